@@ -1,0 +1,311 @@
+// The fixed-length conversion against awk doing the same cuts, trims and
+// checks on the same file, in the same run.
+//
+//   bench_convert [--mb N] [--rounds R] [--awk PROGRAM] [--keep DIR] [--results bench/RESULTS.md]
+//
+// The file has 12 fields: text (with blanks to trim and the odd ";"),
+// numbers (blank-padded, the odd one with a point), a date (the odd one not
+// a date), a constant and empty fields. Both sides write the same
+// destination and the same anomalies, which the runner compares byte for
+// byte before it reports any time.
+
+#include "convert/ConversionRun.h"
+#include "support/ResultsFile.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+using namespace vardof;
+
+namespace {
+
+// Positions of the source line (1-based start, length).
+const char *const kDefinition =
+    "[LUNGHEZZAFISSA]\r\n"
+    "1;CODICE;1;15;A;\r\n"
+    "2;DESCRIZIONE;16;40;A;\r\n"
+    "3;UM;56;3;A;\r\n"
+    "4;PREZZO;59;12;N;\r\n"
+    "5;ALIQUOTA;71;5;N;\r\n"
+    "6;GIACENZA;76;12;N;\r\n"
+    "7;DATACARICO;88;10;D;\r\n"
+    "8;FORNITORE;Costante;'2061';A;\r\n"
+    "9;CODICEALT;0;0;A;\r\n"
+    "10;SCONTO;0;0;N;\r\n"
+    "11;CATEGORIA;98;6;A;\r\n"
+    "12;NOTE;104;30;A;\r\n";
+
+// The same conversion in awk; run with LC_ALL=C so that positions are bytes.
+const char *const kAwk = R"AWK(
+function txt(v, name) {
+    sub(/[\001- ]+$/, "", v)
+    if (index(v, ";") > 0) {
+        printf "Riga n. %d, Colonna %s, Il dato: \"%s\" contiente il carattere \";\". Verr\340 sostituito con \":\"\r\n", r, name, v > anomalie
+        gsub(/;/, ":", v)
+    }
+    return v
+}
+function num(v, name) {
+    gsub(/ /, "", v)
+    if (v !~ /^[+-]?([0-9]+(,[0-9]*)?|,[0-9]+)([eE][+-]?[0-9]([0-9]?[0-9]?[0-9]?))?$/) {
+        printf "Riga n. %d, Colonna %s, Il dato: \"%s\" non \350 numerico\r\n", r, name, v > anomalie
+        v = "0"
+    }
+    return v
+}
+function dat(v, name) {
+    gsub(/ /, "", v)
+    if (v !~ /^[0-9][0-9]?\/[0-9][0-9]?\/([0-9][0-9]|[0-9][0-9][0-9][0-9])$/) {
+        printf "Riga n. %d, Colonna %s, Il dato: \"%s\" non \350 una data\r\n", r, name, v > anomalie
+        v = ""
+    }
+    return v
+}
+BEGIN { ORS = "\r\n" }
+{
+    sub(/\r$/, "")
+    r++
+    print txt(substr($0, 1, 15), "CODICE") ";" txt(substr($0, 16, 40), "DESCRIZIONE") ";" \
+          txt(substr($0, 56, 3), "UM") ";" num(substr($0, 59, 12), "PREZZO") ";" \
+          num(substr($0, 71, 5), "ALIQUOTA") ";" num(substr($0, 76, 12), "GIACENZA") ";" \
+          dat(substr($0, 88, 10), "DATACARICO") ";2061;;0;" txt(substr($0, 98, 6), "CATEGORIA") ";" \
+          txt(substr($0, 104, 30), "NOTE") ";"
+}
+)AWK";
+
+QByteArray padRight(const QByteArray &s, int width)
+{
+    return s.left(width).leftJustified(width, ' ');
+}
+
+QByteArray padLeft(const QByteArray &s, int width)
+{
+    return s.left(width).rightJustified(width, ' ');
+}
+
+// About `megabytes` of supplier price list, always the same bytes.
+qint64 writeSource(const QString &path, qint64 megabytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return -1;
+    QRandomGenerator random(20240325);
+    static const char *const words[] = {"Vite", "Dado", "Bullone", "Rondella", "zincato", "inox", "testa",
+                                        "esagonale", "M6", "M8", "x20", "x40", "Caff\xe8", "confezione"};
+    const qint64 target = megabytes * 1000 * 1000;
+    QByteArray buffer;
+    qint64 lines = 0;
+    qint64 written = 0;
+    while (written < target) {
+        ++lines;
+        QByteArray description;
+        const int count = 2 + random.bounded(5);
+        for (int i = 0; i < count; ++i)
+            description += QByteArray(words[random.bounded(14)]) + ' ';
+        if (lines % 900 == 0)
+            description.insert(5, ';');
+        QByteArray price = QByteArray::number(random.bounded(100000)) + ',' + QByteArray::number(10 + random.bounded(90));
+        if (lines % 500 == 0)
+            price.replace(',', '.');
+        QByteArray date = QByteArray::number(1 + random.bounded(28)).rightJustified(2, '0') + '/'
+                          + QByteArray::number(1 + random.bounded(12)).rightJustified(2, '0') + '/'
+                          + QByteArray::number(2000 + random.bounded(25));
+        if (lines % 700 == 0)
+            date = "xx/xx/xxxx";
+        QByteArray line;
+        line += padRight("ART" + QByteArray::number(lines), 15);
+        line += padRight(description, 40);
+        line += padRight(random.bounded(2) ? "PZ" : "KG", 3);
+        line += padLeft(price, 12);
+        line += padLeft("22,00", 5);
+        line += padLeft(QByteArray::number(random.bounded(5000)) + ",000", 12);
+        line += date;
+        line += padRight("CAT" + QByteArray::number(random.bounded(50)), 6);
+        line += padRight(lines % 3 ? QByteArray("Consegna in 5 giorni") : QByteArray(), 30);
+        line += "\r\n";
+        buffer += line;
+        written += line.size();
+        if (buffer.size() > (1 << 20)) {
+            file.write(buffer);
+            buffer.clear();
+        }
+    }
+    file.write(buffer);
+    return lines;
+}
+
+class NullSink : public convert::ConversionSink
+{
+public:
+    void anomaly(const QString &) override {}
+    void progress(int) override {}
+};
+
+double runOurs(const QString &source, const QString &destination)
+{
+    convert::ConversionOptions options;
+    options.source = source;
+    options.destination = destination;
+    NullSink sink;
+    QElapsedTimer timer;
+    timer.start();
+    const auto result = convert::Converti(options, sink);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    if (!result.completed)
+        std::fprintf(stderr, "conversione non completata: %s\n", result.error.toLocal8Bit().constData());
+    return seconds;
+}
+
+double runAwk(const QString &awk, const QString &program, const QString &source, const QString &destination,
+              const QString &anomalies)
+{
+    QFile::remove(anomalies);
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    process.setProcessEnvironment(env);
+    process.setStandardOutputFile(destination);
+    QElapsedTimer timer;
+    timer.start();
+    process.start(awk, {QStringLiteral("-v"), QStringLiteral("anomalie=") + anomalies, QStringLiteral("-f"),
+                        program, source});
+    process.waitForFinished(-1);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    if (process.exitCode() != 0)
+        std::fprintf(stderr, "%s: %s\n", awk.toLocal8Bit().constData(), process.readAllStandardError().constData());
+    return seconds;
+}
+
+QByteArray digest(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    hash.addData(&file);
+    return hash.result().toHex();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    qint64 megabytes = 100;
+    int rounds = 3;
+    QString awk;
+    QString results;
+    QString keep;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--mb") && i + 1 < args.size())
+            megabytes = args[++i].toLongLong();
+        else if (args[i] == QLatin1String("--rounds") && i + 1 < args.size())
+            rounds = std::max(1, args[++i].toInt());
+        else if (args[i] == QLatin1String("--awk") && i + 1 < args.size())
+            awk = args[++i];
+        else if (args[i] == QLatin1String("--keep") && i + 1 < args.size())
+            keep = args[++i];
+        else if (args[i] == QLatin1String("--results") && i + 1 < args.size())
+            results = args[++i];
+    }
+    if (awk.isEmpty()) {
+        awk = QStandardPaths::findExecutable(QStringLiteral("gawk"));
+        if (awk.isEmpty())
+            awk = QStandardPaths::findExecutable(QStringLiteral("mawk"));
+    }
+    if (awk.isEmpty()) {
+        std::fprintf(stderr, "nessun awk trovato (gawk o mawk)\n");
+        return 1;
+    }
+    QProcess version;
+    version.start(awk, {QStringLiteral("--version")});
+    version.waitForFinished();
+    QString awkName = QString::fromLocal8Bit(version.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0);
+    awkName = awkName.section(QLatin1Char(','), 0, 0).trimmed();
+    if (awkName.isEmpty())
+        awkName = awk;
+
+    QTemporaryDir temp;
+    const QString dir = keep.isEmpty() ? temp.path() : keep;
+    const QString source = dir + QStringLiteral("/listino.txt");
+    const QString oursOut = dir + QStringLiteral("/ours.dat");
+    const QString awkOut = dir + QStringLiteral("/awk.dat");
+    const QString awkAnomalies = dir + QStringLiteral("/awk-anomalie.txt");
+    const QString program = dir + QStringLiteral("/converti.awk");
+    {
+        QFile def(dir + QStringLiteral("/listino.conf"));
+        QFile prog(program);
+        if (!def.open(QIODevice::WriteOnly) || !prog.open(QIODevice::WriteOnly))
+            return 1;
+        def.write(kDefinition);
+        prog.write(kAwk);
+    }
+    const qint64 lines = writeSource(source, megabytes);
+    const qint64 bytes = QFile(source).size();
+
+    std::vector<double> ours, theirs;
+    for (int round = 0; round < rounds; ++round) {
+        if (round % 2 == 0) {
+            ours.push_back(runOurs(source, oursOut));
+            theirs.push_back(runAwk(awk, program, source, awkOut, awkAnomalies));
+        } else {
+            theirs.push_back(runAwk(awk, program, source, awkOut, awkAnomalies));
+            ours.push_back(runOurs(source, oursOut));
+        }
+        std::printf("round %d: ours %.3f s, %s %.3f s\n", round + 1, ours.back(), qPrintable(awkName), theirs.back());
+        std::fflush(stdout);
+    }
+    const bool sameOutput = digest(oursOut) == digest(awkOut);
+    const bool sameAnomalies = digest(dir + QStringLiteral("/Anomalie.txt")) == digest(awkAnomalies);
+    if (!sameOutput || !sameAnomalies) {
+        std::fprintf(stderr, "attenzione: risultati diversi (destinazione %s, anomalie %s)\n",
+                     sameOutput ? "uguale" : "diversa", sameAnomalies ? "uguali" : "diverse");
+        return 1;
+    }
+
+    const double o = median(ours), a = median(theirs);
+    const QString md =
+        QStringLiteral("## File conversion against awk\n\n"
+                       "Machine: %1. A fixed-length price list of %2 MB (%3 lines of 133 characters), 12 fields: "
+                       "six text fields trimmed and checked for \";\", three numbers and a date checked "
+                       "(blanks removed), a constant and two empty fields; about 1 line in 250 carries an anomaly. "
+                       "The same cuts, trims, checks and anomaly lines written by %4 (`LC_ALL=C`, one "
+                       "process reading the file and writing the destination and the anomalies); both "
+                       "outputs compared byte for byte (identical). Ours is the whole run of the window, "
+                       "line count pass and Anomalie.txt included. Median of %5 alternating rounds, file in the page cache. "
+                       "Run: `build/bench/convert/bench_convert --results bench/RESULTS.md` "
+                       "(`--awk mawk` to compare with mawk).\n\n"
+                       "| conversion | %4 s | ours s | ours MB/s | speed-up (awk / ours) | target |\n"
+                       "|---|---:|---:|---:|---:|---:|\n"
+                       "| fixed-length, 12 fields | %6 | %7 | %8 | %9 | >= 3 |\n")
+            .arg(bench::machineDescription())
+            .arg(bytes / 1000000)
+            .arg(lines)
+            .arg(awkName)
+            .arg(rounds)
+            .arg(a, 0, 'f', 2)
+            .arg(o, 0, 'f', 2)
+            .arg(bytes / 1e6 / o, 0, 'f', 0)
+            .arg(a / o, 0, 'f', 1);
+    std::printf("%s\n", md.toUtf8().constData());
+    if (!results.isEmpty() && !bench::writeSection(results, QStringLiteral("convert"), md))
+        std::fprintf(stderr, "impossibile scrivere %s\n", results.toLocal8Bit().constData());
+    return 0;
+}
