@@ -1,0 +1,321 @@
+// The answer export against the bare minimum that writes the same output,
+// in the same run, on the same answer:
+//   - CSV: our text export (";", no header) against a bare loop that reads
+//     the statement and writes each value's text joined by ";" with CR LF;
+//     the two files are compared byte for byte before any time is reported;
+//   - XLSX: our export against libxlsxwriter alone writing the same cells
+//     (numbers, dates with their format, text) in constant-memory mode.
+// Each measurement runs in a child process of its own, so its peak resident
+// memory (VmHWM) is its own; the answer is exported whole at two sizes to
+// show that memory does not follow the answer.
+//
+//   bench_output [--rows N] [--rounds R] [--keep DIR] [--results bench/RESULTS.md]
+
+#include "db/Attachment.h"
+#include "db/ResultSet.h"
+#include "db/Statement.h"
+#include "db/Transaction.h"
+#include "core/Cp1252.h"
+#include "output/Esportazione.h"
+#include "support/ResultsFile.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <xlsxwriter.h>
+
+#include <cstdio>
+#include <map>
+#include <vector>
+
+using namespace vardof;
+
+namespace {
+
+QStringList login()
+{
+    return db::loginParams(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+}
+
+QString selectSql(qint64 rows)
+{
+    return QStringLiteral("SELECT FIRST %1 ID, NOME, IMPORTO, QTA, DATA, NOTE FROM RIGHE ORDER BY ID").arg(rows);
+}
+
+void createDatabase(const QString &path, qint64 rows)
+{
+    db::Attachment a;
+    a.create(path, login() << QStringLiteral("PAGE_SIZE 8192"));
+    db::Transaction t(a);
+    db::executeSql(t, QStringLiteral("CREATE TABLE RIGHE (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(30), "
+                                     "IMPORTO NUMERIC(15,2), QTA INTEGER, DATA DATE, NOTE VARCHAR(60))"));
+    t.commit();
+    db::Transaction t2(a);
+    db::executeSql(t2, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                                      "INSERT INTO RIGHE VALUES (:I, 'Cliente ' || :I || ' città', :I * 1.25 - 1000, "
+                                      "MOD(:I, 97) - 40, DATEADD(MOD(:I, 3650) DAY TO DATE '2015-01-01'), "
+                                      "IIF(MOD(:I, 5) = 0, NULL, 'nota; con punto e virgola ' || :I)); "
+                                      "I = I + 1; END END")
+                                .arg(rows));
+    t2.commit();
+    a.disconnect();
+}
+
+qint64 peakKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+class Silenzioso : public platform::RunFeedback
+{
+public:
+    void line(const QString &) override {}
+    void progress(int) override {}
+    bool interruptRequested() override { return false; }
+    platform::Answer ask(platform::MessageKind, const QString &text, platform::Buttons) override
+    {
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+        return platform::Answer::Yes;
+    }
+};
+
+// ---- the children ------------------------------------------------------------------
+
+bool bareCsv(db::Transaction &t, qint64 rows, const QString &out)
+{
+    db::Statement st(t, selectSql(rows), db::ParamStyle::AsWritten);
+    db::ResultSet rs = st.open();
+    QFile f(out);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QByteArray buffer;
+    buffer.reserve(1 << 16);
+    const int n = rs.columnCount();
+    while (rs.next()) {
+        for (int i = 0; i < n; ++i) {
+            if (i > 0)
+                buffer += ';';
+            core::appendCp1252(rs.text(i), buffer);
+        }
+        buffer += "\r\n";
+        if (buffer.size() >= (1 << 16)) {
+            f.write(buffer);
+            buffer.clear();
+        }
+    }
+    f.write(buffer);
+    return f.flush();
+}
+
+bool bareXlsx(db::Transaction &t, qint64 rows, const QString &out)
+{
+    db::Statement st(t, selectSql(rows), db::ParamStyle::AsWritten);
+    db::ResultSet rs = st.open();
+    lxw_workbook_options o{};
+    o.constant_memory = LXW_TRUE;
+    o.use_zip64 = LXW_TRUE;
+    const QByteArray name = QFile::encodeName(out);
+    lxw_workbook *wb = workbook_new_opt(name.constData(), &o);
+    lxw_worksheet *ws = workbook_add_worksheet(wb, "Dati");
+    lxw_format *data = workbook_add_format(wb);
+    format_set_num_format(data, "dd/mm/yyyy");
+    lxw_format *dec = workbook_add_format(wb);
+    format_set_num_format(dec, "0.00");
+    const int n = rs.columnCount();
+    for (int i = 0; i < n; ++i)
+        worksheet_write_string(ws, 0, lxw_col_t(i), rs.columns()[size_t(i)].alias.toUtf8().constData(), nullptr);
+    lxw_row_t r = 1;
+    while (rs.next()) {
+        for (int i = 0; i < n; ++i) {
+            const db::FieldValue v = rs.value(i);
+            if (!v)
+                continue;
+            if (const qint64 *x = std::get_if<qint64>(&*v)) {
+                const int scale = rs.columns()[size_t(i)].scale;
+                worksheet_write_number(ws, r, lxw_col_t(i), scale ? double(*x) / 100.0 : double(*x), scale ? dec : nullptr);
+            } else if (const db::Decimal *d = std::get_if<db::Decimal>(&*v)) {
+                worksheet_write_number(ws, r, lxw_col_t(i), d->toDouble(), dec);
+            } else if (const QDate *d = std::get_if<QDate>(&*v)) {
+                lxw_datetime dt{d->year(), d->month(), d->day(), 0, 0, 0};
+                worksheet_write_datetime(ws, r, lxw_col_t(i), &dt, data);
+            } else {
+                worksheet_write_string(ws, r, lxw_col_t(i), db::toText(*v).toUtf8().constData(), nullptr);
+            }
+        }
+        ++r;
+    }
+    return workbook_close(wb) == LXW_NO_ERROR;
+}
+
+bool ours(db::Transaction &t, qint64 rows, const QString &out, bool xlsx)
+{
+    output::RispostaDaEsportare r;
+    r.sql = QStringList{selectSql(rows)};
+    r.transazione = &t;
+    Silenzioso fb;
+    output::Esportatore esp(r, fb);
+    if (xlsx)
+        return esp.EsportaXlsx(out);
+    output::OpzioniTesto o;
+    o.saltaIntestazioni = true;
+    return esp.EsportaTesto(out, o);
+}
+
+int child(const QString &mode, qint64 rows, const QString &dbPath, const QString &out)
+{
+    db::Attachment a = db::Attachment::attach(dbPath, login());
+    db::Transaction t(a);
+    t.start();
+    QElapsedTimer timer;
+    timer.start();
+    bool ok = false;
+    if (mode == QLatin1String("bare-csv"))
+        ok = bareCsv(t, rows, out);
+    else if (mode == QLatin1String("ours-csv"))
+        ok = ours(t, rows, out, false);
+    else if (mode == QLatin1String("bare-xlsx"))
+        ok = bareXlsx(t, rows, out);
+    else if (mode == QLatin1String("ours-xlsx"))
+        ok = ours(t, rows, out, true);
+    const qint64 ms = timer.elapsed();
+    if (!ok)
+        return 1;
+    std::printf("%lld %lld\n", static_cast<long long>(ms), static_cast<long long>(peakKb()));
+    return 0;
+}
+
+struct Misura
+{
+    double ms = 0;
+    qint64 kb = 0;
+};
+
+Misura runChild(const QString &mode, qint64 rows, const QString &dbPath, const QString &out)
+{
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--child"), mode, QString::number(rows), dbPath, out});
+    p.waitForFinished(-1);
+    const QList<QByteArray> parts = p.readAllStandardOutput().trimmed().split(' ');
+    if (p.exitCode() != 0 || parts.size() != 2) {
+        std::fprintf(stderr, "%s fallito: %s\n", qPrintable(mode), p.readAllStandardError().constData());
+        std::exit(1);
+    }
+    return {parts[0].toDouble(), parts[1].toLongLong()};
+}
+
+QByteArray hashOf(const QString &path)
+{
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    h.addData(&f);
+    return h.result().toHex();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.value(0) == QLatin1String("--child"))
+        return child(args.value(1), args.value(2).toLongLong(), args.value(3), args.value(4));
+
+    qint64 rows = 1000000;
+    int rounds = 3;
+    QString results;
+    QString keep;
+    for (int i = 0; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--rows"))
+            rows = args[i + 1].toLongLong();
+        else if (args[i] == QLatin1String("--rounds"))
+            rounds = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--results"))
+            results = args[i + 1];
+        else if (args[i] == QLatin1String("--keep"))
+            keep = args[i + 1];
+    }
+    QTemporaryDir tmp;
+    const QString dir = keep.isEmpty() ? tmp.path() : keep;
+    QDir().mkpath(dir);
+    const QString dbPath = dir + QStringLiteral("/bench_output.fdb");
+    if (!QFileInfo::exists(dbPath)) {
+        std::fprintf(stderr, "creo %lld righe...\n", static_cast<long long>(rows));
+        createDatabase(dbPath, rows);
+    }
+
+    const qint64 small = rows / 10;
+    const QStringList modes = {QStringLiteral("bare-csv"), QStringLiteral("ours-csv"), QStringLiteral("bare-xlsx"),
+                               QStringLiteral("ours-xlsx")};
+    std::map<QString, std::vector<double>> tempi;
+    std::map<QString, qint64> kbGrande, kbPiccolo;
+    for (int r = 0; r < rounds; ++r) {
+        for (const QString &m : modes) {
+            const QString out = dir + QLatin1Char('/') + m + (m.endsWith(QLatin1String("xlsx")) ? ".xlsx" : ".csv");
+            const Misura g = runChild(m, rows, dbPath, out);
+            tempi[m].push_back(g.ms);
+            kbGrande[m] = std::max(kbGrande[m], g.kb);
+            std::fprintf(stderr, "round %d %s: %.0f ms, %lld KB\n", r + 1, qPrintable(m), g.ms, static_cast<long long>(g.kb));
+        }
+        if (hashOf(dir + QStringLiteral("/bare-csv.csv")) != hashOf(dir + QStringLiteral("/ours-csv.csv"))) {
+            std::fprintf(stderr, "i due CSV differiscono\n");
+            return 1;
+        }
+    }
+    for (const QString &m : modes) {
+        const QString out = dir + QLatin1Char('/') + m + QStringLiteral("-small") + (m.endsWith(QLatin1String("xlsx")) ? ".xlsx" : ".csv");
+        kbPiccolo[m] = runChild(m, small, dbPath, out).kb;
+    }
+    const QFileInfo csvInfo(dir + QStringLiteral("/ours-csv.csv"));
+    const QFileInfo xlsxInfo(dir + QStringLiteral("/ours-xlsx.xlsx"));
+
+    auto med = [&](const QString &m) { return bench::median(tempi[m]); };
+    const double csvRatio = med(QStringLiteral("bare-csv")) / med(QStringLiteral("ours-csv"));
+    const double xlsxRatio = med(QStringLiteral("ours-xlsx")) / med(QStringLiteral("bare-xlsx"));
+    QString md;
+    md += QStringLiteral("## Answer export: CSV and XLSX of a %1-row answer\n\n").arg(rows);
+    md += QStringLiteral("Machine: %1. Embedded engine, table RIGHE (integer, text with accents and \";\", NUMERIC(15,2), "
+                         "integer, date, text with one NULL in five), %2 rows, page cache warm. Each measurement in a "
+                         "child process of its own (peak resident memory VmHWM, engine and client library included); "
+                         "median of %3 alternating rounds. The two CSV files are compared byte for byte (%4 bytes) "
+                         "before any time is reported. Run: `build/bench/output/bench_output --results bench/RESULTS.md`.\n\n")
+              .arg(bench::machineDescription())
+              .arg(rows)
+              .arg(rounds)
+              .arg(csvInfo.size());
+    md += QStringLiteral("| what | ms | peak KB at %1 rows | peak KB at %2 rows |\n|---|---:|---:|---:|\n").arg(small).arg(rows);
+    const std::pair<const char *, const char *> righe[] = {
+        {"bare-csv", "bare loop: statement rows as text joined by \";\", CP1252, CR LF"},
+        {"ours-csv", "our text export (\";\", no header), same bytes"},
+        {"bare-xlsx", "libxlsxwriter alone, constant memory, the same cells"},
+        {"ours-xlsx", "our XLSX export (the file then put in place)"},
+    };
+    for (const auto &[m, testo] : righe)
+        md += QStringLiteral("| %1 | %2 | %3 | %4 |\n")
+                  .arg(QString::fromUtf8(testo))
+                  .arg(med(QString::fromLatin1(m)), 0, 'f', 0)
+                  .arg(kbPiccolo[QString::fromLatin1(m)])
+                  .arg(kbGrande[QString::fromLatin1(m)]);
+    md += QStringLiteral("\nCSV: bare / ours = %1 (target at least 0.8). XLSX: ours / libxlsxwriter alone = %2 "
+                         "(target at most 1.5); the workbook is %3 bytes.\n")
+              .arg(csvRatio, 0, 'f', 2)
+              .arg(xlsxRatio, 0, 'f', 2)
+              .arg(xlsxInfo.size());
+    std::fputs(md.toUtf8().constData(), stdout);
+    if (!results.isEmpty() && !bench::writeSection(results, QStringLiteral("export"), md))
+        return 1;
+    return 0;
+}
