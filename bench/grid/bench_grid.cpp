@@ -1,0 +1,411 @@
+// The data grid over a large table: from the opening of its source to the
+// first screen painted, the resident memory right after, and the time of a
+// title sort (the statement re-run with its new ORDER BY), against a bare
+// cursor that reads the same first rows of the same table in the same run.
+// Each measurement runs in a child process of its own, so its resident
+// memory is its own; rounds alternate the order.
+//
+//   bench_grid --archivio PATH [--rounds R] [--results bench/RESULTS.md]
+//   bench_grid --archivio PATH --vetrina DIR     pictures of the grid and its windows
+//
+// PATH is an archive made by `vardof demo --rows 1000000` (dati/archivio.fdb);
+// the grid's layout tables are created in it when missing.
+
+#include "db/Attachment.h"
+#include "db/Statement.h"
+#include "db/Transaction.h"
+#include "grid/ArchivioAspetto.h"
+#include "grid/ModelloGriglia.h"
+#include "grid/SorgenteDati.h"
+#include "grid/ui/TPQmtGridForm.h"
+#include "grid/ui/TQmtGrid.h"
+#include "grid/ui/TRQmtGridForm.h"
+#include "support/ResultsFile.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+using namespace vardof;
+
+namespace {
+
+const QString kTabella = QStringLiteral("CLIENTI");
+constexpr int kPrimoBlocco = 256; // what the grid reads when its source opens
+
+QStringList login()
+{
+    return db::loginParams(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+}
+
+struct Misura
+{
+    double ms = 0;
+    qint64 righe = 0;
+    qint64 rssKb = 0;
+};
+
+// ---- child: one measurement ---------------------------------------------------
+
+Misura cursoreNudo(db::Attachment &a)
+{
+    db::Transaction t(a);
+    QElapsedTimer timer;
+    timer.start();
+    db::Statement s(a, t, QStringLiteral("SELECT * FROM ") + kTabella, db::ParamStyle::AsWritten);
+    db::ResultSet rs = s.open();
+    Misura m;
+    QString testo;
+    while (m.righe < kPrimoBlocco && rs.next()) {
+        for (int i = 0; i < rs.columnCount(); ++i)
+            testo = db::toText(rs.value(i));
+        ++m.righe;
+    }
+    m.ms = double(timer.nsecsElapsed()) / 1e6;
+    m.rssKb = bench::rssKb();
+    return m;
+}
+
+// The grid as an owner drives it: the statement rebuilt before each opening.
+struct Vista
+{
+    db::Transaction tra;
+    grid::SorgenteQuery sorgente;
+    grid::TQmtGrid griglia;
+    QString base;
+
+    Vista(db::Attachment &a, const QString &statement)
+        : tra(a)
+        , base(statement)
+    {
+        sorgente.attach(a, tra);
+        griglia.CodiceProgetto = 526;
+        griglia.setSituazione(3);
+        griglia.Utente = 1;
+        griglia.TabellaPiccola = true;
+        griglia.CampiIndicizzati = QStringLiteral("CODICE");
+        sorgente.primaDellApertura = [this](grid::SorgenteDati &) {
+            sorgente.setTesto(base);
+            griglia.SQLIniziale = sorgente.SQL();
+            griglia.CaricaAspetto();
+        };
+        griglia.SetSorgenteDati(&sorgente);
+        griglia.resize(1000, 700);
+        griglia.show();
+        QCoreApplication::processEvents();
+    }
+    void dipinto()
+    {
+        QCoreApplication::processEvents();
+        griglia.viewport()->repaint();
+    }
+};
+
+Misura apertura(db::Attachment &a, const QString &statement)
+{
+    Vista v(a, statement);
+    QElapsedTimer timer;
+    timer.start();
+    v.sorgente.open();
+    v.dipinto();
+    Misura m;
+    m.ms = double(timer.nsecsElapsed()) / 1e6;
+    m.righe = v.sorgente.fetchedCount();
+    m.rssKb = bench::rssKb();
+    return m;
+}
+
+Misura ordinamento(db::Attachment &a, const QString &campo)
+{
+    Vista v(a, QStringLiteral("SELECT * FROM ") + kTabella);
+    v.sorgente.open();
+    v.dipinto();
+    const int colonna = v.sorgente.indiceCampo(campo);
+    QElapsedTimer timer;
+    timer.start();
+    v.griglia.ordinaPerTitolo(colonna, false);
+    v.dipinto();
+    Misura m;
+    m.ms = double(timer.nsecsElapsed()) / 1e6;
+    m.righe = v.sorgente.fetchedCount();
+    m.rssKb = bench::rssKb();
+    if (!v.sorgente.testo().contains(QStringLiteral("ORDER BY")))
+        m.righe = -1;
+    return m;
+}
+
+Misura scorrimento(db::Attachment &a)
+{
+    Vista v(a, QStringLiteral("SELECT * FROM ") + kTabella);
+    v.sorgente.open();
+    v.dipinto();
+    QElapsedTimer timer;
+    timer.start();
+    // Paging down through 20000 rows, as a user holding Page Down would.
+    while (v.griglia.modello()->rowCount() < 20000 && v.griglia.modello()->canFetchMore(QModelIndex())) {
+        v.griglia.scrollToBottom();
+        v.dipinto();
+    }
+    Misura m;
+    m.ms = double(timer.nsecsElapsed()) / 1e6;
+    m.righe = v.sorgente.fetchedCount();
+    m.rssKb = bench::rssKb();
+    return m;
+}
+
+int figlio(const QString &variante, const QString &path)
+{
+    db::Attachment a = db::Attachment::attach(path, login());
+    Misura m;
+    if (variante == QLatin1String("cursore"))
+        m = cursoreNudo(a);
+    else if (variante == QLatin1String("griglia"))
+        m = apertura(a, QStringLiteral("SELECT * FROM ") + kTabella);
+    else if (variante == QLatin1String("piccola"))
+        m = apertura(a, QStringLiteral("SELECT * FROM ") + kTabella + QStringLiteral(" WHERE CODICE <= 1000"));
+    else if (variante == QLatin1String("ordina-indice"))
+        m = ordinamento(a, QStringLiteral("CODICE"));
+    else if (variante == QLatin1String("ordina-nome"))
+        m = ordinamento(a, QStringLiteral("RAGIONESOCIALE"));
+    else if (variante == QLatin1String("scorri"))
+        m = scorrimento(a);
+    else
+        return 2;
+    std::printf("%.3f %lld %lld\n", m.ms, static_cast<long long>(m.righe), static_cast<long long>(m.rssKb));
+    return 0;
+}
+
+// ---- pictures ------------------------------------------------------------------------
+
+void salva(QWidget *w, const QString &file)
+{
+    w->grab().save(file);
+    std::printf("%s\n", qPrintable(file));
+}
+
+int vetrina(const QString &path, const QString &cartella)
+{
+    QDir().mkpath(cartella);
+    db::Attachment a = db::Attachment::attach(path, login());
+    Vista v(a, QStringLiteral("SELECT CODICE, RAGIONESOCIALE, CITTA, PROVINCIA, ZONA, FIDO, DATAINSERIMENTO FROM \"")
+                   + kTabella + QStringLiteral("\""));
+    v.griglia.NomeTabella = kTabella;
+    v.sorgente.open();
+    v.griglia.ordinaPerTitolo(v.sorgente.indiceCampo(QStringLiteral("CITTA")), false);
+    v.griglia.ordinaPerTitolo(v.sorgente.indiceCampo(QStringLiteral("RAGIONESOCIALE")), true);
+    v.griglia.ordinaPerTitolo(v.sorgente.indiceCampo(QStringLiteral("FIDO")), true);
+    v.griglia.SalvaAspetto();
+    {
+        // A coloured column and a title of the user's own, as the
+        // personalisation window writes them.
+        grid::Personalizzazione p(a, QString(), {526, 3, 1});
+        for (grid::RigaPersonalizzazione r : p.carica()) {
+            if (r.nomeCampo == QLatin1String("PROVINCIA")) {
+                r.colore = grid::valoreColore(QColor(220, 235, 255));
+                r.nomeColonna = QStringLiteral("Prov.");
+                p.aggiorna(r);
+            }
+        }
+        p.conferma();
+    }
+    v.griglia.CaricaAspetto();
+    v.griglia.selezionaCampo(QStringLiteral("RAGIONESOCIALE"));
+    v.dipinto();
+    salva(&v.griglia, cartella + QStringLiteral("/griglia.png"));
+
+    {
+        grid::TPQmtGridForm p(&v.griglia, QString(), 526, 1, 3, a);
+        p.setWindowTitle(QStringLiteral("Personalizzazione Griglia"));
+        p.show();
+        QCoreApplication::processEvents();
+        salva(&p, cartella + QStringLiteral("/personalizzazione.png"));
+        p.reject();
+    }
+    QTimer::singleShot(200, [&] {
+        if (auto *d = qobject_cast<grid::TRQmtGridForm *>(QApplication::activeModalWidget())) {
+            d->EditStringa->setText(QStringLiteral("ros"));
+            QCoreApplication::processEvents();
+            salva(d, cartella + QStringLiteral("/ricerca.png"));
+            d->reject();
+        }
+    });
+    v.griglia.CercaSuCampoCorrente();
+    v.dipinto();
+    salva(&v.griglia, cartella + QStringLiteral("/griglia-ricerca.png"));
+    v.griglia.RipristinaSorgente();
+    v.sorgente.close();
+    // The pictures leave no layout behind.
+    grid::ArchivioAspetto(a).ripristinaBase({526, 3, 1});
+    return 0;
+}
+
+// ---- parent ---------------------------------------------------------------------------
+
+void preparaArchivio(const QString &path)
+{
+    db::Attachment a = db::Attachment::attach(path, login());
+    grid::CreaTabelleAspetto(a);
+    // Every measurement opens on the natural layout.
+    db::Transaction t(a);
+    db::executeSql(a, t, QStringLiteral("DELETE FROM STOASP1 WHERE CODICEPROGETTO=526 AND CODICEUTENTE=1"));
+    t.commit();
+}
+
+Misura esegui(const QString &variante, const QString &path)
+{
+    preparaArchivio(path);
+    QProcess p;
+    p.start(QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--figlio"), variante, QStringLiteral("--archivio"), path});
+    p.waitForFinished(-1);
+    const QList<QByteArray> parti = p.readAllStandardOutput().trimmed().split(' ');
+    Misura m;
+    if (parti.size() == 3) {
+        m.ms = parti[0].toDouble();
+        m.righe = parti[1].toLongLong();
+        m.rssKb = parti[2].toLongLong();
+    } else {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(variante), p.readAllStandardError().constData());
+    }
+    return m;
+}
+
+template<typename T>
+T mediana(std::vector<T> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+qint64 righeTabella(const QString &path)
+{
+    db::Attachment a = db::Attachment::attach(path, login());
+    db::Transaction t(a);
+    return db::toInt64(*db::queryValue(a, t, QStringLiteral("SELECT COUNT(*) FROM ") + kTabella)).value_or(0);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    QString path, risultati, figlioDi, cartella;
+    int rounds = 5;
+    while (!args.isEmpty()) {
+        const QString a = args.takeFirst();
+        if (a == QLatin1String("--archivio") && !args.isEmpty())
+            path = args.takeFirst();
+        else if (a == QLatin1String("--rounds") && !args.isEmpty())
+            rounds = std::max(1, args.takeFirst().toInt());
+        else if (a == QLatin1String("--results") && !args.isEmpty())
+            risultati = args.takeFirst();
+        else if (a == QLatin1String("--figlio") && !args.isEmpty())
+            figlioDi = args.takeFirst();
+        else if (a == QLatin1String("--vetrina") && !args.isEmpty())
+            cartella = args.takeFirst();
+        else {
+            std::fprintf(stderr, "uso: bench_grid --archivio PATH [--rounds R] [--results FILE] [--vetrina DIR]\n");
+            return 2;
+        }
+    }
+    if (path.isEmpty()) {
+        std::fprintf(stderr, "manca --archivio\n");
+        return 2;
+    }
+    if (!figlioDi.isEmpty())
+        return figlio(figlioDi, path);
+    if (!cartella.isEmpty()) {
+        preparaArchivio(path);
+        return vetrina(path, cartella);
+    }
+
+    const qint64 righe = righeTabella(path);
+    // Warm the page cache once.
+    esegui(QStringLiteral("cursore"), path);
+
+    const QStringList varianti{QStringLiteral("cursore"), QStringLiteral("griglia"), QStringLiteral("piccola"),
+                               QStringLiteral("ordina-indice"), QStringLiteral("ordina-nome")};
+    std::map<QString, std::vector<Misura>> misure;
+    for (int r = 0; r < rounds; ++r) {
+        QStringList ordine = varianti;
+        if (r % 2)
+            std::reverse(ordine.begin(), ordine.end());
+        for (const QString &v : ordine)
+            misure[v].push_back(esegui(v, path));
+    }
+    misure[QStringLiteral("scorri")].push_back(esegui(QStringLiteral("scorri"), path));
+
+    auto riga = [&](const QString &v, const QString &descrizione) {
+        std::vector<double> ms;
+        std::vector<qint64> rss;
+        for (const Misura &m : misure[v]) {
+            ms.push_back(m.ms);
+            rss.push_back(m.rssKb);
+        }
+        return QStringLiteral("| %1 | %2 | %3 | %4 |\n")
+            .arg(descrizione)
+            .arg(misure[v].back().righe)
+            .arg(mediana(ms), 0, 'f', 1)
+            .arg(mediana(rss));
+    };
+    std::vector<double> cursore;
+    std::vector<double> griglia;
+    for (const Misura &m : misure[QStringLiteral("cursore")])
+        cursore.push_back(m.ms);
+    for (const Misura &m : misure[QStringLiteral("griglia")])
+        griglia.push_back(m.ms);
+    const double obiettivo = 2 * mediana(cursore) + 20;
+
+    QString md;
+    md += QStringLiteral("## Data grid: opening to the first screen painted, title sort\n\n");
+    md += QStringLiteral("Machine: %1. Embedded engine, table %2 of `vardof demo --rows 1000000` (%3 rows), page "
+                         "cache warm. The grid (TQmtGrid, offscreen, 1000 x 700) is built, bound and shown first, "
+                         "with its layout tables present and no stored layout; the time runs from the opening of "
+                         "its source (the owner's statement, the grid's layout and sort lookups, the statement's "
+                         "execution) until the first screen is fetched and painted. A title sort is the grid's "
+                         "double-click: layout saved, statement re-run with its ORDER BY, first screen painted. "
+                         "Each measurement in a child process of its own (resident memory is that process's VmRSS "
+                         "right after, Qt, engine and client library included); median of %4 alternating rounds. "
+                         "Run: `build/bench/grid/bench_grid --archivio /tmp/grid-bench/archivio.fdb "
+                         "--results bench/RESULTS.md`.\n\n")
+              .arg(bench::machineDescription(), kTabella)
+              .arg(righe)
+              .arg(rounds);
+    md += QStringLiteral("| what | rows read | ms | resident KB |\n|---|---:|---:|---:|\n");
+    md += riga(QStringLiteral("cursore"),
+               QStringLiteral("bare cursor: SELECT * FROM %1, first %2 rows as text").arg(kTabella).arg(kPrimoBlocco));
+    md += riga(QStringLiteral("griglia"), QStringLiteral("grid: SELECT * FROM %1, opening to the first screen").arg(kTabella));
+    md += riga(QStringLiteral("piccola"),
+               QStringLiteral("grid: the same limited to 1000 rows (memory does not follow the table)"));
+    md += riga(QStringLiteral("ordina-indice"),
+               QStringLiteral("grid: title double-click on CODICE (primary key), re-run to the first screen"));
+    md += riga(QStringLiteral("ordina-nome"),
+               QStringLiteral("grid: title double-click on RAGIONESOCIALE (no index: the server sorts every row)"));
+    md += riga(QStringLiteral("scorri"), QStringLiteral("grid: paging to row 20000 from the first screen (one run)"));
+    md += QStringLiteral("\nTarget for the first screen: 2 x bare cursor + 20 ms = %1 ms; the grid took %2 ms. ")
+              .arg(obiettivo, 0, 'f', 1)
+              .arg(mediana(griglia), 0, 'f', 1);
+    md += QStringLiteral("The grid reads one batch of %1 rows when its source opens and more only as it is "
+                         "scrolled, and keeps what it read packed, so memory follows what was scrolled to and not "
+                         "the size of the table. A sort re-runs the statement: on an indexed column the server "
+                         "walks the index and the first screen comes at once; on a column without an index the "
+                         "server sorts the whole table before the first row, which is why on big tables the grid "
+                         "refuses such columns unless the owner or the user's settings allow them.\n")
+              .arg(kPrimoBlocco);
+    std::printf("%s", qPrintable(md));
+    if (!risultati.isEmpty() && !bench::writeSection(risultati, QStringLiteral("grid"), md))
+        std::fprintf(stderr, "impossibile scrivere %s\n", qPrintable(risultati));
+    return 0;
+}
