@@ -1,0 +1,279 @@
+// A step along a chain of queries over a million-row answer: the engine's
+// move to the following query (the interrogation run, the answer table
+// TMP_RSUCC... created and filled with INSERT ... SELECT, the stored rows of
+// both queries written and the new one loaded) against the bare CREATE
+// TABLE and INSERT ... SELECT of the same rows, in the same run. Each
+// measurement runs in a child process of its own; rounds alternate the
+// order. The table a measurement fills is dropped before its clock starts,
+// in both variants.
+//
+//   bench_catena [--rows N] [--rounds R] [--results bench/RESULTS.md]
+
+#include "db/Attachment.h"
+#include "db/Catalog.h"
+#include "db/Statement.h"
+#include "db/Transaction.h"
+#include "db/Value.h"
+#include "qbe/MotoreCatena.h"
+#include "qbe/Storico.h"
+#include "qbe/TIBFQuerForm.h"
+#include "storedqueries/StoredQueryTables.h"
+#include "support/ResultsFile.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#endif
+
+using namespace vardof;
+
+namespace {
+
+const QString kNudo = QStringLiteral("TMP_NUDO");
+
+QStringList login()
+{
+    return db::loginParams(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"));
+}
+
+// Processor seconds of this process, all threads (the embedded server's too).
+double cpu()
+{
+#ifndef _WIN32
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+#else
+    return 0;
+#endif
+}
+
+QString carico()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
+void creaArchivio(const QString &path, int rows)
+{
+    QFile::remove(path);
+    db::Attachment a;
+    a.create(path, login() << QStringLiteral("PAGE_SIZE 8192"));
+    db::Transaction t(a);
+    db::executeSql(a, t,
+                   QStringLiteral("CREATE TABLE CLIENTI (CODICE INTEGER NOT NULL PRIMARY KEY, RAGIONESOCIALE "
+                                  "VARCHAR(60), INDIRIZZO VARCHAR(60), CAP CHAR(5), CITTA VARCHAR(40), PROVINCIA "
+                                  "CHAR(2), ZONA VARCHAR(5), PARTITAIVA VARCHAR(11), FIDO NUMERIC(15,2), "
+                                  "DATAINSERIMENTO DATE, NOTE BLOB SUB_TYPE 1)"));
+    t.commit();
+    db::executeSql(a, t,
+                   QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                                  "INSERT INTO CLIENTI VALUES (:I, 'CLIENTE NUMERO ' || :I, 'VIA ROMA ' || MOD(:I, 200), "
+                                  "'20100', DECODE(MOD(:I, 8), 0, 'MILANO', 1, 'ROMA', 2, 'NAPOLI', 3, 'TORINO', 4, "
+                                  "'BOLOGNA', 5, 'FIRENZE', 6, 'GENOVA', 'BARI'), 'MI', 'N', LPAD(:I, 11, '0'), "
+                                  "MOD(:I, 10000) / 7.0, DATEADD(MOD(:I, 3650) DAY TO DATE '2015-01-01'), "
+                                  "IIF(MOD(:I, 10) = 0, 'cliente con note', NULL)); I = I + 1; END END")
+                       .arg(rows));
+    t.commit();
+    storedqueries::PreparaTabelleQuery(a, t);
+    t.commit();
+    a.disconnect();
+}
+
+qint64 conta(db::Attachment &a, const QString &tabella)
+{
+    db::Transaction t(a);
+    const db::FieldValue v = db::queryValue(a, t, QStringLiteral("SELECT COUNT(*) FROM ") + tabella);
+    return v ? qint64(db::toDouble(*v).value_or(-1)) : -1;
+}
+
+void elimina(db::Attachment &a, const QString &tabella)
+{
+    db::Transaction t(a);
+    if (!db::catalog::relationExists(a, t, tabella))
+        return;
+    db::executeSql(a, t, QStringLiteral("DROP TABLE ") + tabella);
+    t.commit();
+}
+
+// ---- child: one measurement ---------------------------------------------
+
+int figlio(const QString &variante, const QString &path)
+{
+    db::Attachment a = db::Attachment::attach(path, login());
+    QElapsedTimer timer;
+    double cpu0 = 0;
+    QString tabella;
+    if (variante == QLatin1String("nudo")) {
+        tabella = kNudo;
+        elimina(a, tabella);
+        cpu0 = cpu();
+        timer.start();
+        db::Transaction t(a);
+        db::executeSql(a, t,
+                       QStringLiteral("CREATE TABLE TMP_NUDO (CODICE INTEGER, RAGIONESOCIALE VARCHAR(60), INDIRIZZO "
+                                      "VARCHAR(60), CAP VARCHAR(5), CITTA VARCHAR(40), PROVINCIA VARCHAR(2), ZONA "
+                                      "VARCHAR(5), PARTITAIVA VARCHAR(11), FIDO NUMERIC(18,4), DATAINSERIMENTO DATE, "
+                                      "NOTE BLOB SUB_TYPE 1)"));
+        t.commit();
+        db::executeSql(a, t, QStringLiteral("INSERT INTO TMP_NUDO SELECT * FROM CLIENTI"));
+        t.commit();
+    } else {
+        qbe::TabIntTmp tab;
+        qbe::TabRispTmp risposta;
+        qbe::SessioneQuery sessione;
+        sessione.setChiaveStorico(0, 5);
+        db::Transaction lavoro(a);
+        db::Transaction storico(a);
+        qbe::TIBFQuerForm motore(1, a, lavoro, a, storico, tab, QStringLiteral("CLIENTI"), sessione, QString(),
+                                 QStringLiteral("DEMO"));
+        qbe::StoricoQuery st(a, storico);
+        motore.RiempiTabIntTmp(tab, QStringLiteral("CLIENTI"));
+        // Every column shown, no condition, no following query yet.
+        st.SalvaInterrogazioneSuStorico(0, 5, tab);
+        tabella = motore.nomeTabellaRisposta(0);
+        elimina(a, tabella);
+        qbe::MotoreCatena catena(motore, st, a, storico, tab, risposta, QStringLiteral("CLIENTI"), sessione);
+        cpu0 = cpu();
+        timer.start();
+        if (catena.PassaAQuerySuccessiva() != qbe::MotoreCatena::Esito::Fatto || catena.livello() != 1) {
+            std::fprintf(stderr, "passo non riuscito: %s\n", qPrintable(motore.ultimoErrore()));
+            return 1;
+        }
+    }
+    const double ms = timer.nsecsElapsed() / 1e6;
+    const double secondi = cpu() - cpu0;
+    std::printf("%.3f %.3f %lld\n", ms, secondi, (long long)conta(a, tabella));
+    return 0;
+}
+
+struct Misura
+{
+    double ms = 0;
+    double cpu = 0;
+    qint64 righe = 0;
+};
+
+Misura lancia(const QString &exe, const QString &variante, const QString &path)
+{
+    QProcess p;
+    p.start(exe, {QStringLiteral("--child"), variante, QStringLiteral("--db"), path});
+    p.waitForFinished(-1);
+    const QList<QByteArray> parti = p.readAllStandardOutput().trimmed().split(' ');
+    if (p.exitCode() != 0 || parti.size() < 3) {
+        std::fprintf(stderr, "variante %s fallita: %s\n", qPrintable(variante), p.readAllStandardError().constData());
+        return {};
+    }
+    return {parti[0].toDouble(), parti[1].toDouble(), parti[2].toLongLong()};
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    int rows = 1000000;
+    int rounds = 3;
+    QString results, child, db;
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--rows") && i + 1 < args.size())
+            rows = args[++i].toInt();
+        else if (args[i] == QLatin1String("--rounds") && i + 1 < args.size())
+            rounds = args[++i].toInt();
+        else if (args[i] == QLatin1String("--results") && i + 1 < args.size())
+            results = args[++i];
+        else if (args[i] == QLatin1String("--child") && i + 1 < args.size())
+            child = args[++i];
+        else if (args[i] == QLatin1String("--db") && i + 1 < args.size())
+            db = args[++i];
+    }
+    if (!child.isEmpty())
+        return figlio(child, db);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("archivio.fdb"));
+    QElapsedTimer tempo;
+    tempo.start();
+    creaArchivio(path, rows);
+    std::fprintf(stderr, "archivio di %d righe creato in %.1f s\n", rows, tempo.elapsed() / 1000.0);
+
+    const QString caricoPrima = carico();
+    const QString exe = QCoreApplication::applicationFilePath();
+    const QStringList varianti{QStringLiteral("nudo"), QStringLiteral("passo")};
+    std::map<QString, std::vector<Misura>> misure;
+    lancia(exe, QStringLiteral("nudo"), path); // warm the page cache once
+    for (int round = 0; round < rounds; ++round) {
+        QStringList ordine = varianti;
+        if (round % 2)
+            std::reverse(ordine.begin(), ordine.end());
+        for (const QString &v : ordine) {
+            const Misura m = lancia(exe, v, path);
+            std::fprintf(stderr, "%s: %.0f ms, %.2f s CPU, %lld righe\n", qPrintable(v), m.ms, m.cpu,
+                         (long long)m.righe);
+            misure[v].push_back(m);
+        }
+    }
+    const QString caricoDopo = carico();
+
+    auto mediana = [&](const QString &v, double Misura::*campo) {
+        std::vector<double> x;
+        for (const Misura &m : misure[v])
+            x.push_back(m.*campo);
+        return vardof::bench::median(x);
+    };
+    const double nudoMs = mediana(QStringLiteral("nudo"), &Misura::ms);
+    const double passoMs = mediana(QStringLiteral("passo"), &Misura::ms);
+    const double nudoCpu = mediana(QStringLiteral("nudo"), &Misura::cpu);
+    const double passoCpu = mediana(QStringLiteral("passo"), &Misura::cpu);
+    const qint64 righe = misure[QStringLiteral("passo")].empty() ? 0 : misure[QStringLiteral("passo")].front().righe;
+
+    QString md;
+    md += QStringLiteral("## Chained queries: one step over a million-row answer\n\n");
+    md += QStringLiteral("Machine: %1. Embedded engine, table CLIENTI of the demo layout (11 columns, a text blob "
+                         "on one row in ten) with %2 rows. A chain step is the engine's move to the following "
+                         "query from level 0 (`MotoreCatena::PassaAQuerySuccessiva`: the interrogation with every "
+                         "column shown run, the answer table TMP_RSUCC0001_0000 created and filled with INSERT ... "
+                         "SELECT of the answer's statement in a transaction of its own, the stored rows of both "
+                         "queries written and the new one loaded); the bare variant is CREATE TABLE and INSERT INTO "
+                         "... SELECT * FROM CLIENTI. The table each fills is dropped before its clock starts. Each "
+                         "measurement in a child process of its own; median of %3 alternating rounds; processor "
+                         "time is the child's (client and embedded server threads). Load average %4 before, %5 "
+                         "after. Run: `nice -n 0 build/bench/qbe/bench_catena --results bench/RESULTS.md`.\n\n")
+              .arg(vardof::bench::machineDescription())
+              .arg(rows)
+              .arg(rounds)
+              .arg(caricoPrima, caricoDopo);
+    md += QStringLiteral("| what | rows copied | wall s | processor s |\n|---|---:|---:|---:|\n");
+    md += QStringLiteral("| bare CREATE TABLE + INSERT ... SELECT | %1 | %2 | %3 |\n")
+              .arg(misure[QStringLiteral("nudo")].empty() ? 0 : misure[QStringLiteral("nudo")].front().righe)
+              .arg(nudoMs / 1000.0, 0, 'f', 2)
+              .arg(nudoCpu, 0, 'f', 2);
+    md += QStringLiteral("| chain step (PassaAQuerySuccessiva) | %1 | %2 | %3 |\n")
+              .arg(righe)
+              .arg(passoMs / 1000.0, 0, 'f', 2)
+              .arg(passoCpu, 0, 'f', 2);
+    const double rapporto = nudoMs > 0 ? passoMs / nudoMs : 0;
+    const double rapportoCpu = nudoCpu > 0 ? passoCpu / nudoCpu : 0;
+    md += QStringLiteral("\nThe step costs %1 x the bare copy in wall-clock time and %2 x in processor time "
+                         "(target: within 1.2 x): %3.\n")
+              .arg(rapporto, 0, 'f', 2)
+              .arg(rapportoCpu, 0, 'f', 2)
+              .arg(rapporto <= 1.2 ? QStringLiteral("reached") : QStringLiteral("not reached"));
+    std::printf("%s\n", qPrintable(md));
+    if (!results.isEmpty() && !vardof::bench::writeSection(results, QStringLiteral("chain"), md))
+        std::fprintf(stderr, "impossibile scrivere %s\n", qPrintable(results));
+    return 0;
+}
