@@ -1,0 +1,205 @@
+// The LibreOffice conversion when LibreOffice does not answer: a stand-in
+// soffice (a shell script) that converts, fails, or hangs with a child of
+// its own; the time limit and the stop asked through the run feedback kill
+// it with its child and leave no file behind.
+
+#include "OutputDb.h"
+
+#include "output/Esportazione.h"
+#include "platform/RunFeedback.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <functional>
+
+namespace vardof::test {
+namespace {
+
+// Reads --outdir and the input file as LibreOffice does and names the
+// workbook it would write ($prodotto); `corpo` does the rest.
+void scriviSoffice(const QString &cartella, const QString &corpo)
+{
+    QFile f(cartella + QStringLiteral("/soffice"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QStringLiteral("#!/bin/sh\n"
+                           "out=\"\"; prev=\"\"; last=\"\"\n"
+                           "for a in \"$@\"; do\n"
+                           "  if [ \"$prev\" = \"--outdir\" ]; then out=\"$a\"; fi\n"
+                           "  prev=\"$a\"; last=\"$a\"\n"
+                           "done\n"
+                           "base=$(basename \"$last\"); base=\"${base%.*}\"\n"
+                           "prodotto=\"$out/$base.xls\"\n")
+                .toUtf8()
+            + corpo.toUtf8() + '\n');
+    f.close();
+    ASSERT_TRUE(f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser));
+}
+
+// Whether a process still runs (a zombie waiting for its parent does not).
+bool vivo(const QString &pidFile)
+{
+    QFile f(pidFile);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray pid = f.readAll().trimmed();
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(QString::fromLatin1(pid)));
+    if (pid.isEmpty() || !stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray s = stat.readAll();
+    const qsizetype chiusa = s.lastIndexOf(')');
+    return chiusa > 0 && s.mid(chiusa + 2, 1) != "Z";
+}
+
+// The hung LibreOffice: part of a workbook written, then a child that
+// waits, its pid in `figlio`.
+QString bloccato(const QString &figlio)
+{
+    return QStringLiteral("printf 'parziale' > \"$prodotto\"\nsleep 60 &\necho $! > '%1'\nwait\n").arg(figlio);
+}
+
+class ConversioneLibreOffice : public OutputDb
+{
+protected:
+    TempDir m_bin;    // where the stand-in soffice lies
+    TempDir m_lavoro; // the CSV handed to it, and what it writes
+    const QString m_figlio = m_bin.file(QStringLiteral("figlio.pid"));
+};
+
+struct CasoConvertitore
+{
+    const char *nome;
+    enum { Converte, Fallisce, Blocca } comportamento;
+    int limiteMs;
+    bool ferma; // the caller asks to stop once the child runs
+    bool riuscita;
+    bool interrotta;
+    const char *errore;
+};
+
+void PrintTo(const CasoConvertitore &c, std::ostream *os)
+{
+    *os << c.nome;
+}
+
+class Convertitore : public ConversioneLibreOffice, public ::testing::WithParamInterface<CasoConvertitore>
+{
+};
+
+const CasoConvertitore kConvertitore[] = {
+    {"converte", CasoConvertitore::Converte, 60000, false, true, false, ""},
+    {"fallisce", CasoConvertitore::Fallisce, 60000, false, false, false,
+     "Conversione con LibreOffice non riuscita:\rerrore di prova"},
+    {"bloccatoOltreIlLimite", CasoConvertitore::Blocca, 1000, false, false, false,
+     "Conversione con LibreOffice non riuscita:\rLibreOffice non ha terminato entro 1 secondo ed è stato fermato"},
+    {"bloccatoEFermato", CasoConvertitore::Blocca, 60000, true, false, true,
+     "Conversione con LibreOffice interrotta"},
+};
+
+TEST_P(Convertitore, endsWithinItsLimitAndLeavesNoPartialFile)
+{
+    const CasoConvertitore &c = GetParam();
+    switch (c.comportamento) {
+    case CasoConvertitore::Converte: scriviSoffice(m_bin.path(), QStringLiteral("printf 'XLS' > \"$prodotto\"")); break;
+    case CasoConvertitore::Fallisce: scriviSoffice(m_bin.path(), QStringLiteral("echo 'errore di prova' >&2\nexit 3")); break;
+    case CasoConvertitore::Blocca: scriviSoffice(m_bin.path(), bloccato(m_figlio)); break;
+    }
+    const QString ingresso = m_lavoro.file(QStringLiteral("risposta.csv"));
+    QFile csv(ingresso);
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+    csv.write("ID;NOME\r\n1;\"ROSSI\"\r\n");
+    csv.close();
+    // The file a former export left: replaced only by a whole workbook.
+    const QString uscita = m_out.file(QStringLiteral("export.xls"));
+    QFile vecchio(uscita);
+    ASSERT_TRUE(vecchio.open(QIODevice::WriteOnly));
+    vecchio.write("VECCHIO");
+    vecchio.close();
+
+    output::TSofficeConvertTo conv;
+    conv.DirProgramma = m_bin.path();
+    conv.FileIngresso = ingresso;
+    conv.FileUscita = uscita;
+    conv.LimiteMs = c.limiteMs;
+    int domande = 0;
+    QElapsedTimer orologio;
+    orologio.start();
+    const bool ok = conv.Converti([&] {
+        ++domande;
+        return !(c.ferma && QFile::exists(m_figlio));
+    });
+    const qint64 durata = orologio.elapsed();
+
+    EXPECT_EQ(ok, c.riuscita) << conv.errore().toStdString();
+    EXPECT_EQ(conv.interrotta(), c.interrotta);
+    EXPECT_EQ(conv.errore(), QString::fromUtf8(c.errore));
+    EXPECT_LT(durata, 20000) << "it waited for the hung program";
+    EXPECT_EQ(leggiFile(uscita), c.riuscita ? QByteArray("XLS") : QByteArray("VECCHIO"));
+    EXPECT_FALSE(QFileInfo::exists(m_lavoro.file(QStringLiteral("risposta.xls")))) << "its own workbook stays behind";
+    EXPECT_EQ(QDir(m_out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("export.xls")});
+    if (c.comportamento == CasoConvertitore::Blocca) {
+        EXPECT_FALSE(vivo(m_figlio)) << "the child it started goes on";
+        EXPECT_GT(domande, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Casi, Convertitore, ::testing::ValuesIn(kConvertitore),
+                         [](const auto &info) { return std::string(info.param.nome); });
+
+// Through the export: the stop button is heard while LibreOffice works, the
+// window kept alive, and a stopped export writes nothing.
+struct CasoEsportazione
+{
+    const char *nome;
+    bool blocca;
+    bool riuscita;
+    const char *detto; // the warning told, empty for none
+};
+
+void PrintTo(const CasoEsportazione &c, std::ostream *os)
+{
+    *os << c.nome;
+}
+
+class Esportazione : public ConversioneLibreOffice, public ::testing::WithParamInterface<CasoEsportazione>
+{
+};
+
+TEST_P(Esportazione, stopsWhenAskedAndWritesNothing)
+{
+    const CasoEsportazione &c = GetParam();
+    scriviSoffice(m_bin.path(), c.blocca ? bloccato(m_figlio) : QStringLiteral("printf 'XLS' > \"$prodotto\""));
+    auto r = risposta(QStringLiteral("ID, NOME"));
+    platform::RecordingFeedback fb;
+    fb.interruption = [this] { return QFile::exists(m_figlio); };
+    output::Esportatore esp(r, fb);
+    const QString file = m_out.file(QStringLiteral("export.xls"));
+    QElapsedTimer orologio;
+    orologio.start();
+    EXPECT_EQ(esp.EsportaLibreOffice(0, file, false, m_bin.path()), c.riuscita) << esp.errore().toStdString();
+    EXPECT_LT(orologio.elapsed(), 20000);
+    QStringList detti;
+    for (const auto &q : fb.asked)
+        detti << q.text;
+    EXPECT_EQ(detti, *c.detto ? QStringList{QString::fromUtf8(c.detto)} : QStringList{});
+    if (c.blocca) {
+        ASSERT_EQ(fb.asked.size(), 1);
+        EXPECT_EQ(fb.asked.at(0).kind, platform::Warning);
+        EXPECT_GT(fb.keepAlives, 0);
+        EXPECT_FALSE(vivo(m_figlio));
+    }
+    EXPECT_EQ(QDir(m_out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              c.riuscita ? QStringList{QStringLiteral("export.xls")} : QStringList{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Casi, Esportazione,
+                         ::testing::Values(CasoEsportazione{"converte", false, true, ""},
+                                           CasoEsportazione{"fermata", true, false,
+                                                            "Esportazione interrotta: nessun file scritto"}),
+                         [](const auto &info) { return std::string(info.param.nome); });
+
+} // namespace
+} // namespace vardof::test
