@@ -121,4 +121,41 @@ QString booleanText(bool value)
     return value ? QStringLiteral("True") : QStringLiteral("False");
 }
 
+QString groupedText(const QString &plain)
+{
+    qsizetype start = plain.startsWith(QLatin1Char('-')) ? 1 : 0;
+    qsizetype end = start;
+    while (end < plain.size() && plain[end].isDigit())
+        ++end;
+    if (end == start || (end < plain.size() && plain[end] != QLatin1Char(',')))
+        return plain;
+    for (qsizetype i = end; i < plain.size(); ++i)
+        if (i > end && !plain[i].isDigit())
+            return plain; // "1,5E20" and anything else that is not plain digits
+    QString out = plain;
+    for (qsizetype i = end - 3; i > start; i -= 3)
+        out.insert(i, QLatin1Char('.'));
+    return out;
+}
+
+QString cellText(const Value &value, Grouping grouping)
+{
+    const bool group = grouping == Grouping::Thousands;
+    struct Visitor
+    {
+        bool group;
+        QString number(QString s) const { return group ? groupedText(s) : s; }
+        QString operator()(bool b) const { return booleanText(b); }
+        QString operator()(qint64 i) const { return number(integerText(i)); }
+        QString operator()(double d) const { return number(numberText(d)); }
+        QString operator()(const Decimal &d) const { return number(scaledText(d.units, d.scale)); }
+        QString operator()(const QString &s) const { return s; }
+        QString operator()(const QDate &d) const { return dateText(d); }
+        QString operator()(const QTime &t) const { return timeText(t); }
+        QString operator()(const QDateTime &t) const { return timestampText(t); }
+        QString operator()(const QByteArray &b) const { return QString::fromLatin1(b); }
+    };
+    return std::visit(Visitor{group}, value);
+}
+
 } // namespace vardof::core

@@ -7,9 +7,12 @@
 // names. Pure functions over QtCore only, fixed library settings (decimal
 // comma, dd/MM/yyyy), never the machine's regional options.
 //
-// No thousands point here: cell text is also read back (INI values, SQL
-// literals made by replacing the comma) and a grouped number would not
-// survive that. Grouped display is asked for explicitly with formatFloat().
+// No thousands point by default: cell text is also read back (INI values,
+// files other programs read); what a person reads on a screen asks for
+// Grouping::Thousands, which the reading of typed text (TypedInput.h)
+// takes back as it is.
+
+#include "core/Value.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -53,5 +56,21 @@ QString timestampText(const QDateTime &timestamp);
 
 // "True" / "False", as the library has always shown a boolean column.
 QString booleanText(bool value);
+
+// Thousands points in the whole part of a number text made by the rules
+// above: "1234567,50" -> "1.234.567,50", "-1234" -> "-1.234". A text in
+// exponent form or that is not a number is returned as it is.
+QString groupedText(const QString &plain);
+
+enum class Grouping { None, Thousands };
+
+// The text of a value by its kind, with the rules above: numbers as they
+// are read back (no grouping), or with the thousands point for a person
+// reading a screen or a print. Blob bytes are shown one byte per character.
+QString cellText(const Value &value, Grouping grouping = Grouping::None);
+inline QString cellText(const FieldValue &value, Grouping grouping = Grouping::None)
+{
+    return value ? cellText(*value, grouping) : QString();
+}
 
 } // namespace vardof::core

@@ -6,31 +6,9 @@
 
 namespace vardof::db {
 
-double Decimal::toDouble() const
-{
-    return double(units) / std::pow(10.0, scale);
-}
-
-QString Decimal::toString(QChar decimalSeparator) const
-{
-    return core::scaledText(units, scale, decimalSeparator);
-}
-
 QString toText(const Value &value)
 {
-    struct Visitor
-    {
-        QString operator()(bool b) const { return core::booleanText(b); }
-        QString operator()(qint64 i) const { return core::integerText(i); }
-        QString operator()(double d) const { return core::numberText(d); }
-        QString operator()(const Decimal &d) const { return core::scaledText(d.units, d.scale); }
-        QString operator()(const QString &s) const { return s; }
-        QString operator()(const QDate &d) const { return core::dateText(d); }
-        QString operator()(const QTime &t) const { return core::timeText(t); }
-        QString operator()(const QDateTime &t) const { return core::timestampText(t); }
-        QString operator()(const QByteArray &b) const { return QString::fromLatin1(b); }
-    };
-    return std::visit(Visitor{}, value);
+    return core::cellText(value);
 }
 
 namespace {

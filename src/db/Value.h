@@ -3,32 +3,17 @@
 // Values that cross the connection. A NULL is an empty FieldValue; a
 // present value holds the type the column has (exact decimals stay exact).
 
-#include <QByteArray>
-#include <QDate>
-#include <QDateTime>
-#include <QString>
-#include <QTime>
+#include "core/Value.h"
 
-#include <cstdint>
 #include <optional>
-#include <variant>
 
 namespace vardof::db {
 
-// An exact decimal: value = units / 10^scale (scale >= 0 digits after the point).
-struct Decimal
-{
-    qint64 units = 0;
-    int scale = 0;
-
-    double toDouble() const;
-    // "12.50" with '.', or with the separator given ("12,50").
-    QString toString(QChar decimalSeparator = QLatin1Char('.')) const;
-    friend bool operator==(const Decimal &a, const Decimal &b) = default;
-};
-
-using Value = std::variant<bool, qint64, double, Decimal, QString, QDate, QTime, QDateTime, QByteArray>;
-using FieldValue = std::optional<Value>;
+// The value types live in core, below the connection layer, so that the
+// reading of typed text (core/TypedInput.h) makes what a statement binds.
+using core::Decimal;
+using core::Value;
+using core::FieldValue;
 
 // The text a person sees for a value, wherever it is shown (grid, record
 // face, export, log line): each kind goes to its one rule in
