@@ -6,12 +6,20 @@
 #include "db/Statement.h"
 #include "maintenance/SqlText.h"
 
+#include "core/CellFormat.h"
+
 #include <algorithm>
 
 
 namespace vardof::maintenance {
 
 namespace {
+
+// The summary's counts as the office reads them: "Record aggiunti: 20.000".
+QString conteggio(qint64 n)
+{
+    return core::groupedText(core::integerText(n));
+}
 
 const QString kNewLine = QStringLiteral("\n");
 
@@ -1100,13 +1108,13 @@ EsitoAggiornamento AggiornamentoFDB::esegui(const ScriptFDB &script, bool ignora
                                                                 : QStringLiteral("Elaborazione terminata"));
     feedback.line(QString());
     if (aggiorna)
-        feedback.line(QStringLiteral("Record aggiornati: %1").arg(esito.aggiornati));
+        feedback.line(QStringLiteral("Record aggiornati: %1").arg(conteggio(esito.aggiornati)));
     else
-        feedback.line(QStringLiteral("Record già presenti: %1").arg(esito.giaPresenti));
+        feedback.line(QStringLiteral("Record già presenti: %1").arg(conteggio(esito.giaPresenti)));
     if (aggiungi)
-        feedback.line(QStringLiteral("Record aggiunti: %1").arg(esito.aggiunti));
-    feedback.line(QStringLiteral("Record falliti: %1").arg(esito.falliti));
-    feedback.line(QStringLiteral("Totale record elaborati: %1").arg(esito.totale()));
+        feedback.line(QStringLiteral("Record aggiunti: %1").arg(conteggio(esito.aggiunti)));
+    feedback.line(QStringLiteral("Record falliti: %1").arg(conteggio(esito.falliti)));
+    feedback.line(QStringLiteral("Totale record elaborati: %1").arg(conteggio(esito.totale())));
     return esito;
 }
 

@@ -23,6 +23,7 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vardof::output {
@@ -522,8 +523,10 @@ bool Esportatore::EsportaTesto(const QString &file, const OpzioniTesto &o)
     for (const CampoEsportato &f : campi) {
         const db::Column &c = colonne[size_t(f.colonna)];
         int w = larghezzaCampo(f, c);
+        // The header holds the whole field name: a fixed-length field is at
+        // least that wide, so the columns below it stay under it.
         if (o.lunghezzaFissa)
-            w = std::max(w, larghezzaMassimaTesto(c));
+            w = std::max({w, larghezzaMassimaTesto(c), int(f.nome.size())});
         larghezze.push_back(w);
     }
 
@@ -570,7 +573,7 @@ bool Esportatore::EsportaTesto(const QString &file, const OpzioniTesto &o)
         for (size_t i = 0; i < campi.size(); ++i) {
             const db::Column &c = colonne[size_t(campi[i].colonna)];
             QString item = o.qualificaCampi ? codiceTipoCampo(c) + QLatin1Char('_') + campi[i].etichetta
-                                            : campi[i].nome.left(larghezze[i]);
+                                            : campi[i].nome;
             if (o.qualificaCampi) {
                 if (i > 0)
                     riga += separatore;
@@ -667,8 +670,12 @@ bool Esportatore::EsportaXlsx(const QString &file)
         worksheet_set_column(ws, lxw_col_t(i), lxw_col_t(i), std::min(larghezzaCampo(campi[i], c), 60) + 1, nullptr);
         worksheet_write_string(ws, 0, lxw_col_t(i), campi[i].etichetta.toUtf8().constData(), grassetto);
     }
-    // Whole numbers beyond 2^53 and dates a spreadsheet cannot count go as
-    // text, so that no digit and no day is lost.
+    // A spreadsheet keeps a number in a double: an amount with more digits
+    // than that still goes as a number (rounded in its last digits, as the
+    // spreadsheet would round it if typed), so that a SUM over the column
+    // counts every row. Whole numbers beyond 2^53 are codes more often than
+    // amounts and go as text, so that no digit of a code is lost; dates a
+    // spreadsheet cannot count go as text too.
     constexpr double kInteroEsatto = 9007199254740992.0;
     lxw_row_t row = 1;
     const bool scritte = scriviRighe(cur, totale, foglio->limite, [&] {
@@ -683,11 +690,11 @@ bool Esportatore::EsportaXlsx(const QString &file)
             auto testo = [&](const QString &s) { return worksheet_write_string(ws, row, col, s.toUtf8().constData(), nullptr); };
             if (const qint64 *n = std::get_if<qint64>(&x)) {
                 const double d = c.scale > 0 ? double(*n) / std::pow(10.0, c.scale) : double(*n);
-                rc = std::fabs(double(*n)) <= kInteroEsatto
+                rc = c.scale > 0 || std::fabs(double(*n)) <= kInteroEsatto
                          ? worksheet_write_number(ws, row, col, d, formati[i])
-                         : testo(c.scale > 0 ? core::scaledText(*n, c.scale) : core::integerText(*n));
+                         : testo(core::integerText(*n));
             } else if (const db::Decimal *dec = std::get_if<db::Decimal>(&x)) {
-                rc = std::fabs(double(dec->units)) <= kInteroEsatto
+                rc = dec->scale > 0 || std::fabs(double(dec->units)) <= kInteroEsatto
                          ? worksheet_write_number(ws, row, col, dec->toDouble(), formati[i])
                          : testo(dec->toString(QLatin1Char(',')));
             } else if (const double *d = std::get_if<double>(&x)) {
@@ -838,7 +845,7 @@ bool Esportatore::EsportaExcelL(const QString &file, bool tuttoTesto, const Opzi
             if (i > 0)
                 riga += QLatin1Char(';');
             riga += quotato(o.qualificaCampi ? codiceTipoCampo(c) + QLatin1Char('_') + campi[i].etichetta
-                                             : campi[i].nome.left(larghezze[i]).trimmed());
+                                             : campi[i].nome);
         }
         riga += QStringLiteral("\r\n");
         csv.write(riga.toUtf8());

@@ -67,6 +67,19 @@ const CasoTesto kCasiTesto[] = {
      {{0, QStringLiteral("ID"), {}, 0, 0}, {1, QStringLiteral("IMPORTO"), {}, 0, 1}, {2, QStringLiteral("PREZZO"), {}, 0, 2}},
      {},
      "ID;IMPORTO;PREZZO\r\n1;  1.234,50;     1.235\r\n2;     -0,05;        -2\r\n3;;\r\n"},
+    // A grid column narrower than its name, with a shortened title: the
+    // header still names the whole field.
+    {"intestazioneNomeIntero", "ID, NOME, IMPORTO",
+     {{0, QStringLiteral("ID"), {}, 2, 0}, {2, QStringLiteral("IMPORTO"), QStringLiteral("IMP"), 3, 0}},
+     {},
+     "ID;IMPORTO\r\n1;1234,50\r\n2;-0,05\r\n3;\r\n"},
+    {"intestazioneNomeInteroFissa", "ID AS CODICE_DEL_CLIENTE_ESTESO, QTA",
+     {{0, QStringLiteral("CODICE_DEL_CLIENTE_ESTESO"), QStringLiteral("COD"), 3, 0}, {1, QStringLiteral("QTA"), {}, 3, 0}},
+     opz([](OpzioniTesto &o) { o.lunghezzaFissa = true; o.separatore = QLatin1Char('|'); }),
+     "CODICE_DEL_CLIENTE_ESTESO|QTA        \r\n"
+     "1                        |3          \r\n"
+     "2                        |-7         \r\n"
+     "3                        |           \r\n"},
     {"ordineEColonneMostrate", "ID, NOME, QTA",
      {{1, QStringLiteral("NOME"), QStringLiteral("Ragione sociale"), 0, 0}, {0, QStringLiteral("ID"), {}, 0, 0}},
      {},

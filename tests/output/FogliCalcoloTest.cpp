@@ -116,6 +116,36 @@ TEST_P(FogliCalcolo, LettoDaLibreOfficeComeEsportato)
 INSTANTIATE_TEST_SUITE_P(Casi, FogliCalcolo, ::testing::ValuesIn(kCasi),
                          [](const auto &info) { return std::string(info.param.nome); });
 
+// Every value of a numeric column is a number cell, however many digits it
+// has: a SUM over the column must not skip the largest amounts.
+class FogliNumeri : public OutputDb
+{
+};
+
+TEST_F(FogliNumeri, DecimaliDiDiciottoCifreSonoNumeri)
+{
+    if (!libreOfficePresente())
+        GTEST_SKIP() << "LibreOffice non installato";
+    auto r = risposta(QStringLiteral("ID, CAST(9999999999999.99999 AS NUMERIC(18,5)) AS GRANDE, "
+                                     "CAST(123456789012.12345 AS NUMERIC(18,5)) AS MEDIO, "
+                                     "CAST(-0.00001 AS NUMERIC(18,5)) AS PICCOLO"));
+    platform::RecordingFeedback fb;
+    output::Esportatore esp(r, fb);
+    const QString file = m_out.file(QStringLiteral("export.xlsx"));
+    ASSERT_TRUE(esp.EsportaXlsx(file)) << esp.errore().toStdString();
+    const QStringList righe = comeCsv(file).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(righe.size(), 4);
+    for (qsizetype i = 1; i < righe.size(); ++i) {
+        const QStringList celle = righe[i].split(QLatin1Char(','));
+        ASSERT_EQ(celle.size(), 4) << righe[i].toStdString();
+        for (const QString &cella : celle)
+            EXPECT_FALSE(cella.startsWith(QLatin1Char('"'))) << righe[i].toStdString();
+        EXPECT_TRUE(celle[1].startsWith(QLatin1String("1000000000000")) || celle[1].startsWith(QLatin1String("9999999999999")))
+            << celle[1].toStdString();
+        EXPECT_TRUE(celle[2].startsWith(QLatin1String("123456789012.12"))) << celle[2].toStdString();
+    }
+}
+
 // ---- what stops an export before anything is written --------------------------
 
 class FogliGuasti : public OutputDb
