@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -342,11 +343,21 @@ bool TSofficeConvertTo::Converti(const std::function<bool()> &continua)
     if (!m_errore.isEmpty())
         return false;
     const int limite = LimiteMs > 0 ? LimiteMs : limiteConversioneMs(QFileInfo(local(FileIngresso)).size());
-    const platform::ProcessResult r =
-        platform::runStoppableProcess({programma(), argomenti(), QString(), limite}, continua);
     const QFileInfo in(local(FileIngresso));
     const QString prodotto = in.absolutePath() + QLatin1Char('/') + in.completeBaseName()
                              + (Formato == 0 ? QStringLiteral(".xls") : QStringLiteral(".xlsx"));
+    QElapsedTimer tempo;
+    tempo.start();
+    platform::ProcessResult r =
+        platform::runStoppableProcess({programma(), argomenti(), QString(), limite}, continua);
+    // The first start on a machine (or with a new profile) lays the profile
+    // out and may end there, without converting: one more run with the same
+    // profile converts. The time limit covers both runs.
+    if (r.started && !r.interrupted && !r.timedOut && !QFileInfo::exists(prodotto)) {
+        const qint64 resto = limite - tempo.elapsed();
+        if (resto > 0)
+            r = platform::runStoppableProcess({programma(), argomenti(), QString(), int(resto)}, continua);
+    }
     if (r.interrupted || r.timedOut) {
         // Whatever it wrote before it was stopped is no workbook.
         QFile::remove(prodotto);

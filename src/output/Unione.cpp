@@ -6,6 +6,7 @@
 #include "platform/Process.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -193,12 +194,23 @@ bool UnisciConModello(const RispostaDaEsportare &risposta, platform::RunFeedback
     if (!preparaProfilo(programma, profilo, &errore))
         return fallito(errore);
 
-    const platform::ProcessResult r = platform::runProcess(
-        programma,
-        {QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profilo).toString(QUrl::FullyEncoded),
-         QStringLiteral("--headless"), QStringLiteral("--invisible"), QStringLiteral("--norestore"),
-         QStringLiteral("macro:///Standard.VardofUnione.Unisci(\"%1\")").arg(controllo)},
-        QString(), 600000);
+    const QStringList argomenti{
+        QStringLiteral("-env:UserInstallation=") + QUrl::fromLocalFile(profilo).toString(QUrl::FullyEncoded),
+        QStringLiteral("--headless"), QStringLiteral("--invisible"), QStringLiteral("--norestore"),
+        QStringLiteral("macro:///Standard.VardofUnione.Unisci(\"%1\")").arg(controllo)};
+    constexpr int kLimiteMs = 600000;
+    QElapsedTimer tempo;
+    tempo.start();
+    platform::ProcessResult r = platform::runProcess(programma, argomenti, QString(), kLimiteMs);
+    // LibreOffice may end a start without running the macro (a profile it
+    // is still laying out): when the macro neither wrote the workbook nor
+    // its reason, it runs once more within the same ten minutes.
+    if (r.started && !r.timedOut && !QFileInfo::exists(uscita)
+        && !QFileInfo::exists(controllo + QStringLiteral(".err"))) {
+        const qint64 resto = kLimiteMs - tempo.elapsed();
+        if (resto > 0)
+            r = platform::runProcess(programma, argomenti, QString(), int(resto));
+    }
     QString motivo;
     QFile err(controllo + QStringLiteral(".err"));
     if (err.open(QIODevice::ReadOnly))

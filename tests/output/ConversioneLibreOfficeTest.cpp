@@ -109,6 +109,82 @@ TEST_P(Convertitore, endsWithinItsLimitAndLeavesNoPartialFile)
 INSTANTIATE_TEST_SUITE_P(Casi, Convertitore, ::testing::ValuesIn(kConvertitore),
                          [](const auto &info) { return std::string(info.param.nome); });
 
+// LibreOffice's first start with a new profile lays the profile out and
+// ends without converting (exit 81, no workbook); the next start converts.
+// The stand-in does the same with the profile it is given, and counts its
+// starts.
+TEST_F(ConversioneLibreOffice, PrimoAvvioConUnProfiloNuovo)
+{
+    const struct
+    {
+        const char *nome;
+        bool profiloPronto; // LibreOffice has just laid it out
+        int avvii;
+    } casi[] = {{"profiloInesistente", false, 2}, {"profiloAppenaPreparato", true, 1}};
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.nome);
+        TempDir temp;
+        const QByteArray tmpdir = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(temp.path()));
+        const QString avvii = m_bin.file(QStringLiteral("avvii-%1").arg(QString::fromLatin1(c.nome)));
+        scriviSoffice(m_bin.path(),
+                      QStringLiteral("echo x >> '%1'\n"
+                                     "prof=\"\"\n"
+                                     "for a in \"$@\"; do case \"$a\" in -env:UserInstallation=file://*) "
+                                     "prof=\"${a#-env:UserInstallation=file://}\";; esac; done\n"
+                                     "if [ ! -d \"$prof/user\" ]; then mkdir -p \"$prof/user\"; exit 81; fi\n"
+                                     "printf 'XLS' > \"$prodotto\"")
+                          .arg(avvii));
+        if (c.profiloPronto)
+            ASSERT_TRUE(QDir().mkpath(temp.path() + QStringLiteral("/vardof-libreoffice-")
+                                      + qEnvironmentVariable("USER", QStringLiteral("utente")) + QStringLiteral("/user")));
+        const QString ingresso = m_lavoro.file(QStringLiteral("risposta.csv"));
+        QFile csv(ingresso);
+        ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+        csv.write("ID;NOME\r\n1;\"ROSSI\"\r\n");
+        csv.close();
+        const QString uscita = m_out.file(QStringLiteral("export.xls"));
+
+        output::TSofficeConvertTo conv;
+        conv.DirProgramma = m_bin.path();
+        conv.FileIngresso = ingresso;
+        conv.FileUscita = uscita;
+        conv.LimiteMs = 60000;
+        const bool ok = conv.Converti([] { return true; });
+        if (tmpdir.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", tmpdir);
+
+        EXPECT_TRUE(ok) << conv.errore().toStdString();
+        EXPECT_EQ(leggiFile(uscita), QByteArray("XLS"));
+        EXPECT_EQ(leggiFile(avvii).count('x'), c.avvii);
+        QFile::remove(uscita);
+    }
+}
+
+// A LibreOffice that never converts is asked twice, then its own reason is
+// reported as before.
+TEST_F(ConversioneLibreOffice, DueAvviiSenzaRisultatoSonoUnFallimento)
+{
+    const QString avvii = m_bin.file(QStringLiteral("avvii"));
+    scriviSoffice(m_bin.path(), QStringLiteral("echo x >> '%1'\necho 'profilo non utilizzabile' >&2\nexit 81").arg(avvii));
+    const QString ingresso = m_lavoro.file(QStringLiteral("risposta.csv"));
+    QFile csv(ingresso);
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+    csv.write("ID\r\n1\r\n");
+    csv.close();
+    output::TSofficeConvertTo conv;
+    conv.DirProgramma = m_bin.path();
+    conv.FileIngresso = ingresso;
+    conv.FileUscita = m_out.file(QStringLiteral("export.xls"));
+    conv.LimiteMs = 60000;
+    EXPECT_FALSE(conv.Converti([] { return true; }));
+    EXPECT_EQ(conv.errore(), QStringLiteral("Conversione con LibreOffice non riuscita:\rprofilo non utilizzabile"));
+    EXPECT_EQ(leggiFile(avvii).count('x'), 2);
+    EXPECT_FALSE(QFileInfo::exists(m_out.file(QStringLiteral("export.xls"))));
+}
+
 // Without a limit of its own a conversion gets one by the size of its CSV.
 TEST(LimiteConversione, growsWithTheInputUpToTwoHours)
 {
