@@ -135,7 +135,8 @@ int scriviRisposta(int utente, int codice, const QString &formato, const QString
     if (formato == QLatin1String("csv") || formato == QLatin1String("testo")) {
         const OpzioniUtente u = opzioniUtente(utente);
         output::OpzioniTesto o;
-        o.saltaIntestazioni = formato == QLatin1String("csv");
+        // A header names the columns for the program that reads the file.
+        o.saltaIntestazioni = false;
         o.memoEstesi = u.memoEstesi;
         o.tagRitornoCapo = u.tag;
         o.ritorniCapoNeiMemo = false; // one line per row

@@ -141,6 +141,17 @@ QString quotato(const QString &s)
     return QLatin1Char('"') + q + QLatin1Char('"');
 }
 
+// A delimited field as programs read it (RFC 4180): a value holding the
+// separator, a double quote or a line break goes between quotes with its
+// quotes doubled; any other value is written as it is.
+QString campoDelimitato(const QString &v, QChar separatore)
+{
+    for (QChar c : v)
+        if (c == separatore || c == QLatin1Char('"') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+            return quotato(v);
+    return v;
+}
+
 // The column type of an exported table: the answer's own, exact decimals
 // kept exact.
 QString tipoColonnaTabella(const db::Column &c)
@@ -196,10 +207,11 @@ QString testoCampoTesto(const db::Column &c, const db::FieldValue &v, int codice
         return s.size() < larghezza ? s.rightJustified(larghezza, QLatin1Char(' ')) : s;
     }
     if (eBlob(c) && o.memoEstesi) {
+        // A separator or a line break left in the text makes the field a
+        // quoted one where it is written: the text stays as it is.
         QString s = db::toText(*v);
         if (o.rtfInChiaro)
             s = rtfInChiaro(s);
-        s.replace(QLatin1Char(';'), QLatin1Char(','));
         if (!o.tagRitornoCapo.isEmpty())
             s = sostituisciRitorniCapo(s, o.tagRitornoCapo);
         else if (!o.ritorniCapoNeiMemo)
@@ -207,7 +219,9 @@ QString testoCampoTesto(const db::Column &c, const db::FieldValue &v, int codice
         return s;
     }
     QString s = db::toText(*v);
-    if (eBlob(c) && s.size() > larghezza)
+    // Only a fixed-length line needs a memo cut to its column; a delimited
+    // field holds it whole.
+    if (eBlob(c) && o.lunghezzaFissa && s.size() > larghezza)
         s.truncate(larghezza);
     for (QChar &ch : s)
         if (ch == QLatin1Char('\r') || ch == QLatin1Char('\n'))
@@ -575,6 +589,7 @@ bool Esportatore::EsportaTesto(const QString &file, const OpzioniTesto &o)
             while (end > 0 && v.at(end - 1) == QLatin1Char(' '))
                 --end;
             v.truncate(end);
+            v = campoDelimitato(v, o.separatore);
         }
         if (i > 0)
             riga += separatore;
@@ -588,7 +603,7 @@ bool Esportatore::EsportaTesto(const QString &file, const OpzioniTesto &o)
             if (o.qualificaCampi) {
                 if (i > 0)
                     riga += separatore;
-                core::appendCp1252(item, riga, &perso);
+                core::appendCp1252(campoDelimitato(item, o.separatore), riga, &perso);
             } else {
                 aggiungi(i, item);
             }
@@ -796,12 +811,12 @@ bool Esportatore::EsportaLibreOffice(int formato, const QString &file, bool inte
     }
     csv.ClearRow();
     for (size_t i = 0; i < campi.size(); ++i)
-        csv.SetField(int(i), quotato(campi[i].nome).toUtf8());
+        csv.SetFieldAsIs(int(i), quotato(campi[i].nome).toUtf8());
     csv.WriteRow();
     const bool scritte = scriviRighe(cur, totale, limite, [&] {
         csv.ClearRow();
         for (size_t i = 0; i < campi.size(); ++i)
-            csv.SetField(int(i), testoCsvLibreOffice(colonne[size_t(campi[i].colonna)], cur.valore(campi[i].colonna)));
+            csv.SetFieldAsIs(int(i), testoCsvLibreOffice(colonne[size_t(campi[i].colonna)], cur.valore(campi[i].colonna)));
         return csv.WriteRow() || fallito(csv.errorMessage());
     });
     if (!scritte)

@@ -84,6 +84,15 @@ void TFileCSVWrite::SetField(int i, const QByteArray &bytes)
     sostituisci(m_row[size_t(i)], Separatore, SostitutoSeparatore, SostitutoRitornoCapo);
 }
 
+void TFileCSVWrite::SetFieldAsIs(int i, const QByteArray &bytes)
+{
+    if (i < 0)
+        return;
+    if (size_t(i) >= m_row.size())
+        m_row.resize(size_t(i) + 1);
+    m_row[size_t(i)] = bytes;
+}
+
 void TFileCSVWrite::SetText(int i, const QString &text)
 {
     bool lossy = false;

@@ -41,6 +41,9 @@ public:
     // up to i.
     void SetField(int i, const QByteArray &bytes);
     void SetText(int i, const QString &text); // CP1252
+    // A field the caller made safe itself (a quoted text whose separators
+    // and line breaks belong to the value): written without substitution.
+    void SetFieldAsIs(int i, const QByteArray &bytes);
     // The fields joined by the separator, then CR LF. The row stays set.
     bool WriteRow();
     // Puts the file in place; false when any byte did not reach it.

@@ -59,7 +59,7 @@ TEST_F(EsportaFinestra, ColonneComeLaGrigliaLeMostra)
     const QByteArray atteso = core::toCp1252(QString::fromUtf8("IMPORTO;ID;NOME\r\n"));
     const QByteArray file = leggiFile(m_out.file(QStringLiteral("prova.csv")));
     EXPECT_TRUE(file.startsWith(atteso)) << file.toStdString();
-    EXPECT_TRUE(file.contains(core::toCp1252(QString::fromUtf8(";1;Caffè; latte\r\n")))) << file.toStdString();
+    EXPECT_TRUE(file.contains(core::toCp1252(QString::fromUtf8(";1;\"Caffè; latte\"\r\n")))) << file.toStdString();
     EXPECT_TRUE(file.contains("1.234,50;1;")) << file.toStdString();
     EXPECT_EQ(file.count("\r\n"), 4);
     w.ButtonChiudiClick();
@@ -117,7 +117,7 @@ TEST_F(EsportaFinestra, EsportazioneFallitaPassaAllaVecchia)
     EXPECT_TRUE(testi.at(0).startsWith(QStringLiteral("Impossibile scrivere il file"))) << testi.at(0).toStdString();
     EXPECT_EQ(testi.at(1), QStringLiteral("EXPORT SU FILE TERMINATO !!!"));
     EXPECT_EQ(leggiFile(m_out.file(QStringLiteral("PROVA.CSV"))),
-              core::toCp1252(QString::fromUtf8("ID;NOME\r\n1;Caffè; latte\r\n2;D'Angelo \"il grande\"\r\n3;\r\n")));
+              core::toCp1252(QString::fromUtf8("ID;NOME\r\n1;\"Caffè; latte\"\r\n2;\"D'Angelo \"\"il grande\"\"\"\r\n3;\r\n")));
 }
 
 // Closing the dialog with "Chiudi" exports nothing and asks nothing more.

@@ -38,24 +38,26 @@ OpzioniTesto opz(std::function<void(OpzioniTesto &)> f)
 }
 
 const CasoTesto kCasiTesto[] = {
+    // A value holding the separator, a quote or a line break is a quoted
+    // field with its quotes doubled; a memo is whole in a delimited file.
     {"delimitato", "*", {}, {},
      "ID;NOME;IMPORTO;QTA;PREZZO;DATA;ORA;MOMENTO;NOTE;DATI\r\n"
-     "1;Caffè; latte;1234,50;3;1234,5;29/02/2024;08:30:00;29/02/2024 08:30:00;riga uno;abc\r\n"
-     "2;D'Angelo \"il grande\";-0,05;-7;-2,25;31/12/1999;;;;\r\n"
-     "3;;;;;;;;solo;punto;\r\n"},
+     "1;\"Caffè; latte\";1234,50;3;1234,5;29/02/2024;08:30:00;29/02/2024 08:30:00;\"riga uno  riga \"\"due\"\"\";abc\r\n"
+     "2;\"D'Angelo \"\"il grande\"\"\";-0,05;-7;-2,25;31/12/1999;;;;\r\n"
+     "3;;;;;;;;\"solo;punto e virgola\";\r\n"},
     {"memoConTag", "ID, NOTE", {}, opz([](OpzioniTesto &o) { o.memoEstesi = true; o.tagRitornoCapo = QStringLiteral("[BR]"); }),
-     "ID;NOTE\r\n1;riga uno[BR]riga \"due\"\r\n2;\r\n3;solo,punto e virgola\r\n"},
+     "ID;NOTE\r\n1;\"riga uno[BR]riga \"\"due\"\"\"\r\n2;\r\n3;\"solo;punto e virgola\"\r\n"},
     {"memoSenzaTagUnaRiga", "ID, NOTE", {}, opz([](OpzioniTesto &o) { o.memoEstesi = true; o.ritorniCapoNeiMemo = false; }),
-     "ID;NOTE\r\n1;riga uno riga \"due\"\r\n2;\r\n3;solo,punto e virgola\r\n"},
+     "ID;NOTE\r\n1;\"riga uno riga \"\"due\"\"\"\r\n2;\r\n3;\"solo;punto e virgola\"\r\n"},
     {"memoSenzaTagComeScritto", "ID, NOTE", {}, opz([](OpzioniTesto &o) { o.memoEstesi = true; }),
-     "ID;NOTE\r\n1;riga uno\r\nriga \"due\"\r\n2;\r\n3;solo,punto e virgola\r\n"},
+     "ID;NOTE\r\n1;\"riga uno\r\nriga \"\"due\"\"\"\r\n2;\r\n3;\"solo;punto e virgola\"\r\n"},
     {"senzaIntestazioni", "ID, NOME", {}, opz([](OpzioniTesto &o) { o.saltaIntestazioni = true; }),
-     "1;Caffè; latte\r\n2;D'Angelo \"il grande\"\r\n3;\r\n"},
+     "1;\"Caffè; latte\"\r\n2;\"D'Angelo \"\"il grande\"\"\"\r\n3;\r\n"},
     {"intestazioniQualificate", "*", {}, opz([](OpzioniTesto &o) { o.qualificaCampi = true; o.saltaIntestazioni = false; }),
      "*I_ID;A30_NOME;N2_IMPORTO;I_QTA;N_PREZZO;D_DATA;T_ORA;TS_MOMENTO;M_NOTE;M_DATI\r\n"
-     "1;Caffè; latte;1234,50;3;1234,5;29/02/2024;08:30:00;29/02/2024 08:30:00;riga uno;abc\r\n"
-     "2;D'Angelo \"il grande\";-0,05;-7;-2,25;31/12/1999;;;;\r\n"
-     "3;;;;;;;;solo;punto;\r\n"},
+     "1;\"Caffè; latte\";1234,50;3;1234,5;29/02/2024;08:30:00;29/02/2024 08:30:00;\"riga uno  riga \"\"due\"\"\";abc\r\n"
+     "2;\"D'Angelo \"\"il grande\"\"\";-0,05;-7;-2,25;31/12/1999;;;;\r\n"
+     "3;;;;;;;;\"solo;punto e virgola\";\r\n"},
     // Fixed length: each field as wide as its widest possible text, so an
     // 18-digit amount is never cut to the grid's width of 10.
     {"lunghezzaFissa", "ID, NOME, IMPORTO", {}, opz([](OpzioniTesto &o) { o.lunghezzaFissa = true; o.separatore = QLatin1Char('|'); }),
@@ -83,7 +85,7 @@ const CasoTesto kCasiTesto[] = {
     {"ordineEColonneMostrate", "ID, NOME, QTA",
      {{1, QStringLiteral("NOME"), QStringLiteral("Ragione sociale"), 0, 0}, {0, QStringLiteral("ID"), {}, 0, 0}},
      {},
-     "NOME;ID\r\nCaffè; latte;1\r\nD'Angelo \"il grande\";2\r\n;3\r\n"},
+     "NOME;ID\r\n\"Caffè; latte\";1\r\n\"D'Angelo \"\"il grande\"\"\";2\r\n;3\r\n"},
 };
 
 class EsportaTesto : public OutputDb, public ::testing::WithParamInterface<CasoTesto>
@@ -107,6 +109,73 @@ TEST_P(EsportaTesto, IlFileHaIByteAttesi)
 
 INSTANTIATE_TEST_SUITE_P(Casi, EsportaTesto, ::testing::ValuesIn(kCasiTesto),
                          [](const auto &info) { return std::string(info.param.nome); });
+
+// ---- a delimited file read back by a CSV reader -------------------------------
+
+// RFC 4180 as spreadsheet programs read it: quoted fields may hold the
+// separator, doubled quotes and line breaks.
+std::vector<QStringList> leggiCsv(const QString &testo, QChar sep)
+{
+    std::vector<QStringList> righe;
+    QStringList riga;
+    QString campo;
+    bool virgolette = false;
+    for (qsizetype i = 0; i < testo.size(); ++i) {
+        const QChar c = testo[i];
+        if (virgolette) {
+            if (c == u'"' && i + 1 < testo.size() && testo[i + 1] == u'"') {
+                campo += u'"';
+                ++i;
+            } else if (c == u'"') {
+                virgolette = false;
+            } else {
+                campo += c;
+            }
+        } else if (c == u'"') {
+            virgolette = true;
+        } else if (c == sep) {
+            riga << campo;
+            campo.clear();
+        } else if (c == u'\r' && i + 1 < testo.size() && testo[i + 1] == u'\n') {
+            riga << campo;
+            campo.clear();
+            righe.push_back(riga);
+            riga.clear();
+            ++i;
+        } else {
+            campo += c;
+        }
+    }
+    return righe;
+}
+
+class EsportaTestoLettoComeCsv : public OutputDb, public ::testing::WithParamInterface<char>
+{
+};
+
+TEST_P(EsportaTestoLettoComeCsv, OgniValoreTornaComEra)
+{
+    const QChar sep = QLatin1Char(GetParam());
+    OpzioniTesto o;
+    o.separatore = sep;
+    o.memoEstesi = true;
+    auto r = risposta(QStringLiteral("ID, NOME, IMPORTO, NOTE"));
+    platform::RecordingFeedback fb;
+    output::Esportatore esp(r, fb);
+    const QString file = m_out.file(QStringLiteral("export.csv"));
+    ASSERT_TRUE(esp.EsportaTesto(file, o)) << esp.errore().toStdString();
+    const std::vector<QStringList> letto = leggiCsv(core::fromCp1252(leggiFile(file)), sep);
+    const std::vector<QStringList> attesi = {
+        {"ID", "NOME", "IMPORTO", "NOTE"},
+        {"1", QString::fromUtf8("Caffè; latte"), "1234,50", "riga uno\r\nriga \"due\""},
+        {"2", "D'Angelo \"il grande\"", "-0,05", ""},
+        {"3", "", "", "solo;punto e virgola"},
+    };
+    EXPECT_EQ(letto, attesi);
+}
+
+INSTANTIATE_TEST_SUITE_P(Separatori, EsportaTestoLettoComeCsv, ::testing::Values(';', ',', '\t', '|'),
+                         [](const auto &info) { return "car" + std::to_string(int(info.param)); });
 
 // ---- failures leave the target as it was ------------------------------------
 

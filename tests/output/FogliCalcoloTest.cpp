@@ -57,17 +57,16 @@ const CasoFoglio kCasi[] = {
      "1,\"Caffè; latte\",1234.5,1234.5,02/29/2024,02/29/2024 08:30:00,\"riga uno\nriga \"\"due\"\"\"\n"
      "2,\"D'Angelo \"\"il grande\"\"\",-0.05,-2.25,12/31/1999,,\n"
      "3,,,,,,\"solo;punto e virgola\"\n"},
-    // The LibreOffice CSV turns ";" and line breaks inside a text into ","
-    // and a blank, as its writer does for every field.
+    // Through LibreOffice too a text keeps its ";" and its line breaks.
     {"libreOfficeXls", TipoExport::LibreOfficeXLS, "ID, NOME, IMPORTO, DATA, NOTE", {},
      "\"ID\",\"NOME\",\"IMPORTO\",\"DATA\",\"NOTE\"\n"
-     "1,\"Caffè, latte\",1234.5,2024-02-29,\"riga uno riga \"\"due\"\"\"\n"
+     "1,\"Caffè; latte\",1234.5,2024-02-29,\"riga uno\nriga \"\"due\"\"\"\n"
      "2,\"D'Angelo \"\"il grande\"\"\",-0.05,1999-12-31,\n"
-     "3,,,,\"solo,punto e virgola\"\n"},
+     "3,,,,\"solo;punto e virgola\"\n"},
     {"libreOfficeXlsx", TipoExport::LibreOfficeXLSX, "ID, NOME, QTA", {},
-     "\"ID\",\"NOME\",\"QTA\"\n1,\"Caffè, latte\",3\n2,\"D'Angelo \"\"il grande\"\"\",-7\n3,,\n"},
+     "\"ID\",\"NOME\",\"QTA\"\n1,\"Caffè; latte\",3\n2,\"D'Angelo \"\"il grande\"\"\",-7\n3,,\n"},
     {"excelViaLibreOffice", TipoExport::Excel, "ID, NOME, PREZZO", {},
-     "\"ID\",\"NOME\",\"PREZZO\"\n1,\"Caffè, latte\",1234.5\n2,\"D'Angelo \"\"il grande\"\"\",-2.25\n3,,\n"},
+     "\"ID\",\"NOME\",\"PREZZO\"\n1,\"Caffè; latte\",1234.5\n2,\"D'Angelo \"\"il grande\"\"\",-2.25\n3,,\n"},
     // Excel L: numeric columns as numbers, the rest as text (dates too, as
     // the text export writes them).
     {"excelL", TipoExport::ExcelL, "ID, NOME, IMPORTO, DATA", {},

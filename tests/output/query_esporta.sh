@@ -27,12 +27,12 @@ for c in "${cases[@]}"; do
 done
 
 # The CSV: one line per row with CR LF, ";" between the five shown columns,
-# no header, numbers with the decimal comma and no grouping, CP1252.
+# a header naming them, numbers with the decimal comma and no grouping, CP1252.
 csv="$out/clienti.csv"
-righe=$(wc -l < "$csv")
-check "csv: tutte le righe finiscono con CR LF" "$righe" "$(grep -c $'\r$' "$csv")"
+righe=$(($(wc -l < "$csv") - 1))
+check "csv: tutte le righe finiscono con CR LF" "$((righe + 1))" "$(grep -c $'\r$' "$csv")"
 check "csv: cinque campi per riga" "0" "$(awk -F';' 'NF != 5' "$csv" | wc -l)"
-check "csv: nessuna intestazione" "0" "$(grep -c '^CODICE;' "$csv")"
+check "csv: intestazione" "CODICE;RAGIONESOCIALE;CITTA;PROVINCIA;FIDO" "$(head -1 "$csv" | tr -d '\r')"
 contains "csv: importi con la virgola, senza punti" "42300,00" "$(cat "$csv")"
 check "csv: nessun importo raggruppato" "0" "$(grep -cE ';[ ]+[0-9]|[0-9]\.[0-9]{3},' "$csv")"
 # The text export: the same rows under a header, grouped as the query shows them.
@@ -41,8 +41,8 @@ check "testo: intestazione e righe" "$((righe + 1))" "$(wc -l < "$testo")"
 contains "testo: intestazione" "CODICE;RAGIONESOCIALE;CITTA;PROVINCIA;FIDO" "$(head -1 "$testo")"
 contains "testo: importi raggruppati" "42.300,00" "$(cat "$testo")"
 # The order the stored query keeps (city, then name) is the file's order.
-check "csv: ordine della query" "$(cut -d';' -f3,2 "$csv" | awk -F';' '{print $2";"$1}' | LC_ALL=C sort -t';' -k1,1 -k2,2 -s | md5sum)" \
-    "$(cut -d';' -f3,2 "$csv" | awk -F';' '{print $2";"$1}' | md5sum)"
+check "csv: ordine della query" "$(tail -n +2 "$csv" | cut -d';' -f3,2 | awk -F';' '{print $2";"$1}' | LC_ALL=C sort -t';' -k1,1 -k2,2 -s | md5sum)" \
+    "$(tail -n +2 "$csv" | cut -d';' -f3,2 | awk -F';' '{print $2";"$1}' | md5sum)"
 
 # The XLSX read back by LibreOffice gives the CSV's rows under a header.
 if command -v soffice > /dev/null; then
@@ -50,7 +50,7 @@ if command -v soffice > /dev/null; then
     soffice -env:UserInstallation=file://"$host"/lo --headless --convert-to \
         "csv:Text - txt - csv (StarCalc):59,34,76,1,,1040,false,true,false" --outdir "$back" "$out/clienti.xlsx" > /dev/null 2>&1
     check "xlsx: righe lette" "$((righe + 1))" "$(wc -l < "$back/clienti.csv")"
-    check "xlsx: prima riga di dati" "$(head -1 "$csv" | tr -d '\r' | iconv -f CP1252 -t UTF-8 | cut -d';' -f1-4)" \
+    check "xlsx: prima riga di dati" "$(sed -n 2p "$csv" | tr -d '\r' | iconv -f CP1252 -t UTF-8 | cut -d';' -f1-4)" \
         "$(sed -n 2p "$back/clienti.csv" | tr -d '\r' | cut -d';' -f1-4)"
     soffice -env:UserInstallation=file://"$host"/lo --headless --convert-to \
         "csv:Text - txt - csv (StarCalc):59,34,76,1,,1040,false,true,false" --outdir "$back/xls" "$out/clienti.xls" > /dev/null 2>&1
