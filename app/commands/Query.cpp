@@ -2,6 +2,7 @@
 // vardof query CODICE --sql [--utente N]
 // vardof query --elenco [--utente N]
 // vardof query CODICE --esporta FORMATO FILE [--utente N]
+// vardof query CODICE --esporta tabella NOME [--sovrascrivi] [--utente N]
 // vardof query CODICE --stampa PDF FILE [--utente N]
 //
 // The stored queries of the user's archive without a window, through the
@@ -35,6 +36,7 @@ namespace {
 struct RichiestaQuery
 {
     int utente = 1;
+    bool sovrascrivi = false; // --esporta tabella: an existing TMP table is replaced
     std::optional<int> codice;
     QStringList valori; // the option's own arguments
 };
@@ -113,7 +115,7 @@ int eseguiElenco(const RichiestaQuery &r)
 
 int eseguiEsporta(const RichiestaQuery &r)
 {
-    return esportaQuery(r.utente, *r.codice, r.valori.at(0), r.valori.at(1));
+    return esportaQuery(r.utente, *r.codice, r.valori.at(0), r.valori.at(1), r.sovrascrivi);
 }
 
 // The advanced print of the answer, to a PDF file (the one output a
@@ -151,6 +153,7 @@ int uso()
                "     vardof query CODICE --sql [--utente N]\n"
                "     vardof query --elenco [--utente N]\n"
                "     vardof query CODICE --esporta FORMATO FILE [--utente N]\n"
+               "     vardof query CODICE --esporta tabella NOME [--sovrascrivi] [--utente N]\n"
                "     vardof query CODICE --stampa PDF FILE [--utente N]\n",
                stderr);
     return 2;
@@ -165,6 +168,7 @@ int commandQuery(const QStringList &arguments)
     RichiestaQuery richiesta;
     if (!takeUserOption(args, richiesta.utente))
         return uso();
+    richiesta.sovrascrivi = args.removeAll(QStringLiteral("--sovrascrivi")) > 0;
     const Operazione *scelta = nullptr;
     for (const Operazione &op : kOperazioni) {
         const qsizetype i = args.indexOf(QLatin1String(op.opzione));

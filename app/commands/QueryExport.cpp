@@ -1,5 +1,7 @@
 #include "commands/QueryExport.h"
 
+#include "db/Catalog.h"
+
 #include "output/report/StampaRisposta.h"
 
 #include "commands/Commands.h"
@@ -35,6 +37,9 @@ namespace {
 class FeedbackSenzaConsenso : public TerminalFeedback
 {
 public:
+    // With `consenso` the one question such a run asks (replacing an
+    // existing TMP table, which the command line asked for) is answered yes.
+    explicit FeedbackSenzaConsenso(bool consenso = false) : m_consenso(consenso) {}
     platform::Answer ask(platform::MessageKind kind, const QString &testo, platform::Buttons buttons) override
     {
         // The boxes' line breaks (CR) as the terminal's.
@@ -42,9 +47,14 @@ public:
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
         if (buttons == platform::Buttons::Ok)
             return TerminalFeedback::ask(kind, text, buttons);
+        if (m_consenso)
+            return platform::fitAnswer(buttons, platform::Answer::Yes);
         printError(text);
         return platform::fitAnswer(buttons, platform::Answer::No);
     }
+
+private:
+    bool m_consenso;
 };
 
 // The user's memo options, as the export window would read them.
@@ -100,7 +110,7 @@ namespace {
 
 // The stored query run and its answer written in `formato`: one of the
 // export formats, or "pdf" for the print.
-int scriviRisposta(int utente, int codice, const QString &formato, const QString &uscita)
+int scriviRisposta(int utente, int codice, const QString &formato, const QString &uscita, bool sovrascrivi = false)
 {
     const std::unique_ptr<QueryMemorizzata> query = QueryMemorizzata::apri(utente, codice);
     if (!query)
@@ -127,7 +137,16 @@ int scriviRisposta(int utente, int codice, const QString &formato, const QString
             c.codice -= output::raggruppamento(c.codice);
     risposta.close();
 
-    FeedbackSenzaConsenso feedback;
+    // The window asks before it replaces a TMP table; a command has nobody
+    // to ask, so it says what to add instead of a question left unanswered.
+    if (formato == QLatin1String("tabella") && !sovrascrivi) {
+        const QString tabella = uscita.trimmed().toUpper();
+        if (tabella.startsWith(QLatin1String("TMP")) && db::catalog::relationExists(*tra, tabella)) {
+            printError(QStringLiteral("La tabella %1 esiste già: per sostituirla aggiungere --sovrascrivi").arg(tabella));
+            return 1;
+        }
+    }
+    FeedbackSenzaConsenso feedback(sovrascrivi);
     output::Esportatore esp(r, feedback);
     // The count feeds only the progress line, shown on a terminal.
     esp.setConteggio(isatty(fileno(stderr)));
@@ -174,7 +193,7 @@ int scriviRisposta(int utente, int codice, const QString &formato, const QString
 
 } // namespace
 
-int esportaQuery(int utente, int codice, const QString &formato, const QString &uscita)
+int esportaQuery(int utente, int codice, const QString &formato, const QString &uscita, bool sovrascrivi)
 {
     // The print has its own option: "--esporta pdf" is not an export.
     static const QStringList formati = {QStringLiteral("csv"), QStringLiteral("testo"), QStringLiteral("xlsx"),
@@ -183,7 +202,11 @@ int esportaQuery(int utente, int codice, const QString &formato, const QString &
         printError(QStringLiteral("Formato \"%1\" sconosciuto: usare csv, testo, xlsx, xls o tabella").arg(formato));
         return 2;
     }
-    return scriviRisposta(utente, codice, formato, uscita);
+    if (sovrascrivi && formato != QLatin1String("tabella")) {
+        printError(QStringLiteral("--sovrascrivi vale solo per --esporta tabella"));
+        return 2;
+    }
+    return scriviRisposta(utente, codice, formato, uscita, sovrascrivi);
 }
 
 int stampaQueryPdf(int utente, int codice, const QString &uscita)

@@ -65,7 +65,8 @@ errors=(
     "query inesistente|99 --esporta csv $out/x.csv|1|Query n° 99 non trovata"
     "cartella inesistente|1 --esporta csv $host/manca/x.csv|1|Impossibile scrivere il file"
     "tabella esistente non TMP|1 --esporta tabella CLIENTI|1|La tabella esiste già: impossibile procedere."
-    "tabella TMP non sovrascritta senza consenso|1 --esporta tabella TMP_CLIENTI_CLI|1|procedo con sovrascrittura?"
+    "tabella TMP non sovrascritta senza consenso|1 --esporta tabella TMP_CLIENTI_CLI|1|La tabella TMP_CLIENTI_CLI esiste già: per sostituirla aggiungere --sovrascrivi"
+    "sovrascrivi con un file|1 --esporta csv $out/x.csv --sovrascrivi|2|--sovrascrivi vale solo per --esporta tabella"
 )
 for e in "${errors[@]}"; do
     IFS='|' read -r descr argomenti atteso messaggio <<< "$e"
@@ -74,6 +75,10 @@ for e in "${errors[@]}"; do
     check "$descr: uscita" "$atteso" $?
     contains "$descr: messaggio" "$messaggio" "$err"
 done
+# With --sovrascrivi the TMP table is replaced by the answer, without a question.
+err=$("$vardof" --host "$host" query 1 --esporta tabella TMP_CLIENTI_CLI --sovrascrivi 2>&1 > /dev/null)
+check "tabella TMP sovrascritta con --sovrascrivi: uscita" "0" $?
+check "tabella TMP sovrascritta con --sovrascrivi: nessun messaggio" "" "$err"
 check "nessun file lasciato dai fallimenti" "" "$(ls "$out" | grep -v '^clienti\.' )"
 check "nessun file nella cartella mancante" "no" "$( [ -e "$host/manca" ] && echo si || echo no)"
 

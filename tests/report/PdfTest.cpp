@@ -253,11 +253,8 @@ TEST(PdfAvanzato, aLongPrintTellsItsPagesAndProgress)
                           &errore, &pagine, &feedback))
         << errore.toStdString();
     ASSERT_GE(pagine, 20);
-    // A line every ten pages, in order.
-    QStringList attese;
-    for (int p = 10; p <= pagine; p += 10)
-        attese << QStringLiteral("Pagine stampate: %1").arg(p);
-    EXPECT_EQ(feedback.lines, attese);
+    // One line when the print is complete; the progress tells the rest.
+    EXPECT_EQ(feedback.lines, QStringList{QStringLiteral("Pagine stampate: %1").arg(pagine)});
     EXPECT_GT(feedback.keepAlives, 0);
     for (int i = 1; i < feedback.percents.size(); ++i)
         EXPECT_LE(feedback.percents[i - 1], feedback.percents[i]);

@@ -435,6 +435,12 @@ bool contaPagine(const ModelloReport &m)
     return false;
 }
 
+void AvanzamentoPagine::fine()
+{
+    if (m_feedback)
+        m_feedback->line(QStringLiteral("Pagine stampate: %1").arg(m_fatte));
+}
+
 QString testoStampaInterrotta()
 {
     return QStringLiteral("Stampa interrotta");
@@ -445,8 +451,6 @@ void AvanzamentoPagine::pagina()
     ++m_fatte;
     if (!m_feedback)
         return;
-    if (m_fatte % kOgni == 0)
-        m_feedback->line(QStringLiteral("Pagine stampate: %1").arg(m_fatte));
     if (m_totale > 0)
         m_feedback->step(m_fatte, m_totale);
     else
@@ -465,6 +469,7 @@ bool ScriviPdf(const QString &percorso, const ModelloReport &modello, const Cors
         return false;
     }
     bool ok = false;
+    AvanzamentoPagine stampate(feedback, 0);
     {
         DispositivoUscita uscita(file);
         QPdfWriter pdf(&uscita);
@@ -510,6 +515,7 @@ bool ScriviPdf(const QString &percorso, const ModelloReport &modello, const Cors
                 *errore = testoStampaInterrotta();
         }
         pittore.end();
+        stampate = avanzamento;
     }
     if (!ok)
         return false; // the output file is dropped: nothing of a partial print stays
@@ -518,6 +524,7 @@ bool ScriviPdf(const QString &percorso, const ModelloReport &modello, const Cors
             *errore = file.errorString();
         return false;
     }
+    stampate.fine();
     return true;
 }
 

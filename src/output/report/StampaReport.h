@@ -125,15 +125,16 @@ struct StampaInterrotta
 };
 QString testoStampaInterrotta(); // "Stampa interrotta"
 
-// Pages drawn so far, as the feedback of a long print tells them: a line
-// every `ogni` pages, progress over the counted total, and the
-// interruption between pages (throws StampaInterrotta).
+// Pages drawn so far, as the feedback of a long print tells them: progress
+// over the counted total, the interruption between pages (throws
+// StampaInterrotta), and one closing line with the pages printed.
 class AvanzamentoPagine
 {
 public:
-    static constexpr int kOgni = 10;
     AvanzamentoPagine(platform::RunFeedback *feedback, int totale) : m_feedback(feedback), m_totale(totale) {}
     void pagina();
+    // "Pagine stampate: N", once the print is complete.
+    void fine();
     int fatte() const { return m_fatte; }
 
 private:

@@ -287,6 +287,8 @@ bool FinestraAnteprima::stampaSu(QPrinter &printer)
             avanzamento.pagina();
         }, totale, &m_errore, nullptr);
         pittore.end();
+        if (ok)
+            avanzamento.fine();
         return ok;
     } catch (const StampaInterrotta &) {
         m_errore = testoStampaInterrotta();
