@@ -83,11 +83,11 @@ bool pubblica(const QString &sorgente, const QString &target, QString *errore)
 }
 
 // A private work folder beside the target: its files never show under the
-// target's name, and go with the folder.
-std::unique_ptr<QTemporaryDir> cartellaLavoro(const QString &target, QString *errore)
+// target's name, and go with the folder (those of a killed export go at the
+// next one).
+std::unique_ptr<platform::WorkFolder> cartellaLavoro(const QString &target, QString *errore)
 {
-    const QString base = cartellaDi(target);
-    auto dir = std::make_unique<QTemporaryDir>(base + QStringLiteral("/.vardof-export-XXXXXX"));
+    auto dir = std::make_unique<platform::WorkFolder>(cartellaDi(target), QStringLiteral(".vardof-export-"));
     if (!dir->isValid()) {
         *errore = platform::outputFileError(target, dir->errorString());
         return nullptr;
@@ -247,13 +247,7 @@ QString rigaIntervallo(int colonne, qint64 ultimaRiga)
 
 bool fileInUso(const QString &path)
 {
-    const QFileInfo info(local(path));
-    if (!info.exists())
-        return false;
-    if (QFileInfo::exists(info.absolutePath() + QStringLiteral("/.~lock.") + info.fileName() + QLatin1Char('#')))
-        return true;
-    QFile f(info.absoluteFilePath());
-    return !f.open(QIODevice::ReadOnly);
+    return platform::heldByAnotherProgram(path);
 }
 
 QString cercaDirLibreOffice(const QString &programma)
@@ -455,13 +449,17 @@ struct Esportatore::Foglio
 {
     qint64 totale = -1;
     qint64 limite = -1;
-    std::unique_ptr<QTemporaryDir> lavoro;
+    std::unique_ptr<platform::WorkFolder> lavoro;
 };
 
 std::optional<Esportatore::Foglio> Esportatore::preparaFoglio(CursoreRisposta &cur, const QString &file,
                                                               qint64 righeFoglio, const QString &formato,
                                                               int righeExtra)
 {
+    if (fileInUso(file)) {
+        fallito(QStringLiteral("File %1 aperto in un'altra sessione").arg(file));
+        return std::nullopt;
+    }
     Foglio f;
     f.totale = cur.conta();
     const std::optional<qint64> limite = limiteRighe(f.totale, righeFoglio, formato, righeExtra);
@@ -535,6 +533,8 @@ bool Esportatore::EsportaTesto(const QString &file, const OpzioniTesto &o)
 {
     inizia();
     m_nonRappresentabili = false;
+    if (fileInUso(file))
+        return fallito(QStringLiteral("File %1 aperto in un'altra sessione").arg(file));
     CursoreRisposta cur(m_risposta);
     const qint64 totale = m_conteggio ? cur.conta() : -1;
     try {

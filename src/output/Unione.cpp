@@ -167,7 +167,7 @@ bool UnisciConModello(const RispostaDaEsportare &risposta, platform::RunFeedback
         return fallito(QStringLiteral("File %1 aperto in un'altra sessione").arg(target));
 
     const QString targetLocale = platform::toNativeLocal(target);
-    QTemporaryDir lavoro(QFileInfo(targetLocale).absolutePath() + QStringLiteral("/.vardof-unione-XXXXXX"));
+    platform::WorkFolder lavoro(QFileInfo(targetLocale).absolutePath(), QStringLiteral(".vardof-unione-"));
     if (!lavoro.isValid())
         return fallito(platform::outputFileError(target, lavoro.errorString()));
     // The answer as a workbook first: numbers, dates and text keep their kind.

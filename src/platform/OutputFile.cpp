@@ -3,9 +3,18 @@
 #include "core/Cp1252.h"
 #include "platform/HostPaths.h"
 
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
 #include <QSaveFile>
+#include <QTemporaryDir>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -175,6 +184,113 @@ bool OutputFile::writeAll(const QString &target, const QByteArray &bytes, QStrin
     if (!ok && errorString)
         *errorString = file.errorString();
     return ok;
+}
+
+bool heldByAnotherProgram(const QString &path)
+{
+    const QFileInfo info(toNativeLocal(path));
+    if (!info.exists() || info.isDir())
+        return false;
+    if (QFileInfo::exists(info.absolutePath() + QStringLiteral("/.~lock.") + info.fileName() + QLatin1Char('#')))
+        return true;
+#ifdef Q_OS_WIN
+    // Opened without sharing: refused while any other program has it open
+    // in a way that does not share it with writers.
+    const std::wstring native = QDir::toNativeSeparators(info.absoluteFilePath()).toStdWString();
+    HANDLE h = CreateFileW(native.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_SHARING_VIOLATION;
+    CloseHandle(h);
+    return false;
+#else
+    QFile f(info.absoluteFilePath());
+    if (!f.open(QIODevice::ReadOnly))
+        return true;
+#ifdef Q_OS_UNIX
+    // A write lock over the file (an office program editing it) shows as a
+    // conflicting lock for a reader.
+    struct flock probe = {};
+    probe.l_type = F_RDLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = 0;
+    probe.l_len = 0;
+    if (::fcntl(f.handle(), F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK)
+        return true;
+#endif
+    return false;
+#endif
+}
+
+struct WorkFolder::Data
+{
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<QLockFile> lock;
+    QString error;
+};
+
+namespace {
+
+constexpr const char *kWorkLock = ".in-uso";
+
+// Folders of ours that nobody holds: a killed run's leftovers.
+void removeAbandoned(const QString &folder, const QString &prefix)
+{
+    const QFileInfoList found = QDir(folder).entryInfoList({prefix + QLatin1Char('*')},
+                                                           QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    for (const QFileInfo &fi : found) {
+        QLockFile lock(fi.absoluteFilePath() + QLatin1Char('/') + QLatin1String(kWorkLock));
+        // A folder without its lock yet may be one being made right now.
+        if (!QFileInfo::exists(lock.fileName()) && fi.lastModified().secsTo(QDateTime::currentDateTime()) < 60)
+            continue;
+        lock.setStaleLockTime(0);
+        if (lock.tryLock(0)) {
+            lock.unlock();
+            QDir(fi.absoluteFilePath()).removeRecursively();
+        }
+    }
+}
+
+} // namespace
+
+WorkFolder::WorkFolder(const QString &folder, const QString &prefix) : d(std::make_unique<Data>())
+{
+    removeAbandoned(folder, prefix);
+    d->dir = std::make_unique<QTemporaryDir>(folder + QLatin1Char('/') + prefix + QStringLiteral("XXXXXX"));
+    if (!d->dir->isValid()) {
+        d->error = d->dir->errorString();
+        return;
+    }
+    d->lock = std::make_unique<QLockFile>(d->dir->filePath(QLatin1String(kWorkLock)));
+    d->lock->setStaleLockTime(0);
+    if (!d->lock->tryLock(0))
+        d->error = QStringLiteral("cartella di lavoro non utilizzabile");
+}
+
+WorkFolder::~WorkFolder()
+{
+    if (d->lock)
+        d->lock->unlock();
+}
+
+bool WorkFolder::isValid() const
+{
+    return d->dir->isValid() && d->error.isEmpty();
+}
+
+QString WorkFolder::errorString() const
+{
+    return d->error;
+}
+
+QString WorkFolder::path() const
+{
+    return d->dir->path();
+}
+
+QString WorkFolder::filePath(const QString &name) const
+{
+    return d->dir->filePath(name);
 }
 
 } // namespace vardof::platform

@@ -99,4 +99,33 @@ private:
 // in their own words: "Impossibile scrivere il file "{path}": {reason}".
 QString outputFileError(const QString &path, const QString &reason);
 
+// Whether another program holds `path` open for itself: LibreOffice's lock
+// file ".~lock.NAME#" beside it, a file that cannot be opened, or a lock on
+// the whole file (an exclusive open on Windows, a write lock elsewhere).
+// Replacing such a file would pull it from under that program.
+bool heldByAnotherProgram(const QString &path);
+
+// A private work folder beside `target` ("PREFIX" + random letters), held
+// by this process while the object lives and removed with it. Folders of
+// the same prefix that a killed process left behind are removed when the
+// next one is made: a folder is ours to remove when no living process
+// holds its lock.
+class WorkFolder
+{
+public:
+    WorkFolder(const QString &folder, const QString &prefix);
+    ~WorkFolder();
+    WorkFolder(const WorkFolder &) = delete;
+    WorkFolder &operator=(const WorkFolder &) = delete;
+
+    bool isValid() const;
+    QString errorString() const;
+    QString path() const;
+    QString filePath(const QString &name) const;
+
+private:
+    struct Data;
+    std::unique_ptr<Data> d;
+};
+
 } // namespace vardof::platform

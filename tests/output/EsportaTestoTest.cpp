@@ -177,6 +177,36 @@ TEST_P(EsportaTestoLettoComeCsv, OgniValoreTornaComEra)
 INSTANTIATE_TEST_SUITE_P(Separatori, EsportaTestoLettoComeCsv, ::testing::Values(';', ',', '\t', '|'),
                          [](const auto &info) { return "car" + std::to_string(int(info.param)); });
 
+// ---- a target another program has open is not replaced -------------------------
+
+class BersaglioAperto : public OutputDb, public ::testing::WithParamInterface<const char *>
+{
+};
+
+TEST_P(BersaglioAperto, RifiutatoEIntatto)
+{
+    const QString nome = QString::fromLatin1(GetParam());
+    const QString file = m_out.file(nome);
+    QFile vecchio(file);
+    ASSERT_TRUE(vecchio.open(QIODevice::WriteOnly));
+    vecchio.write("aperto altrove");
+    vecchio.close();
+    // LibreOffice marks a document it has open with a lock file beside it.
+    QFile lock(m_out.file(QStringLiteral(".~lock.") + nome + QLatin1Char('#')));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.close();
+    auto r = risposta(QStringLiteral("ID, NOME"));
+    platform::RecordingFeedback fb;
+    output::Esportatore esp(r, fb);
+    const bool ok = nome.endsWith(QLatin1String(".xlsx")) ? esp.EsportaXlsx(file) : esp.EsportaTesto(file, {});
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(esp.errore(), QStringLiteral("File %1 aperto in un'altra sessione").arg(file));
+    EXPECT_EQ(leggiFile(file), QByteArray("aperto altrove"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formati, BersaglioAperto, ::testing::Values("export.csv", "export.xlsx"),
+                         [](const auto &info) { return info.index == 0 ? std::string("testo") : std::string("xlsx"); });
+
 // ---- failures leave the target as it was ------------------------------------
 
 struct CasoGuasto

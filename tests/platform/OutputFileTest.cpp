@@ -6,7 +6,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QTemporaryDir>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -215,5 +222,110 @@ TEST_F(OutputFileTest, writeAllReportsTheReason)
     EXPECT_FALSE(OutputFile::writeAll(m_dir.filePath(QStringLiteral("manca/x.txt")), "x", &reason));
     EXPECT_FALSE(reason.isEmpty());
 }
+
+#ifdef Q_OS_UNIX
+// Another process with `path` under a write lock until the object goes: an
+// office program editing the file.
+class ScritturaAltrui
+{
+public:
+    explicit ScritturaAltrui(const QString &path)
+    {
+        int pronto[2];
+        if (::pipe(pronto) != 0 || ::pipe(m_fine) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
+            struct flock l = {};
+            l.l_type = F_WRLCK;
+            l.l_whence = SEEK_SET;
+            const char esito = fd >= 0 && ::fcntl(fd, F_SETLK, &l) == 0 ? 'k' : 'x';
+            (void)!::write(pronto[1], &esito, 1);
+            char c;
+            ::close(m_fine[1]);
+            (void)!::read(m_fine[0], &c, 1); // until the parent closes its end
+            ::_exit(0);
+        }
+        ::close(pronto[1]);
+        ::close(m_fine[0]);
+        char esito = 0;
+        m_bloccato = ::read(pronto[0], &esito, 1) == 1 && esito == 'k';
+        ::close(pronto[0]);
+    }
+    ~ScritturaAltrui()
+    {
+        if (m_pid > 0) {
+            ::close(m_fine[1]);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool bloccato() const { return m_bloccato; }
+
+private:
+    pid_t m_pid = -1;
+    int m_fine[2] = {-1, -1};
+    bool m_bloccato = false;
+};
+#endif
+
+TEST_F(OutputFileTest, aFileAnotherProgramHoldsIsToldApart)
+{
+    const QString file = target();
+    EXPECT_FALSE(heldByAnotherProgram(file)) << "a file that does not exist";
+    put(file, "dati");
+    EXPECT_FALSE(heldByAnotherProgram(file));
+    EXPECT_FALSE(heldByAnotherProgram(m_dir.path())) << "a folder";
+    {
+        // LibreOffice's lock file beside the document it has open.
+        put(m_dir.filePath(QStringLiteral(".~lock.uscita.txt#")), "x");
+        EXPECT_TRUE(heldByAnotherProgram(file));
+        QFile::remove(m_dir.filePath(QStringLiteral(".~lock.uscita.txt#")));
+    }
+#ifdef Q_OS_UNIX
+    {
+        ScritturaAltrui altro(file);
+        ASSERT_TRUE(altro.bloccato());
+        EXPECT_TRUE(heldByAnotherProgram(file));
+    }
+    EXPECT_FALSE(heldByAnotherProgram(file)) << "the lock went with the program";
+#endif
+}
+
+#ifdef Q_OS_UNIX
+// The work folders of a killed run go at the next one; a folder a living
+// run holds, and folders that are not ours, stay.
+TEST_F(OutputFileTest, workFoldersOfAKilledRunGoAtTheNextOne)
+{
+    const QString prefisso = QStringLiteral(".vardof-prova-");
+    // A run killed while it worked: its folder and its lock stay behind.
+    const QString abbandonata = m_dir.filePath(prefisso + QStringLiteral("ucciso"));
+    ASSERT_TRUE(QDir().mkpath(abbandonata));
+    put(abbandonata + QStringLiteral("/export.csv"), "mezzo file");
+    const pid_t figlio = ::fork();
+    if (figlio == 0) {
+        QLockFile lock(abbandonata + QStringLiteral("/.in-uso"));
+        ::_exit(lock.tryLock(0) ? 0 : 1);
+    }
+    int stato = 0;
+    ASSERT_EQ(::waitpid(figlio, &stato, 0), figlio);
+    ASSERT_TRUE(WIFEXITED(stato) && WEXITSTATUS(stato) == 0);
+    ASSERT_TRUE(QFileInfo::exists(abbandonata + QStringLiteral("/.in-uso")));
+    ASSERT_TRUE(QDir().mkpath(m_dir.filePath(QStringLiteral(".altro-programma-XYZ"))));
+
+    WorkFolder viva(m_dir.path(), prefisso);
+    ASSERT_TRUE(viva.isValid()) << viva.errorString().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(abbandonata));
+    {
+        WorkFolder seconda(m_dir.path(), prefisso);
+        ASSERT_TRUE(seconda.isValid());
+        EXPECT_TRUE(QFileInfo::exists(viva.path())) << "a living run's folder was taken";
+        EXPECT_TRUE(QFileInfo::exists(seconda.path()));
+    }
+    EXPECT_TRUE(QFileInfo::exists(m_dir.filePath(QStringLiteral(".altro-programma-XYZ"))));
+    const QString percorso = viva.path();
+    EXPECT_TRUE(QFileInfo(percorso).fileName().startsWith(prefisso));
+}
+#endif
 
 } // namespace
