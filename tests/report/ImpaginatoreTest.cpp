@@ -201,6 +201,56 @@ INSTANTIATE_TEST_SUITE_P(Cases, TestiLarghi, ::testing::Values(
     TestoLargoCase{"parola_lunga_spezzata", true, "abcdefghijklmnopqrstu", {"abcdefghi", "jklmnopqr", "stu"}}),
     [](const auto &info) { return std::string(info.param.nome); });
 
+// A width that follows the font's size, as a real one does: 8 points give
+// the fixed measure's 2 mm a character.
+class MisuraProporzionale : public Misuratore
+{
+public:
+    int larghezza(const QString &t, const FontModello &f) override { return int(t.size() * 250 * f.punti); }
+    int altezzaRiga(const FontModello &) override { return 4000; }
+};
+
+struct NumeroLargoCase
+{
+    const char *nome;
+    double importo;
+    const char *dettaglio; // the IMPORTO cell as printed (9 characters fit at 8 points)
+    const char *totale;
+};
+
+class NumeriLarghi : public ::testing::TestWithParam<NumeroLargoCase> {};
+
+// A number is printed whole, in a smaller font when it needs the room; the
+// totals line the same.
+TEST_P(NumeriLarghi, arePrintedWholeInASmallerFont)
+{
+    const auto m = modello(CreaFileLSTAvanzato(opzioni()));
+    std::vector<PaginaReport> pagine;
+    SorgenteFinta s({{QStringLiteral("Cliente"), GetParam().importo, {}}});
+    MisuraProporzionale misura;
+    QString e;
+    ASSERT_TRUE(StampaAvanzata(m, s, DatiStampa{QStringLiteral("Clienti"), QStringLiteral("Tutti"), true}, misura,
+                               [&](PaginaReport &&p) { pagine.push_back(std::move(p)); }, nullptr, &e))
+        << e.toStdString();
+    ASSERT_EQ(pagine.size(), 1u);
+    QStringList importi;
+    for (const RigaStampata &r : pagine[0].righe)
+        if (r.tipo != RigaStampata::Testata)
+            importi << r.celle[1].join(QLatin1Char('/'));
+    EXPECT_EQ(importi, (QStringList{QString::fromUtf8(GetParam().dettaglio), QString::fromUtf8(GetParam().totale)}));
+    // Every drawn number fits its cell.
+    for (const ElementoPagina &el : pagine[0].elementi)
+        if (el.tipo == ElementoPagina::Testo && importi.contains(el.testo))
+            EXPECT_LE(misura.larghezza(el.testo, el.font), el.rect.width()) << el.testo.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NumeriLarghi, ::testing::Values(
+    NumeroLargoCase{"entra", 1234.5, "1.234,50", "1.234,50"},
+    NumeroLargoCase{"miliardi", 1247578600, "1.247.578.600,00", "1.247.578.600,00"},
+    NumeroLargoCase{"negativo", -1234.56, "-1.234,56", "-1.234,56"},
+    NumeroLargoCase{"fido_grande", 9999999999.99, "9.999.999.999,99", "9.999.999.999,99"}),
+    [](const auto &info) { return std::string(info.param.nome); });
+
 TEST(TestiLarghi, aMemoTallerThanAPageGoesOnOverTheNextPages)
 {
     QStringList parole;

@@ -1,8 +1,12 @@
 #include "output/report/Impaginatore.h"
 
+#include "core/TypedInput.h"
+
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace vardof::output::report {
 
@@ -10,6 +14,24 @@ namespace {
 
 constexpr int kSpazioX = 1000; // Space=(1000,500,1000,500) of the columns
 constexpr int kSpazioY = 500;
+constexpr double kPuntiMinimi = 2;
+
+// A number is never cut: a cut amount reads as another amount. One that
+// does not fit its column is written in a smaller font, as small as it
+// takes; a text may still be cut with "…".
+std::optional<FontModello> fontCheEntra(const QString &testo, int larghezza, const FontModello &font, Misuratore &misura)
+{
+    if (testo.isEmpty() || !core::readNumber(testo))
+        return std::nullopt;
+    const int serve = misura.larghezza(testo, font);
+    if (serve <= larghezza || serve <= 0 || larghezza <= 0)
+        return std::nullopt;
+    FontModello f = font;
+    f.punti = std::max(kPuntiMinimi, std::floor(font.punti * larghezza / serve * 10) / 10);
+    while (f.punti > kPuntiMinimi && misura.larghezza(testo, f) > larghezza)
+        f.punti = std::max(kPuntiMinimi, f.punti - 0.25);
+    return f;
+}
 
 } // namespace
 
@@ -127,7 +149,8 @@ void Impaginatore::chiudiPagina()
     m_pagina.reset();
 }
 
-bool Impaginatore::posa(const RigaModello &def, RigaStampata::Tipo tipo, const std::vector<QStringList> &celle)
+bool Impaginatore::posa(const RigaModello &def, RigaStampata::Tipo tipo, const std::vector<QStringList> &celle,
+                        const std::vector<FontModello> *fonti)
 {
     const auto col = colonne(def);
     int righeTesto = 1;
@@ -175,7 +198,8 @@ bool Impaginatore::posa(const RigaModello &def, RigaStampata::Tipo tipo, const s
                 m_pagina->elementi.push_back({ElementoPagina::Testo,
                                               QRect(col[i].x + kSpazioX, m_y + kSpazioY + k * lh,
                                                     std::max(0, col[i].w - 2 * kSpazioX), lh),
-                                              parte[k], c.allinea, fontDi(c)});
+                                              parte[k], c.allinea,
+                                              fonti && i < fonti->size() ? (*fonti)[i] : fontDi(c)});
             if (i > 0) // separator between the columns
                 m_pagina->elementi.push_back({ElementoPagina::Linea, QRect(QPoint(col[i].x, m_y), QPoint(col[i].x, m_y + altezza)),
                                               {}, 0, {}});
@@ -200,6 +224,7 @@ bool Impaginatore::riga(const RigaModello &def, RigaStampata::Tipo tipo)
 {
     const auto col = colonne(def);
     std::vector<QStringList> celle;
+    std::vector<FontModello> fonti;
     for (size_t i = 0; i < col.size(); ++i) {
         const ColonnaModello &c = def.colonne[col[i].k];
         QString errore;
@@ -209,10 +234,16 @@ bool Impaginatore::riga(const RigaModello &def, RigaStampata::Tipo tipo)
             return false;
         }
         const int w = std::max(0, col[i].w - 2 * kSpazioX);
+        fonti.push_back(fontDi(c));
+        if (const std::optional<FontModello> ridotto = fontCheEntra(testo->trimmed(), w, fontDi(c), m_misura)) {
+            fonti.back() = *ridotto;
+            celle.push_back({testo->trimmed()});
+            continue;
+        }
         celle.push_back(c.adatta ? aCapo(*testo, w, fontDi(c), m_misura)
                                  : QStringList{tagliato(*testo, w, fontDi(c), m_misura)});
     }
-    return posa(def, tipo, celle);
+    return posa(def, tipo, celle, &fonti);
 }
 
 bool Impaginatore::dettaglio()

@@ -87,7 +87,10 @@ private:
     bool riga(const RigaModello &def, RigaStampata::Tipo tipo);
     void apriPagina();
     void chiudiPagina();
-    bool posa(const RigaModello &def, RigaStampata::Tipo tipo, const std::vector<QStringList> &celle);
+    // `fonti`, when given, holds the font of each cell (a number made
+    // smaller so that it fits its column whole).
+    bool posa(const RigaModello &def, RigaStampata::Tipo tipo, const std::vector<QStringList> &celle,
+              const std::vector<FontModello> *fonti = nullptr);
 
     struct Colonna { int x, w; size_t k; }; // k: the column in the line's definition
     std::vector<Colonna> colonne(const RigaModello &def) const;
