@@ -169,6 +169,19 @@ int scriviRisposta(int utente, int codice, const QString &formato, const QString
         o.dati.titolo = output::report::titoloStampa(ctx->NomeProgetto, nome);
         o.memoEstesi = opzioniUtente(utente).memoEstesi;
         QString motivo;
+        // No column leaves the page without a word: landscape when the
+        // columns fit only there, and the names of those that fit nowhere.
+        if (const auto campi = output::report::campiStampaRisposta(r, &motivo)) {
+            QStringList fuori = output::report::colonneFuoriPagina(*campi, false);
+            if (!fuori.isEmpty()) {
+                o.orizzontale = true;
+                const QStringList ancora = output::report::colonneFuoriPagina(*campi, true);
+                printError(ancora.isEmpty()
+                               ? output::report::messaggioColonneFuori(fuori) + QStringLiteral(": stampa in orizzontale")
+                               : output::report::messaggioColonneFuori(ancora)
+                                     + QStringLiteral(": non stampate neanche in orizzontale"));
+            }
+        }
         ok = output::report::StampaRispostaPdf(r, uscita, o, &motivo, &feedback);
         if (!ok) {
             printError(QStringLiteral("Stampa non eseguita:\n") + motivo);

@@ -183,9 +183,10 @@ TEST_P(UpdateScriptRun, controlsPressedMidRunLeaveTheDestinationWhole)
         ASSERT_TRUE(pressed);
 
         const QString log = memo->Memo->toPlainText();
-        const QRegularExpressionMatch m = QRegularExpression("Record aggiunti: (\\d+)").match(log);
+        // The count as the office reads it, with the thousands point.
+        const QRegularExpressionMatch m = QRegularExpression("Record aggiunti: ([\\d.]+)").match(log);
         ASSERT_TRUE(m.hasMatch()) << log.toStdString();
-        added = m.captured(1).toInt();
+        added = m.captured(1).remove(QLatin1Char('.')).toInt();
         EXPECT_TRUE(log.contains(interrupt ? "Elaborazione interrotta" : "Elaborazione terminata"))
             << log.toStdString();
         EXPECT_TRUE(log.contains("Record falliti: 0"));

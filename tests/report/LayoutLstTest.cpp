@@ -214,16 +214,56 @@ TEST_P(ColonneAvanzate, keepTheColumnsWhoseRunningWidthStaysInside)
     }
 }
 
+// Text columns too wide together are brought down to one common width
+// first (no column below 8 characters), so that every column is printed.
 INSTANTIATE_TEST_SUITE_P(Cases, ColonneAvanzate, ::testing::Values(
-    LarghezzeCase{"verticale_40_40_30_10", false, {40, 40, 30, 10}, {80000, 80000}},
+    LarghezzeCase{"verticale_40_40_30_10", false, {40, 40, 30, 10}, {52000, 52000, 52000, 20000}},
     LarghezzeCase{"larghezza_2_vale_20000", false, {2, 0, 3}, {20000, 20000, 6000}},
     // a running sum equal to the usable width is not below it
-    LarghezzeCase{"verticale_somma_uguale", false, {45, 46}, {90000}},
+    LarghezzeCase{"verticale_somma_uguale", false, {45, 46}, {90000, 90000}},
     LarghezzeCase{"verticale_appena_sotto", false, {45, 45}, {90000, 90000}},
     LarghezzeCase{"orizzontale_40_40_30_10", true, {40, 40, 30, 10}, {80000, 80000, 60000, 20000}},
     LarghezzeCase{"orizzontale_60_60", true, {60, 60}, {120000, 120000}},
-    LarghezzeCase{"orizzontale_oltre", true, {60, 60, 9}, {120000, 120000}},
-    LarghezzeCase{"prima_troppo_larga", false, {100}, {}}),
+    LarghezzeCase{"orizzontale_oltre", true, {60, 60, 9}, {118000, 118000, 18000}},
+    LarghezzeCase{"prima_troppo_larga", false, {100}, {180000}},
+    LarghezzeCase{"trecento_fra_quattro", false, {300, 10, 10, 10, 10}, {100000, 20000, 20000, 20000, 20000}},
+    LarghezzeCase{"dieci_da_venti", false, {20, 20, 20, 20, 20, 20, 20, 20, 20, 20}, {18000, 18000, 18000, 18000, 18000, 18000, 18000, 18000, 18000, 18000}},
+    LarghezzeCase{"oltre_anche_al_minimo", false, {20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20},
+                  {16000, 16000, 16000, 16000, 16000, 16000, 16000, 16000, 16000, 16000, 16000}}),
+    [](const auto &info) { return std::string(info.param.nome); });
+
+// The columns that stay off the page even at their narrowest, named before
+// printing: numbers keep their width, texts give up room down to 8.
+struct FuoriCase
+{
+    const char *nome;
+    std::vector<std::pair<TipoCampo, int>> colonne;
+    QStringList verticale;
+    QStringList orizzontale;
+};
+
+class ColonneFuori : public ::testing::TestWithParam<FuoriCase> {};
+
+TEST_P(ColonneFuori, areNamedForEachOrientation)
+{
+    std::vector<CampoLayout> campi;
+    int i = 0;
+    for (const auto &[tipo, w] : GetParam().colonne)
+        campi.push_back(campo(qPrintable(QStringLiteral("F%1").arg(++i)), tipo, w));
+    EXPECT_EQ(colonneFuoriPagina(campi, false), GetParam().verticale);
+    EXPECT_EQ(colonneFuoriPagina(campi, true), GetParam().orizzontale);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ColonneFuori, ::testing::Values(
+    FuoriCase{"tutte_entrano", {{TipoCampo::Testo, 300}, {TipoCampo::Decimale, 15}, {TipoCampo::Data, 10}}, {}, {}},
+    FuoriCase{"numeri_solo_in_orizzontale",
+              {{TipoCampo::Decimale, 20}, {TipoCampo::Decimale, 20}, {TipoCampo::Decimale, 20}, {TipoCampo::Decimale, 20},
+               {TipoCampo::Decimale, 20}},
+              {QStringLiteral("F5")}, {}},
+    FuoriCase{"numeri_neanche_in_orizzontale",
+              {{TipoCampo::Decimale, 32}, {TipoCampo::Decimale, 32}, {TipoCampo::Decimale, 32}, {TipoCampo::Decimale, 32},
+               {TipoCampo::Testo, 30}},
+              {QStringLiteral("F3"), QStringLiteral("F4"), QStringLiteral("F5")}, {QStringLiteral("F5")}}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 // ---- single lines that options decide ------------------------------------

@@ -82,4 +82,27 @@ inline int pagineDelPdf(const QString &file)
     return -1;
 }
 
+// The text of a PDF as poppler lays it out, pages in order.
+inline QString testoDelPdf(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    if (!p.waitForFinished(20000))
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The page size poppler reports ("595.276 x 841.89 pts (A4)"), first page.
+inline QString formatoDelPdf(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {file});
+    if (!p.waitForFinished(20000))
+        return QString();
+    for (const QString &r : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (r.startsWith(QLatin1String("Page size:")))
+            return r.mid(10).trimmed();
+    return QString();
+}
+
 } // namespace vardof::test

@@ -397,6 +397,106 @@ TEST_F(EditaReport, aNamedLayoutIsNeverRewrittenByThePrint)
     EXPECT_TRUE(servizi.messages().texts().isEmpty()) << servizi.messages().texts().join(QLatin1Char('|')).toStdString();
 }
 
+// Columns wider than the page: texts give up room, and what still does not
+// fit is told before printing, with landscape offered. Never a column left
+// off without a word.
+struct ColonneLargheCase
+{
+    const char *nome;
+    const char *colonne; // SELECT list over the 130 customers
+    std::vector<output::CampoEsportato> campi;
+    std::vector<platform::Answer> risposte;
+    const char *domanda; // the first question ("" none)
+    bool anteprima;
+    bool orizzontale;    // the PDF's pages
+    QStringList stampate; // column titles on the PDF
+};
+
+class ColonneLarghe : public ConClienti, public ::testing::WithParamInterface<ColonneLargheCase>
+{
+};
+
+TEST_P(ColonneLarghe, everyColumnIsPrintedOrToldBefore)
+{
+    const ColonneLargheCase &c = GetParam();
+    platform::ScopedServices servizi;
+    for (platform::Answer a : c.risposte)
+        servizi.messages().queueAnswer(a);
+    QWidget finestra;
+    ContestoStampa ctx = contesto(QStringLiteral("CLIENTI"));
+    ctx.risposta.sql = QStringList{QStringLiteral("WITH RECURSIVE R (N) AS (SELECT 1 FROM RDB$DATABASE UNION ALL "
+                                                  "SELECT N + 1 FROM R WHERE N < 130)"),
+                                   QStringLiteral("SELECT ") + QLatin1String(c.colonne) + QStringLiteral(" FROM R")};
+    ctx.risposta.campi = c.campi;
+    const QString pdf = m_out.file(QStringLiteral("larghe_") + QLatin1String(c.nome) + QStringLiteral(".pdf"));
+    bool anteprima = false;
+    ctx.esegui = [&](QDialog &d) {
+        if (auto *o = qobject_cast<TTitStForm *>(&d)) {
+            o->RadioAvanzato->click();
+            o->EditNomeReport->clear();
+            o->ButtonOKClick();
+            return int(o->result());
+        }
+        if (auto *a = qobject_cast<FinestraAnteprima *>(&d)) {
+            anteprima = true;
+            EXPECT_TRUE(a->salvaPdf(pdf));
+        }
+        return int(QDialog::Accepted);
+    };
+    ButtonStampaClick(&finestra, ctx);
+
+    const QStringList testi = servizi.messages().texts();
+    if (*c.domanda) {
+        ASSERT_FALSE(testi.isEmpty());
+        EXPECT_EQ(testi[0], QString::fromUtf8(c.domanda));
+    } else {
+        EXPECT_TRUE(testi.isEmpty()) << testi.join(QLatin1Char('|')).toStdString();
+    }
+    EXPECT_EQ(anteprima, c.anteprima);
+    if (!c.anteprima)
+        return;
+    const QString testo = test::testoDelPdf(pdf);
+    for (const QString &t : c.stampate)
+        EXPECT_TRUE(testo.contains(t)) << t.toStdString() << "\n" << testo.left(600).toStdString();
+    const QStringList formato = test::formatoDelPdf(pdf).split(QLatin1Char(' '));
+    ASSERT_GE(formato.size(), 3);
+    EXPECT_EQ(formato[0].toDouble() > formato[2].toDouble(), c.orizzontale) << formato.join(QLatin1Char(' ')).toStdString();
+}
+
+namespace {
+std::vector<output::CampoEsportato> importi(int n, int larghezza)
+{
+    std::vector<output::CampoEsportato> out;
+    for (int i = 0; i < n; ++i)
+        out.push_back({i, QStringLiteral("IMPORTO%1").arg(i + 1), {}, larghezza, 0});
+    return out;
+}
+const char *kImporti6 = "CAST(N * 1.5 AS NUMERIC(15,2)) AS IMPORTO1, CAST(N * 2.5 AS NUMERIC(15,2)) AS IMPORTO2, "
+                        "CAST(N * 3.5 AS NUMERIC(15,2)) AS IMPORTO3, CAST(N * 4.5 AS NUMERIC(15,2)) AS IMPORTO4, "
+                        "CAST(N * 5.5 AS NUMERIC(15,2)) AS IMPORTO5, CAST(N * 6.5 AS NUMERIC(15,2)) AS IMPORTO6";
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Cases, ColonneLarghe, ::testing::Values(
+    ColonneLargheCase{"testo_300_fra_quattro",
+                      "CAST(N AS INTEGER) AS CODICE, CAST('Cliente ' || N AS VARCHAR(300)) AS DESCRIZIONE, "
+                      "'Bari' AS CITTA, 'BA' AS PROV, CAST(N * 10.5 AS NUMERIC(15,2)) AS FIDO",
+                      {{0, QStringLiteral("CODICE"), {}, 6, 0}, {1, QStringLiteral("DESCRIZIONE"), {}, 300, 0},
+                       {2, QStringLiteral("CITTA"), {}, 20, 0}, {3, QStringLiteral("PROV"), {}, 4, 0},
+                       {4, QStringLiteral("FIDO"), {}, 12, 0}},
+                      {}, "", true, false,
+                      {QStringLiteral("CODICE"), QStringLiteral("DESCRIZIONE"), QStringLiteral("CITTA"),
+                       QStringLiteral("PROV"), QStringLiteral("FIDO")}},
+    ColonneLargheCase{"importi_in_orizzontale", kImporti6, importi(6, 18), {platform::Answer::Yes},
+                      "Le colonne non entrano nella pagina: IMPORTO6.\rStampare la pagina in orizzontale?", true, true,
+                      {QStringLiteral("IMPORTO1"), QStringLiteral("IMPORTO6")}},
+    ColonneLargheCase{"importi_annullata", kImporti6, importi(6, 18), {platform::Answer::Cancel},
+                      "Le colonne non entrano nella pagina: IMPORTO6.\rStampare la pagina in orizzontale?", false, false,
+                      {}},
+    ColonneLargheCase{"importi_verticale_senza", kImporti6, importi(6, 18), {platform::Answer::No, platform::Answer::Yes},
+                      "Le colonne non entrano nella pagina: IMPORTO6.\rStampare la pagina in orizzontale?", true, false,
+                      {QStringLiteral("IMPORTO1"), QStringLiteral("IMPORTO5")}}),
+    [](const auto &info) { return std::string(info.param.nome); });
+
 TEST(CartellaBin, emptyOrTheWindowsFolderMeansTheCurrentFolder)
 {
     const QString corrente = QDir::currentPath() + QLatin1Char('/');

@@ -15,6 +15,7 @@ namespace {
 constexpr int kSpazioX = 1000; // Space=(1000,500,1000,500) of the columns
 constexpr int kSpazioY = 500;
 constexpr double kPuntiMinimi = 2;
+constexpr double kPuntiTitolo = 5;
 
 // A number is never cut: a cut amount reads as another amount. One that
 // does not fit its column is written in a smaller font, as small as it
@@ -112,13 +113,28 @@ void Impaginatore::apriPagina()
     m_conRighe = false;
     if (!m_modello.testata.colonne.empty()) {
         std::vector<QStringList> celle;
+        std::vector<FontModello> fonti;
         const auto col = colonne(m_modello.testata);
         for (size_t i = 0; i < col.size(); ++i) {
             const ColonnaModello &c = m_modello.testata.colonne[col[i].k];
-            auto t = valuta(c.espressione, m_ambiente, nullptr);
-            celle.push_back({tagliato(t.value_or(c.espressione), col[i].w - 2 * kSpazioX, fontDi(c), m_misura)});
+            const QString titolo = valuta(c.espressione, m_ambiente, nullptr).value_or(c.espressione);
+            // A title a little wider than its column ("PROV" over two
+            // letters) is written smaller rather than cut; a much longer
+            // one is cut at a still readable size.
+            const int w = col[i].w - 2 * kSpazioX;
+            FontModello f = fontDi(c);
+            const int serve = m_misura.larghezza(titolo, f);
+            if (serve > w && w > 0) {
+                f.punti = std::max(kPuntiTitolo, std::floor(f.punti * w / serve * 10) / 10);
+                while (f.punti > kPuntiTitolo && m_misura.larghezza(titolo, f) > w)
+                    f.punti = std::max(kPuntiTitolo, f.punti - 0.25);
+                if (f.punti > fontDi(c).punti)
+                    f = fontDi(c);
+            }
+            fonti.push_back(f);
+            celle.push_back({tagliato(titolo, w, f, m_misura)});
         }
-        posa(m_modello.testata, RigaStampata::Testata, celle);
+        posa(m_modello.testata, RigaStampata::Testata, celle, &fonti);
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include "db/Column.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -203,10 +204,75 @@ int larghezzaColonnaAvanzata(const CampoLayout &campo)
     return campo.larghezza < 3 ? 20000 : 2000 * campo.larghezza;
 }
 
-QByteArray CreaFileLSTAvanzato(const OpzioniLayoutAvanzato &o)
+namespace {
+
+int larghezzaUtile(bool orizzontale)
 {
+    return orizzontale ? 257800 : 182000;
+}
+
+bool restringibile(const CampoLayout &c)
+{
+    return c.tipo == TipoCampo::Testo || c.tipo == TipoCampo::Memo || c.tipo == TipoCampo::Blob;
+}
+
+int larghezzaMinima(const CampoLayout &c)
+{
+    return std::max<int>(8, int(c.nome.size()));
+}
+
+} // namespace
+
+std::vector<CampoLayout> adattaAllaPagina(std::vector<CampoLayout> campi, bool orizzontale)
+{
+    const int utile = larghezzaUtile(orizzontale);
+    auto somma = [](const std::vector<CampoLayout> &cc) {
+        int s = 0;
+        for (const CampoLayout &c : cc)
+            s += larghezzaColonnaAvanzata(c);
+        return s;
+    };
+    if (somma(campi) < utile)
+        return campi;
+    // The widest text columns are brought down to one common width, the
+    // largest that lets everything fit (none below its own minimum), so
+    // that wide texts end up alike rather than one of them squeezed alone.
+    int massimo = 0;
+    for (const CampoLayout &c : campi)
+        if (restringibile(c) && c.larghezza >= 3)
+            massimo = std::max(massimo, c.larghezza);
+    std::vector<CampoLayout> prova = campi;
+    for (int tetto = massimo - 1; tetto >= 3; --tetto) {
+        for (size_t i = 0; i < campi.size(); ++i)
+            if (restringibile(campi[i]) && campi[i].larghezza >= 3)
+                prova[i].larghezza = std::max(std::min(campi[i].larghezza, tetto),
+                                              std::min(campi[i].larghezza, larghezzaMinima(campi[i])));
+        if (somma(prova) < utile)
+            return prova;
+    }
+    return prova; // as narrow as they go: what is still outside is told by colonneFuoriPagina
+}
+
+QStringList colonneFuoriPagina(const std::vector<CampoLayout> &campi, bool orizzontale)
+{
+    const int utile = larghezzaUtile(orizzontale);
+    QStringList fuori;
+    int somma = 0;
+    for (const CampoLayout &c : adattaAllaPagina(campi, orizzontale)) {
+        somma += larghezzaColonnaAvanzata(c);
+        if (somma >= utile)
+            fuori << c.nome;
+    }
+    return fuori;
+}
+
+QByteArray CreaFileLSTAvanzato(const OpzioniLayoutAvanzato &dati)
+{
+    OpzioniLayoutAvanzato o = dati;
+    o.campi = adattaAllaPagina(o.campi, o.orizzontale);
+    o.colonneGriglia = adattaAllaPagina(o.colonneGriglia, o.orizzontale);
     Righe r;
-    const int utile = o.orizzontale ? 257800 : 182000;
+    const int utile = larghezzaUtile(o.orizzontale);
     const bool conTotali = !o.unRecord && [&] {
         for (const CampoLayout &c : o.colonneGriglia)
             if (c.codice % 100000 / 10 % 10 == 1)

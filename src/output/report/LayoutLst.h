@@ -67,7 +67,17 @@ struct OpzioniLayoutAvanzato
     QString programma = QStringLiteral("VARDOF.DLL");
 };
 
+// Writes the advanced layout. Columns that together are wider than the
+// page are first made narrower (see adattaAllaPagina).
 QByteArray CreaFileLSTAvanzato(const OpzioniLayoutAvanzato &opzioni);
+
+// The columns as they go on the page: when they are wider than the list
+// object together, the widest text columns give up room first, down to the
+// length of their name (at least 8 characters); numbers and dates keep
+// their width, so that they are printed whole.
+std::vector<CampoLayout> adattaAllaPagina(std::vector<CampoLayout> campi, bool orizzontale);
+// The columns that stay off the page even so, by name: empty when all fit.
+QStringList colonneFuoriPagina(const std::vector<CampoLayout> &campi, bool orizzontale);
 
 QByteArray CreaFileLSTStandard(const FontStampa &font, const QString &programma = QStringLiteral("VARDOF.DLL"),
                                const QString &computer = QStringLiteral("VARDOF"));

@@ -19,6 +19,19 @@ std::vector<CampoLayout> campiLayout(const std::vector<CampoEsportato> &campi, c
     return out;
 }
 
+std::optional<std::vector<CampoLayout>> campiStampaRisposta(const RispostaDaEsportare &risposta, QString *errore)
+{
+    SorgenteRisposta s(risposta);
+    if (!s.apri(errore))
+        return std::nullopt;
+    return campiLayout(s.campi(), s.colonne());
+}
+
+QString messaggioColonneFuori(const QStringList &colonne)
+{
+    return QStringLiteral("Le colonne non entrano nella pagina: ") + colonne.join(QStringLiteral(", "));
+}
+
 QByteArray layoutAvanzatoRisposta(const RispostaDaEsportare &risposta, const OpzioniStampaRisposta &o, QString *errore)
 {
     SorgenteRisposta s(risposta);

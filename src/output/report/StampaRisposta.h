@@ -25,6 +25,14 @@ std::vector<CampoLayout> campiLayout(const std::vector<CampoEsportato> &campi, c
 
 // The advanced layout text for the answer's shown fields (opens the answer
 // to learn its columns). Empty with the server's reason when it cannot.
+// The columns of the answer as the advanced print lays them out; nullopt
+// (with the reason) when the answer cannot be read.
+std::optional<std::vector<CampoLayout>> campiStampaRisposta(const RispostaDaEsportare &risposta, QString *errore);
+
+// Before an advanced print: the columns that do not fit the page even at
+// their narrowest, named in "Le colonne non entrano nella pagina: A, B".
+QString messaggioColonneFuori(const QStringList &colonne);
+
 QByteArray layoutAvanzatoRisposta(const RispostaDaEsportare &risposta, const OpzioniStampaRisposta &opzioni,
                                   QString *errore);
 

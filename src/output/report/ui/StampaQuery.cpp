@@ -211,8 +211,33 @@ void ButtonStampaClick(QWidget *owner, ContestoStampa &c)
     if (tipo != stato->tipo)
         stato->corrente = false;
 
-    const OpzioniStampaRisposta o = opzioniScelte();
+    OpzioniStampaRisposta o = opzioniScelte();
     const QString nome = opzioni.EditNomeReport->text().trimmed();
+
+    if (tipo == 0 && nome.isEmpty()) {
+        // No column leaves the page without a word: landscape is offered
+        // first, then printing without those that still do not fit.
+        QString motivo;
+        const auto campi = campiStampaRisposta(c.risposta, &motivo);
+        if (!campi) {
+            platform::error(QStringLiteral("Errore nella lettura della risposta:\r") + motivo);
+            return;
+        }
+        QStringList fuori = colonneFuoriPagina(*campi, o.orizzontale);
+        if (!fuori.isEmpty() && !o.orizzontale) {
+            const platform::Answer a = platform::confirmYesNoCancel(
+                messaggioColonneFuori(fuori) + QStringLiteral(".\rStampare la pagina in orizzontale?"));
+            if (a == platform::Answer::Cancel)
+                return;
+            if (a == platform::Answer::Yes) {
+                o.orizzontale = true;
+                fuori = colonneFuoriPagina(*campi, true);
+            }
+        }
+        if (!fuori.isEmpty()
+            && !platform::confirm(messaggioColonneFuori(fuori) + QStringLiteral(".\rStampare senza queste colonne?")))
+            return;
+    }
 
     if (tipo == 0) {
         QString file = temporaneo;
