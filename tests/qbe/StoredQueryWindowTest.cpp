@@ -490,7 +490,7 @@ TEST_F(FinestraStorico, theSumWithTheCurrentGroupingGoesToTheRowOfItsColumn)
     EXPECT_EQ(condizione(*form, "FIDO"), QStringLiteral("(Calc (Sum(FIDO)) as Tot)"));
     bottone(*form, "ButtonEseguiInterrogazione")->click();
     ASSERT_TRUE(form->rispostaVisibile());
-    EXPECT_EQ(colonna(*form, 1), (QStringList{"0,00", "", "100009,93"}));
+    EXPECT_EQ(colonna(*form, 1), (QStringList{"0,00", "", "100.009,93"}));
 }
 
 // ---- the function-key helpers --------------------------------------------------------
