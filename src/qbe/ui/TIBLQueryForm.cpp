@@ -1287,7 +1287,7 @@ void TIBLQueryForm::InserisciRange()
     if (row < 0)
         return;
     const QString nome = m_tabInt.at(row).Nome;
-    TRangeForm form(nome, m_engine->DeterminaTipoCampo(nome, archivio()), this);
+    TRangeForm form(nome, tipoValore(nome), this);
     if (form.exec() == QDialog::Accepted && !form.condizione().isEmpty())
         scriviCondizione(row, form.condizione());
 }
@@ -1342,15 +1342,15 @@ void TIBLQueryForm::InserisciValore()
     if (row < 0)
         return;
     const QString nome = m_tabInt.at(row).Nome;
-    const TipoCampo tipo = m_engine->DeterminaTipoCampo(nome, archivio());
+    const core::ValueType tipo = tipoValore(nome);
     QString valore;
-    if (tipo == TipoCampo::Data) {
+    if (tipo.kind == core::ValueType::Date || tipo.kind == core::ValueType::Timestamp) {
         entry::TZunDataForm form(this);
         form.Label1->setText(QStringLiteral("Inserisci la data:"));
         form.exec();
         if (form.Risposta != 1)
             return;
-        valore = form.data().toString(QStringLiteral("dd/MM/yyyy"));
+        valore = core::dateText(form.data());
     } else {
         entry::TZunIn1Form form(this);
         form.Label1->setText(QStringLiteral("Inserisci il valore:"));
@@ -1360,7 +1360,18 @@ void TIBLQueryForm::InserisciValore()
             return;
         valore = form.Edit1->text();
     }
-    scriviCondizione(row, testoValore(nome, valore, tipo));
+    const EsitoAiuto esito = testoValore(nome, valore, tipo);
+    if (!esito) {
+        platform::warning(esito.messaggio);
+        return;
+    }
+    scriviCondizione(row, *esito.condizione);
+}
+
+core::ValueType TIBLQueryForm::tipoValore(const QString &nome) const
+{
+    // A column that cannot be found is written as a text, as ever.
+    return m_engine->tipoColonna(nome).valore.value_or(core::ValueType::text());
 }
 
 void TIBLQueryForm::ButtonEsportaClick()
