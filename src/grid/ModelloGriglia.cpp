@@ -1,5 +1,6 @@
 #include "grid/ModelloGriglia.h"
 
+#include "core/CellFormat.h"
 #include "db/Error.h"
 #include "grid/SorgenteDati.h"
 
@@ -236,6 +237,10 @@ QVariant ModelloGriglia::data(const QModelIndex &index, int role) const
             return QString();
         if (c.typeCode == db::TypeBlob && c.subType != 1)
             return QStringLiteral("(BLOB)");
+        // Numbers as a person reads them, with the thousands point; sorting,
+        // searching and every copy take the values, never this text.
+        if (c.isNumeric())
+            return core::cellText(*v, core::Grouping::Thousands);
         QString text = db::toText(*v);
         if (c.isTextBlob()) {
             // A cell shows one line of a long text.

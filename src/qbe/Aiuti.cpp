@@ -2,6 +2,11 @@
 
 #include "qbe/Composizione.h"
 
+#include "core/CellFormat.h"
+
+#include <type_traits>
+#include <variant>
+
 
 namespace vardof::qbe {
 
@@ -30,37 +35,102 @@ QString InserisciNomeCampo(const QString &condizione, const QString &nome)
     return condizione + nome;
 }
 
-std::optional<QString> testoRange(const QString &nome, const QString &da, const QString &a, TipoCampo tipo)
+namespace {
+
+bool eData(const core::ValueType &tipo)
 {
-    QString inizio = da.trimmed();
-    QString fine = a.trimmed();
-    const bool data = tipo == TipoCampo::Data;
-    if (data) {
-        for (QString *v : {&inizio, &fine}) {
-            if (v->isEmpty())
-                continue;
-            const std::optional<QString> d = normalizzaData(*v);
-            if (!d)
-                return std::nullopt;
-            *v = *d;
+    return tipo.kind == core::ValueType::Date || tipo.kind == core::ValueType::Timestamp;
+}
+
+// The type a typed value is read with: a date column's value is a day (the
+// date boxes hold no time); a compared text may be longer than the column.
+core::ValueType tipoLettura(const core::ValueType &tipo)
+{
+    if (eData(tipo))
+        return core::ValueType::date();
+    if (tipo.kind == core::ValueType::Text)
+        return core::ValueType::text();
+    return tipo;
+}
+
+core::TypedReading leggi(const QString &testo, const core::ValueType &tipo)
+{
+    core::TypedOptions opzioni;
+    opzioni.decimalsWithinScale = false; // compared, never stored
+    return core::readTyped(testo, tipoLettura(tipo), opzioni);
+}
+
+// A value as the condition holds it. Dates stay day first, in quotes: the
+// composition turns every quoted date of a condition around once
+// (ConvertiDateCondizione), whoever wrote it.
+QString scritto(const core::Value &v)
+{
+    if (const QDate *d = std::get_if<QDate>(&v))
+        return QLatin1Char('\'') + core::dateText(*d) + QLatin1Char('\'');
+    return core::sqlLiteral(v);
+}
+
+// -1, 0, 1; nothing when the two cannot be compared.
+std::optional<int> confronta(const core::Value &a, const core::Value &b)
+{
+    auto segno = [](auto x, auto y) { return x < y ? -1 : (y < x ? 1 : 0); };
+    if (const auto *da = std::get_if<core::Decimal>(&a)) {
+        if (const auto *db = std::get_if<core::Decimal>(&b)) {
+            // Exact, at the larger of the two scales (at most 18 digits each).
+            __int128 x = da->units, y = db->units;
+            for (int s = da->scale; s < db->scale; ++s)
+                x *= 10;
+            for (int s = db->scale; s < da->scale; ++s)
+                y *= 10;
+            return segno(x, y);
         }
-    } else if (!inizio.isEmpty() && !fine.isEmpty() && inizio > fine) {
-        // Compared as text, as the dialog shows them: 9 sorts after 10.
-        return std::nullopt;
     }
+    if (a.index() != b.index())
+        return std::nullopt;
+    return std::visit(
+        [&](const auto &x) -> std::optional<int> {
+            using T = std::decay_t<decltype(x)>;
+            const T &y = std::get<T>(b);
+            if constexpr (std::is_same_v<T, core::Decimal>)
+                return std::nullopt; // handled above
+            else
+                return segno(x, y);
+        },
+        a);
+}
+
+} // namespace
+
+EsitoAiuto testoRange(const QString &nome, const QString &da, const QString &a, const core::ValueType &tipo)
+{
+    const QString inizio = da.trimmed();
+    const QString fine = a.trimmed();
     if (inizio.isEmpty() && fine.isEmpty())
-        return QString();
-    const bool apici = !(tipo == TipoCampo::Intero || tipo == TipoCampo::Virgola);
-    auto valore = [apici](const QString &v) {
-        return apici ? QLatin1Char('\'') + raddoppiaApici(v) + QLatin1Char('\'') : v;
-    };
-    const QString minimo = QLatin1Char('(') + nome + QStringLiteral(">=") + valore(inizio) + QLatin1Char(')');
-    const QString massimo = QLatin1Char('(') + nome + QStringLiteral("<=") + valore(fine) + QLatin1Char(')');
-    if (fine.isEmpty())
-        return minimo;
-    if (inizio.isEmpty())
-        return massimo;
-    return minimo + QStringLiteral("AND") + massimo;
+        return {QString(), QString()};
+    core::FieldValue valori[2];
+    const QString *testi[2] = {&inizio, &fine};
+    for (int i = 0; i < 2; ++i) {
+        if (testi[i]->isEmpty())
+            continue;
+        const core::TypedReading letto = leggi(*testi[i], tipo);
+        if (!letto)
+            return {std::nullopt, letto.message(nome)};
+        valori[i] = letto.value;
+    }
+    if (valori[0] && valori[1]) {
+        const std::optional<int> ordine = confronta(*valori[0], *valori[1]);
+        if (ordine && *ordine > 0)
+            return {std::nullopt, kMsgRange};
+    }
+    const QString minimo = valori[0] ? QLatin1Char('(') + nome + QStringLiteral(">=") + scritto(*valori[0]) + QLatin1Char(')')
+                                     : QString();
+    const QString massimo = valori[1] ? QLatin1Char('(') + nome + QStringLiteral("<=") + scritto(*valori[1]) + QLatin1Char(')')
+                                      : QString();
+    if (!valori[1])
+        return {minimo, QString()};
+    if (!valori[0])
+        return {massimo, QString()};
+    return {minimo + QStringLiteral("AND") + massimo, QString()};
 }
 
 QStringList tipiCast()
@@ -127,11 +197,20 @@ QString testoEditor(const QString &memo)
     return t.left(kLunghezzaCondizione);
 }
 
-QString testoValore(const QString &nome, const QString &valore, TipoCampo tipo)
+EsitoAiuto testoValore(const QString &nome, const QString &valore, const core::ValueType &tipo)
 {
-    if (tipo == TipoCampo::Intero || tipo == TipoCampo::Virgola)
-        return QLatin1Char('(') + nome + QLatin1Char('=') + valore + QLatin1Char(')');
-    return QLatin1Char('(') + nome + QStringLiteral("='") + raddoppiaApici(valore) + QStringLiteral("')");
+    const bool testo = tipo.kind == core::ValueType::Text || tipo.kind == core::ValueType::Binary;
+    // An empty text is a value of a text column; anywhere else it is no value.
+    if (testo && valore.isEmpty())
+        return {QLatin1Char('(') + nome + QStringLiteral("='')"), QString()};
+    if (!testo && valore.trimmed().isEmpty())
+        return {QLatin1Char('(') + nome + QStringLiteral(" IS NULL)"), QString()};
+    const core::TypedReading letto = leggi(testo ? valore : valore.trimmed(), tipo);
+    if (!letto)
+        return {std::nullopt, letto.message(nome)};
+    if (!letto.value)
+        return {QLatin1Char('(') + nome + QStringLiteral(" IS NULL)"), QString()};
+    return {QLatin1Char('(') + nome + QLatin1Char('=') + scritto(*letto.value) + QLatin1Char(')'), QString()};
 }
 
 } // namespace vardof::qbe

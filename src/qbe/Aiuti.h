@@ -8,7 +8,7 @@
 // doubled, once; what the user writes as a whole condition (F9) or a
 // formula (F7) stays raw.
 
-#include "platform/DataDigitata.h"
+#include "core/TypedInput.h"
 #include "qbe/Interrogazione.h"
 
 #include <QString>
@@ -35,23 +35,33 @@ EsitoParentesi MettiParentesi(const QString &condizione);
 // The row's Nome appended, no separator.
 QString InserisciNomeCampo(const QString &condizione, const QString &nome);
 
-// ---- dates -------------------------------------------------------------------
+// ---- values typed into a helper --------------------------------------------------
 
-// Dates are read as the date box writes them (platform/DataDigitata.h).
-using platform::normalizzaData;
+// What a helper writes, or why it writes nothing.
+struct EsitoAiuto
+{
+    std::optional<QString> condizione; // nothing: refused, `messaggio` says why
+    QString messaggio;
+
+    explicit operator bool() const { return condizione.has_value(); }
+};
 
 // ---- F6, range ---------------------------------------------------------------
 
 inline const QString kMsgRange = QStringLiteral("Impostare correttamente i valori del range");
 
 // The condition of a range on `nome` from `da` to `a` (either may be
-// empty), by the class of the column: dates (the dialog's date boxes) are
-// checked and written gg/mm/aaaa in quotes, integer and floating values
-// bare, every other class in quotes. Nothing when the range is refused
-// (kMsgRange): an invalid date, or two texts whose first sorts after the
-// second; an empty text when neither bound is filled (the condition stays
-// as it is).
-std::optional<QString> testoRange(const QString &nome, const QString &da, const QString &a, TipoCampo tipo);
+// empty), each read as a value of the column's type `tipo` (the one
+// reading of typed values; more decimals than the column keeps are fine,
+// as the value is only compared). A DATE or TIMESTAMP column's bounds are
+// written 'gg/mm/aaaa', the form every date of a condition has until the
+// statement is composed; numbers bare with the decimal point; times and
+// texts as SQL literals, quotes doubled. Refused with the reading's Italian
+// message when a bound is not a value of the column, with kMsgRange when
+// the first bound comes after the second (compared as values: 5000 before
+// 10000, dates by day, texts as text). An empty condition when neither
+// bound is filled (the condition stays as it is).
+EsitoAiuto testoRange(const QString &nome, const QString &da, const QString &a, const core::ValueType &tipo);
 
 // ---- F7, formulas -------------------------------------------------------------
 
@@ -81,7 +91,10 @@ QString nomeEstrazione(DatoEstratto dato);
 
 // The memo text as one line: every CR and LF removed.
 QString testoEditor(const QString &memo);
-// (N=v) for integer and floating columns, (N='v') for every other class.
-QString testoValore(const QString &nome, const QString &valore, TipoCampo tipo);
+// (N=v) with v read as a value of the column's type and written as the
+// range writes its bounds: (QTA=5), (FIDO=1500.50), (DATA='29/02/2024'),
+// (COGNOME='D''ANGELO'). A blank value on a column other than text gives
+// (N IS NULL). Refused with the reading's Italian message.
+EsitoAiuto testoValore(const QString &nome, const QString &valore, const core::ValueType &tipo);
 
 } // namespace vardof::qbe

@@ -227,6 +227,46 @@ QString ricercaContiene(const QString &nome, const QString &testo, TipoCampo tip
            + QLatin1Char(')');
 }
 
+std::optional<QString> ricercaUguale(const QString &nome, const QString &testo, const TipoColonna &tipo)
+{
+    if (!tipo.valore || eBlob(tipo.classe))
+        return std::nullopt;
+    const core::ValueType &t = *tipo.valore;
+    const QString campo = nomeRicerca(nome);
+    const QString scritto = testo.trimmed();
+    if (t.kind == core::ValueType::Date || t.kind == core::ValueType::Timestamp) {
+        // Only a whole date: "06/2021" or "2021" keep looking inside the text.
+        const std::optional<QDate> giorno = core::readDate(scritto);
+        if (!giorno)
+            return std::nullopt;
+        const QString colonna = t.kind == core::ValueType::Timestamp
+                                    ? QStringLiteral("CAST(") + campo + QStringLiteral(" AS DATE)")
+                                    : campo;
+        return QLatin1Char('(') + colonna + QStringLiteral(" = ") + core::sqlLiteral(core::Value(*giorno))
+               + QLatin1Char(')');
+    }
+    if (!t.isNumber())
+        return std::nullopt;
+    // Digits alone are searched inside the server's text as ever (a part of
+    // a code or an amount); a comma or a point says the value is meant
+    // whole, as the grid shows it.
+    if (!scritto.contains(QLatin1Char(',')) && !scritto.contains(QLatin1Char('.')))
+        return std::nullopt;
+    core::TypedOptions opzioni;
+    opzioni.decimalsWithinScale = false;
+    const core::TypedReading letto = core::readTyped(scritto, t, opzioni);
+    if (!letto || !letto.value)
+        return std::nullopt;
+    return QLatin1Char('(') + campo + QStringLiteral(" = ") + core::sqlLiteral(letto.value) + QLatin1Char(')');
+}
+
+QString ricercaSemplice(const QString &nome, const QString &testo, const TipoColonna &tipo)
+{
+    if (const std::optional<QString> uguale = ricercaUguale(nome, testo, tipo))
+        return *uguale;
+    return ricercaContiene(nome, testo, tipo.classe);
+}
+
 namespace {
 
 bool eRaw(const QString &condizione)
@@ -467,7 +507,7 @@ BloccoComposto ComponiBlocco(const std::vector<RigaInt> &righe, const QString &t
                 if (eRaw(r.Condizione))
                     termini << ConvertiDateCondizione(r.Condizione); // the same day as in WHERE
                 else
-                    termini << ricercaContiene(r.Nome, r.Condizione, tipo ? tipo(r.Nome) : TipoCampo::Altro);
+                    termini << ricercaSemplice(r.Nome, r.Condizione, tipo ? tipo(r.Nome) : TipoColonna());
             }
         }
         if (++joins > 1) {
@@ -492,7 +532,7 @@ BloccoComposto ComponiBlocco(const std::vector<RigaInt> &righe, const QString &t
         if (eRaw(r.Condizione))
             condizioni << ConvertiDateCondizione(qualificaCondizione(r.Condizione, r.Nome));
         else
-            condizioni << ricercaContiene(r.Nome, r.Condizione, tipo ? tipo(r.Nome) : TipoCampo::Altro);
+            condizioni << ricercaSemplice(r.Nome, r.Condizione, tipo ? tipo(r.Nome) : TipoColonna());
     }
     QStringList where;
     if (serveWhere) {

@@ -7,10 +7,13 @@
 
 #include "qbe/Interrogazione.h"
 
+#include "core/TypedInput.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace vardof::qbe {
@@ -55,6 +58,38 @@ QString nomeQualificato(const QString &nome);
 // parentheses of the WHERE line.
 QString ricercaContiene(const QString &nome, const QString &testo, TipoCampo tipo);
 
+// What the composition knows of a row's column: its class and, when the
+// column was found, its type as typed values are read for it.
+struct TipoColonna
+{
+    TipoCampo classe = TipoCampo::Altro;
+    std::optional<core::ValueType> valore;
+
+    TipoColonna(TipoCampo c = TipoCampo::Altro) // NOLINT: a class alone is a column of unknown type
+        : classe(c)
+    {
+    }
+    TipoColonna(TipoCampo c, const core::ValueType &v)
+        : classe(c)
+        , valore(v)
+    {
+    }
+};
+
+// A plain search text that is a whole value as the screen shows it, on a
+// column whose server text differs from that form: an Italian date on a
+// DATE or TIMESTAMP column (12/06/2021), a number with a decimal comma or
+// thousands points on a numeric one (29300,00; 1.234,50). It becomes an
+// equality with the value written as the server reads it:
+// "(XX.DATAINSERIMENTO = '06/12/2021')", "(CAST(XX.DATAORA AS DATE) = '06/12/2021')",
+// "(XX.FIDO = 29300.00)". Nothing for any other text, which keeps the
+// contains search (a part of a date, digits alone).
+std::optional<QString> ricercaUguale(const QString &nome, const QString &testo, const TipoColonna &tipo);
+
+// The WHERE term of a plain search text: the equality above when it
+// applies, the contains search otherwise.
+QString ricercaSemplice(const QString &nome, const QString &testo, const TipoColonna &tipo);
+
 struct BloccoComposto
 {
     QStringList righe;          // the statement, line by line
@@ -66,11 +101,11 @@ struct BloccoComposto
     bool ordinata = false;      // the running sum's order columns ended it with ORDER BY
 };
 
-using TipoDiCampo = std::function<TipoCampo(const QString &nome)>;
+using TipoDiCampo = std::function<TipoColonna(const QString &nome)>;
 
 // Composes the SELECT of `righe` (the rows of one block, in order) over the
-// table `tabellaSorgente` (aliased XX). `tipo` tells the class of a row's
-// column (only blob or not matters here).
+// table `tabellaSorgente` (aliased XX). `tipo` tells what a row's column is:
+// blob or not, and its type for plain texts typed as dates or amounts.
 //
 // The procedural functions of the formula list are written as the server's
 // own SQL, so the answer stays one statement: SOMMAPROG(c, o1, .., oN) AS n

@@ -3,11 +3,13 @@
 #include "db/Catalog.h"
 #include "db/Error.h"
 #include "db/Statement.h"
+#include "db/TypedColumn.h"
 #include "platform/Clipboard.h"
 #include "platform/Messages.h"
 #include "platform/Services.h"
 #include "qbe/Ordinamento.h"
 
+#include <QRegularExpression>
 #include <QThread>
 
 namespace vardof::qbe {
@@ -58,7 +60,7 @@ void TIBFQuerForm::RiempiTabIntTmp(TabIntTmp &tab, const QString &tabella)
     RiempiTabIntTmp(tab, TabellaSorgente::leggi(m_lavoro, m_traLavoro, tabella));
 }
 
-TipoCampo TIBFQuerForm::tipoInTabella(const QString &tabella, const QString &colonna)
+TipoColonna TIBFQuerForm::tipoInTabella(const QString &tabella, const QString &colonna)
 {
     auto it = m_colonneCache.find(tabella);
     if (it == m_colonneCache.end()) {
@@ -71,10 +73,10 @@ TipoCampo TIBFQuerForm::tipoInTabella(const QString &tabella, const QString &col
         it = m_colonneCache.insert(tabella, std::move(t));
     }
     const db::TableColumn *c = it->colonna(colonna);
-    return c ? classeCampo(*c) : TipoCampo::Altro;
+    return c ? TipoColonna(classeCampo(*c), db::valueType(*c)) : TipoColonna();
 }
 
-TipoCampo TIBFQuerForm::tipoCampo(const TabIntTmp &tab, const QString &nome)
+TipoColonna TIBFQuerForm::tipoCampo(const TabIntTmp &tab, const QString &nome)
 {
     if (nome.contains(QLatin1Char('.'))) {
         const int riga = tab.indexOfNome(nome);
@@ -86,7 +88,7 @@ TipoCampo TIBFQuerForm::tipoCampo(const TabIntTmp &tab, const QString &nome)
             const QString tabella = uguale >= 0 ? h.Nome.left(uguale) : h.Nome;
             return tipoInTabella(tabella.trimmed(), nome.mid(2));
         }
-        return TipoCampo::Altro;
+        return TipoColonna();
     }
     const int livello = m_sessione->livello();
     if (livello <= 0)
@@ -95,6 +97,11 @@ TipoCampo TIBFQuerForm::tipoCampo(const TabIntTmp &tab, const QString &nome)
 }
 
 TipoCampo TIBFQuerForm::DeterminaTipoCampo(const QString &nome, const QString &)
+{
+    return tipoCampo(m_tabInt, nome).classe;
+}
+
+TipoColonna TIBFQuerForm::tipoColonna(const QString &nome)
 {
     return tipoCampo(m_tabInt, nome);
 }
@@ -134,11 +141,32 @@ bool TIBFQuerForm::Interroga(int primo, int ultimo, const QString &, TabIntTmp &
     return true;
 }
 
-void TIBFQuerForm::segnalaErrore()
+bool virgolaDecimaleRifiutata(const QString &errore, const QString &sql)
+{
+    static const QRegularExpression token(QStringLiteral("Token unknown[^\\n]*\\n\\s*,\\s*(\\n|$)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (!token.match(errore).hasMatch())
+        return false;
+    // A comma between digits outside quotes: a number written the Italian way.
+    static const QRegularExpression numero(QStringLiteral("\\d,\\d"));
+    QString fuoriApici;
+    bool dentro = false;
+    for (const QChar c : sql) {
+        if (c == QLatin1Char('\''))
+            dentro = !dentro;
+        else if (!dentro)
+            fuoriApici += c;
+    }
+    return numero.match(fuoriApici).hasMatch();
+}
+
+void TIBFQuerForm::segnalaErrore(const QString &sql)
 {
     // The server's reason under the message, so that the user sees which
     // condition or join it refused.
-    const QString testo = m_ultimoErrore.isEmpty() ? kMsgSintassi : kMsgSintassi + QLatin1Char('\n') + m_ultimoErrore;
+    QString testo = m_ultimoErrore.isEmpty() ? kMsgSintassi : kMsgSintassi + QLatin1Char('\n') + m_ultimoErrore;
+    if (virgolaDecimaleRifiutata(m_ultimoErrore, sql))
+        testo += QLatin1Char('\n') + kMsgVirgolaDecimale;
     if (m_avvisi) {
         m_avvisi->tell(platform::Error, testo);
     } else {
@@ -208,7 +236,7 @@ bool TIBFQuerForm::EseguiInterrogazione(TabIntTmp &tab, const QString &tabellaFi
 
     if (!ok) {
         risposta.close();
-        segnalaErrore();
+        segnalaErrore(risposta.testo());
     } else if (sessione.modoStorico() && !m_modoClipboard && risposta.isOpen()) {
         std::vector<storedqueries::RigaStoAsp> aspetto;
         try {

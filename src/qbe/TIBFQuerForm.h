@@ -32,6 +32,14 @@ namespace vardof::qbe {
 
 inline const QString kMsgSintassi =
     QStringLiteral("Si prega di verificare la sintassi delle condizioni o dei collegamenti");
+// Added under the server's reason when it stopped at a comma where a
+// number was being written: raw conditions are sent as typed.
+inline const QString kMsgVirgolaDecimale =
+    QStringLiteral("Nelle condizioni i numeri si scrivono con il punto decimale (29300.00, non 29300,00)");
+
+// Whether the server's refusal is a comma it did not expect right after a
+// number ("Token unknown" on ","), in the statement `sql`.
+bool virgolaDecimaleRifiutata(const QString &errore, const QString &sql);
 
 class TIBFQuerForm
 {
@@ -102,6 +110,10 @@ public:
     // its header row; at level 0 the source table; above it the previous
     // level's answer table. Altro when the column cannot be found.
     TipoCampo DeterminaTipoCampo(const QString &nome, const QString &archivio);
+    // The same column's class and type, as typed values are read for it
+    // (the range and value helpers, plain search texts). No type when the
+    // column cannot be found.
+    TipoColonna tipoColonna(const QString &nome);
 
     static QString EstraiCalc(const QString &c) { return qbe::EstraiCalc(c); }
     static QString EstraiExtract(const QString &c) { return qbe::EstraiExtract(c); }
@@ -169,9 +181,9 @@ public:
                                    const TabRispTmp &risposta);
 
 private:
-    TipoCampo tipoInTabella(const QString &tabella, const QString &colonna);
-    TipoCampo tipoCampo(const TabIntTmp &tab, const QString &nome);
-    void segnalaErrore();
+    TipoColonna tipoInTabella(const QString &tabella, const QString &colonna);
+    TipoColonna tipoCampo(const TabIntTmp &tab, const QString &nome);
+    void segnalaErrore(const QString &sql);
     void tellErroreOrdinamento(const QString &messaggio);
     void ripristinaSenzaOrdinamento(TabRispTmp &risposta);
 

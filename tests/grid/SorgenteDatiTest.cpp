@@ -206,6 +206,12 @@ TEST_F(Sorgente, modelFetchesAsTheViewAsksAndFormatsCells)
     EXPECT_FALSE(m.flags(m.index(0, 0)) & Qt::ItemIsEditable);
     EXPECT_TRUE(m.fetchAll());
     EXPECT_EQ(m.rowCount(), 1000);
+    // Numbers with the thousands point on screen; the value read back,
+    // sorted and searched stays plain.
+    EXPECT_EQ(m.data(m.index(999, 0)).toString(), "1.000");
+    EXPECT_EQ(m.data(m.index(999, 0), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight, Qt::AlignRight);
+    EXPECT_EQ(m.data(m.index(999, 1), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignLeft, Qt::AlignLeft);
+    EXPECT_EQ(db::toText(m_query.value(999, 0)), "1000");
     EXPECT_FALSE(m.canFetchMore(QModelIndex()));
     m_query.close();
     EXPECT_EQ(m.rowCount(), 0);

@@ -5,6 +5,8 @@
 
 #include "qbe/Aiuti.h"
 
+#include "platform/QtPrinters.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -66,41 +68,72 @@ struct CasoRange
     const char *nome;
     const char *da;
     const char *a;
-    TipoCampo tipo;
-    std::optional<QString> condizione; // nothing: refused
+    vardof::core::ValueType tipo;
+    const char *condizione; // nullptr: refused with `messaggio`
+    const char *messaggio = "";
 };
+
+void PrintTo(const CasoRange &c, std::ostream *os)
+{
+    *os << c.nome;
+}
 
 class Range : public ::testing::TestWithParam<CasoRange>
 {
 };
 
-TEST_P(Range, writesTheBoundsOrRefuses)
+TEST_P(Range, readsTheBoundsAsValuesOfTheColumnOrRefuses)
 {
     const CasoRange &c = GetParam();
-    EXPECT_EQ(testoRange(QStringLiteral("CAMPO"), QString::fromUtf8(c.da), QString::fromUtf8(c.a), c.tipo), c.condizione);
+    const EsitoAiuto e = testoRange(QStringLiteral("CAMPO"), QString::fromUtf8(c.da), QString::fromUtf8(c.a), c.tipo);
+    if (c.condizione) {
+        ASSERT_TRUE(e) << e.messaggio.toStdString();
+        EXPECT_EQ(*e.condizione, QString::fromUtf8(c.condizione));
+    } else {
+        EXPECT_FALSE(e);
+        EXPECT_EQ(e.messaggio, QString::fromUtf8(c.messaggio));
+    }
 }
+
+using vardof::core::ValueType;
 
 INSTANTIATE_TEST_SUITE_P(
     Casi, Range,
     ::testing::Values(
-        CasoRange{"date", "01/01/2020", "31/12/2020", TipoCampo::Data,
-                  QStringLiteral("(CAMPO>='01/01/2020')AND(CAMPO<='31/12/2020')")},
-        CasoRange{"soloPrimaDataRiformattata", "1/2/2020", "", TipoCampo::Data, QStringLiteral("(CAMPO>='01/02/2020')")},
-        CasoRange{"soloSecondaData", "", "5/6/21", TipoCampo::Data, QStringLiteral("(CAMPO<='05/06/2021')")},
-        CasoRange{"dataNonValida", "31/02/2020", "", TipoCampo::Data, std::nullopt},
-        // Dates are not compared: a range the wrong way round answers nothing.
-        CasoRange{"dateRovesciate", "31/12/2020", "01/01/2020", TipoCampo::Data,
-                  QStringLiteral("(CAMPO>='31/12/2020')AND(CAMPO<='01/01/2020')")},
-        CasoRange{"interi", "5", "9", TipoCampo::Intero, QStringLiteral("(CAMPO>=5)AND(CAMPO<=9)")},
-        CasoRange{"virgola", "1.5", "", TipoCampo::Virgola, QStringLiteral("(CAMPO>=1.5)")},
-        // Compared as text: 9 sorts after 10.
-        CasoRange{"testoNoveDieci", "9", "10", TipoCampo::Intero, std::nullopt},
-        CasoRange{"testoDieciNove", "10", "9", TipoCampo::Intero, QStringLiteral("(CAMPO>=10)AND(CAMPO<=9)")},
-        CasoRange{"testi", "BIANCHI", "ROSSI", TipoCampo::Altro, QStringLiteral("(CAMPO>='BIANCHI')AND(CAMPO<='ROSSI')")},
-        CasoRange{"scalatoTraApici", "10", "", TipoCampo::Scalato, QStringLiteral("(CAMPO>='10')")},
-        CasoRange{"oraTraApici", "", "12:00", TipoCampo::Ora, QStringLiteral("(CAMPO<='12:00')")},
-        CasoRange{"apiceRaddoppiato", "D'ANGELO", "", TipoCampo::Altro, QStringLiteral("(CAMPO>='D''ANGELO')")},
-        CasoRange{"vuoto", "", "", TipoCampo::Altro, QString()}),
+        // Dates stay day first: the composition turns them around once.
+        CasoRange{"date", "01/01/2020", "31/12/2020", ValueType::date(), "(CAMPO>='01/01/2020')AND(CAMPO<='31/12/2020')"},
+        CasoRange{"soloPrimaDataRiformattata", "1/2/2020", "", ValueType::date(), "(CAMPO>='01/02/2020')"},
+        CasoRange{"soloSecondaData", "", "5/6/21", ValueType::date(), "(CAMPO<='05/06/2021')"},
+        CasoRange{"dateDiUnTimestamp", "12/06/2021", "13/06/2021", ValueType::timestamp(),
+                  "(CAMPO>='12/06/2021')AND(CAMPO<='13/06/2021')"},
+        CasoRange{"dataNonValida", "31/02/2020", "", ValueType::date(), nullptr,
+                  "Valore non valido per il campo CAMPO: \"31/02/2020\" non è una data valida (gg/mm/aaaa)"},
+        // Compared as days: a range the wrong way round would answer nothing.
+        CasoRange{"dateRovesciate", "31/12/2020", "01/01/2020", ValueType::date(), nullptr,
+                  "Impostare correttamente i valori del range"},
+        CasoRange{"interi", "5", "9", ValueType::integer(), "(CAMPO>=5)AND(CAMPO<=9)"},
+        CasoRange{"virgola", "1,5", "", ValueType::floating(), "(CAMPO>=1.5)"},
+        // Compared as numbers: 9 comes before 10, 5000 before 10000.
+        CasoRange{"noveDieci", "9", "10", ValueType::integer(), "(CAMPO>=9)AND(CAMPO<=10)"},
+        CasoRange{"dieciNove", "10", "9", ValueType::integer(), nullptr, "Impostare correttamente i valori del range"},
+        CasoRange{"importiInOrdine", "5000", "10000", ValueType::exact(15, 2), "(CAMPO>=5000)AND(CAMPO<=10000)"},
+        CasoRange{"virgolaDecimale", "10000,50", "20000", ValueType::exact(15, 2),
+                  "(CAMPO>=10000.50)AND(CAMPO<=20000)"},
+        CasoRange{"puntoDelleMigliaia", "1.234,50", "29.300,00", ValueType::exact(15, 2),
+                  "(CAMPO>=1234.50)AND(CAMPO<=29300.00)"},
+        CasoRange{"scalePerConfronto", "10000,505", "10000,5", ValueType::exact(15, 2), nullptr,
+                  "Impostare correttamente i valori del range"},
+        CasoRange{"piuDecimaliDelCampo", "0,001", "", ValueType::exact(15, 2), "(CAMPO>=0.001)"},
+        CasoRange{"importoNonValido", "10.000,5,0", "", ValueType::exact(15, 2), nullptr,
+                  "Valore non valido per il campo CAMPO: \"10.000,5,0\" non è un numero (la virgola separa i decimali)"},
+        CasoRange{"interoConDecimali", "", "2,5", ValueType::integer(), nullptr,
+                  "Valore non valido per il campo CAMPO: \"2,5\" non è un numero intero"},
+        CasoRange{"testi", "BIANCHI", "ROSSI", ValueType::text(40), "(CAMPO>='BIANCHI')AND(CAMPO<='ROSSI')"},
+        CasoRange{"testiRovesciati", "ROSSI", "BIANCHI", ValueType::text(40), nullptr,
+                  "Impostare correttamente i valori del range"},
+        CasoRange{"ora", "", "12:00", ValueType::time(), "(CAMPO<='12:00:00')"},
+        CasoRange{"apiceRaddoppiato", "D'ANGELO", "", ValueType::text(5), "(CAMPO>='D''ANGELO')"},
+        CasoRange{"vuoto", "", "", ValueType::text(), ""}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 // ---- F7, formulas ----------------------------------------------------------------
@@ -172,27 +205,48 @@ struct CasoValore
 {
     const char *nome;
     const char *valore;
-    TipoCampo tipo;
-    const char *testo;
+    vardof::core::ValueType tipo;
+    const char *testo; // nullptr: refused with `messaggio`
+    const char *messaggio = "";
 };
+
+void PrintTo(const CasoValore &c, std::ostream *os)
+{
+    *os << c.nome << " " << c.valore;
+}
 
 class Valore : public ::testing::TestWithParam<CasoValore>
 {
 };
 
-TEST_P(Valore, numbersBareEverythingElseQuoted)
+TEST_P(Valore, readsTheValueAsOneOfTheColumn)
 {
     const CasoValore &c = GetParam();
-    EXPECT_EQ(testoValore(QString::fromUtf8(c.nome), QString::fromUtf8(c.valore), c.tipo), QString::fromUtf8(c.testo));
+    const EsitoAiuto e = testoValore(QString::fromUtf8(c.nome), QString::fromUtf8(c.valore), c.tipo);
+    if (c.testo) {
+        ASSERT_TRUE(e) << e.messaggio.toStdString();
+        EXPECT_EQ(*e.condizione, QString::fromUtf8(c.testo));
+    } else {
+        EXPECT_FALSE(e);
+        EXPECT_EQ(e.messaggio, QString::fromUtf8(c.messaggio));
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Casi, Valore,
-                         ::testing::Values(CasoValore{"COGNOME", "ROSSI", TipoCampo::Altro, "(COGNOME='ROSSI')"},
-                                           CasoValore{"QTA", "5", TipoCampo::Intero, "(QTA=5)"},
-                                           CasoValore{"PREZZO", "2.5", TipoCampo::Virgola, "(PREZZO=2.5)"},
-                                           CasoValore{"FIDO", "250", TipoCampo::Scalato, "(FIDO='250')"},
-                                           CasoValore{"DATA", "29/02/2024", TipoCampo::Data, "(DATA='29/02/2024')"},
-                                           CasoValore{"COGNOME", "D'ANGELO", TipoCampo::Altro, "(COGNOME='D''ANGELO')"},
-                                           CasoValore{"COGNOME", "", TipoCampo::Altro, "(COGNOME='')"}));
+INSTANTIATE_TEST_SUITE_P(
+    Casi, Valore,
+    ::testing::Values(CasoValore{"COGNOME", "ROSSI", ValueType::text(40), "(COGNOME='ROSSI')"},
+                      CasoValore{"QTA", "5", ValueType::integer(), "(QTA=5)"},
+                      CasoValore{"PREZZO", "2,5", ValueType::floating(), "(PREZZO=2.5)"},
+                      CasoValore{"FIDO", "250", ValueType::exact(15, 2), "(FIDO=250)"},
+                      CasoValore{"FIDO", "29300,00", ValueType::exact(15, 2), "(FIDO=29300.00)"},
+                      CasoValore{"FIDO", "1.234,50", ValueType::exact(15, 2), "(FIDO=1234.50)"},
+                      CasoValore{"FIDO", "12,3,4", ValueType::exact(15, 2), nullptr,
+                                 "Valore non valido per il campo FIDO: \"12,3,4\" non è un numero (la virgola separa i decimali)"},
+                      CasoValore{"FIDO", "", ValueType::exact(15, 2), "(FIDO IS NULL)"},
+                      CasoValore{"DATA", "29/02/2024", ValueType::date(), "(DATA='29/02/2024')"},
+                      CasoValore{"DATA", "30/02/2024", ValueType::date(), nullptr,
+                                 "Valore non valido per il campo DATA: \"30/02/2024\" non è una data valida (gg/mm/aaaa)"},
+                      CasoValore{"COGNOME", "D'ANGELO", ValueType::text(40), "(COGNOME='D''ANGELO')"},
+                      CasoValore{"COGNOME", "", ValueType::text(40), "(COGNOME='')"}));
 
 } // namespace

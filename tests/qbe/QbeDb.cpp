@@ -17,6 +17,8 @@ void QbeDb::SetUpTestSuite()
             "N92 NUMERIC(9,2), N154 NUMERIC(15,4), N156 NUMERIC(15,6), D DOUBLE PRECISION, F FLOAT, "
             "DT DATE, T TIME, TS TIMESTAMP, C CHAR(3), V VARCHAR(20), M BLOB SUB_TYPE 1, BIN BLOB SUB_TYPE 0)",
             "CREATE TABLE NUMERI (N INTEGER NOT NULL PRIMARY KEY, TESTO VARCHAR(20))",
+            "CREATE TABLE IMPORTI (ID INTEGER NOT NULL PRIMARY KEY, DATAMOV DATE, DATAORA TIMESTAMP, "
+            "IMPORTO NUMERIC(15,2), PESO DOUBLE PRECISION, QTA INTEGER)",
         },
         {
             "INSERT INTO ZONE VALUES ('N', 'NORD')",
@@ -36,6 +38,12 @@ void QbeDb::SetUpTestSuite()
             "-0.01, -99999999999.9999, 0.000001, -1.5e300, 0, '0001-01-01', '23:59:59.9999', "
             "'9999-12-31 00:00:00', '', 'àèìòù €', '', '')",
             "INSERT INTO TIPI (S) VALUES (NULL)",
+            // The 12th of June and the 6th of December, so a day and month
+            // swapped find the other row.
+            "INSERT INTO IMPORTI VALUES (1, '2021-06-12', '2021-06-12 10:30:00', 29300.00, 1.5, 1234)",
+            "INSERT INTO IMPORTI VALUES (2, '2021-12-06', '2021-12-06 08:15:00', 1234.50, 0.1, 29300)",
+            "INSERT INTO IMPORTI VALUES (3, '2021-06-13', '2021-06-13 23:59:59', 129300.00, 2, 5)",
+            "INSERT INTO IMPORTI VALUES (4, '2021-06-25', '2021-06-25 00:00:00', 29300.50, 1234.5, 12)",
             "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 1000) DO BEGIN "
             "INSERT INTO NUMERI VALUES (:I, 'riga ' || :I); I = I + 1; END END",
         });

@@ -490,7 +490,7 @@ TEST_F(FinestraStorico, theSumWithTheCurrentGroupingGoesToTheRowOfItsColumn)
     EXPECT_EQ(condizione(*form, "FIDO"), QStringLiteral("(Calc (Sum(FIDO)) as Tot)"));
     bottone(*form, "ButtonEseguiInterrogazione")->click();
     ASSERT_TRUE(form->rispostaVisibile());
-    EXPECT_EQ(colonna(*form, 1), (QStringList{"0,00", "", "100009,93"}));
+    EXPECT_EQ(colonna(*form, 1), (QStringList{"0,00", "", "100.009,93"}));
 }
 
 // ---- the function-key helpers --------------------------------------------------------
@@ -551,15 +551,43 @@ INSTANTIATE_TEST_SUITE_P(
                       });
                   },
                   "(CODICE>=2)AND(CODICE<=4)", ""},
+        // Bounds are compared as values of the column: 10 comes after 9.
         CasoTasto{"rangeRifiutato", "CODICE", "vecchia", Qt::Key_F6,
                   [] {
                       test::whenShown<TRangeForm>([](TRangeForm *d) {
-                          d->EditDa->setText(QStringLiteral("9"));
-                          d->EditA->setText(QStringLiteral("10"));
+                          d->EditDa->setText(QStringLiteral("10"));
+                          d->EditA->setText(QStringLiteral("9"));
                           d->ButtonOk->click();
                       });
                   },
                   "vecchia", "Impostare correttamente i valori del range"},
+        CasoTasto{"rangeImporti", "FIDO", "", Qt::Key_F6,
+                  [] {
+                      test::whenShown<TRangeForm>([](TRangeForm *d) {
+                          d->EditDa->setText(QStringLiteral("5000"));
+                          d->EditA->setText(QStringLiteral("10000"));
+                          d->ButtonOk->click();
+                      });
+                  },
+                  "(FIDO>=5000)AND(FIDO<=10000)", ""},
+        CasoTasto{"rangeVirgolaDecimale", "FIDO", "", Qt::Key_F6,
+                  [] {
+                      test::whenShown<TRangeForm>([](TRangeForm *d) {
+                          d->EditDa->setText(QStringLiteral("10000,50"));
+                          d->EditA->setText(QStringLiteral("20.000"));
+                          d->ButtonOk->click();
+                      });
+                  },
+                  "(FIDO>=10000.50)AND(FIDO<=20000)", ""},
+        CasoTasto{"rangeValoreNonValido", "FIDO", "vecchia", Qt::Key_F6,
+                  [] {
+                      test::whenShown<TRangeForm>([](TRangeForm *d) {
+                          d->EditDa->setText(QStringLiteral("10.000,5,0"));
+                          d->ButtonOk->click();
+                      });
+                  },
+                  "vecchia",
+                  "Valore non valido per il campo FIDO: \"10.000,5,0\" non è un numero (la virgola separa i decimali)"},
         CasoTasto{"rangeConApice", "RAGIONESOCIALE", "", Qt::Key_F6,
                   [] {
                       test::whenShown<TRangeForm>([](TRangeForm *d) {
@@ -631,6 +659,22 @@ INSTANTIATE_TEST_SUITE_P(
                       });
                   },
                   "(CODICE=3)", ""},
+        CasoTasto{"valoreImporto", "FIDO", "", Qt::Key_F10,
+                  [] {
+                      test::whenShown<entry::TZunIn1Form>([](entry::TZunIn1Form *d) {
+                          d->Edit1->setText(QStringLiteral("98.765,43"));
+                          d->ButtonOK->click();
+                      });
+                  },
+                  "(FIDO=98765.43)", ""},
+        CasoTasto{"valoreRifiutato", "CODICE", "vecchia", Qt::Key_F10,
+                  [] {
+                      test::whenShown<entry::TZunIn1Form>([](entry::TZunIn1Form *d) {
+                          d->Edit1->setText(QStringLiteral("2,5"));
+                          d->ButtonOK->click();
+                      });
+                  },
+                  "vecchia", "Valore non valido per il campo CODICE: \"2,5\" non è un numero intero"},
         CasoTasto{"valoreData", "DATAINSERIMENTO", "", Qt::Key_F10,
                   [] {
                       test::whenShown<entry::TZunDataForm>([](entry::TZunDataForm *d) {
@@ -643,6 +687,32 @@ INSTANTIATE_TEST_SUITE_P(
                   [] { test::whenShown<entry::TZunIn1Form>([](entry::TZunIn1Form *d) { d->ButtonCancel->click(); }); },
                   "vecchia", ""}),
     [](const auto &info) { return std::string(info.param.nome); });
+
+TEST_F(FinestraStorico, rangesWrittenByF6RunOnTheArchive)
+{
+    struct Range
+    {
+        const char *campo, *da, *a;
+        QStringList codici;
+    };
+    for (const Range &r : {Range{"FIDO", "1.000,50", "99.000", {"1", "3"}}, Range{"FIDO", "5000", "10000", {}},
+                           Range{"FIDO", "10", "1234,50", {"1", "5"}},
+                           Range{"DATAINSERIMENTO", "10/01/2024", "1/5/24", {"1", "2", "3", "5"}},
+                           Range{"DATAINSERIMENTO", "20/02/2024", "", {"2", "3", "5"}}}) {
+        auto form = apri(77);
+        vaiA(*form, QString::fromUtf8(r.campo));
+        test::whenShown<TRangeForm>([&](TRangeForm *d) {
+            d->EditDa->setText(QString::fromUtf8(r.da));
+            d->EditA->setText(QString::fromUtf8(r.a));
+            d->ButtonOk->click();
+        });
+        rilascia(griglia(*form, "DBGrid1"), Qt::Key_F6);
+        bottone(*form, "ButtonEseguiInterrogazione")->click();
+        ASSERT_TRUE(form->rispostaVisibile()) << r.da << " " << m_services.messages().texts().join('|').toStdString();
+        EXPECT_EQ(colonna(*form, 0), r.codici) << r.campo << " " << r.da << ".." << r.a;
+    }
+    EXPECT_EQ(m_services.messages().texts(), QStringList());
+}
 
 TEST_F(FinestraStorico, aLockedQueryRefusesTheFormulaExtractionAndEditorKeys)
 {

@@ -200,6 +200,37 @@ TEST_F(QueryWindow, rawConditionWithDayFirstDatesAndQuotedSearch)
     EXPECT_EQ(colonna(*form, 0), QStringList{QStringLiteral("3")});
 }
 
+TEST_F(QueryWindow, aDateAndAnAmountTypedAsShownFindTheirRows)
+{
+    auto form = apri();
+    scrivi(*form, QStringLiteral("DATAINSERIMENTO"), QStringLiteral("10/01/2024"));
+    bottone(*form, "ButtonEseguiInterrogazione")->click();
+    ASSERT_TRUE(form->rispostaVisibile());
+    EXPECT_EQ(colonna(*form, 0), QStringList{QStringLiteral("1")});
+
+    bottone(*form, "ButtonRitornaQuery")->click();
+    scrivi(*form, QStringLiteral("DATAINSERIMENTO"), QStringLiteral("30/03/2024"));
+    scrivi(*form, QStringLiteral("FIDO"), QStringLiteral("98.765,43"));
+    bottone(*form, "ButtonEseguiInterrogazione")->click();
+    ASSERT_TRUE(form->rispostaVisibile());
+    EXPECT_EQ(colonna(*form, 0), QStringList{QStringLiteral("3")});
+    EXPECT_TRUE(m_services.messages().texts().isEmpty());
+}
+
+TEST_F(QueryWindow, aDecimalCommaInARawConditionIsExplained)
+{
+    auto form = apri();
+    scrivi(*form, QStringLiteral("FIDO"), QStringLiteral("(FIDO > 1000,50)"));
+    bottone(*form, "ButtonEseguiInterrogazione")->click();
+    EXPECT_FALSE(form->rispostaVisibile());
+    const QStringList testi = m_services.messages().texts();
+    ASSERT_EQ(testi.size(), 1);
+    EXPECT_TRUE(testi.first().startsWith(kMsgSintassi + QLatin1Char('\n')));
+    EXPECT_TRUE(testi.first().endsWith(
+        QStringLiteral("\nNelle condizioni i numeri si scrivono con il punto decimale (29300.00, non 29300,00)")))
+        << testi.first().toStdString();
+}
+
 TEST_F(QueryWindow, rejectedConditionKeepsTheInterrogationFace)
 {
     auto form = apri();
@@ -314,7 +345,9 @@ TEST_F(QueryWindow, answerIsFetchedAsScrolledAndCountedWhole)
     bottone(*form, "ButtonNumeroRecord")->click();
     EXPECT_EQ(m_services.messages().texts(), QStringList{QStringLiteral("Numero record presenti: 3.004")});
     EXPECT_EQ(form->answerModel().rowCount(), 3004);
-    EXPECT_EQ(cella(*form, 3003, 0), QStringLiteral("3099"));
+    EXPECT_EQ(cella(*form, 3003, 0), QStringLiteral("3.099"));
+    // What is read back (exports, answer tables) is the value itself.
+    EXPECT_EQ(form->tabRispTmp().text(3003, 0), QStringLiteral("3099"));
 }
 
 TEST_F(QueryWindow, aFailedFetchIsReportedAndTheGridEmpties)
@@ -338,8 +371,18 @@ TEST_F(QueryWindow, f5CyclesDigitGroupingOfTheSelectedColumn)
     bottone(*form, "ButtonEseguiInterrogazione")->click();
     const int fido = form->tabRispTmp().indexOfColonna(QStringLiteral("FIDO"));
     ASSERT_GE(fido, 0);
+    // Numbers right-aligned with the thousands point and the column's
+    // decimals from the start; texts and dates on the left.
     EXPECT_EQ(colonna(*form, fido),
-              (QStringList{QStringLiteral("1234,50"), QStringLiteral("0,00"), QStringLiteral("98765,43"), QString()}));
+              (QStringList{QStringLiteral("1.234,50"), QStringLiteral("0,00"), QStringLiteral("98.765,43"), QString()}));
+    auto allineamento = [&](int column) {
+        return form->answerModel().index(0, column).data(Qt::TextAlignmentRole).value<Qt::Alignment>()
+               & Qt::AlignHorizontal_Mask;
+    };
+    EXPECT_EQ(allineamento(fido), Qt::AlignRight);
+    EXPECT_EQ(allineamento(0), Qt::AlignRight);
+    EXPECT_EQ(allineamento(form->tabRispTmp().indexOfColonna(QStringLiteral("CITTA"))), Qt::AlignLeft);
+    EXPECT_EQ(allineamento(form->tabRispTmp().indexOfColonna(QStringLiteral("DATAINSERIMENTO"))), Qt::AlignLeft);
     form->LayoutCorrente = true;
     griglia(*form, "DBGrid2")->setCurrentIndex(form->answerModel().index(0, fido));
 
@@ -356,7 +399,7 @@ TEST_F(QueryWindow, f5CyclesDigitGroupingOfTheSelectedColumn)
               (QStringList{QStringLiteral("1.235"), QString(), QStringLiteral("98.765"), QString()}));
     rilascia(griglia(*form, "DBGrid2"), Qt::Key_F5);
     EXPECT_EQ(form->sessione().codici().codice(fido), 0);
-    EXPECT_EQ(cella(*form, 0, fido), QStringLiteral("1234,50"));
+    EXPECT_EQ(cella(*form, 0, fido), QStringLiteral("1.234,50"));
 
     // Grouping never touches a column that is not decimal.
     griglia(*form, "DBGrid2")->setCurrentIndex(form->answerModel().index(0, 0));
@@ -400,7 +443,7 @@ TEST_F(QueryWindow, singleRecordFaceShowsTheCurrentRowVertically)
     const std::vector<RigaRec> attese{
         {QStringLiteral("CODICE"), QStringLiteral("3")},
         {QStringLiteral("RAGIONESOCIALE"), QStringLiteral("RIGA1  RIGA2")},
-        {QStringLiteral("FIDO"), QStringLiteral("98765,43")},
+        {QStringLiteral("FIDO"), QStringLiteral("98.765,43")},
         {QStringLiteral("DATAINSERIMENTO"), QStringLiteral("30/03/2024")},
         {QStringLiteral("NOTE"), QString(QStringLiteral("parola ")).repeated(14).trimmed()},
         {QStringLiteral("NOTE"), QString(QStringLiteral("parola ")).repeated(14).trimmed()},
@@ -623,7 +666,7 @@ TEST_P(QueryWindowFine, theGridFetchesWhatItNeedsToReachTheLastRecord)
     const QRect ultima = griglia(*form, "DBGrid2")->visualRect(form->answerModel().index(3003, 0));
     EXPECT_GE(ultima.top(), 0);
     EXPECT_LE(ultima.bottom(), griglia(*form, "DBGrid2")->viewport()->height());
-    EXPECT_EQ(form->answerModel().index(3003, 0).data().toString(), QStringLiteral("3099"));
+    EXPECT_EQ(form->answerModel().index(3003, 0).data().toString(), QStringLiteral("3.099"));
     EXPECT_TRUE(m_services.messages().texts().isEmpty());
 }
 
@@ -920,6 +963,49 @@ INSTANTIATE_TEST_SUITE_P(Cases, Grouping,
                                            GroupingCase{-1234567.891, 1, "-1.234.567,89"},
                                            GroupingCase{999.999, 1, "1.000,00"}, GroupingCase{0.4, 2, "0"},
                                            GroupingCase{12.5, 0, "12,5"}, GroupingCase{0.0, 0, "0"}));
+
+struct CellaCase
+{
+    const char *nome;
+    db::Value value;
+    int typeCode;
+    int scale;
+    int grouping;
+    const char *shown;
+};
+
+void PrintTo(const CellaCase &c, std::ostream *os)
+{
+    *os << c.nome;
+}
+
+class CellText : public ::testing::TestWithParam<CellaCase>
+{
+};
+
+TEST_P(CellText, numbersWithTheThousandsPointAndTheColumnsDecimals)
+{
+    const CellaCase &c = GetParam();
+    db::Column column;
+    column.typeCode = c.typeCode;
+    column.scale = c.scale;
+    column.precision = c.scale ? 15 : 0;
+    EXPECT_EQ(testoCella(c.value, column, c.grouping), QString::fromUtf8(c.shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CellText,
+    ::testing::Values(
+        CellaCase{"importo", db::Value(core::Decimal{2930000, 2}), db::TypeBigint, 2, 0, "29.300,00"},
+        CellaCase{"importoNegativo", db::Value(core::Decimal{-123456789, 2}), db::TypeBigint, 2, 0, "-1.234.567,89"},
+        CellaCase{"interoBreve", db::Value(qint64(999)), db::TypeInteger, 0, 0, "999"},
+        CellaCase{"intero", db::Value(qint64(209152)), db::TypeInteger, 0, 0, "209.152"},
+        CellaCase{"virgolaMobile", db::Value(1234.5), db::TypeDouble, 0, 0, "1.234,5"},
+        CellaCase{"raggruppamentoUno", db::Value(1234.5), db::TypeDouble, 0, 1, "1.234,50"},
+        CellaCase{"raggruppamentoDueZero", db::Value(0.0), db::TypeDouble, 0, 2, ""},
+        CellaCase{"data", db::Value(QDate(2021, 6, 12)), db::TypeDate, 0, 0, "12/06/2021"},
+        CellaCase{"testoConCifre", db::Value(QStringLiteral("20121")), db::TypeVarchar, 0, 0, "20121"}),
+    [](const auto &info) { return std::string(info.param.nome); });
 
 struct SplitCase
 {

@@ -1,6 +1,8 @@
 #include "qbe/ui/AnswerModel.h"
 
+#include "core/CellFormat.h"
 #include "db/Error.h"
+#include "db/TypedColumn.h"
 #include "platform/Formats.h"
 #include "qbe/SessioneQuery.h"
 #include "qbe/TabRispTmp.h"
@@ -33,6 +35,35 @@ QString testoRaggruppato(double value, int grouping)
     if (value == 0.0)
         return QString();
     return platform::formatFloat(grouping == 1 ? QStringLiteral("#,##0.00") : QStringLiteral("#,##0"), value);
+}
+
+bool colonnaNumerica(const db::Column &column)
+{
+    return db::valueType(column).isNumber();
+}
+
+QString testoCella(const db::FieldValue &value, const db::Column &column, int grouping)
+{
+    if (!value)
+        return QString();
+    const TipoCampo tipo = classeCampo(column);
+    if (eDecimale(tipo) && (grouping == 1 || grouping == 2)) {
+        const std::optional<double> d = db::toDouble(*value);
+        return d ? testoRaggruppato(*d, grouping) : QString();
+    }
+    if (tipo == TipoCampo::BlobBinario)
+        return QStringLiteral("(BLOB)");
+    if (colonnaNumerica(column))
+        return core::cellText(*value, core::Grouping::Thousands);
+    QString text = db::toText(*value);
+    if (tipo == TipoCampo::BlobTesto) {
+        // A cell shows one line; "Mostra campo" shows the whole text.
+        text.truncate(255);
+        text.replace(QLatin1String("\r\n"), QLatin1String(" "));
+        text.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    }
+    return text;
 }
 
 AnswerModel::AnswerModel(TabRispTmp &risposta, const CodiciColonne &codici, QObject *parent)
@@ -131,36 +162,25 @@ int AnswerModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : m_colonne;
 }
 
+QString AnswerModel::testo(int row, int column) const
+{
+    if (row < 0 || row >= m_righe || column < 0 || column >= m_colonne)
+        return QString();
+    return testoCella(m_risposta.value(row, column), m_risposta.columns()[size_t(column)], raggruppamento(column));
+}
+
 QVariant AnswerModel::data(const QModelIndex &index, int role) const
 {
     if (!index.isValid() || index.row() >= m_righe || index.column() >= m_colonne)
         return QVariant();
     const int col = index.column();
-    const TipoCampo tipo = classe(col);
-    const int gruppo = raggruppamento(col);
-    const bool raggruppato = eDecimale(tipo) && (gruppo == 1 || gruppo == 2);
-    if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(Qt::Alignment((raggruppato ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
+    if (role == Qt::TextAlignmentRole) {
+        const bool destra = colonnaNumerica(m_risposta.columns()[size_t(col)]);
+        return QVariant::fromValue(Qt::Alignment((destra ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
+    }
     if (role != Qt::DisplayRole)
         return QVariant();
-    const db::FieldValue &v = m_risposta.value(index.row(), col);
-    if (!v)
-        return QString();
-    if (raggruppato) {
-        const std::optional<double> d = db::toDouble(*v);
-        return d ? testoRaggruppato(*d, gruppo) : QString();
-    }
-    if (tipo == TipoCampo::BlobBinario)
-        return QStringLiteral("(BLOB)");
-    QString text = m_risposta.text(index.row(), col);
-    if (tipo == TipoCampo::BlobTesto) {
-        // A cell shows one line; "Mostra campo" shows the whole text.
-        text.truncate(255);
-        text.replace(QLatin1String("\r\n"), QLatin1String(" "));
-        text.replace(QLatin1Char('\r'), QLatin1Char(' '));
-        text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    }
-    return text;
+    return testo(index.row(), col);
 }
 
 QVariant AnswerModel::headerData(int section, Qt::Orientation orientation, int role) const

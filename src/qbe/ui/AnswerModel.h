@@ -10,6 +10,7 @@
 // transaction ended under the cursor, the server went away) stops fetching
 // and is reported once through fetchFailed().
 
+#include "db/Value.h"
 #include "qbe/Interrogazione.h"
 
 #include <QAbstractTableModel>
@@ -26,6 +27,18 @@ int larghezzaVisualizzata(const db::Column &column);
 // A number as the answer grid draws it under digit grouping 1 or 2: a zero
 // shows as nothing. Any other grouping gives the library's plain text.
 QString testoRaggruppato(double value, int grouping);
+
+// Whether an answer column holds numbers (integers, exact decimals,
+// floating point): they are drawn right-aligned with the thousands point.
+bool colonnaNumerica(const db::Column &column);
+
+// The text of one answer cell as a person reads it: numbers with the
+// thousands point and the column's decimals (29.300,00), under digit
+// grouping 1 or 2 of a floating or scaled column the grouping's own form;
+// a binary blob "(BLOB)", a text blob's first line; everything else as the
+// library writes it. Files and the server read the answer's values, never
+// this text.
+QString testoCella(const db::FieldValue &value, const db::Column &column, int grouping);
 
 class AnswerModel : public QAbstractTableModel
 {
@@ -50,6 +63,8 @@ public:
     // The title a column shows until the next reset (a saved appearance's
     // cut name).
     void setTitolo(int column, const QString &titolo);
+    // The text a cell shows (the single-record face shows the same).
+    QString testo(int row, int column) const;
     // Repaints a column after its grouping changed.
     void raggruppamentoCambiato(int column);
 

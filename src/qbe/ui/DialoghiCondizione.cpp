@@ -42,7 +42,7 @@ QHBoxLayout *okCancel(QDialog *d, QPushButton *&ok, QPushButton *&cancel, const 
 
 // ---- TRangeForm ----------------------------------------------------------------
 
-TRangeForm::TRangeForm(const QString &nome, TipoCampo tipo, QWidget *parent)
+TRangeForm::TRangeForm(const QString &nome, const core::ValueType &tipo, QWidget *parent)
     : QDialog(parent)
     , m_nome(nome)
     , m_tipo(tipo)
@@ -52,7 +52,7 @@ TRangeForm::TRangeForm(const QString &nome, TipoCampo tipo, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Inserisci i valori dell' intervallo"), this));
     auto *griglia = new QGridLayout;
-    const bool data = tipo == TipoCampo::Data;
+    const bool data = tipo.kind == core::ValueType::Date || tipo.kind == core::ValueType::Timestamp;
     EditDa = data ? new TEditData(this) : new QLineEdit(this);
     EditA = data ? new TEditData(this) : new QLineEdit(this);
     EditDa->setObjectName(QStringLiteral("EditDa"));
@@ -74,14 +74,14 @@ void TRangeForm::showEvent(QShowEvent *event)
 
 void TRangeForm::accept()
 {
-    const std::optional<QString> c = testoRange(m_nome, EditDa->text(), EditA->text(), m_tipo);
-    if (!c) {
-        platform::warning(kMsgRange);
+    const EsitoAiuto esito = testoRange(m_nome, EditDa->text(), EditA->text(), m_tipo);
+    if (!esito) {
+        platform::warning(esito.messaggio);
         m_condizione.clear();
         QDialog::reject();
         return;
     }
-    m_condizione = *c;
+    m_condizione = *esito.condizione;
     QDialog::accept();
 }
 

@@ -29,8 +29,8 @@ class TRangeForm : public QDialog
 {
     Q_OBJECT
 public:
-    // Date boxes for a date column, plain fields otherwise.
-    TRangeForm(const QString &nome, TipoCampo tipo, QWidget *parent = nullptr);
+    // Date boxes for a DATE or TIMESTAMP column, plain fields otherwise.
+    TRangeForm(const QString &nome, const core::ValueType &tipo, QWidget *parent = nullptr);
 
     // After OK: the condition to write (empty: leave it as it is).
     const QString &condizione() const { return m_condizione; }
@@ -40,7 +40,8 @@ public:
     QPushButton *ButtonOk;
     QPushButton *ButtonCancel;
 
-    // OK: a refused range tells why and closes without effect.
+    // OK: a refused range tells why (a value that is not one of the
+    // column's type, bounds the wrong way round) and closes without effect.
     void accept() override;
 
 protected:
@@ -48,7 +49,7 @@ protected:
 
 private:
     QString m_nome;
-    TipoCampo m_tipo;
+    core::ValueType m_tipo;
     QString m_condizione;
 };
 

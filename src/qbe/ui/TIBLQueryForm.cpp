@@ -1,5 +1,7 @@
 #include "qbe/ui/TIBLQueryForm.h"
 
+#include "core/CellFormat.h"
+#include "core/TypedInput.h"
 #include "db/Error.h"
 #include "context/WorkContext.h"
 #include "params/TTabXForm.h"
@@ -854,7 +856,7 @@ void TIBLQueryForm::ButtonNumeroRecordClick()
     if (!m_answerModel->fetchAll())
         return;
     platform::showMessage(QStringLiteral("Numero record presenti: ")
-                          + platform::formatFloat(QStringLiteral("#,##0"), double(m_risposta.fetchedCount())));
+                          + core::groupedText(core::integerText(m_risposta.fetchedCount())));
 }
 
 void TIBLQueryForm::ButtonFontClick()
@@ -911,16 +913,13 @@ void TIBLQueryForm::MostraUnRecord()
             continue;
         const QString nome = m_risposta.nomeColonna(col);
         const TipoCampo tipo = m_risposta.tipoColonna(col);
-        const db::FieldValue &v = row >= 0 ? m_risposta.value(row, col) : db::FieldValue();
-        const int gruppo = m_answerModel->raggruppamento(col);
-        if (tipo == TipoCampo::Virgola && (gruppo == 1 || gruppo == 2) && v) {
-            const std::optional<double> d = db::toDouble(*v);
-            m_tabRec->aggiungi(nome, d ? testoRaggruppato(*d, gruppo) : QString());
-        } else if (eBlob(tipo)) {
+        if (eBlob(tipo)) {
             for (const QString &riga : spezzaTesto(row >= 0 ? m_risposta.text(row, col) : QString()))
                 m_tabRec->aggiungi(nome, riga);
         } else {
-            QString testo = row >= 0 ? m_risposta.text(row, col).left(kLunghezzaDato) : QString();
+            // As the grid shows it: numbers with the thousands point, the
+            // column's grouping.
+            QString testo = m_answerModel->testo(row, col).left(kLunghezzaDato);
             testo.replace(QLatin1Char('\r'), QLatin1Char(' '));
             testo.replace(QLatin1Char('\n'), QLatin1Char(' '));
             m_tabRec->aggiungi(nome, testo);
@@ -1288,7 +1287,7 @@ void TIBLQueryForm::InserisciRange()
     if (row < 0)
         return;
     const QString nome = m_tabInt.at(row).Nome;
-    TRangeForm form(nome, m_engine->DeterminaTipoCampo(nome, archivio()), this);
+    TRangeForm form(nome, tipoValore(nome), this);
     if (form.exec() == QDialog::Accepted && !form.condizione().isEmpty())
         scriviCondizione(row, form.condizione());
 }
@@ -1343,15 +1342,15 @@ void TIBLQueryForm::InserisciValore()
     if (row < 0)
         return;
     const QString nome = m_tabInt.at(row).Nome;
-    const TipoCampo tipo = m_engine->DeterminaTipoCampo(nome, archivio());
+    const core::ValueType tipo = tipoValore(nome);
     QString valore;
-    if (tipo == TipoCampo::Data) {
+    if (tipo.kind == core::ValueType::Date || tipo.kind == core::ValueType::Timestamp) {
         entry::TZunDataForm form(this);
         form.Label1->setText(QStringLiteral("Inserisci la data:"));
         form.exec();
         if (form.Risposta != 1)
             return;
-        valore = form.data().toString(QStringLiteral("dd/MM/yyyy"));
+        valore = core::dateText(form.data());
     } else {
         entry::TZunIn1Form form(this);
         form.Label1->setText(QStringLiteral("Inserisci il valore:"));
@@ -1361,7 +1360,18 @@ void TIBLQueryForm::InserisciValore()
             return;
         valore = form.Edit1->text();
     }
-    scriviCondizione(row, testoValore(nome, valore, tipo));
+    const EsitoAiuto esito = testoValore(nome, valore, tipo);
+    if (!esito) {
+        platform::warning(esito.messaggio);
+        return;
+    }
+    scriviCondizione(row, *esito.condizione);
+}
+
+core::ValueType TIBLQueryForm::tipoValore(const QString &nome) const
+{
+    // A column that cannot be found is written as a text, as ever.
+    return m_engine->tipoColonna(nome).valore.value_or(core::ValueType::text());
 }
 
 void TIBLQueryForm::ButtonEsportaClick()

@@ -16,6 +16,7 @@
 // they carry their names as object names, for whoever must find them.
 
 
+#include "core/TypedInput.h"
 #include "db/Attachment.h"
 #include "db/Transaction.h"
 #include "platform/FileDialogs.h"
@@ -180,6 +181,8 @@ public:
     void RaggruppaMesi();
     void EditorCondizione();
     void InserisciValore();
+    // The type of a row's column as typed values are read for it.
+    core::ValueType tipoValore(const QString &nome) const;
 
     // The title bar's close button goes through "&Chiudi"; Esc only cancels
     // the cell being edited.
