@@ -730,6 +730,29 @@ TEST_F(QueryWindow, answerTitlesAreWholeAndHaveRoom)
     controlla("base look");
 }
 
+// An amount is never cut with "…" on screen: its column is as wide as the
+// widest amount shown, from the first look and as more rows are read.
+TEST_F(QueryWindow, largeAmountsAreShownWhole)
+{
+    exec(QStringLiteral("UPDATE CLIENTI SET FIDO = 9999999999999.99 WHERE CODICE = 1"));
+    auto form = apri();
+    bottone(*form, "ButtonEseguiInterrogazione")->click();
+    ASSERT_TRUE(form->rispostaVisibile());
+    const int fido = form->tabRispTmp().indexOfColonna(QStringLiteral("FIDO"));
+    ASSERT_GE(fido, 0);
+    GrigliaQuery *g = griglia(*form, "DBGrid2");
+    bool trovato = false;
+    for (int r = 0; r < form->answerModel().rowCount(); ++r) {
+        const QString testo = cella(*form, r, fido);
+        trovato = trovato || testo == QStringLiteral("9.999.999.999.999,99");
+        EXPECT_GT(g->columnWidth(fido), g->fontMetrics().horizontalAdvance(testo)) << testo.toStdString();
+    }
+    EXPECT_TRUE(trovato);
+    m_services.fileDialogs().queueFont(platform::FontChoice{QStringLiteral("DejaVu Sans"), 20, true});
+    bottone(*form, "ButtonFont")->click();
+    EXPECT_GT(g->columnWidth(fido), g->fontMetrics().horizontalAdvance(QStringLiteral("9.999.999.999.999,99")));
+}
+
 TEST_F(QueryWindow, theFontDialogStartsBoldAsTheReportFontIs)
 {
     const auto scripted = platform::setFileDialogs(std::make_shared<platform::WidgetFileDialogs>());

@@ -35,6 +35,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QHeaderView>
+#include <QFontMetrics>
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -130,6 +131,10 @@ TIBLQueryForm::TIBLQueryForm(QWidget *owner, int numeroUtente, db::Attachment &c
     m_intModel = new InterrogationModel(m_tabInt, this);
     m_answerModel = new AnswerModel(m_risposta, m_sessione.codici(), this);
     connect(m_answerModel, &AnswerModel::fetchFailed, this, &TIBLQueryForm::mostraErroreLettura);
+    connect(m_answerModel, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int primo, int ultimo) { numeriInteri(primo, ultimo); });
+    connect(m_answerModel, &QAbstractItemModel::modelReset, this,
+            [this] { numeriInteri(0, m_answerModel->rowCount() - 1); });
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -547,11 +552,30 @@ void TIBLQueryForm::aspettoBaseRisposta()
         // columns fit the first screen. The title is never cut.
         DBGrid2->setColumnWidth(i, std::max(std::min(caratteri, 24) * carattere + 12, larghezzaTitolo(i)));
     }
+    numeriInteri(0, m_answerModel->rowCount() - 1);
 }
 
 int TIBLQueryForm::larghezzaTitolo(int column) const
 {
     return DBGrid2->horizontalHeader()->sectionSizeHint(column);
+}
+
+void TIBLQueryForm::numeriInteri(int primo, int ultimo)
+{
+    if (m_singoloRecord || !m_risposta.isOpen() || primo > ultimo)
+        return;
+    const QFontMetrics fm = DBGrid2->fontMetrics();
+    const int colonne = std::min<int>(m_answerModel->columnCount(), int(m_risposta.columns().size()));
+    for (int c = 0; c < colonne; ++c) {
+        if (!m_risposta.columns()[size_t(c)].isNumeric() || DBGrid2->isColumnHidden(c))
+            continue;
+        int serve = 0;
+        for (int r = primo; r <= ultimo; ++r)
+            serve = std::max(serve, fm.horizontalAdvance(m_answerModel->index(r, c).data().toString()));
+        serve += 2 * DBGrid2->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, DBGrid2) + 8;
+        if (DBGrid2->columnWidth(c) < serve)
+            DBGrid2->setColumnWidth(c, serve);
+    }
 }
 
 void TIBLQueryForm::titoliInteri()
@@ -561,6 +585,7 @@ void TIBLQueryForm::titoliInteri()
     for (int i = 0; i < m_answerModel->columnCount(); ++i)
         if (!DBGrid2->isColumnHidden(i) && DBGrid2->columnWidth(i) < larghezzaTitolo(i))
             DBGrid2->setColumnWidth(i, larghezzaTitolo(i));
+    numeriInteri(0, m_answerModel->rowCount() - 1);
 }
 
 void TIBLQueryForm::mostraPrimaPagina()
@@ -1049,6 +1074,7 @@ void TIBLQueryForm::applicaAspetto(const RigheAspetto &aspetto)
     for (const auto &[pos, col] : posizioni)
         if (pos >= 0 && pos < h->count() && h->visualIndex(col) != pos)
             h->moveSection(h->visualIndex(col), pos);
+    numeriInteri(0, m_answerModel->rowCount() - 1);
 }
 
 void TIBLQueryForm::rimostraRisposta(const RigheAspetto &aspetto)

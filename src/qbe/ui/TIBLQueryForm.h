@@ -242,6 +242,9 @@ private:
     // the columns narrower than their titles widened to them.
     int larghezzaTitolo(int column) const;
     void titoliInteri();
+    // Numeric columns of the answer widened to the rows `primo`..`ultimo`
+    // as shown: an amount is never cut with "…" on screen.
+    void numeriInteri(int primo, int ultimo);
     void mostraPrimaPagina();
     // The answer read to its last row (Ctrl+End, scroll bar at the bottom).
     void caricaFinoAllaFine();
