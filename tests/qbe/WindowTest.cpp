@@ -3,6 +3,11 @@
 // face, the clipboard copy and the memo window.
 
 #include "Controlli.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QRadioButton>
 #include "Finestra.h"
 #include "FinestraClienti.h"
 
@@ -27,6 +32,8 @@
 #include "qbe/ui/InterrogationModel.h"
 #include "qbe/ui/TAppoggioQuerForm.h"
 #include "qbe/ui/TIBLQueryForm.h"
+#include "output/report/ui/FinestraAnteprima.h"
+#include "output/report/ui/TTitStForm.h"
 #include "qbe/ui/TMostraMemoForm.h"
 #include "qbe/ui/TabRecTmp.h"
 #include "platform/QtPrinters.h"
@@ -751,6 +758,29 @@ TEST_F(QueryWindow, largeAmountsAreShownWhole)
     m_services.fileDialogs().queueFont(platform::FontChoice{QStringLiteral("DejaVu Sans"), 20, true});
     bottone(*form, "ButtonFont")->click();
     EXPECT_GT(g->columnWidth(fido), g->fontMetrics().horizontalAdvance(QStringLiteral("9.999.999.999.999,99")));
+}
+
+// The print's layouts go under the user's bin folder when the settings name
+// none, not into whatever folder the program was started from.
+TEST_F(QueryWindow, thePrintLayoutsLiveUnderTheBinFolder)
+{
+    auto form = apri();
+    bottone(*form, "ButtonEseguiInterrogazione")->click();
+    ASSERT_TRUE(form->rispostaVisibile());
+    bool anteprima = false;
+    test::whenShown<output::report::TTitStForm>([&](output::report::TTitStForm *o) {
+        test::whenShown<output::report::FinestraAnteprima>([&](output::report::FinestraAnteprima *a) {
+            anteprima = true;
+            a->reject();
+        });
+        o->RadioAvanzato->click();
+        o->EditNomeReport->clear();
+        o->ButtonOKClick();
+    });
+    bottone(*form, "ButtonStampa")->click();
+    EXPECT_TRUE(anteprima);
+    EXPECT_TRUE(QFileInfo::exists(m_dir.file(QStringLiteral("Report/QMTTemp.lst"))));
+    EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath(QStringLiteral("Report/QMTTemp.lst"))));
 }
 
 TEST_F(QueryWindow, theFontDialogStartsBoldAsTheReportFontIs)

@@ -329,8 +329,7 @@ void TIBLQueryForm::costruisciFacciaRisposta()
         c.risposta.sql = m_risposta.SQL();
         c.risposta.transazione = m_risposta.transaction() ? m_risposta.transaction() : &m_transazione;
         c.ditta = m_ditta;
-        c.dirBin = platform::IniFile(m_fileImpostazioni.isEmpty() ? QStringLiteral("ostrel.ini") : m_fileImpostazioni)
-                       .readString(m_ditta, QStringLiteral("Directory bin"));
+        c.dirBin = cartellaBin();
         c.dirLavoro = m_directory;
         c.font = font();
         output::report::ButtonGraficoClick(this, c);
@@ -558,6 +557,16 @@ void TIBLQueryForm::aspettoBaseRisposta()
 int TIBLQueryForm::larghezzaTitolo(int column) const
 {
     return DBGrid2->horizontalHeader()->sectionSizeHint(column);
+}
+
+QString TIBLQueryForm::cartellaBin() const
+{
+    // The company's "Directory bin" of the settings, else the user's bin
+    // folder of the work context: the layouts are found wherever the
+    // program was started from; the current folder only when neither is set.
+    const QString ini = platform::IniFile(m_fileImpostazioni.isEmpty() ? QStringLiteral("ostrel.ini") : m_fileImpostazioni)
+                            .readString(m_ditta, QStringLiteral("Directory bin"));
+    return ini.trimmed().isEmpty() ? m_directoryBin : ini;
 }
 
 void TIBLQueryForm::numeriInteri(int primo, int ultimo)
@@ -1450,8 +1459,7 @@ void TIBLQueryForm::ButtonStampaClick()
     c.tabella = m_tabella;
     c.dirLavoro = m_directory;
     c.fileImpostazioni = m_fileImpostazioni;
-    c.dirBin = platform::IniFile(m_fileImpostazioni.isEmpty() ? QStringLiteral("ostrel.ini") : m_fileImpostazioni)
-                   .readString(m_ditta, QStringLiteral("Directory bin"));
+    c.dirBin = cartellaBin();
     c.fontGriglia = DBGrid2->font();
     c.unRecord = m_singoloRecord;
     output::report::ButtonStampaClick(this, c);

@@ -245,6 +245,8 @@ private:
     // Numeric columns of the answer widened to the rows `primo`..`ultimo`
     // as shown: an amount is never cut with "…" on screen.
     void numeriInteri(int primo, int ultimo);
+    // Where the print and chart layouts live ("Report/" under it).
+    QString cartellaBin() const;
     void mostraPrimaPagina();
     // The answer read to its last row (Ctrl+End, scroll bar at the bottom).
     void caricaFinoAllaFine();
