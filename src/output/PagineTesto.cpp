@@ -231,6 +231,19 @@ void GeneratorePagine::AggiungiRiga(const QString &testo)
     aggiungiLinea(testo);
 }
 
+void GeneratorePagine::TieniInsieme(int righe)
+{
+    const int r = m_numerazione ? 2 : 0;
+    // A page holding nothing but its header takes them anyway.
+    if (m_l + righe <= m_n - r || m_l <= 5)
+        return;
+    TerminaUltimaPagina();
+    AggiungiPagina();
+    m_l = 0;
+    for (int k = 0; k < 5; ++k)
+        aggiungiLinea(m_h.at(k));
+}
+
 void GeneratorePagine::TerminaUltimaPagina()
 {
     const int r = m_numerazione ? 2 : 0;
@@ -338,6 +351,9 @@ std::unique_ptr<GeneratorePagine> GeneraPagineRisposta(const RispostaDaEsportare
             break;
     }
     if (totali && !gen->fallito()) {
+        // The totals never stand alone at the top of a page, away from
+        // their dash line.
+        gen->TieniInsieme(2);
         gen->AggiungiRiga(trattini);
         QStringList tot;
         for (size_t i = 0; i < campi.size(); ++i) {

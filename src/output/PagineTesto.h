@@ -78,6 +78,8 @@ public:
 
     void AggiungiPagina();
     void AggiungiRiga(const QString &testo);
+    // Starts a new page unless the next `righe` lines fit on this one.
+    void TieniInsieme(int righe);
     void TerminaUltimaPagina();
 
     // Rows written; a failed write makes the rest fail and is kept here.

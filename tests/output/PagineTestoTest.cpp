@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace vardof::test {
 namespace {
@@ -252,6 +253,46 @@ TEST_F(PagineRisposta, DuePagineEMezzoConTotaliENumeri)
     EXPECT_EQ(p3.at(47), QStringLiteral("|    |            |"));
     EXPECT_EQ(p3.mid(48), (QStringList{h4, QStringLiteral("Pagina N° 3")}));
     EXPECT_EQ(g->tabellaTestate()->rows().size(), 3);
+}
+
+// The totals line stays under its dash line: when only the dash would fit
+// at the foot of a page, both go to the next one.
+TEST_F(PagineRisposta, TotaliMaiSoliSullaPaginaNuova)
+{
+    const struct
+    {
+        int record;
+        int paginaTotali;
+    } casi[] = {{41, 1}, {42, 2}, {43, 2}, {85, 3}};
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.record);
+        output::RispostaDaEsportare r;
+        r.sql = QStringList{QStringLiteral("WITH RECURSIVE R (N) AS (SELECT 1 FROM RDB$DATABASE UNION ALL "
+                                           "SELECT N + 1 FROM R WHERE N < %1)").arg(c.record),
+                            QStringLiteral("SELECT CAST(N AS INTEGER) AS N, CAST(N * 1000.5 AS DOUBLE PRECISION) AS V FROM R")};
+        r.transazione = &tra();
+        r.campi = {{0, QStringLiteral("N"), {}, 4, 0}, {1, QStringLiteral("V"), {}, 12, 11}};
+        output::OpzioniPagine o;
+        o.righePerPagina = 50;
+        platform::RecordingFeedback fb;
+        QString errore;
+        auto g = output::GeneraPagineRisposta(r, o, QStringLiteral("D01"), m_out.path() + QLatin1Char('/'), fb, &errore);
+        ASSERT_TRUE(g) << errore.toStdString();
+        const auto righe = g->tabellaRighe()->rows({QStringLiteral("NumeroPagina"), QStringLiteral("NumeroRiga")});
+        const QString h4(QStringLiteral("|N   |V           |").size(), QLatin1Char('-'));
+        const QStringList pagina = righeDellaPagina(righe, c.paginaTotali);
+        ASSERT_EQ(pagina.size(), 50);
+        const qsizetype totale = pagina.indexOf(QRegularExpression(QStringLiteral("^\\|    \\|.*[0-9]\\|$")));
+        ASSERT_GT(totale, 5) << pagina.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(pagina.at(totale - 1), h4);
+        EXPECT_EQ(g->tabellaTestate()->rows().size(), c.paginaTotali);
+        // Every record is on some page, once.
+        int record = 0;
+        for (int p = 1; p <= c.paginaTotali; ++p)
+            for (const QString &l : righeDellaPagina(righe, p))
+                record += l.contains(QRegularExpression(QStringLiteral("^\\|[0-9]+ *\\|"))) ? 1 : 0;
+        EXPECT_EQ(record, c.record);
+    }
 }
 
 TEST_F(PagineRisposta, TabellaTenutaDaAltriPassaAlNomeAlternativo)
