@@ -293,6 +293,8 @@ void CursoreRisposta::apri()
         throw db::Error(QStringLiteral("nessuna risposta da esportare"));
     d->statement = std::make_unique<db::Statement>(*m_risposta.transazione, m_risposta.sql.join(QLatin1Char('\n')),
                                                    db::ParamStyle::AsWritten);
+    for (size_t i = 0; i < m_risposta.parametri.size(); ++i)
+        d->statement->setParam(int(i), m_risposta.parametri[i]);
     d->cursor = d->statement->open();
     d->columns = d->cursor.columns();
     m_campi.clear();
@@ -341,9 +343,14 @@ qint64 CursoreRisposta::conta()
     if (!m_risposta.transazione)
         return -1;
     try {
-        const db::FieldValue v = db::queryValue(
-            *m_risposta.transazione,
-            QStringLiteral("SELECT COUNT(*) AS TOT FROM (\n") + m_risposta.sql.join(QLatin1Char('\n')) + QStringLiteral("\n)"));
+        db::Statement st(*m_risposta.transazione,
+                         QStringLiteral("SELECT COUNT(*) AS TOT FROM (\n") + m_risposta.sql.join(QLatin1Char('\n'))
+                             + QStringLiteral("\n)"),
+                         db::ParamStyle::AsWritten);
+        for (size_t i = 0; i < m_risposta.parametri.size(); ++i)
+            st.setParam(int(i), m_risposta.parametri[i]);
+        db::ResultSet rs = st.open();
+        const db::FieldValue v = rs.next() ? rs.value(0) : db::FieldValue();
         if (v)
             if (auto n = db::toInt64(*v))
                 return *n;

@@ -33,6 +33,9 @@ struct RispostaDaEsportare
     db::Transaction *transazione = nullptr; // where it runs (its attachment too)
     // The shown fields in display order; empty: every column of the answer.
     std::vector<CampoEsportato> campi;
+    // Values of the statement's "?" markers, in order (a data set made of
+    // values the window holds, such as the one-record view).
+    std::vector<db::FieldValue> parametri;
 };
 
 // The width rule of the outputs: the larger of the display width and the

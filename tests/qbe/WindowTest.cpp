@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QProcess>
+#include <QCheckBox>
 #include <QRadioButton>
 #include "Finestra.h"
 #include "FinestraClienti.h"
@@ -470,6 +472,41 @@ TEST_F(QueryWindow, singleRecordFaceShowsTheCurrentRowVertically)
     EXPECT_EQ(griglia(*form, "DBGrid2")->currentIndex().row(), 2);
     EXPECT_FALSE(bottone(*form, "ButtonRitornaQuery")->isHidden());
     EXPECT_TRUE(bottone(*form, "ButtonChiudi1")->isHidden());
+}
+
+// "Stampa" from the one-record face prints that record, a line per field
+// with its name and its whole value, not the whole answer.
+TEST_F(QueryWindow, theOneRecordFacePrintsThatRecord)
+{
+    const QString lunga = QString(QStringLiteral("parola ")).repeated(30).trimmed();
+    exec(QStringLiteral("UPDATE CLIENTI SET NOTE = '%1' WHERE CODICE = 2").arg(lunga));
+    auto form = apri();
+    bottone(*form, "ButtonEseguiInterrogazione")->click();
+    griglia(*form, "DBGrid2")->setCurrentIndex(form->answerModel().index(1, 0));
+    rilascia(griglia(*form, "DBGrid2"), Qt::Key_F7);
+    ASSERT_TRUE(form->singoloRecord());
+    const QString pdf = m_dir.file(QStringLiteral("record.pdf"));
+    test::whenShown<output::report::TTitStForm>([&](output::report::TTitStForm *o) {
+        test::whenShown<output::report::FinestraAnteprima>([&](output::report::FinestraAnteprima *a) {
+            EXPECT_EQ(a->pagine(), 1);
+            EXPECT_TRUE(a->salvaPdf(pdf));
+            a->reject();
+        });
+        o->RadioAvanzato->click();
+        o->EditNomeReport->clear();
+        o->CheckStampaMemoEstesi->setChecked(true);
+        o->ButtonOKClick();
+    });
+    bottone(*form, "ButtonStampa")->click();
+    QProcess testo;
+    testo.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    ASSERT_TRUE(testo.waitForFinished(20000));
+    const QString stampato = QString::fromUtf8(testo.readAllStandardOutput()).simplified();
+    for (const char *atteso : {"CAMPO", "VALORE", "CODICE", "RAGIONESOCIALE BIANCHI SRL", "CITTA MILANO", "FIDO 0,00",
+                               "DATAINSERIMENTO 20/02/2024"})
+        EXPECT_TRUE(stampato.contains(QLatin1String(atteso))) << atteso << "\n" << stampato.toStdString();
+    EXPECT_EQ(stampato.count(QStringLiteral("parola")), 30) << "the note is printed whole";
+    EXPECT_FALSE(stampato.contains(QStringLiteral("ROSSI"))) << "another record was printed";
 }
 
 TEST_F(QueryWindow, closeFromTheSingleRecordFace)

@@ -559,6 +559,48 @@ int TIBLQueryForm::larghezzaTitolo(int column) const
     return DBGrid2->horizontalHeader()->sectionSizeHint(column);
 }
 
+output::RispostaDaEsportare TIBLQueryForm::rispostaRecordCorrente(db::Transaction *transazione) const
+{
+    // The record as the one-record face shows it: one line per field, its
+    // name and its value whole (memo lines joined again), as values of the
+    // statement rather than text written into it.
+    std::vector<std::pair<QString, QString>> campi;
+    const int riga = m_tabRecRigaRisposta;
+    for (const RigaRec &r : m_tabRec->righe()) {
+        if (!campi.empty() && campi.back().first == r.NomeCampo)
+            continue; // the further lines of a long text
+        const int col = m_risposta.indexOfColonna(r.NomeCampo);
+        QString valore = r.Dato;
+        if (col >= 0 && riga >= 0)
+            valore = eBlob(m_risposta.tipoColonna(col)) ? m_risposta.text(riga, col) : m_answerModel->testo(riga, col);
+        campi.emplace_back(r.NomeCampo, valore);
+    }
+    int nome = 1, valore = 1;
+    for (const auto &[n, v] : campi) {
+        nome = std::max(nome, int(n.size()));
+        valore = std::max(valore, int(v.size()));
+    }
+    // Values longer than a print line are a memo: with "memo estesi" they
+    // wrap over as many lines as they need, as the answer's memos do.
+    const QString tipoValore = valore > 100 ? QStringLiteral("BLOB SUB_TYPE 1") : QStringLiteral("VARCHAR(%1)").arg(valore);
+    output::RispostaDaEsportare r;
+    r.transazione = transazione;
+    QStringList righe;
+    for (const auto &[n, v] : campi) {
+        righe << QStringLiteral("SELECT CAST(? AS VARCHAR(%1)) AS CAMPO, CAST(? AS %2) AS VALORE FROM RDB$DATABASE")
+                     .arg(nome)
+                     .arg(tipoValore);
+        r.parametri.push_back(db::FieldValue(n));
+        r.parametri.push_back(db::FieldValue(v));
+    }
+    if (righe.isEmpty())
+        righe << QStringLiteral("SELECT CAST('' AS VARCHAR(1)) AS CAMPO, CAST('' AS VARCHAR(1)) AS VALORE FROM RDB$DATABASE");
+    r.sql = QStringList{righe.join(QStringLiteral("\nUNION ALL\n"))};
+    r.campi = {{0, QStringLiteral("CAMPO"), {}, std::min(nome, 31), 0},
+               {1, QStringLiteral("VALORE"), {}, std::clamp(valore, 20, 100), 0}};
+    return r;
+}
+
 QString TIBLQueryForm::cartellaBin() const
 {
     // The company's "Directory bin" of the settings, else the user's bin
@@ -1447,6 +1489,8 @@ void TIBLQueryForm::ButtonStampaClick()
     output::report::ContestoStampa c;
     c.risposta.sql = m_risposta.SQL();
     c.risposta.transazione = m_risposta.transaction() ? m_risposta.transaction() : &m_transazione;
+    if (m_singoloRecord)
+        c.risposta = rispostaRecordCorrente(c.risposta.transazione);
     const QHeaderView *h = DBGrid2->horizontalHeader();
     for (int v = 0; v < h->count() && !m_singoloRecord; ++v) {
         const int i = h->logicalIndex(v);

@@ -19,6 +19,7 @@
 #include "core/TypedInput.h"
 #include "db/Attachment.h"
 #include "db/Transaction.h"
+#include "output/Risposta.h"
 #include "platform/FileDialogs.h"
 #include "qbe/Interrogazione.h"
 #include "qbe/SessioneQuery.h"
@@ -247,6 +248,9 @@ private:
     void numeriInteri(int primo, int ultimo);
     // Where the print and chart layouts live ("Report/" under it).
     QString cartellaBin() const;
+    // The record of the one-record face as a data set of (CAMPO, VALORE)
+    // lines, for its print.
+    output::RispostaDaEsportare rispostaRecordCorrente(db::Transaction *transazione) const;
     void mostraPrimaPagina();
     // The answer read to its last row (Ctrl+End, scroll bar at the bottom).
     void caricaFinoAllaFine();
