@@ -358,10 +358,10 @@ protected:
     {
         Finestre::SetUp();
         exec(QStringLiteral("CREATE TABLE ANAG (ID INTEGER NOT NULL PRIMARY KEY, FIDO NUMERIC(15,2), "
-                            "DATAINSERIMENTO DATE, DATAORA TIMESTAMP)"));
-        exec(QStringLiteral("INSERT INTO ANAG VALUES (1, 10, '2020-05-20', NULL)"));
-        exec(QStringLiteral("INSERT INTO ANAG VALUES (2, 20, '2020-05-21', NULL)"));
-        exec(QStringLiteral("INSERT INTO ANAG VALUES (3, NULL, NULL, NULL)"));
+                            "DATAINSERIMENTO DATE, DATAORA TIMESTAMP, NOME VARCHAR(10))"));
+        exec(QStringLiteral("INSERT INTO ANAG VALUES (1, 10, '2020-05-20', NULL, NULL)"));
+        exec(QStringLiteral("INSERT INTO ANAG VALUES (2, 20, '2020-05-21', NULL, NULL)"));
+        exec(QStringLiteral("INSERT INTO ANAG VALUES (3, NULL, NULL, NULL, NULL)"));
         m_tabellaScelta = QStringLiteral("ANAG");
     }
     // The column as the server writes it, by ID.
@@ -475,7 +475,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "Valore non valido per il campo FIDO: \"12.34,5\" non è un numero (la virgola separa i decimali)"},
         CasoCella{"TooManyDecimals", "FIDO", "1,234", "10.00", "Valore non valido per il campo FIDO: \"1,234\" ha più di 2 decimali"},
         CasoCella{"DateRefused", "DATAINSERIMENTO", "31/02/2024", "2020-05-20",
-                  "Valore non valido per il campo DATAINSERIMENTO: \"31/02/2024\" non è una data valida (gg/mm/aaaa)"}),
+                  "Valore non valido per il campo DATAINSERIMENTO: \"31/02/2024\" non è una data valida (gg/mm/aaaa)"},
+        CasoCella{"TimestampDateAlone", "DATAORA", "15/03/2024", "2024-03-15 00:00:00.0000", ""},
+        // Nothing is stored as "?" without a word.
+        CasoCella{"NotCp1252", "NOME", "Caffè 漢", "<null>",
+                  "Valore non valido per il campo NOME: \"Caffè 漢\" contiene il carattere «漢» (U+6F22), che la codifica "
+                  "dell'archivio (CP1252) non può memorizzare"}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 TEST_F(ValoriTipati, StoredSqlParametersAreReadAsTheScreenShowsValues)
@@ -514,6 +519,38 @@ TEST_F(ValoriTipati, StoredSqlParametersAreReadAsTheScreenShowsValues)
     EXPECT_EQ(colonna("DATAINSERIMENTO"), (QStringList{"2024-02-01", "2024-03-15", "<null>"}));
     // A date alone is that day at midnight for a parameter.
     EXPECT_EQ(colonna("DATAORA"), (QStringList{"2024-03-15 00:00:00.0000", "2024-02-01 08:30:00.0000", "<null>"}));
+}
+
+TEST_F(ValoriTipati, ActionsCompareAndWriteDatesAndAmountsAsTyped)
+{
+    TabellaEditor t(m_context->transaction(), QStringLiteral("ANAG"));
+    TAzioniForm w(t, t.statementGriglia(), {QStringLiteral("ID"), QStringLiteral("FIDO"), QStringLiteral("DATAINSERIMENTO")});
+    const auto aggiungi = [&](int codice, const char *campo, const char *v1, const char *v2) {
+        w.RadioAzioni->button(codice)->setChecked(true);
+        w.ComboCampo1->setCurrentText(QString::fromUtf8(campo));
+        w.EditVal1->setText(QString::fromUtf8(v1));
+        w.EditVal2->setText(QString::fromUtf8(v2));
+        w.ButtonAggiungiClick();
+    };
+    aggiungi(3, "DATAINSERIMENTO", "21/05/2020", "01/02/2024");
+    aggiungi(3, "FIDO", "10", "1.234,50");
+    aggiungi(2, "DATAINSERIMENTO", "20/05/2020", "");
+    msg().queueAnswer(platform::Answer::Yes);
+    w.ButtonEseguiClick();
+    EXPECT_EQ(msg().texts().last(), QStringLiteral("Elaborazione completata"));
+    EXPECT_EQ(colonna("DATAINSERIMENTO"), (QStringList{"2024-02-01", "<null>"}));
+    EXPECT_EQ(colonna("FIDO"), (QStringList{"20.00", "<null>"}));
+    EXPECT_EQ(valori(QStringLiteral("SELECT ID FROM ANAG ORDER BY ID")), (QStringList{"2", "3"}));
+
+    // A value that does not read stops the run; nothing of it stays.
+    msg().clear();
+    aggiungi(3, "FIDO", "20", "1.500,5");
+    aggiungi(3, "DATAINSERIMENTO", "01/02/2024", "15/13/2024");
+    msg().queueAnswer(platform::Answer::Yes);
+    w.ButtonEseguiClick();
+    EXPECT_EQ(msg().texts().last(), QStringLiteral("Elaborazione fallita\rValore non valido per il campo DATAINSERIMENTO: "
+                                                   "\"15/13/2024\" non è una data valida (gg/mm/aaaa)"));
+    EXPECT_EQ(colonna("FIDO"), (QStringList{"20.00", "<null>"}));
 }
 
 TEST_F(ValoriTipati, CountsHaveTheThousandsPoint)
