@@ -4,6 +4,7 @@
 #include "db/Error.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
+#include "db/TypedColumn.h"
 #include "tabletools/TabellaEditor.h"
 
 namespace vardof::tabletools {
@@ -142,8 +143,38 @@ namespace {
 
 QString tq(const TabellaEditor &t) { return t.tabellaQuotata(); }
 
+bool testuale(const db::TableColumn *c)
+{
+    return !c || c->typeCode == db::TypeChar || c->typeCode == db::TypeVarchar
+           || (c->typeCode == db::TypeBlob && c->subType == 1);
+}
+
+// A value typed for (or made from the text of) the column `nome`, read as
+// the editor reads a cell: a date day first, an amount with its comma. A
+// text column takes the text as it is, once it holds only what the archive
+// can store (and, when it is written, fits the column); an emptied text
+// stays an empty text. Throws ValoreNonValido with the reason.
+db::FieldValue valorePerColonna(const TabellaEditor &tabella, const QString &nome, const QString &testo,
+                                bool soloConfronto = false)
+{
+    const db::TableColumn *c = tabella.colonna(nome);
+    if (testuale(c)) {
+        const core::TypedReading r =
+            core::readTyped(testo, soloConfronto || !c ? core::ValueType::text() : db::valueType(*c));
+        if (!r)
+            throw ValoreNonValido(r.message(nome));
+        return db::FieldValue(testo);
+    }
+    const core::TypedReading r = tabella.leggiValore(nome, testo);
+    if (!r)
+        throw ValoreNonValido(r.message(nome));
+    return r.value;
+}
+
 // Row by row over the statement: `cambia` gives the new text or nullopt to
-// leave the row alone.
+// leave the row alone. Every new text is read as a value of the column
+// before the first row changes, so a text that does not read stops the
+// action with nothing changed.
 void perRiga(TabellaEditor &tabella, const QStringList &statement, const QString &campo,
              platform::RunFeedback &feedback, const std::function<std::optional<QString>(const QString &)> &cambia,
              const std::function<bool(const RigaLetta &, const QString &vecchio, const QString &nuovo,
@@ -151,21 +182,57 @@ void perRiga(TabellaEditor &tabella, const QStringList &statement, const QString
 {
     const std::vector<RigaLetta> righe = tabella.leggi(statement, {campo});
     const QString nome = tabella.nomeColonna(campo);
+    struct Cambio
+    {
+        size_t riga;
+        QString vecchio, nuovo;
+        db::FieldValue valore;
+    };
+    std::vector<Cambio> cambi;
+    for (size_t i = 0; i < righe.size(); ++i) {
+        const QString vecchio = db::toText(righe[i].valori.front());
+        if (const std::optional<QString> nuovo = cambia(vecchio); nuovo && *nuovo != vecchio)
+            cambi.push_back({i, vecchio, *nuovo, valorePerColonna(tabella, nome, *nuovo)});
+    }
     qint64 fatte = 0;
     feedback.report(0, qint64(righe.size()));
-    for (const RigaLetta &r : righe) {
-        const QString vecchio = db::toText(r.valori.front());
-        if (const std::optional<QString> nuovo = cambia(vecchio); nuovo && *nuovo != vecchio) {
+    auto cambio = cambi.cbegin();
+    for (size_t i = 0; i < righe.size(); ++i) {
+        if (cambio != cambi.cend() && cambio->riga == i) {
+            const RigaLetta &r = righe[i];
             try {
-                tabella.aggiorna(r.identita, {{nome, db::FieldValue(*nuovo)}});
+                tabella.aggiorna(r.identita, {{nome, cambio->valore}});
             } catch (const db::Error &e) {
-                if (!rifiutata || !rifiutata(r, vecchio, *nuovo, e))
+                if (!rifiutata || !rifiutata(r, cambio->vecchio, cambio->nuovo, e))
                     throw;
             }
+            ++cambio;
         }
         feedback.step(++fatte, qint64(righe.size()));
     }
     feedback.report(fatte, qint64(righe.size()));
+}
+
+// Codes 2 and 3 on a column that is not text: the values go as parameters
+// of the column's type (a date written as text would be read month first).
+void perValore(TabellaEditor &tabella, const Azione &a)
+{
+    const QString nome = tabella.nomeColonna(a.campo1);
+    const QString c = db::quotedName(nome);
+    std::vector<db::FieldValue> valori{valorePerColonna(tabella, nome, a.valore1, true)};
+    QString sql;
+    if (*a.azione == 2) {
+        sql = QStringLiteral("DELETE FROM ") + tq(tabella) + QStringLiteral(" WHERE\n") + c + QStringLiteral(" = :V1");
+    } else {
+        valori.push_back(valorePerColonna(tabella, nome, a.valore2));
+        sql = QStringLiteral("UPDATE ") + tq(tabella) + QStringLiteral(" SET\n") + c + QStringLiteral(" = :V2\nWHERE ")
+              + c + QStringLiteral(" = :V1");
+    }
+    db::Statement st(tabella.transazione(), sql);
+    st.setParam(QStringLiteral("V1"), valori[0]);
+    if (valori.size() > 1)
+        st.setParam(QStringLiteral("V2"), valori[1]);
+    st.execute();
 }
 
 } // namespace
@@ -175,6 +242,13 @@ void eseguiAzione(TabellaEditor &tabella, const QStringList &statement, const Az
 {
     const int codice = a.azione.value_or(-1);
     const auto colonna = [&] { return db::quotedName(tabella.nomeColonna(a.campo1)); };
+    const auto testo = [&] { return testuale(tabella.colonna(tabella.nomeColonna(a.campo1))); };
+    // A typed value of a text column goes into the statement between quotes
+    // (doubled), once it holds only what the archive can store.
+    const auto letterale = [&](const QString &v, bool soloConfronto) {
+        valorePerColonna(tabella, tabella.nomeColonna(a.campo1), v, soloConfronto);
+        return context::quoted(v);
+    };
     db::Transaction &tra = tabella.transazione();
     switch (codice) {
     case 0:
@@ -185,19 +259,27 @@ void eseguiAzione(TabellaEditor &tabella, const QStringList &statement, const Az
                                 + QStringLiteral(" IS NULL"));
         break;
     case 2:
+        if (!testo()) {
+            perValore(tabella, a);
+            break;
+        }
         db::executeSql(tra, QStringLiteral("DELETE FROM ") + tq(tabella) + QStringLiteral(" WHERE\n")
-                                + (a.sensibile() ? colonna() + QLatin1Char('=') + context::quoted(a.valore1)
+                                + (a.sensibile() ? colonna() + QLatin1Char('=') + letterale(a.valore1, true)
                                                  : QStringLiteral("UPPER(") + colonna() + QStringLiteral(")=")
-                                                       + context::quoted(a.valore1.toUpper())));
+                                                       + letterale(a.valore1.toUpper(), true)));
         break;
     case 3:
+        if (!testo()) {
+            perValore(tabella, a);
+            break;
+        }
         db::executeSql(tra, QStringLiteral("UPDATE ") + tq(tabella) + QStringLiteral(" SET\n")
-                                + (a.sensibile() ? colonna() + QLatin1Char('=') + context::quoted(a.valore2)
+                                + (a.sensibile() ? colonna() + QLatin1Char('=') + letterale(a.valore2, false)
                                                        + QStringLiteral("\nWHERE ") + colonna() + QLatin1Char('=')
-                                                       + context::quoted(a.valore1)
-                                                 : colonna() + QLatin1Char('=') + context::quoted(a.valore2.toUpper())
+                                                       + letterale(a.valore1, true)
+                                                 : colonna() + QLatin1Char('=') + letterale(a.valore2.toUpper(), false)
                                                        + QStringLiteral("\nWHERE UPPER(") + colonna()
-                                                       + QStringLiteral(")=") + context::quoted(a.valore1.toUpper())));
+                                                       + QStringLiteral(")=") + letterale(a.valore1.toUpper(), true)));
         break;
     case 4:
         perRiga(tabella, statement, a.campo1, feedback, [&](const QString &t) { return togli(t, a.valore1); });

@@ -5,8 +5,12 @@
 // the table with one statement; the others go row by row and each changed
 // row is committed retaining, as a row posted in the editor is.
 //
-// Values typed by the user go into statements between quotes with their
-// quotes doubled; column names are the catalogue's, quoted.
+// Values typed by the user for a text column go into statements between
+// quotes with their quotes doubled; for any other column they are read as
+// the editor reads a cell (dates day first, the decimal comma) and sent as
+// parameters of the column's type, and so is the new text of a row-by-row
+// change. A value that does not read stops the action before it changes
+// anything (ValoreNonValido). Column names are the catalogue's, quoted.
 #include "platform/RunFeedback.h"
 
 #include <QString>

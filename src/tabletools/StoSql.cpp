@@ -8,7 +8,7 @@
 #include "db/SqlParams.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
-#include "platform/Formats.h"
+#include "db/TypedColumn.h"
 
 #include <QDateTime>
 
@@ -114,45 +114,11 @@ std::vector<db::Column> tipiParametri(db::Transaction &tra, const QString &testo
     return tipi;
 }
 
-std::optional<db::FieldValue> valoreDaTesto(const db::Column &tipo, const QString &testo, DataPerTimestamp data)
+core::TypedReading valoreDaTesto(const db::Column &tipo, const QString &testo, DataPerTimestamp data)
 {
-    if (testo.isEmpty())
-        return db::FieldValue();
-    switch (tipo.typeCode) {
-    case db::TypeSmallint:
-    case db::TypeInteger:
-    case db::TypeBigint:
-        if (tipo.scale > 0) {
-            if (auto v = platform::strToFloat(testo))
-                return db::FieldValue(db::Value(*v));
-            return std::nullopt;
-        }
-        if (auto v = platform::strToInt64(testo))
-            return db::FieldValue(db::Value(*v));
-        return std::nullopt;
-    case db::TypeFloat:
-    case db::TypeDouble:
-        if (auto v = platform::strToFloat(testo))
-            return db::FieldValue(db::Value(*v));
-        return std::nullopt;
-    case db::TypeDate:
-        if (auto v = platform::strToDate(testo))
-            return db::FieldValue(db::Value(*v));
-        return std::nullopt;
-    case db::TypeTime:
-        if (auto v = platform::strToTime(testo))
-            return db::FieldValue(db::Value(*v));
-        return std::nullopt;
-    case db::TypeTimestamp:
-        if (auto v = platform::strToDateTime(testo))
-            return db::FieldValue(db::Value(*v));
-        if (data == DataPerTimestamp::Mezzanotte) {
-            if (auto v = platform::strToDate(testo))
-                return db::FieldValue(db::Value(QDateTime(*v, QTime(0, 0))));
-        }
-        return std::nullopt;
-    default: return db::FieldValue(testo);
-    }
+    core::TypedOptions opzioni;
+    opzioni.dateAloneInTimestamp = data == DataPerTimestamp::Mezzanotte;
+    return db::readTyped(testo, tipo, opzioni);
 }
 
 void eseguiComando(db::Transaction &tra, const QString &testo, const ValoriParametri &parametri)

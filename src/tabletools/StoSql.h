@@ -7,6 +7,7 @@
 //
 // Failures: every database failure is a db::Error with the server's text;
 // the callers add the Italian lead-in.
+#include "core/TypedInput.h"
 #include "db/Column.h"
 #include "db/Value.h"
 
@@ -63,13 +64,14 @@ std::vector<db::Column> tipiParametri(db::Transaction &tra, const QString &testo
 // Whether a date without time is taken for a timestamp (at midnight).
 enum class DataPerTimestamp { Rifiutata, Mezzanotte };
 
-// A value typed for a column or parameter of type `tipo` (numbers with the
-// decimal comma, dates day/month/year as everywhere on screen); an empty
-// text is null; nullopt when it does not convert.
-std::optional<db::FieldValue> valoreDaTesto(const db::Column &tipo, const QString &testo, DataPerTimestamp data);
+// A value typed for a column or parameter of type `tipo`, read as every
+// tool reads typed text (core/TypedInput.h: dates day first, numbers with
+// the decimal comma and thousands points); an empty text is null. A
+// refusal carries its Italian reason.
+core::TypedReading valoreDaTesto(const db::Column &tipo, const QString &testo, DataPerTimestamp data);
 
 // A parameter's value: a date alone is accepted for a timestamp.
-inline std::optional<db::FieldValue> valoreParametro(const db::Column &tipo, const QString &testo)
+inline core::TypedReading valoreParametro(const db::Column &tipo, const QString &testo)
 {
     return valoreDaTesto(tipo, testo, DataPerTimestamp::Mezzanotte);
 }

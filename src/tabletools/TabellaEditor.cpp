@@ -1,10 +1,10 @@
 #include "tabletools/TabellaEditor.h"
 
-#include "context/SqlBuilders.h"
 #include "db/Error.h"
 #include "db/ResultSet.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
+#include "db/TypedColumn.h"
 
 namespace vardof::tabletools {
 
@@ -344,21 +344,47 @@ QString TabellaEditor::condizioneFiltro(const QStringList &statement)
     return condizione;
 }
 
-qint64 TabellaEditor::ripetiValore(const QString &campo, const QString &valore, const QStringList &statement)
+core::TypedOptions TabellaEditor::opzioniLettura()
+{
+    // A timestamp at midnight is shown as its date alone (a date kept in a
+    // timestamp column): typed back, it is that midnight again.
+    return core::TypedOptions{};
+}
+
+core::TypedReading TabellaEditor::leggiValore(const QString &campo, const QString &testo) const
+{
+    const db::TableColumn *c = colonna(nomeColonna(campo));
+    if (!c)
+        throw std::invalid_argument(
+            QStringLiteral("Il campo %1 non esiste nella tabella %2").arg(campo, m_tabella).toStdString());
+    return db::readTyped(testo, *c, opzioniLettura());
+}
+
+qint64 TabellaEditor::ripetiValore(const QString &campo, const QString &testo, const QStringList &statement)
+{
+    const core::TypedReading lettura = leggiValore(campo, testo);
+    if (!lettura)
+        throw ValoreNonValido(lettura.message(nomeColonna(campo)));
+    return ripetiValore(campo, lettura.value, statement);
+}
+
+qint64 TabellaEditor::ripetiValore(const QString &campo, const db::FieldValue &valore, const QStringList &statement)
 {
     const QString nome = nomeColonna(campo);
     if (!filtrato(statement)) {
+        // A parameter of the column's type: a date written as text would be
+        // read month first by the server, an amount with its comma refused.
         qint64 righe = 0;
         esegui(m_tra,
                QStringLiteral("UPDATE ") + tabellaQuotata() + QStringLiteral(" \n SET ") + q(nome)
-                   + QStringLiteral(" = ") + context::quoted(valore),
-               {}, &righe);
+                   + QStringLiteral(" = :P1"),
+               {valore}, &righe);
         m_tra.commitRetaining();
         return righe;
     }
     qint64 n = 0;
     for (const RigaLetta &r : leggi(statement, {}))
-        aggiorna(r.identita, {{nome, db::FieldValue(valore)}}), ++n;
+        aggiorna(r.identita, {{nome, valore}}), ++n;
     return n;
 }
 

@@ -8,6 +8,7 @@
 // update-conflict message, and neither side loses what it wrote.
 //
 // Failures: db::Error with the server's text; nothing here talks to the user.
+#include "core/TypedInput.h"
 #include "db/Catalog.h"
 #include "db/Column.h"
 #include "db/Value.h"
@@ -38,6 +39,20 @@ class RigaNonTrovata : public std::runtime_error
 public:
     RigaNonTrovata() : std::runtime_error("riga non trovata") {}
 };
+// A value typed for a column that does not read as one of its type; the
+// message names the column, the text and the reason ("Valore non valido
+// per il campo FIDO: "1,2,3" non è un numero ..."). Nothing was changed.
+class ValoreNonValido : public std::invalid_argument
+{
+public:
+    explicit ValoreNonValido(const QString &messaggio)
+        : std::invalid_argument(messaggio.toStdString()), m_messaggio(messaggio) {}
+    const QString &messaggio() const { return m_messaggio; }
+
+private:
+    QString m_messaggio;
+};
+
 inline const QString kMsgRigaNonTrovata =
     QStringLiteral("La riga non è più presente nella tabella (cancellata da un altro utente?)");
 
@@ -97,10 +112,22 @@ public:
     // statement gives them), every row fetched before any change is made.
     std::vector<RigaLetta> leggi(const QStringList &statement, const QStringList &campi) const;
 
+    // What the editor's cells, F3 and the actions take from typed text:
+    // dates day first, numbers with the decimal comma and thousands points;
+    // a date alone in a timestamp is that day at midnight, as a cell shows it.
+    static core::TypedOptions opzioniLettura();
+    // `testo` read as a value of the column `campo` (as typed by the user;
+    // throws std::invalid_argument when there is no such column).
+    core::TypedReading leggiValore(const QString &campo, const QString &testo) const;
+
     // ---- the bulk changes --------------------------------------------------
     // F3: one value on a column, by one UPDATE on the whole table, or row by
-    // row over the filtered statement. Returns the rows changed.
-    qint64 ripetiValore(const QString &campo, const QString &valore, const QStringList &statement);
+    // row over the filtered statement; the value goes as a parameter of the
+    // column's type. Returns the rows changed.
+    qint64 ripetiValore(const QString &campo, const db::FieldValue &valore, const QStringList &statement);
+    // The same from typed text, read by leggiValore first; a text that does
+    // not read throws ValoreNonValido before any row is touched.
+    qint64 ripetiValore(const QString &campo, const QString &testo, const QStringList &statement);
     // F5: left pad with zeros up to `lunghezza` characters; values already
     // as long or longer are left as they are (LPAD would cut them).
     qint64 riempiConZeri(const QString &campo, int lunghezza, const QStringList &statement);

@@ -104,6 +104,87 @@ INSTANTIATE_TEST_SUITE_P(
                    {"riga1 /  / riga2", "<null>", "l'apice", "<null>", "<null>"}}),
     [](const auto &info) { return std::string(info.param.nome); });
 
+// Actions on columns that are not text: what the user typed is read as the
+// screen shows values and compared or written as a value of the column's
+// type; what the column's own text becomes after a row-by-row change is
+// read the same way. A text that does not read stops the run before the
+// action changes anything.
+struct CasoAzioneTipata
+{
+    const char *nome;
+    int codice;
+    const char *campo;
+    const char *v1;
+    const char *v2;
+    QStringList attesi;  // ID:value as the server writes it, by ID
+    const char *rifiuto; // the message after "Elaborazione fallita\r"; empty: completed
+};
+
+class AzioneTipata : public AzioniDb, public ::testing::WithParamInterface<CasoAzioneTipata>
+{
+protected:
+    void SetUp() override
+    {
+        AzioniDb::SetUp();
+        exec(QStringLiteral("CREATE TABLE MOV (ID INTEGER NOT NULL PRIMARY KEY, DATA DATE, FIDO NUMERIC(15,2))"));
+        exec(QStringLiteral("INSERT INTO MOV VALUES (1, '2024-02-01', 1234.50)"));
+        exec(QStringLiteral("INSERT INTO MOV VALUES (2, '2024-01-02', 1500.50)"));
+        exec(QStringLiteral("INSERT INTO MOV VALUES (3, '2024-03-15', 20)"));
+    }
+    QStringList righe(const QString &campo)
+    {
+        db::Statement st(tra(),
+                         QStringLiteral("SELECT ID || ':' || COALESCE(CAST(%1 AS VARCHAR(20)), '<null>') FROM MOV ORDER BY ID")
+                             .arg(campo),
+                         db::ParamStyle::AsWritten);
+        QStringList v;
+        for (const auto &r : st.open().fetchAll())
+            v << db::toText(r[0]);
+        return v;
+    }
+};
+
+TEST_P(AzioneTipata, ReadsValuesByTheColumnType)
+{
+    const CasoAzioneTipata &c = GetParam();
+    const QString campo = QString::fromUtf8(c.campo);
+    const QStringList prima = righe(campo);
+    TabellaEditor t(tra(), QStringLiteral("MOV"));
+    platform::RecordingFeedback fb;
+    const EsitoSequenza esito =
+        eseguiSequenza(t, t.statementGriglia(), {azione(c.codice, c.campo, c.v1, c.v2, true)}, fb);
+    if (*c.rifiuto) {
+        EXPECT_EQ(esito, EsitoSequenza::Fallita);
+        ASSERT_FALSE(fb.asked.isEmpty());
+        EXPECT_EQ(fb.asked.last().text, QStringLiteral("Elaborazione fallita\r") + QString::fromUtf8(c.rifiuto));
+        EXPECT_EQ(righe(campo), prima);
+        return;
+    }
+    EXPECT_EQ(esito, EsitoSequenza::Completata);
+    EXPECT_EQ(righe(campo), c.attesi);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Azioni, AzioneTipata,
+    ::testing::Values(
+        CasoAzioneTipata{"ReplaceDateDayFirst", 3, "DATA", "01/02/2024", "15/03/2024",
+                         {"1:2024-03-15", "2:2024-01-02", "3:2024-03-15"}, ""},
+        CasoAzioneTipata{"DeleteDateDayAbove12", 2, "DATA", "15/03/2024", "", {"1:2024-02-01", "2:2024-01-02"}, ""},
+        CasoAzioneTipata{"DeleteAmountThousandsPoint", 2, "FIDO", "1.234,50", "", {"2:1500.50", "3:20.00"}, ""},
+        CasoAzioneTipata{"ReplaceAmountDecimalComma", 3, "FIDO", "1500,50", "1.600",
+                         {"1:1234.50", "2:1600.00", "3:20.00"}, ""},
+        // The column's own text is the screen's (01/02/2024): the changed
+        // text is read day first again.
+        CasoAzioneTipata{"SubstringOfADate", 5, "DATA", "2024", "2025", {"1:2025-02-01", "2:2025-01-02", "3:2025-03-15"}, ""},
+        CasoAzioneTipata{"SubstringOfAnAmount", 5, "FIDO", ",50", ",75", {"1:1234.75", "2:1500.75", "3:20.00"}, ""},
+        CasoAzioneTipata{"DateRefused", 3, "DATA", "01/02/2024", "31/02/2024", {},
+                         "Valore non valido per il campo DATA: \"31/02/2024\" non è una data valida (gg/mm/aaaa)"},
+        CasoAzioneTipata{"AmountRefused", 2, "FIDO", "1500,5,0", "", {},
+                         "Valore non valido per il campo FIDO: \"1500,5,0\" non è un numero (la virgola separa i decimali)"},
+        CasoAzioneTipata{"ChangedTextRefused", 5, "DATA", "/", "-", {},
+                         "Valore non valido per il campo DATA: \"01-02/2024\" non è una data valida (gg/mm/aaaa)"}),
+    [](const auto &info) { return std::string(info.param.nome); });
+
 TEST_F(AzioniDb, RemovingThatMakesADuplicateDeletesTheRowAndSaysSo)
 {
     exec(QStringLiteral("CREATE TABLE K (ID INTEGER NOT NULL PRIMARY KEY, COD VARCHAR(10), CONSTRAINT UQ_K UNIQUE (COD))"));

@@ -209,6 +209,7 @@ struct CasoValoreParametro
     int scala;
     const char *scritto;
     std::optional<const char *> atteso; // the value as text, "<null>" for null; nullopt: refused
+    const char *motivo = "";            // the reason of a refusal
 };
 
 class ValoreParametro : public ::testing::TestWithParam<CasoValoreParametro>
@@ -221,13 +222,14 @@ TEST_P(ValoreParametro, TypedAsTheScreenShowsValues)
     db::Column tipo;
     tipo.typeCode = c.tipo;
     tipo.scale = c.scala;
-    const std::optional<db::FieldValue> v = valoreParametro(tipo, QString::fromUtf8(c.scritto));
+    const core::TypedReading v = valoreParametro(tipo, QString::fromUtf8(c.scritto));
     if (!c.atteso) {
-        EXPECT_FALSE(v.has_value());
+        EXPECT_FALSE(v.ok);
+        EXPECT_EQ(v.reason, QString::fromUtf8(c.motivo));
         return;
     }
-    ASSERT_TRUE(v.has_value());
-    EXPECT_EQ(*v ? db::toText(**v) : QStringLiteral("<null>"), QString::fromUtf8(*c.atteso));
+    ASSERT_TRUE(v.ok) << v.reason.toStdString();
+    EXPECT_EQ(v.value ? db::toText(*v.value) : QStringLiteral("<null>"), QString::fromUtf8(*c.atteso));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -235,10 +237,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CasoValoreParametro{"Text", db::TypeVarchar, 0, "O'BRIEN", "O'BRIEN"},
                       CasoValoreParametro{"EmptyIsNull", db::TypeInteger, 0, "", "<null>"},
                       CasoValoreParametro{"Integer", db::TypeInteger, 0, "12", "12"},
-                      CasoValoreParametro{"IntegerRefused", db::TypeInteger, 0, "dodici", std::nullopt},
+                      CasoValoreParametro{"IntegerThousandsPoint", db::TypeInteger, 0, "1.500", "1500"},
+                      CasoValoreParametro{"IntegerRefused", db::TypeInteger, 0, "dodici", std::nullopt,
+                                          "non è un numero intero"},
                       CasoValoreParametro{"DecimalComma", db::TypeDouble, 0, "3,5", "3,5"},
+                      CasoValoreParametro{"AmountThousandsPoint", db::TypeBigint, 2, "1.234,50", "1234,50"},
+                      CasoValoreParametro{"AmountRefused", db::TypeBigint, 2, "1,2,3", std::nullopt,
+                                          "non è un numero (la virgola separa i decimali)"},
                       CasoValoreParametro{"Date", db::TypeDate, 0, "25/03/2024", "25/03/2024"},
-                      CasoValoreParametro{"DateRefused", db::TypeDate, 0, "31/02/2024", std::nullopt}),
+                      CasoValoreParametro{"DateDayUpTo12", db::TypeDate, 0, "01/02/2024", "01/02/2024"},
+                      CasoValoreParametro{"DateAloneInTimestamp", db::TypeTimestamp, 0, "15/03/2024", "15/03/2024"},
+                      CasoValoreParametro{"Timestamp", db::TypeTimestamp, 0, "15/03/2024 10:30", "15/03/2024 10:30:00"},
+                      CasoValoreParametro{"DateRefused", db::TypeDate, 0, "31/02/2024", std::nullopt,
+                                          "non è una data valida (gg/mm/aaaa)"}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 TEST_F(StoSqlDb, ParametersAreBoundNotWrittenIntoTheText)
@@ -252,7 +263,7 @@ TEST_F(StoSqlDb, ParametersAreBoundNotWrittenIntoTheText)
     // A quote in the value stays a quote: it never reaches the text.
     eseguiComando(tra(), testo,
                   {{QStringLiteral("NOME"), db::FieldValue(QStringLiteral("O'BRIEN' OR 1=1 --"))},
-                   {QStringLiteral("CODICE"), *valoreParametro(tipi[1], QStringLiteral("2"))}});
+                   {QStringLiteral("CODICE"), valoreParametro(tipi[1], QStringLiteral("2")).value}});
     EXPECT_EQ(contaDaFuori(QStringLiteral("SELECT COUNT(*) FROM CLIENTI WHERE NOME = 'O''BRIEN'' OR 1=1 --'")), 1);
     EXPECT_EQ(contaDaFuori(QStringLiteral("SELECT COUNT(*) FROM CLIENTI WHERE NOME = 'ROSSI'")), 1);
     EXPECT_THROW(tipiParametri(tra(), QStringLiteral("SELECT * FROM NESSUNA WHERE A = :A"), {QStringLiteral("A")}),

@@ -278,10 +278,90 @@ TEST_F(EditorDb, RepeatAValueOnTheWholeTableOrOnTheFilteredRows)
               (QStringList{QStringLiteral("ROSSI"), QStringLiteral("D'ANGELO"), QStringLiteral("D'ANGELO")}));
     t.ripetiValore(QStringLiteral("nome"), QStringLiteral("O'NEIL"), t.statementGriglia());
     EXPECT_EQ(colonna(QStringLiteral("SELECT DISTINCT NOME FROM CLIENTI")), QStringList{QStringLiteral("O'NEIL")});
+    // Longer than the column: refused before the server is asked.
     EXPECT_THROW(t.ripetiValore(QStringLiteral("NOME"), QStringLiteral("TROPPO LUNGO PER LA COLONNA"), t.statementGriglia()),
-                 db::Error);
+                 ValoreNonValido);
     EXPECT_THROW(t.ripetiValore(QStringLiteral("NONCE"), QStringLiteral("1"), t.statementGriglia()), std::invalid_argument);
 }
+
+// "F3 = ripeti" on typed columns: the text is read as the screen shows
+// values (day first, decimal comma, thousands point) and goes to the server
+// as a value of the column's type, on the whole table and on filtered rows;
+// a text that does not read as one is refused before any row changes.
+struct CasoRipeti
+{
+    const char *nome;
+    const char *campo;
+    bool filtrato;         // only the rows with ID > 1
+    const char *scritto;
+    QStringList attesi;    // the column as the server writes it, by ID
+    const char *rifiuto;   // the refusal's message; empty when accepted
+};
+
+class RipetiTipato : public EditorDb, public ::testing::WithParamInterface<CasoRipeti>
+{
+protected:
+    void SetUp() override
+    {
+        EditorDb::SetUp();
+        exec(QStringLiteral("CREATE TABLE ANAG (ID INTEGER NOT NULL PRIMARY KEY, FIDO NUMERIC(15,2), "
+                            "DATAINSERIMENTO DATE, DATAORA TIMESTAMP, PUNTI INTEGER)"));
+        exec(QStringLiteral("INSERT INTO ANAG VALUES (1, 10, '2020-05-20', '2020-05-20 08:00:00', 1)"));
+        exec(QStringLiteral("INSERT INTO ANAG VALUES (2, 20, '2020-05-21', NULL, 2)"));
+        exec(QStringLiteral("INSERT INTO ANAG VALUES (3, NULL, NULL, NULL, 3)"));
+    }
+};
+
+TEST_P(RipetiTipato, ReadsTheTextByTheColumnType)
+{
+    const CasoRipeti &c = GetParam();
+    const QString campo = QString::fromUtf8(c.campo);
+    TabellaEditor t(tra(), QStringLiteral("ANAG"));
+    const QStringList statement =
+        c.filtrato ? t.statementFiltrato(QStringLiteral("SELECT * FROM ANAG\nWHERE ID > 1")) : t.statementGriglia();
+    const QStringList prima = colonna(QStringLiteral("SELECT CAST(%1 AS VARCHAR(30)) FROM ANAG ORDER BY ID").arg(campo));
+    if (*c.rifiuto) {
+        try {
+            t.ripetiValore(campo, QString::fromUtf8(c.scritto), statement);
+            ADD_FAILURE() << "accepted";
+        } catch (const std::invalid_argument &e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), QString::fromUtf8(c.rifiuto));
+        }
+        EXPECT_EQ(colonna(QStringLiteral("SELECT CAST(%1 AS VARCHAR(30)) FROM ANAG ORDER BY ID").arg(campo)), prima);
+        return;
+    }
+    EXPECT_EQ(t.ripetiValore(campo, QString::fromUtf8(c.scritto), statement), c.filtrato ? 2 : 3);
+    EXPECT_EQ(colonna(QStringLiteral("SELECT CAST(%1 AS VARCHAR(30)) FROM ANAG ORDER BY ID").arg(campo)), c.attesi);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, RipetiTipato,
+    ::testing::Values(
+        CasoRipeti{"DayUpTo12", "DATAINSERIMENTO", false, "01/02/2024", {"2024-02-01", "2024-02-01", "2024-02-01"}, ""},
+        CasoRipeti{"DayAbove12", "DATAINSERIMENTO", false, "15/03/2024", {"2024-03-15", "2024-03-15", "2024-03-15"}, ""},
+        CasoRipeti{"DayUpTo12Filtered", "datainserimento", true, "01/02/24", {"2020-05-20", "2024-02-01", "2024-02-01"}, ""},
+        CasoRipeti{"DayAbove12Filtered", "DATAINSERIMENTO", true, "15/03/2024", {"2020-05-20", "2024-03-15", "2024-03-15"}, ""},
+        CasoRipeti{"Timestamp", "DATAORA", false, "15/03/2024 10:30", {"2024-03-15 10:30:00.0000", "2024-03-15 10:30:00.0000",
+                                                                       "2024-03-15 10:30:00.0000"}, ""},
+        CasoRipeti{"DecimalComma", "FIDO", false, "1500,50", {"1500.50", "1500.50", "1500.50"}, ""},
+        CasoRipeti{"ThousandsPointFiltered", "FIDO", true, "1.234,50", {"10.00", "1234.50", "1234.50"}, ""},
+        CasoRipeti{"IntegerWithThousandsPoint", "PUNTI", false, "1.500", {"1500", "1500", "1500"}, ""},
+        CasoRipeti{"EmptyIsNull", "FIDO", true, "", {"10.00", "<null>", "<null>"}, ""},
+        CasoRipeti{"DateRefused", "DATAINSERIMENTO", false, "31/02/2024", {},
+                   "Valore non valido per il campo DATAINSERIMENTO: \"31/02/2024\" non è una data valida (gg/mm/aaaa)"},
+        CasoRipeti{"DateRefusedFiltered", "DATAINSERIMENTO", true, "2024/15/03", {},
+                   "Valore non valido per il campo DATAINSERIMENTO: \"2024/15/03\" non è una data valida (gg/mm/aaaa)"},
+        CasoRipeti{"AmountRefused", "FIDO", false, "1,2,3", {},
+                   "Valore non valido per il campo FIDO: \"1,2,3\" non è un numero (la virgola separa i decimali)"},
+        CasoRipeti{"TooManyDecimals", "FIDO", true, "1500,505", {},
+                   "Valore non valido per il campo FIDO: \"1500,505\" ha più di 2 decimali"},
+        // As a cell shows a timestamp at midnight.
+        CasoRipeti{"TimestampDateAlone", "DATAORA", true, "15/03/2024", {"2020-05-20 08:00:00.0000", "2024-03-15 00:00:00.0000",
+                                                                          "2024-03-15 00:00:00.0000"}, ""},
+        CasoRipeti{"TimestampRefused", "DATAORA", false, "15/03/2024 25:00", {},
+                   "Valore non valido per il campo DATAORA: \"15/03/2024 25:00\" non è una data valida (gg/mm/aaaa, con "
+                   "l'ora facoltativa hh:mm:ss)"}),
+    [](const auto &info) { return std::string(info.param.nome); });
 
 TEST_F(EditorDb, NumberingCandidatesLeaveOutNamesInTheFirstIndex)
 {

@@ -1,9 +1,9 @@
 #include "tabletools/ui/ModelloEditabile.h"
 
 #include "db/Error.h"
+#include "db/TypedColumn.h"
 #include "grid/ModelloGriglia.h"
 #include "grid/SorgenteDati.h"
-#include "tabletools/StoSql.h"
 #include "tabletools/TabellaEditor.h"
 
 #include <QBrush>
@@ -235,13 +235,16 @@ QVariant ModelloEditabile::data(const QModelIndex &index, int role) const
     return m_griglia->data(m_griglia->index(i, index.column()), role);
 }
 
-std::optional<db::FieldValue> ModelloEditabile::daTesto(int column, const QString &testo) const
+core::TypedReading ModelloEditabile::daTesto(int column, const QString &testo) const
 {
     grid::SorgenteDati *s = m_griglia ? m_griglia->sorgente() : nullptr;
-    if (!s)
-        return std::nullopt;
-    // A cell keeps its column's exact type: a timestamp wants its time too.
-    return valoreDaTesto(s->colonna(column), testo, DataPerTimestamp::Rifiutata);
+    if (!s || column < 0 || column >= s->columnCount()) {
+        core::TypedReading r;
+        r.typed = testo;
+        r.reason = QStringLiteral("la colonna non esiste");
+        return r;
+    }
+    return db::readTyped(testo, s->colonna(column), TabellaEditor::opzioniLettura());
 }
 
 bool ModelloEditabile::posta(int row, int column, const db::FieldValue &value)
@@ -278,11 +281,11 @@ bool ModelloEditabile::setData(const QModelIndex &index, const QVariant &value, 
     const QString testo = value.toString();
     if (testo == db::toText(valore(index.row(), index.column())) && !m_pendenti.contains(k))
         return false;
-    const std::optional<db::FieldValue> v = daTesto(index.column(), testo);
+    const core::TypedReading lettura = daTesto(index.column(), testo);
+    const std::optional<db::FieldValue> v = lettura ? std::optional<db::FieldValue>(lettura.value) : std::nullopt;
     bool ok = false;
     if (!v) {
-        m_errore = QStringLiteral("Valore non valido per il campo %1: \"%2\"")
-                       .arg(m_griglia->sorgente()->colonna(index.column()).name, testo);
+        m_errore = lettura.message(m_griglia->sorgente()->colonna(index.column()).name);
     } else if (rigaNuova(index.row())) {
         // Kept until the row is saved; a column left empty is left out of
         // the insertion, so that the table's default applies.
@@ -367,8 +370,12 @@ bool ModelloEditabile::salvaRigaNuova(int row)
     for (int c = 0; c < columnCount(); ++c) {
         const auto p = m_pendenti.constFind(chiave(i, c));
         if (p != m_pendenti.constEnd()) {
+            // What was typed is still refused (a value the server refused
+            // reads well and goes with the row).
+            const core::TypedReading lettura = daTesto(c, *p);
             m_errore = kInserimentoFallito + QLatin1Char('\r')
-                       + QStringLiteral("Valore non valido per il campo %1: \"%2\"").arg(s->colonna(c).name, *p);
+                       + (lettura ? QStringLiteral("Valore non valido per il campo %1: \"%2\"").arg(s->colonna(c).name, *p)
+                                  : lettura.message(s->colonna(c).name));
             return false;
         }
     }

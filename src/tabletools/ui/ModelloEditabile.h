@@ -14,6 +14,7 @@
 // The model keeps its own list of rows over the grid's: rows fetched later
 // are appended, new rows sit where they were added, deleted rows leave the
 // list. A reload of the grid starts the list over.
+#include "core/TypedInput.h"
 #include "db/Column.h"
 #include "db/Value.h"
 
@@ -46,8 +47,9 @@ public:
     db::FieldValue valore(int row, int column) const;
     // Posts `value` into a cell; false (with the reason in ultimoErrore) when refused.
     bool posta(int row, int column, const db::FieldValue &value);
-    // Text typed into a cell to the column's value; nullopt when it does not convert.
-    std::optional<db::FieldValue> daTesto(int column, const QString &testo) const;
+    // Text typed into a cell read as a value of the column's type (the
+    // reading of TabellaEditor::leggiValore); a refusal says why.
+    core::TypedReading daTesto(int column, const QString &testo) const;
     const QString &ultimoErrore() const { return m_errore; }
     // Typed values not in the table: refused cells and new rows not saved.
     bool haModificheNonSalvate() const;

@@ -1,6 +1,8 @@
 #include "tabletools/ui/TFormEdTab.h"
 
 #include "context/WorkContext.h"
+#include "core/CellFormat.h"
+#include "core/TypedInput.h"
 #include "db/Catalog.h"
 #include "db/Error.h"
 #include "grid/ModelloGriglia.h"
@@ -65,6 +67,19 @@ TFormEdTab::SceltaTabella &sceltaTabella()
 }
 
 const QString kSelezionare = QStringLiteral("Selezionare una tabella ...");
+
+// A whole number typed in a dialog ("1.000" is one thousand, as everywhere).
+std::optional<qint64> numeroIntero(const QString &testo)
+{
+    const core::TypedReading r = core::readTyped(testo, core::ValueType::bigint());
+    if (!r || !r.value)
+        return std::nullopt;
+    return std::get<qint64>(*r.value);
+}
+
+// Counts as the user reads them: 209.152.
+QString conteggio(qint64 n) { return core::groupedText(QString::number(n)); }
+
 // Rows read with the opening and measured for the column widths: about a
 // screen, so that the first screen of a large table costs what it shows.
 constexpr int kRigheSchermo = 50;
@@ -200,7 +215,7 @@ TGenProForm::TGenProForm(const QStringList &candidati, const QString &preselezio
 }
 
 QString TGenProForm::campo() const { return ComboCampo->currentText(); }
-qint64 TGenProForm::partenza() const { return EditProgressivo->text().trimmed().toLongLong(); }
+qint64 TGenProForm::partenza() const { return numeroIntero(EditProgressivo->text()).value_or(0); }
 
 void TGenProForm::ButtonOkClick()
 {
@@ -216,9 +231,7 @@ void TGenProForm::ButtonOkClick()
         platform::warning(QStringLiteral("Scegliere un campo tra quelli proposti"));
         return;
     }
-    bool ok = false;
-    EditProgressivo->text().trimmed().toLongLong(&ok);
-    if (!ok) {
+    if (!numeroIntero(EditProgressivo->text())) {
         platform::warning(QStringLiteral("Per il progressivo di partenza è richiesto un numero valido"));
         return;
     }
@@ -392,7 +405,7 @@ bool TFormEdTab::riapri()
 void TFormEdTab::aggiornaConteggio()
 {
     try {
-        aggiornaStato(QStringLiteral("Record presenti tabella %1 : %2    ").arg(m_tabella).arg(m_editor->conta()));
+        aggiornaStato(QStringLiteral("Record presenti tabella %1 : %2    ").arg(m_tabella, conteggio(m_editor->conta())));
     } catch (const db::Error &) {
         aggiornaStato(kSelezionare);
     }
@@ -519,8 +532,7 @@ void TFormEdTab::ButtonFiltroClick()
     finestra.exec();
     try {
         aggiornaStato(QStringLiteral("Record presenti tabella %1 : %2    ")
-                          .arg(m_tabella)
-                          .arg(m_editor->conta(m_sorgente->SQL())));
+                          .arg(m_tabella, conteggio(m_editor->conta(m_sorgente->SQL()))));
     } catch (const db::Error &) {
         riapri();
     }
@@ -573,8 +585,24 @@ void TFormEdTab::ButtonF3RipetiClick()
                                                              QStringLiteral("Valore da ripetere sul campo: "), QString());
     if (!valore)
         return;
+    // Read by the column's type, as a cell is: a date day first, an amount
+    // with its comma. What does not read is refused before any row changes.
+    core::TypedReading lettura;
     try {
-        m_editor->ripetiValore(campo, *valore, m_sorgente->SQL());
+        lettura = m_editor->leggiValore(campo, *valore);
+    } catch (const db::Error &e) {
+        platform::error(QStringLiteral("Operazione fallita") + QLatin1Char('\r') + e.message());
+        return;
+    } catch (const std::exception &e) {
+        platform::error(QStringLiteral("Operazione fallita") + QLatin1Char('\r') + QString::fromUtf8(e.what()));
+        return;
+    }
+    if (!lettura) {
+        platform::warning(lettura.message(campo));
+        return;
+    }
+    try {
+        m_editor->ripetiValore(campo, lettura.value, m_sorgente->SQL());
     } catch (const db::Error &e) {
         platform::error(QStringLiteral("Operazione fallita") + QLatin1Char('\r') + e.message());
     } catch (const std::exception &e) {
@@ -596,15 +624,14 @@ void TFormEdTab::BottonF5ZeriClick()
         platform::inputBox(QStringLiteral("F5 Formatta con zeri ") + campo, QStringLiteral("Numero di zeri: "), QString());
     if (!n)
         return;
-    bool ok = false;
-    const int lunghezza = n->trimmed().toInt(&ok);
     // What is typed goes into the statement: only a length is accepted.
-    if (!ok || lunghezza <= 0 || lunghezza > 32765) {
+    const std::optional<qint64> lunghezza = numeroIntero(*n);
+    if (!lunghezza || *lunghezza <= 0 || *lunghezza > 32765) {
         platform::warning(QStringLiteral("Numero di zeri non valido: \"%1\"").arg(*n));
         return;
     }
     try {
-        m_editor->riempiConZeri(campo, lunghezza, m_sorgente->SQL());
+        m_editor->riempiConZeri(campo, int(*lunghezza), m_sorgente->SQL());
     } catch (const db::Error &e) {
         platform::error(QStringLiteral("Operazione fallita") + QLatin1Char('\r') + e.message());
     } catch (const std::exception &e) {
@@ -669,7 +696,7 @@ void TFormEdTab::Generaprogressivo1Click()
         platform::error(QStringLiteral("Operazione fallita") + QLatin1Char('\r') + QString::fromUtf8(e.what()));
     }
     riapri();
-    aggiornaStato(QStringLiteral("Record filtrati: %1").arg(n));
+    aggiornaStato(QStringLiteral("Record filtrati: %1").arg(conteggio(n)));
     stato.hide();
 }
 
@@ -879,11 +906,14 @@ void TFormEdTab::rigaLasciata(const QModelIndex &precedente)
 
 void TFormEdTab::contoVariato(int differenza)
 {
-    static const QRegularExpression conto(QStringLiteral("^(Record presenti tabella .* : )(\\d+)(    )$"));
+    // The shown count has its thousands points (1.234).
+    static const QRegularExpression conto(QStringLiteral("^(Record presenti tabella .* : )(\\d{1,3}(?:\\.\\d{3})*)(    )$"));
     const QRegularExpressionMatch m = conto.match(Panel2->text());
-    if (m.hasMatch())
-        aggiornaStato(m.captured(1) + QString::number(std::max<qint64>(0, m.captured(2).toLongLong() + differenza))
-                      + m.captured(3));
+    if (!m.hasMatch())
+        return;
+    const std::optional<qint64> n = numeroIntero(m.captured(2));
+    if (n)
+        aggiornaStato(m.captured(1) + conteggio(std::max<qint64>(0, *n + differenza)) + m.captured(3));
 }
 
 bool TFormEdTab::puoChiudere()

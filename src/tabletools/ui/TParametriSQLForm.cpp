@@ -70,13 +70,14 @@ void TParametriSQLForm::ButtonOkClick()
     ValoriParametri valori;
     for (qsizetype i = 0; i < m_nomi.size(); ++i) {
         const QString testo = EditParametri[size_t(i)]->text();
-        const std::optional<db::FieldValue> v = valoreParametro(m_tipi[size_t(i)], testo);
+        const core::TypedReading v = valoreParametro(m_tipi[size_t(i)], testo);
         if (!v) {
-            platform::warning(QStringLiteral("Valore non valido per il parametro %1: \"%2\"").arg(m_nomi[i], testo));
+            // ""31/02/2024" non è una data valida (gg/mm/aaaa)": the text and why.
+            platform::warning(QStringLiteral("Valore non valido per il parametro %1: %2").arg(m_nomi[i], v.message()));
             EditParametri[size_t(i)]->setFocus();
             return;
         }
-        valori.emplace_back(m_nomi[i], *v);
+        valori.emplace_back(m_nomi[i], v.value);
     }
     m_valori = std::move(valori);
     accept();

@@ -1,7 +1,8 @@
 #pragma once
 // The values of the ":NAME" parameters of a stored SQL text, asked before
 // it runs: one line per name, typed as the screen shows values (decimal
-// comma, dates day/month/year); an empty line is null. The values are
+// comma and thousands points, dates day/month/year, a date alone for a
+// timestamp is that day at midnight); an empty line is null. The values are
 // bound to the statement, never written into its text.
 #include "tabletools/StoSql.h"
 
