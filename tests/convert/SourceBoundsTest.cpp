@@ -169,8 +169,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ControlCharacters, ::testing::Values(
               QStringLiteral("Riga n. 1, Colonna N, Il dato: \"1\\x002\" non è numerico")},
     ShownCase{"escapeInADate", "[CSV]\r\n1;D;1;D;\r\n", "\x1b[2J\r\n",
               QStringLiteral("Riga n. 1, Colonna D, Il dato: \"\\x1B[2J\" non è una data")},
-    ShownCase{"crInsideAFixedTextWithSemicolon", "[LUNGHEZZAFISSA]\r\n1;T;1;5;A;\r\n", "a\rb;c\r\n",
-              texts::holdsSemicolon(1, QStringLiteral("T"), QStringLiteral("a\\x0Db;c"), QStringLiteral(":"))},
+    // (A CR alone ends the line: a form feed stands for the control characters a line may hold.)
+    ShownCase{"formFeedInsideAFixedTextWithSemicolon", "[LUNGHEZZAFISSA]\r\n1;T;1;5;A;\r\n", "a\fb;c\r\n",
+              texts::holdsSemicolon(1, QStringLiteral("T"), QStringLiteral("a\\x0Cb;c"), QStringLiteral(":"))},
     ShownCase{"tabStaysATab", "[CSV]\r\n1;N;1;N;\r\n", "1\t2\r\n",
               QStringLiteral("Riga n. 1, Colonna N, Il dato: \"1\t2\" non è numerico")}));
 
