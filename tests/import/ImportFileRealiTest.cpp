@@ -94,9 +94,9 @@ INSTANTIATE_TEST_SUITE_P(
             FileCase{"mixed line ends", righeNumerate(200, {"\r\n", "\n", "\r", "\r\n"}), kRiepilogo,
                      {"200|C1001|C1200|20200,00"}, {}, 200, 0, ""},
             FileCase{"CP1252 whose C3 A8 stands for two characters",
-                     "A1;\xC3\xA8 cos\xEC\r\nA2;citt\xE0\r\n",
+                     "A1;\xC3\xA8\r\nA2;citt\xE0\r\n", // the first line alone would be valid UTF-8
                      "SELECT CODICE, DESCRIZIONE FROM ARTICOLI WHERE CODICE <> 'T10' ORDER BY 1",
-                     {QString::fromUtf8("A1|Ã¨ così"), QString::fromUtf8("A2|città")}, {}, 2, 0, ""},
+                     {QString::fromUtf8("A1|Ã¨"), QString::fromUtf8("A2|città")}, {}, 2, 0, ""},
             FileCase{"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" "A1;caff\xC3\xA8\r\nA2;\xE2\x82\xAC 5\r\n",
                      "SELECT CODICE, DESCRIZIONE FROM ARTICOLI WHERE CODICE <> 'T10' ORDER BY 1",
                      {QString::fromUtf8("A1|caffè"), QString::fromUtf8("A2|€ 5")}, {}, 2, 0, ""},

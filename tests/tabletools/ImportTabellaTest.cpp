@@ -212,7 +212,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {"A|1,00|<null>|<null>|x", "B|2,00|<null>|<null>|y", "C|3,00|<null>|<null>|z",
                     "D|4,00|<null>|<null>|w"},
                    {}, 0},
-        CasoValori{"Cp1252WithC3A8", "A;1;;\xC3\xA8 cos\xEC\r\n", {QString::fromUtf8("A|1,00|<null>|<null>|Ã¨ così")}, {}, 0},
+        CasoValori{"Cp1252WithC3A8", "A;1;;\xC3\xA8\r\nB;2;;citt\xE0\r\n",
+                   {QString::fromUtf8("A|1,00|<null>|<null>|Ã¨"), QString::fromUtf8("B|2,00|<null>|<null>|città")}, {}, 0},
         CasoValori{"Utf8", "\xEF\xBB\xBF" "A;1;;caff\xC3\xA8\r\nB;2;;\xE6\xBC\xA2\r\n",
                    {QString::fromUtf8("A|1,00|<null>|<null>|caffè")},
                    {QString::fromUtf8("Errore nella riga 3: Valore non valido per il campo NOTA: \"漢\" contiene il carattere "
