@@ -5,6 +5,8 @@
 
 #include <QDate>
 
+#include <limits>
+
 namespace vardof::importcsv {
 
 namespace {
@@ -63,11 +65,21 @@ std::optional<db::Value> convertiValore(QStringView testo, TipoCampo tipo, bool 
     case TipoIntero: {
         if (haPunto(testo))
             return std::nullopt;
-        const core::TypedReading r =
-            core::readTyped(testo, intero64 ? core::ValueType::bigint() : core::ValueType::integer());
-        if (r.ok && r.value)
-            return *r.value;
-        return std::nullopt;
+        // The same as readTyped() for an integer column ("12,00" is twelve,
+        // "12,5" is no integer), without the reading's texts: this runs for
+        // every integer of every line.
+        std::optional<core::Decimal> d = core::readDecimal(testo);
+        if (!d)
+            return std::nullopt;
+        while (d->scale > 0 && d->units % 10 == 0) {
+            d->units /= 10;
+            --d->scale;
+        }
+        if (d->scale > 0)
+            return std::nullopt;
+        if (!intero64 && (d->units < std::numeric_limits<qint32>::min() || d->units > std::numeric_limits<qint32>::max()))
+            return std::nullopt;
+        return db::Value(d->units);
     }
     case TipoData:
         if (annoInTesta(testo))

@@ -3,6 +3,8 @@
 #include "core/Cp1252.h"
 #include "platform/HostPaths.h"
 
+#include <QtEndian>
+
 #include <algorithm>
 #include <cstring>
 
@@ -50,10 +52,13 @@ namespace {
 constexpr quint64 kOnes = 0x0101010101010101ULL;
 constexpr quint64 kHighs = 0x8080808080808080ULL;
 
-inline bool hasByte(quint64 w, unsigned char c)
+constexpr quint64 kLows = 0x7F7F7F7F7F7F7F7FULL;
+
+// 0x80 in every byte of `w` that equals `c`, 0 in the others.
+inline quint64 bytesEqual(quint64 w, unsigned char c)
 {
     const quint64 v = w ^ (kOnes * c);
-    return ((v - kOnes) & ~v & kHighs) != 0;
+    return ~(((v & kLows) + kLows) | v | kLows);
 }
 
 // UTF-8 checked a byte at a time across chunk boundaries: overlong forms,
@@ -146,19 +151,28 @@ TextFileScan scanTextFile(const QString &path, int chunkSize)
             head[total + k] = p[k];
         total += n;
         qint64 i = 0;
-        // Eight bytes at a time while they hold no line end and nothing the
-        // UTF-8 check must see: most of a file goes by this way.
+        // Eight bytes at a time while they hold nothing the UTF-8 check must
+        // see: the line ends are counted from masks (a LF right after a CR
+        // is the same line end). Most of a file goes by this way.
         while (i + 8 <= n) {
-            quint64 w;
-            std::memcpy(&w, p + i, 8);
+            const quint64 w = qFromLittleEndian<quint64>(p + i);
             const bool plain = !utf8.valid || (utf8.need == 0 && (w & kHighs) == 0);
-            if (plain && !hasByte(w, '\n') && !hasByte(w, '\r')) {
-                previousCr = false;
+            if (!plain) {
+                for (int k = 0; k < 8; ++k)
+                    byte(p[i + k]);
                 i += 8;
                 continue;
             }
-            for (int k = 0; k < 8; ++k)
-                byte(p[i + k]);
+            const quint64 lf = bytesEqual(w, '\n');
+            const quint64 cr = bytesEqual(w, '\r');
+            if (lf | cr) {
+                lines += qPopulationCount(cr) + qPopulationCount(lf) - qPopulationCount((cr << 8) & lf);
+                if (previousCr && (lf & 0x80))
+                    --lines;
+                previousCr = (cr >> 56) != 0;
+            } else {
+                previousCr = false;
+            }
             i += 8;
         }
         for (; i < n; ++i)

@@ -157,6 +157,29 @@ const QList<EncodingCase> kEncodingCases{
 INSTANTIATE_TEST_SUITE_P(Cases, TextEncodingTest,
                          testing::Combine(testing::ValuesIn(kEncodingCases), testing::Values(1, 2, 3, 7, 1 << 20)));
 
+// Line ends at every position of the eight-byte words the count reads at once.
+TEST_F(TextFileTest, ScanCountsTheLinesTheReaderFinds)
+{
+    const QList<QByteArray> ends{"\r\n", "\n", "\r", "\r\n", "\n\r", "\r\r\n"};
+    for (const QByteArray &tail : {QByteArray(), QByteArray("x"), QByteArray("\r")}) {
+        QByteArray bytes;
+        for (int i = 0; i < 600; ++i)
+            bytes += QByteArray(i % 19, char('a' + i % 26)) + ends[i % ends.size()];
+        bytes += tail;
+        put(bytes);
+        TextLineReader reader(7);
+        ASSERT_TRUE(reader.open(path()));
+        QByteArray line;
+        qint64 n = 0;
+        while (reader.readRawLine(line))
+            ++n;
+        for (int chunk : {5, 8, 13, 1 << 20}) {
+            const TextFileScan scan = scanTextFile(path(), chunk);
+            EXPECT_EQ(scan.lines, n) << "chunk " << chunk << " tail " << tail.size();
+        }
+    }
+}
+
 TEST_F(TextFileTest, LineEndedTellsALastLineWithoutItsEnd)
 {
     put("a;b\rc");
