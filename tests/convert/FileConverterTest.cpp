@@ -279,6 +279,17 @@ INSTANTIATE_TEST_SUITE_P(
         SourceCase{"completeLastLineWithoutItsEnd", kCsv, "a;1\r\nb;2", {"a;1;", "b;2;"}, {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST_F(Conversion, definitionWithCrOnlyLineEndsIsRead)
+{
+    writeBytes(definition(), "[CSV]\r1;A;1;A;\r2;B;2;N;\r");
+    writeBytes(source(), "a;1\r\n");
+    m_options.source = source();
+    m_options.destination = destination();
+    const auto result = Converti(m_options, m_sink);
+    EXPECT_TRUE(result.completed) << result.error.toStdString();
+    EXPECT_EQ(output(), crlf({"a;1;"}));
+}
+
 TEST_F(Conversion, emptySourceGivesEmptyDestination)
 {
     writeBytes(destination(), "old content");

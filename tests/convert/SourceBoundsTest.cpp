@@ -143,7 +143,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, WizardFirstLine, ::testing::Values(
                   {QString(kLimit - 2, QLatin1Char('a')), QStringLiteral("b")}},
     FirstLineCase{"atTheLimitAtTheEnd", QByteArray(kLimit - 2, 'a') + ";b", {QString(kLimit - 2, QLatin1Char('a')), QStringLiteral("b")}},
     FirstLineCase{"oneBeyondTheLimit", QByteArray(kLimit - 1, 'a') + ";b\r\nx;y\r\n", {}},
-    FirstLineCase{"aFileWithoutLineEnds", QByteArray(3 * kLimit, ';'), {}}));
+    FirstLineCase{"aFileWithoutLineEnds", QByteArray(3 * kLimit, ';'), {}},
+    FirstLineCase{"crOnly", "Codice;Prezzo\rA1;1,50\rA2;2,50\r", {QStringLiteral("Codice"), QStringLiteral("Prezzo")}},
+    FirstLineCase{"utf8WithItsMark", "\xEF\xBB\xBF" "Codice;Citt\xC3\xA0\r\nA1;Roma\r\n",
+                  {QStringLiteral("Codice"), QString::fromUtf8("Città")}}));
 
 // ---- control characters in what a message shows ----------------------------------
 
