@@ -56,13 +56,19 @@ QStringList sourceFieldNames(const QString &sourcePath, bool headings)
     QFile file(sourcePath);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    // Room for the longest line and its CR LF (readLine keeps one byte of
-    // its limit for a terminating NUL), and not a byte more.
-    QByteArray line = file.readLine(kLongestSourceLine + 3);
-    if (!line.endsWith('\n') && !file.atEnd())
+    // Room for the longest line and its line end, and not a byte more. The
+    // line ends at CR LF, LF or CR alone, as the conversion reads it.
+    QByteArray line = file.read(kLongestSourceLine + 1);
+    qsizetype end = 0;
+    while (end < line.size() && line.at(end) != '\r' && line.at(end) != '\n')
+        ++end;
+    if (end == line.size() && !file.atEnd())
         return {};
-    while (line.endsWith('\n') || line.endsWith('\r'))
-        line.chop(1);
+    line.truncate(end);
+    // The headings of a UTF-8 source (its byte-order mark, or UTF-8 all
+    // through the line) are shown as they read.
+    if (line.startsWith("\xEF\xBB\xBF"))
+        return sourceFieldNamesFromLine(QString::fromUtf8(line.mid(3)), headings);
     return sourceFieldNamesFromLine(core::fromCp1252(line), headings);
 }
 

@@ -150,14 +150,13 @@ std::optional<DefinitionFile> readDefinitionFile(const QString &path, QString *e
     const auto bytes = definitionBytes(path, file.readAll(), error);
     if (!bytes)
         return std::nullopt;
-    QList<QByteArray> lines = bytes->split('\n');
+    // CR LF, LF or CR alone end a line, as in the source files.
+    QByteArray text = *bytes;
+    text.replace("\r\n", "\n").replace('\r', '\n');
+    QList<QByteArray> lines = text.split('\n');
     // A final line end does not start one more line.
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
-    for (QByteArray &l : lines) {
-        if (l.endsWith('\r'))
-            l.chop(1);
-    }
     return parseDefinition(lines);
 }
 

@@ -50,6 +50,18 @@ inline QString lineTooLong(qint64 row, qint64 length, qint64 longest)
         .arg(longest);
 }
 // The window lists the first anomalies only; the file has them all.
+inline QString lineCutShort(qint64 row, bool delimited)
+{
+    return QStringLiteral("Riga n. %1, riga incompleta: è l'ultima del file, non ha il fine riga %2 della "
+                          "precedente; la riga non è stata convertita")
+        .arg(row)
+        .arg(delimited ? QStringLiteral("e ha meno campi") : QStringLiteral("ed è più corta"));
+}
+// `reason`: core::nonCp1252Reason() of the first such character.
+inline QString notCp1252(qint64 row, const QString &reason)
+{
+    return QStringLiteral("Riga n. %1, Il dato %2: sostituito con \"?\"").arg(row).arg(reason);
+}
 inline QString moreAnomalies(qint64 count, const QString &file)
 {
     return QStringLiteral("... e altre %1 anomalie, elencate tutte nel file \"%2\"").arg(count).arg(file);

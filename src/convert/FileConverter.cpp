@@ -4,7 +4,9 @@
 #include "convert/ConversionTexts.h"
 #include "convert/ValueChecks.h"
 #include "core/Cp1252.h"
+#include "core/TypedInput.h"
 #include "platform/OutputFile.h"
+#include "platform/TextFile.h"
 
 #include <QDate>
 #include <QFile>
@@ -127,6 +129,7 @@ struct FileConverter::Engine
     // Appends one output line without its line end; false (and *error) when
     // a definition cannot be applied to this line.
     virtual bool convertLine(Bytes line, qint64 row, QByteArray &out, QString *error) = 0;
+    virtual bool delimited() const = 0;
 
     void reportAnomaly(const QString &text)
     {
@@ -213,6 +216,7 @@ char typeLetter(const QByteArray &text)
 struct FixedEngine : FileConverter::Engine
 {
     using Engine::Engine;
+    bool delimited() const override { return false; }
 
     QString compile(const DefinitionFile &definition) override
     {
@@ -360,6 +364,7 @@ Bytes applyRange(Bytes value, const CsvField &field)
 struct CsvEngine : FileConverter::Engine
 {
     using Engine::Engine;
+    bool delimited() const override { return true; }
 
     QString compile(const DefinitionFile &definition) override
     {
@@ -501,10 +506,10 @@ struct CsvEngine : FileConverter::Engine
 };
 
 // Reads the source a chunk at a time and hands out its lines without their
-// CR LF (or LF); the last line may lack its terminator. A line longer than
-// the limit is not kept: its bytes are dropped as they come and only its
-// length is handed out, so the buffer never holds much more than one limit
-// and one chunk.
+// line end: CR LF, LF or CR alone, also mixed; the last line may lack it.
+// A line longer than the limit is not kept: its bytes are dropped as they
+// come and only its length is handed out, so the buffer never holds much
+// more than one limit and one chunk.
 class LineReader
 {
 public:
@@ -518,37 +523,56 @@ public:
         m_file.setFileName(path);
         m_buffer.clear();
         m_start = 0;
-        m_searchFrom = 0;
+        m_lf = m_cr = -1;
+        m_lfScanned = m_crScanned = 0;
         m_eof = false;
         m_failed = false;
+        m_skipLf = false;
+        m_lineEnded = false;
         m_dropped = 0;
-        m_lastDropped = 0;
         return m_file.open(QIODevice::ReadOnly);
     }
     QString errorString() const { return m_file.errorString(); }
     bool failed() const { return m_failed; }
+    // Whether the line just handed out had a line end (only a file's last
+    // line can lack one).
+    bool lineEnded() const { return m_lineEnded; }
 
     // *line is valid until the next call; *length is the line's length in
     // both cases.
     Result next(Bytes *line, qint64 *length)
     {
         for (;;) {
+            if (m_skipLf) {
+                // The line before ended with a CR: a LF right after it is
+                // the rest of the same line end.
+                if (m_start < m_buffer.size()) {
+                    if (m_buffer.at(m_start) == '\n')
+                        ++m_start;
+                    m_skipLf = false;
+                } else if (!m_eof) {
+                    refill();
+                    continue;
+                } else {
+                    m_skipLf = false;
+                }
+            }
+            const qsizetype lf = nextOf('\n', m_lf, m_lfScanned);
+            const qsizetype cr = nextOf('\r', m_cr, m_crScanned);
+            const qsizetype hit = cr >= 0 && (lf < 0 || cr < lf) ? cr : lf;
             const char *base = m_buffer.constData();
             const qsizetype size = m_buffer.size();
-            const void *hit = std::memchr(base + m_searchFrom, '\n', size_t(size - m_searchFrom));
-            if (hit || (m_eof && (m_start < size || m_dropped > 0))) {
-                const qsizetype end = hit ? static_cast<const char *>(hit) - base : size;
-                const char last = end > m_start ? base[end - 1] : m_lastDropped;
-                qint64 bytes = m_dropped + (end - m_start);
-                if (last == '\r')
-                    --bytes;
+            if (hit >= 0 || (m_eof && (m_start < size || m_dropped > 0))) {
+                const qsizetype end = hit >= 0 ? hit : size;
+                const qint64 bytes = m_dropped + (end - m_start);
                 const bool kept = m_dropped == 0;
                 if (kept)
                     *line = Bytes(base + m_start, size_t(bytes));
                 *length = bytes;
-                m_start = m_searchFrom = hit ? end + 1 : size;
+                m_lineEnded = hit >= 0;
+                m_skipLf = hit >= 0 && base[hit] == '\r';
+                m_start = hit >= 0 ? end + 1 : size;
                 m_dropped = 0;
-                m_lastDropped = 0;
                 if (!kept || bytes > m_longest) {
                     *line = Bytes();
                     return TooLong;
@@ -557,27 +581,49 @@ public:
             }
             if (m_eof)
                 return End;
-            // Past the limit (one more byte for a CR) no line end can make
-            // the line short enough: drop what is held of it.
+            // Past the limit no line end can make the line short enough:
+            // drop what is held of it.
             const qsizetype pending = size - m_start;
-            if (m_dropped > 0 || pending > m_longest + 1) {
-                if (pending > 0) {
-                    m_dropped += pending;
-                    m_lastDropped = base[size - 1];
-                }
-                m_start = m_searchFrom = size;
+            if (m_dropped > 0 || pending > m_longest) {
+                m_dropped += pending;
+                m_start = size;
             }
             refill();
         }
     }
 
 private:
+    // The first `c` at or after m_start, or -1 when the buffer holds none;
+    // each byte is looked at once per kind, however the lines end.
+    qsizetype nextOf(char c, qsizetype &found, qsizetype &scanned)
+    {
+        if (found >= m_start)
+            return found;
+        const qsizetype from = std::max(m_start, scanned);
+        const qsizetype n = m_buffer.size();
+        if (from < n) {
+            const char *base = m_buffer.constData();
+            if (const void *hit = std::memchr(base + from, c, size_t(n - from))) {
+                found = static_cast<const char *>(hit) - base;
+                scanned = found + 1;
+                return found;
+            }
+        }
+        found = -1;
+        scanned = n;
+        return -1;
+    }
+
     void refill()
     {
-        const qsizetype scanned = m_buffer.size() - m_start;
+        const auto shift = [&](qsizetype &found, qsizetype &scanned) {
+            found = found >= m_start ? found - m_start : -1;
+            scanned = std::max<qsizetype>(0, scanned - m_start);
+        };
+        shift(m_lf, m_lfScanned);
+        shift(m_cr, m_crScanned);
         m_buffer.remove(0, m_start);
         m_start = 0;
-        m_searchFrom = scanned;
         const qsizetype chunk = 1 << 20;
         const qsizetype old = m_buffer.size();
         m_buffer.resize(old + chunk);
@@ -593,11 +639,13 @@ private:
     QByteArray m_buffer;
     qint64 m_longest;
     qsizetype m_start = 0;
-    qsizetype m_searchFrom = 0;
+    qsizetype m_lf = -1, m_lfScanned = 0;
+    qsizetype m_cr = -1, m_crScanned = 0;
     bool m_eof = false;
     bool m_failed = false;
-    qint64 m_dropped = 0;    // bytes of the current line already let go
-    char m_lastDropped = 0;  // the last of them: a CR before the LF is no character
+    bool m_skipLf = false;
+    bool m_lineEnded = false;
+    qint64 m_dropped = 0; // bytes of the current line already let go
 };
 
 } // namespace
@@ -645,20 +693,48 @@ bool FileConverter::run(Engine &engine, const QString &definitionPath)
         return false;
     }
 
-    // The total for the progress: one quick pass before the real one.
-    Bytes line;
-    qint64 length = 0;
-    qint64 total = 0;
-    while (reader.next(&line, &length) != LineReader::End)
-        ++total;
-    if (m_options.skipFirstLine && total > 0)
-        --total;
-    if (reader.failed() || !reader.open(m_options.source)) {
-        m_error = texts::sourceUnreadable(m_options.source, reader.errorString());
+    // The total for the progress and the source's encoding, in one quick
+    // pass before the real one. A UTF-8 source is written in the code page
+    // of the files for people like any other; its lines are turned into it
+    // first, so that positions count characters as they do in CP1252.
+    const platform::TextFileScan scan = platform::scanTextFile(m_options.source);
+    if (!scan.ok) {
+        m_error = texts::sourceUnreadable(m_options.source, scan.error);
         return false;
     }
-    if (m_options.skipFirstLine)
-        reader.next(&line, &length);
+    const bool utf8 = scan.encoding == platform::TextEncoding::Utf8;
+    qint64 total = scan.lines;
+    if (m_options.skipFirstLine && total > 0)
+        --total;
+    Bytes line;
+    qint64 length = 0;
+    QByteArray recoded;
+    const auto recode = [&](qint64 row, bool first) {
+        if (!utf8)
+            return;
+        Bytes bytes = line;
+        if (first && bytes.substr(0, 3) == "\xEF\xBB\xBF")
+            bytes.remove_prefix(3);
+        if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+            line = bytes;
+            return;
+        }
+        const QString text = QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+        bool lossy = false;
+        recoded = core::toCp1252(text, &lossy);
+        if (lossy)
+            engine.reportAnomaly(texts::notCp1252(row, core::nonCp1252Reason(core::firstNonCp1252(text))));
+        line = Bytes(recoded.constData(), size_t(recoded.size()));
+    };
+    // What the line before had, for a last line cut short: its ";" in the
+    // delimited mode, its length in the fixed-length one.
+    const bool delimited = engine.delimited();
+    qint64 previous = -1;
+    const auto measureOf = [&](Bytes bytes) {
+        return delimited ? qint64(std::count(bytes.begin(), bytes.end(), ';')) : qint64(bytes.size());
+    };
+    if (m_options.skipFirstLine && reader.next(&line, &length) == LineReader::Line)
+        previous = measureOf(line);
 
     QByteArray out;
     const qsizetype flushAt = 1 << 20;
@@ -689,10 +765,19 @@ bool FileConverter::run(Engine &engine, const QString &definitionPath)
         ++row;
         if (read == LineReader::TooLong) {
             engine.reportAnomaly(texts::lineTooLong(row, length, kLongestSourceLine));
+            previous = -1;
             if ((row & 255) == 0)
                 m_sink.step(row, total);
             continue;
         }
+        recode(row, row == 1 && !m_options.skipFirstLine);
+        const qint64 measure = measureOf(line);
+        if (!reader.lineEnded() && measure < previous) {
+            // The transfer was cut: converted, the line would look whole.
+            engine.reportAnomaly(texts::lineCutShort(row, delimited));
+            break;
+        }
+        previous = measure;
         if (!engine.convertLine(line, row, out, &m_error)) {
             complete = false;
             break;

@@ -12,8 +12,13 @@
 //
 // Source and definition bytes are never decoded on the way: the Windows code
 // page is single-byte, so positions are characters and values are copied as
-// they are. Lines end with CR LF in the destination; the source may use
-// CR LF or LF.
+// they are. A UTF-8 source (found by the count before the conversion: a
+// byte-order mark, or all of it UTF-8) has each line turned into that code
+// page first; a character it cannot hold is written as "?" and reported as
+// an anomaly. Lines end with CR LF in the destination; the source may use
+// CR LF, LF or CR alone, also mixed. A last line cut short (no line end and
+// fewer fields, or fewer characters, than the line before it) is reported
+// and not written.
 
 #include "platform/RunFeedback.h"
 

@@ -2,11 +2,14 @@
 
 // Lines of an import data file. The files come from other programs: mostly
 // the Windows code page, sometimes UTF-8 (with or without the byte-order
-// mark), now and then with binary garbage. Each line is decoded on its own:
-// a line that is valid UTF-8 and not plain ASCII is read as UTF-8, any other
-// as CP1252 (which decodes every byte). A line holding control bytes (NUL,
-// and the C0 controls other than TAB and CR) is flagged so that the run can
-// report it instead of storing garbage.
+// mark), now and then with binary garbage, with CR LF, LF or CR line ends.
+// The encoding is the whole file's, found by the preliminary count
+// (contaRigheDati), which reads the file anyway: a line is never decoded
+// one way and its neighbour another. A line holding control bytes (NUL,
+// and the C0 controls other than TAB) is flagged so that the run can report
+// it instead of storing garbage; so is a line decoded from UTF-8 that holds
+// a character the archive's code page cannot store, and a last line that
+// was cut short.
 
 #include "platform/TextFile.h"
 
@@ -17,7 +20,7 @@ namespace vardof::importcsv {
 class DataFileReader
 {
 public:
-    bool open(const QString &path);
+    bool open(const QString &path, platform::TextEncoding codifica = platform::TextEncoding::Cp1252);
     void close() { m_reader.close(); }
 
     // False at the end of the file.
@@ -26,11 +29,22 @@ public:
     // The bytes of the last line read as they stand in the file (without
     // the line end and the UTF-8 mark), for the rejects file.
     QByteArrayView rawLine() const { return QByteArrayView(m_raw).sliced(m_rawStart); }
+    // The last line read may hold a character that CP1252 cannot store
+    // (only a UTF-8 file can): the run looks at its values.
+    bool fuoriCp1252() const { return m_fuoriCp1252; }
+    // The last line read is the file's last, has no line end and fewer
+    // fields than the line before it: a transfer cut short. Stored, it
+    // would set the missing columns of an existing row to NULL.
+    bool incompleta() const { return m_incompleta; }
 
 private:
     platform::TextLineReader m_reader{1 << 20};
+    platform::TextEncoding m_codifica = platform::TextEncoding::Cp1252;
     QByteArray m_raw;
     qsizetype m_rawStart = 0;
+    qsizetype m_separatoriPrecedente = -1;
+    bool m_fuoriCp1252 = false;
+    bool m_incompleta = false;
 };
 
 enum class FileDati { Testo, NonTesto, Illeggibile };
@@ -43,8 +57,10 @@ enum class FileDati { Testo, NonTesto, Illeggibile };
 // when the file cannot be read.
 FileDati esaminaFileDati(const QString &path, QString *errore = nullptr);
 
-// Data lines of a file, that is physical lines (a final line end does not
-// start another), less the first when it is skipped. -1 when unreadable.
-qint64 contaRigheDati(const QString &path, bool saltaPrimaRiga);
+// Data lines of a file, that is physical lines as the reader splits them
+// (a final line end does not start another), less the first when it is
+// skipped. -1 when unreadable. `codifica` gets the file's encoding, found
+// in the same pass.
+qint64 contaRigheDati(const QString &path, bool saltaPrimaRiga, platform::TextEncoding *codifica = nullptr);
 
 } // namespace vardof::importcsv

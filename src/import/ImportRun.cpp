@@ -5,6 +5,7 @@
 #include "import/RigheScartate.h"
 #include "import/ScriptLoader.h"
 
+#include "core/TypedInput.h"
 #include "db/Attachment.h"
 #include "db/Catalog.h"
 #include "db/Error.h"
@@ -147,7 +148,14 @@ private:
     // waiting for their block are sent: a line with characters no text
     // holds counts as failed (and may end the run); a line whose key does
     // not convert is skipped. nullopt when the run goes on.
-    std::optional<EsitoImport> rigaNonValida(qint64 numero, QByteArrayView grezza);
+    std::optional<EsitoImport> rigaFallita(qint64 numero, QByteArrayView grezza, const QString &motivo);
+    // Why the line just read cannot be stored as it stands (control bytes,
+    // cut short), before it is split; empty when it can.
+    QString rifiutoDellaRiga(const DataFileReader &file, bool nonValida, qint64 numero) const;
+    // A value the line would send that holds a character the archive's
+    // code page cannot store (only a UTF-8 file has them): the message, or
+    // empty. Such a line fails whole, as nothing may become "?" unnoticed.
+    QString carattereNonArchiviabile(const Campi &campi, qint64 numero) const;
     std::optional<EsitoImport> chiaveNonValida(qint64 numero, QByteArrayView grezza, const QString &motivo);
     // The rejects could not be written: the run ends, keeping nothing.
     std::optional<EsitoImport> scartiFalliti();
@@ -249,6 +257,8 @@ private:
     size_t m_quanteInAttesa = 0;
     std::vector<qint64> m_esitiBlocco;
     qint64 m_totali = 0;
+    // The data file's encoding, found by the preliminary count.
+    platform::TextEncoding m_codifica = platform::TextEncoding::Cp1252;
     DataFileReader m_reader;
 };
 
@@ -441,7 +451,7 @@ EsitoImport ImportRun::Impl::esegui()
 
         m_fasi.mostraAvanzamento(true);
         logOra(QStringLiteral("Scansione preliminare file"));
-        m_totali = contaRigheDati(m_file, m_salta);
+        m_totali = contaRigheDati(m_file, m_salta, &m_codifica);
         if (m_totali < 0)
             m_totali = 0;
         r.m_contatori.totali = m_totali;
@@ -727,7 +737,7 @@ std::optional<EsitoImport> ImportRun::Impl::passoDuplicati()
         return fallito(QStringLiteral("Errore interno durante il controllo duplicati: %1").arg(e.message()));
     }
 
-    if (!m_reader.open(m_file))
+    if (!m_reader.open(m_file, m_codifica))
         return fallito(QStringLiteral("Errore interno durante il controllo duplicati: %1").arg(m_file));
     QString testo;
     bool nonValida = false;
@@ -742,9 +752,11 @@ std::optional<EsitoImport> ImportRun::Impl::passoDuplicati()
         if (lettura == Lettura::Fine)
             break;
         avanza(++letti);
-        if (nonValida)
+        if (nonValida || m_reader.incompleta())
             continue; // reported once, by the import pass
         campi.dividi(testo);
+        if (m_reader.fuoriCp1252() && !carattereNonArchiviabile(campi, numero).isEmpty())
+            continue; // likewise
         bool controlli = false;
         for (const TCampo &k : chiavi)
             controlli = controlli || haCaratteriControllo(campi[k.posizione]);
@@ -874,7 +886,7 @@ EsitoImport ImportRun::Impl::passoImport()
 
     logOra(QStringLiteral("Inizio acquisizione file"));
     m_sink.progress(0);
-    if (!m_reader.open(m_file)) {
+    if (!m_reader.open(m_file, m_codifica)) {
         log(QStringLiteral("Attenzione: il file \"%1\" non esiste").arg(m_file));
         m_sink.tell(platform::Error, QStringLiteral("Elaborazione interrotta"));
         return EsitoImport::NonAvviato;
@@ -913,11 +925,52 @@ EsitoImport ImportRun::Impl::passoImport()
     return EsitoImport::Completato;
 }
 
-std::optional<EsitoImport> ImportRun::Impl::rigaNonValida(qint64 numero, QByteArrayView grezza)
+QString ImportRun::Impl::rifiutoDellaRiga(const DataFileReader &file, bool nonValida, qint64 numero) const
+{
+    if (nonValida)
+        return QStringLiteral("Riga %1: la riga contiene caratteri non validi e non è stata acquisita").arg(riga(numero));
+    if (file.incompleta())
+        return QStringLiteral("Riga %1: riga incompleta (è l'ultima del file, non ha il fine riga e ha meno campi "
+                              "della riga precedente) e non è stata acquisita")
+            .arg(riga(numero));
+    return QString();
+}
+
+QString ImportRun::Impl::carattereNonArchiviabile(const Campi &campi, qint64 numero) const
+{
+    const auto verifica = [&](const TCampo &c) {
+        const QStringView testo = campi[c.posizione];
+        if (testo.isEmpty())
+            return QString();
+        const QString valore = testo.toString();
+        const QString carattere = core::firstNonCp1252(valore);
+        if (carattere.isEmpty())
+            return QString();
+        // Bytes that are not UTF-8 in a file read as UTF-8 (one that starts
+        // with the byte-order mark) were decoded as U+FFFD.
+        const QString motivo = carattere == QChar(QChar::ReplacementCharacter)
+                                   ? QStringLiteral("contiene byte che non sono UTF-8, la codifica del file")
+                                   : core::nonCp1252Reason(carattere);
+        return QStringLiteral("Riga %1, campo \"%2\": il valore \"%3\" %4; la riga non è stata acquisita")
+            .arg(riga(numero), c.nome, testoVisibile(valore), motivo);
+    };
+    for (const TCampo &c : r.m_colonne) {
+        if (c.ruolo == RuoloCostante || c.ruolo == RuoloGenerato)
+            continue;
+        if (QString m = verifica(c); !m.isEmpty())
+            return m;
+    }
+    for (const TCampo &k : r.m_chiavi) {
+        if (QString m = verifica(k); !m.isEmpty())
+            return m;
+    }
+    return QString();
+}
+
+std::optional<EsitoImport> ImportRun::Impl::rigaFallita(qint64 numero, QByteArrayView grezza, const QString &motivo)
 {
     if (auto e = svuotaBlocco())
         return e;
-    const QString motivo = QStringLiteral("Riga %1: la riga contiene caratteri non validi e non è stata acquisita").arg(riga(numero));
     log(motivo);
     ++r.m_contatori.falliti;
     scarta(numero, grezza, motivo);
@@ -973,12 +1026,19 @@ std::optional<EsitoImport> ImportRun::Impl::righeInOrdine(qint64 &letti)
             testo.replace(p.tagCR, a_capo);
         avanza(++letti);
 
-        if (nonValida) {
-            if (auto e = rigaNonValida(numero, m_reader.rawLine()))
+        if (const QString motivo = rifiutoDellaRiga(m_reader, nonValida, numero); !motivo.isEmpty()) {
+            if (auto e = rigaFallita(numero, m_reader.rawLine(), motivo))
                 return e;
             continue;
         }
         campi.dividi(testo);
+        if (m_reader.fuoriCp1252()) {
+            if (const QString motivo = carattereNonArchiviabile(campi, numero); !motivo.isEmpty()) {
+                if (auto e = rigaFallita(numero, m_reader.rawLine(), motivo))
+                    return e;
+                continue;
+            }
+        }
 
         if (m_dupLookup) {
             bool valida = true;
@@ -1083,7 +1143,7 @@ std::optional<EsitoImport> ImportRun::Impl::righeInParallelo(qint64 &letti)
     // The second thread reads with a reader of its own: m_reader is closed
     // by the ways out of the run, which may come while that thread reads.
     DataFileReader file;
-    if (!file.open(m_file))
+    if (!file.open(m_file, m_codifica))
         return righeInOrdine(letti);
     m_reader.close();
 
@@ -1126,14 +1186,20 @@ std::optional<EsitoImport> ImportRun::Impl::righeInParallelo(qint64 &letti)
             l.numero = numero;
             l.motivo.clear();
             const QByteArrayView grezza = conScarti ? file.rawLine() : QByteArrayView();
-            if (nonValida) {
+            l.motivo = rifiutoDellaRiga(file, nonValida, numero);
+            if (!l.motivo.isEmpty()) {
                 l.stato = Linea::NonValida;
                 l.grezza = grezza.toByteArray();
             } else {
                 if (!p.tagCR.isEmpty())
                     testo.replace(p.tagCR, a_capo);
                 campi.dividi(testo);
-                if (conChiavi && !chiaviDellaRiga(campi, numero, l.pronta.chiavi, l.motivo, soloVerifica)) {
+                if (file.fuoriCp1252())
+                    l.motivo = carattereNonArchiviabile(campi, numero);
+                if (!l.motivo.isEmpty()) {
+                    l.stato = Linea::NonValida;
+                    l.grezza = grezza.toByteArray();
+                } else if (conChiavi && !chiaviDellaRiga(campi, numero, l.pronta.chiavi, l.motivo, soloVerifica)) {
                     l.stato = Linea::ChiaveNonValida;
                     l.grezza = grezza.toByteArray();
                 } else {
@@ -1171,7 +1237,7 @@ std::optional<EsitoImport> ImportRun::Impl::righeInParallelo(qint64 &letti)
                 return scartiFalliti();
             avanza(++letti);
             if (l.stato == Linea::NonValida) {
-                if (auto e = rigaNonValida(l.numero, l.grezza))
+                if (auto e = rigaFallita(l.numero, l.grezza, l.motivo))
                     return e;
                 continue;
             }

@@ -1,142 +1,100 @@
 #include "import/ImportValues.h"
 
+#include "core/TypedInput.h"
 #include "platform/Formats.h"
 
 #include <QDate>
+
+#include <limits>
 
 namespace vardof::importcsv {
 
 namespace {
 
-bool isDigit(QChar c)
+// The file's rule for numbers: the comma is the only decimal separator and
+// there is no thousands point. The reading the windows share also takes
+// "1.234,50" and "1500.50"; a data file does not, so that a file written
+// with the other convention ("1.500" meaning one and a half) is refused
+// value by value instead of being stored a thousand times larger.
+bool haPunto(QStringView testo)
 {
-    return c.unicode() >= '0' && c.unicode() <= '9';
+    return testo.contains(u'.');
 }
 
-// Digits with an optional sign and decimal comma, at most 18 digits: exact.
-std::optional<db::Decimal> decimaleEsatto(QStringView t)
+// Dates of a data file are day/month/year only: the server's year-first
+// form, which the shared reading also takes, is refused here as it always
+// was for files.
+bool annoInTesta(QStringView testo)
 {
-    qsizetype i = 0;
-    bool negativo = false;
-    if (i < t.size() && (t[i] == u'+' || t[i] == u'-')) {
-        negativo = t[i] == u'-';
-        ++i;
-    }
-    qint64 unita = 0;
+    testo = testo.trimmed();
     int cifre = 0;
-    int scala = 0;
-    bool virgola = false;
-    bool qualcheCifra = false;
-    for (; i < t.size(); ++i) {
-        const QChar c = t[i];
-        if (isDigit(c)) {
-            if (cifre == 18)
-                return std::nullopt;
-            unita = unita * 10 + (c.unicode() - '0');
-            if (unita != 0 || virgola)
-                ++cifre;
-            if (virgola)
-                ++scala;
-            qualcheCifra = true;
-        } else if (c == u',' && !virgola) {
-            virgola = true;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (!qualcheCifra)
-        return std::nullopt;
-    return db::Decimal{negativo ? -unita : unita, scala};
-}
-
-// The shape dates have in almost every file, day, month and year in digits
-// with "/", "." or "-" (the same twice) and nothing around them, read
-// without building a string: false for any other shape, which the general
-// reader takes (blanks around, other digits). `data` is empty when the
-// shape is right but the day does not exist.
-bool dataSemplice(QStringView t, std::optional<QDate> &data)
-{
-    qsizetype i = 0;
-    const auto cifre = [&](int &valore) {
-        int quante = 0;
-        valore = 0;
-        for (; i < t.size() && isDigit(t[i]); ++i, ++quante) {
-            if (quante < 5)
-                valore = valore * 10 + (t[i].unicode() - '0');
-        }
-        return quante;
-    };
-    int giorno = 0, mese = 0, anno = 0;
-    const int cifreGiorno = cifre(giorno);
-    if (cifreGiorno < 1 || cifreGiorno > 2 || i >= t.size())
-        return false;
-    const QChar separatore = t[i];
-    if (separatore != u'/' && separatore != u'.' && separatore != u'-')
-        return false;
-    ++i;
-    const int cifreMese = cifre(mese);
-    if (cifreMese < 1 || cifreMese > 2 || i >= t.size() || t[i] != separatore)
-        return false;
-    ++i;
-    const int cifreAnno = cifre(anno);
-    if ((cifreAnno != 2 && cifreAnno != 4) || i != t.size())
-        return false;
-    if (cifreAnno == 2)
-        anno += anno < 50 ? 2000 : 1900;
-    const QDate d(anno, mese, giorno);
-    data = d.isValid() ? std::optional<QDate>(d) : std::nullopt;
-    return true;
+    while (cifre < testo.size() && testo[cifre].isDigit())
+        ++cifre;
+    return cifre > 2;
 }
 
 } // namespace
 
 std::optional<double> decimaleDaTesto(QStringView testo)
 {
-    if (testo.contains(u'.'))
+    if (haPunto(testo))
         return std::nullopt;
-    if (auto esatto = decimaleEsatto(testo))
+    if (auto esatto = core::readDecimal(testo))
         return esatto->toDouble();
-    return platform::strToFloat(testo.toString(), platform::DecimalInput::CommaOnly);
+    return core::readNumber(testo);
 }
 
 std::optional<db::Value> convertiValore(QStringView testo, TipoCampo tipo, bool intero64)
 {
+    // Every kind but text goes through the shared reading (core/TypedInput.h),
+    // with the file's own rules on top where they differ (above).
     switch (tipo) {
     case TipoTesto:
         return db::Value(testo.toString());
     case TipoDecimale: {
-        if (testo.contains(u'.'))
+        if (haPunto(testo))
             return std::nullopt;
-        if (auto esatto = decimaleEsatto(testo))
+        // Exact when it fits 18 digits, so NUMERIC(18,4) values are not
+        // rounded through a double; past that, or with an exponent, a double.
+        if (auto esatto = core::readDecimal(testo))
             return db::Value(*esatto);
-        if (auto d = platform::strToFloat(testo.toString(), platform::DecimalInput::CommaOnly))
+        if (auto d = core::readNumber(testo))
             return db::Value(*d);
         return std::nullopt;
     }
     case TipoIntero: {
-        const QString s = testo.toString();
-        if (intero64) {
-            if (auto v = platform::strToInt64(s))
-                return db::Value(qint64(*v));
-        } else if (auto v = platform::strToInt(s)) {
-            return db::Value(qint64(*v));
+        if (haPunto(testo))
+            return std::nullopt;
+        // The same as readTyped() for an integer column ("12,00" is twelve,
+        // "12,5" is no integer), without the reading's texts: this runs for
+        // every integer of every line.
+        std::optional<core::Decimal> d = core::readDecimal(testo);
+        if (!d)
+            return std::nullopt;
+        while (d->scale > 0 && d->units % 10 == 0) {
+            d->units /= 10;
+            --d->scale;
         }
-        return std::nullopt;
+        if (d->scale > 0)
+            return std::nullopt;
+        if (!intero64 && (d->units < std::numeric_limits<qint32>::min() || d->units > std::numeric_limits<qint32>::max()))
+            return std::nullopt;
+        return db::Value(d->units);
     }
-    case TipoData: {
-        std::optional<QDate> d;
-        if (!dataSemplice(testo, d))
-            d = platform::strToDate(testo.toString());
-        if (d)
+    case TipoData:
+        if (annoInTesta(testo))
+            return std::nullopt;
+        if (auto d = core::readDate(testo))
             return db::Value(*d);
         return std::nullopt;
-    }
     case TipoOra:
-        if (auto t = platform::strToTime(testo.toString()))
+        if (auto t = core::readTime(testo))
             return db::Value(*t);
         return std::nullopt;
     case TipoDataOra:
-        if (auto dt = platform::strToDateTime(testo.toString()))
+        if (annoInTesta(testo))
+            return std::nullopt;
+        if (auto dt = core::readTimestamp(testo))
             return db::Value(*dt);
         return std::nullopt;
     }

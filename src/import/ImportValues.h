@@ -1,10 +1,12 @@
 #pragma once
 
 // Turning the text of a data-file field or of a script constant into the
-// value a column receives. Decimals use the comma and no thousands point
-// (a point makes the value invalid rather than silently ten times larger);
-// dates are day/month/year. Used for each field of every line, so the
-// common cases do not allocate.
+// value a column receives, through the reading the whole library shares
+// (core/TypedInput.h) with the data file's own rules where they differ:
+// decimals use the comma and no thousands point (a point makes the value
+// invalid rather than silently a thousand times larger); dates are
+// day/month/year only. Used for each field of every line, so the common
+// cases do not allocate.
 
 #include "import/ImportScript.h"
 

@@ -3,6 +3,9 @@
 #include "core/Cp1252.h"
 #include "platform/HostPaths.h"
 
+#include <QtEndian>
+
+#include <algorithm>
 #include <cstring>
 
 namespace vardof::platform {
@@ -42,6 +45,151 @@ bool writeTextLines(const QString &path, const QStringList &lines, bool *lossy,
     return ok;
 }
 
+// ---- scan ------------------------------------------------------------------
+
+namespace {
+
+constexpr quint64 kOnes = 0x0101010101010101ULL;
+constexpr quint64 kHighs = 0x8080808080808080ULL;
+
+constexpr quint64 kLows = 0x7F7F7F7F7F7F7F7FULL;
+
+// 0x80 in every byte of `w` that equals `c`, 0 in the others.
+inline quint64 bytesEqual(quint64 w, unsigned char c)
+{
+    const quint64 v = w ^ (kOnes * c);
+    return ~(((v & kLows) + kLows) | v | kLows);
+}
+
+// UTF-8 checked a byte at a time across chunk boundaries: overlong forms,
+// surrogates and code points past U+10FFFF are not UTF-8.
+struct Utf8Check
+{
+    bool valid = true;
+    bool multiByte = false;
+    int need = 0;
+    quint32 cp = 0;
+    quint32 least = 0;
+
+    void byte(unsigned char c)
+    {
+        if (need > 0) {
+            if ((c & 0xC0) != 0x80) {
+                valid = false;
+                return;
+            }
+            cp = (cp << 6) | (c & 0x3F);
+            if (--need == 0) {
+                if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+                    valid = false;
+                multiByte = true;
+            }
+            return;
+        }
+        if (c < 0x80)
+            return;
+        if ((c & 0xE0) == 0xC0) {
+            need = 1;
+            least = 0x80;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            need = 2;
+            least = 0x800;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            need = 3;
+            least = 0x10000;
+            cp = c & 0x07;
+        } else {
+            valid = false;
+        }
+    }
+};
+
+} // namespace
+
+TextFileScan scanTextFile(const QString &path, int chunkSize)
+{
+    TextFileScan scan;
+    QFile f(toNativeLocal(path));
+    if (!f.open(QIODevice::ReadOnly)) {
+        scan.error = f.errorString();
+        return scan;
+    }
+    QByteArray buffer(std::max(chunkSize, 1), Qt::Uninitialized);
+    Utf8Check utf8;
+    qint64 lines = 0;
+    bool previousCr = false;
+    bool any = false;
+    unsigned char last = 0;
+    unsigned char head[3] = {0, 0, 0};
+    qint64 total = 0;
+    const auto byte = [&](unsigned char c) {
+        if (c == '\n') {
+            if (!previousCr)
+                ++lines; // the LF of a CR LF was counted with its CR
+            previousCr = false;
+        } else if (c == '\r') {
+            ++lines;
+            previousCr = true;
+        } else {
+            previousCr = false;
+        }
+        if (utf8.valid)
+            utf8.byte(c);
+    };
+    for (;;) {
+        const qint64 n = f.read(buffer.data(), buffer.size());
+        if (n < 0) {
+            scan.error = f.errorString();
+            return scan;
+        }
+        if (n == 0)
+            break;
+        const auto *p = reinterpret_cast<const unsigned char *>(buffer.constData());
+        for (qint64 k = 0; k < n && total + k < 3; ++k)
+            head[total + k] = p[k];
+        total += n;
+        qint64 i = 0;
+        // Eight bytes at a time while they hold nothing the UTF-8 check must
+        // see: the line ends are counted from masks (a LF right after a CR
+        // is the same line end). Most of a file goes by this way.
+        while (i + 8 <= n) {
+            const quint64 w = qFromLittleEndian<quint64>(p + i);
+            const bool plain = !utf8.valid || (utf8.need == 0 && (w & kHighs) == 0);
+            if (!plain) {
+                for (int k = 0; k < 8; ++k)
+                    byte(p[i + k]);
+                i += 8;
+                continue;
+            }
+            const quint64 lf = bytesEqual(w, '\n');
+            const quint64 cr = bytesEqual(w, '\r');
+            if (lf | cr) {
+                lines += qPopulationCount(cr) + qPopulationCount(lf) - qPopulationCount((cr << 8) & lf);
+                if (previousCr && (lf & 0x80))
+                    --lines;
+                previousCr = (cr >> 56) != 0;
+            } else {
+                previousCr = false;
+            }
+            i += 8;
+        }
+        for (; i < n; ++i)
+            byte(p[i]);
+        any = true;
+        last = p[n - 1];
+    }
+    if (any && last != '\n' && last != '\r')
+        ++lines; // a last line without its line end
+    scan.ok = true;
+    scan.lines = lines;
+    scan.byteOrderMark = total >= 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF;
+    const bool utf8File = utf8.valid && utf8.need == 0 && utf8.multiByte;
+    scan.encoding = scan.byteOrderMark || utf8File ? TextEncoding::Utf8 : TextEncoding::Cp1252;
+    return scan;
+}
+
 // ---- reader ----------------------------------------------------------------
 
 TextLineReader::TextLineReader(int chunkSize) : m_chunkSize(std::max(chunkSize, 1)) {}
@@ -58,8 +206,11 @@ void TextLineReader::close()
     m_file.close();
     m_buffer.clear();
     m_start = 0;
+    m_lf = m_cr = -1;
+    m_lfScanned = m_crScanned = 0;
     m_eof = false;
     m_failed = false;
+    m_lineEnded = false;
     m_lineNumber = 0;
     m_consumed = 0;
 }
@@ -70,6 +221,12 @@ bool TextLineReader::fill()
         return false;
     // Keep the unread tail, then read a whole chunk after it.
     if (m_start > 0) {
+        const auto shift = [&](qsizetype &found, qsizetype &scanned) {
+            found = found >= m_start ? found - m_start : -1;
+            scanned = std::max<qsizetype>(0, scanned - m_start);
+        };
+        shift(m_lf, m_lfScanned);
+        shift(m_cr, m_crScanned);
         m_buffer.remove(0, m_start);
         m_start = 0;
     }
@@ -88,43 +245,67 @@ bool TextLineReader::fill()
     return n > 0;
 }
 
+qsizetype TextLineReader::nextOf(char c, qsizetype &found, qsizetype &scannedTo)
+{
+    if (found >= m_start)
+        return found;
+    const qsizetype from = std::max(m_start, scannedTo);
+    const qsizetype n = m_buffer.size();
+    if (from < n) {
+        const char *base = m_buffer.constData();
+        if (const void *hit = std::memchr(base + from, c, size_t(n - from))) {
+            found = static_cast<const char *>(hit) - base;
+            scannedTo = found + 1;
+            return found;
+        }
+    }
+    found = -1;
+    scannedTo = n;
+    return -1;
+}
+
 std::string_view TextLineReader::nextLine(bool *found)
 {
     *found = false;
     if (!m_file.isOpen())
         return {};
-    qsizetype searchFrom = m_start;
     for (;;) {
-        const char *base = m_buffer.constData();
-        const void *hit =
-            std::memchr(base + searchFrom, '\n', size_t(m_buffer.size() - searchFrom));
-        if (hit) {
-            const qsizetype end = static_cast<const char *>(hit) - base;
-            qsizetype stop = end;
-            if (stop > m_start && base[stop - 1] == '\r')
-                --stop;
-            const std::string_view view(base + m_start, size_t(stop - m_start));
-            m_consumed += end + 1 - m_start;
-            m_start = end + 1;
+        const qsizetype lf = nextOf('\n', m_lf, m_lfScanned);
+        const qsizetype cr = nextOf('\r', m_cr, m_crScanned);
+        qsizetype end = -1;
+        qsizetype after = -1;
+        if (cr >= 0 && (lf < 0 || cr < lf)) {
+            if (cr + 1 >= m_buffer.size() && !m_eof) {
+                // Whether a LF follows is in the next chunk.
+                fill();
+                continue;
+            }
+            end = cr;
+            after = cr + 1 < m_buffer.size() && m_buffer.at(cr + 1) == '\n' ? cr + 2 : cr + 1;
+        } else if (lf >= 0) {
+            end = lf;
+            after = lf + 1;
+        }
+        if (end >= 0) {
+            const std::string_view view(m_buffer.constData() + m_start, size_t(end - m_start));
+            m_consumed += after - m_start;
+            m_start = after;
             ++m_lineNumber;
+            m_lineEnded = true;
             *found = true;
             return view;
         }
-        const qsizetype scanned = m_buffer.size() - m_start;
         if (!fill())
             break;
-        searchFrom = m_start + scanned; // fill() moved the unread tail to the front
     }
     if (m_start >= m_buffer.size())
         return {};
-    // The last line has no terminator.
-    qsizetype stop = m_buffer.size();
-    if (m_buffer[stop - 1] == '\r')
-        --stop;
-    const std::string_view view(m_buffer.constData() + m_start, size_t(stop - m_start));
+    // The last line has no line end.
+    const std::string_view view(m_buffer.constData() + m_start, size_t(m_buffer.size() - m_start));
     m_consumed += m_buffer.size() - m_start;
     m_start = m_buffer.size();
     ++m_lineNumber;
+    m_lineEnded = false;
     *found = true;
     return view;
 }
@@ -141,10 +322,17 @@ bool TextLineReader::readRawLine(QByteArray &line)
 bool TextLineReader::readLine(QString &line)
 {
     bool found = false;
-    const std::string_view view = nextLine(&found);
-    if (found)
+    std::string_view view = nextLine(&found);
+    if (!found)
+        return false;
+    if (m_encoding == TextEncoding::Utf8) {
+        if (m_lineNumber == 1 && view.size() >= 3 && view.substr(0, 3) == "\xEF\xBB\xBF")
+            view.remove_prefix(3);
+        line = QString::fromUtf8(view.data(), qsizetype(view.size()));
+    } else {
         line = core::fromCp1252(view);
-    return found;
+    }
+    return true;
 }
 
 // ---- writer ----------------------------------------------------------------

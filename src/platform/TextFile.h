@@ -1,7 +1,8 @@
 #pragma once
 
 // Text files as the office programs exchange them: CP1252 bytes, CR LF line
-// ends (LF alone accepted on read). Sized for import files of hundreds of
+// ends. On read CR LF, LF alone and CR alone (old Mac exports) each end a
+// line, also mixed in one file. Sized for import files of hundreds of
 // megabytes and exports of millions of lines.
 
 #include <QByteArray>
@@ -14,6 +15,27 @@
 #include <string_view>
 
 namespace vardof::platform {
+
+enum class TextEncoding { Cp1252, Utf8 };
+
+// What one pass over a text file finds out before it is read: its lines,
+// split as TextLineReader splits them, and its encoding. The encoding is
+// decided once for the whole file: UTF-8 when the file starts with the
+// UTF-8 byte-order mark, or when all of it is valid UTF-8 with at least one
+// multi-byte sequence; CP1252 otherwise (a file of plain ASCII reads the
+// same either way). Deciding per line would read "Ã¨" of a CP1252 file as
+// "è" whenever a line happened to be valid UTF-8.
+struct TextFileScan
+{
+    bool ok = false;      // false: unreadable, `error` says why
+    QString error;
+    qint64 lines = 0;
+    TextEncoding encoding = TextEncoding::Cp1252;
+    bool byteOrderMark = false;
+};
+// One pass with a buffer of `chunkSize` bytes; the lines are counted and
+// the UTF-8 checked as the bytes go by, so a file is not read twice for it.
+TextFileScan scanTextFile(const QString &path, int chunkSize = 1 << 20);
 
 // The whole file as lines, without their terminators. A last line without
 // a terminator is kept; a terminator at the very end does not add an empty
@@ -35,6 +57,13 @@ public:
     QString errorString() const { return m_file.errorString(); }
     void close();
 
+    // How readLine() decodes: CP1252 unless told otherwise (usually from
+    // scanTextFile()). In UTF-8 the byte-order mark at the start of the
+    // first line is dropped; bytes that are not UTF-8 become U+FFFD, which
+    // no archive column takes, so they are refused and never stored as "?".
+    void setEncoding(TextEncoding encoding) { m_encoding = encoding; }
+    TextEncoding encoding() const { return m_encoding; }
+
     // False at the end of the file (or on a read error: see failed()).
     bool readLine(QString &line);
     // The undecoded bytes, for callers that look at a field before paying
@@ -45,18 +74,28 @@ public:
     qint64 lineNumber() const { return m_lineNumber; } // of the last line read, from 1
     qint64 position() const { return m_consumed; }     // bytes consumed, for progress
     qint64 size() const { return m_file.size(); }
+    // Whether the last line read ended with a line end; only the last line
+    // of a file can lack one (a file cut short, or written without it).
+    bool lineEnded() const { return m_lineEnded; }
 
 private:
     bool fill();
     // The next line's bytes, valid until the following call.
     std::string_view nextLine(bool *found);
+    // The first `c` at or after m_start, or -1 when the buffer holds none;
+    // each byte is looked at once per kind however long the lines are.
+    qsizetype nextOf(char c, qsizetype &found, qsizetype &scannedTo);
 
     QFile m_file;
     QByteArray m_buffer;
     qsizetype m_start = 0; // first unread byte in m_buffer
+    qsizetype m_lf = -1, m_lfScanned = 0;
+    qsizetype m_cr = -1, m_crScanned = 0;
     int m_chunkSize;
+    TextEncoding m_encoding = TextEncoding::Cp1252;
     bool m_eof = false;
     bool m_failed = false;
+    bool m_lineEnded = false;
     qint64 m_lineNumber = 0;
     qint64 m_consumed = 0;
 };

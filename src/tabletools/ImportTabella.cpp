@@ -1,11 +1,13 @@
 #include "tabletools/ImportTabella.h"
 
 #include "core/Cp1252.h"
+#include "core/TypedInput.h"
 #include "db/Catalog.h"
 #include "db/Error.h"
 #include "db/ResultSet.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
+#include "db/TypedColumn.h"
 #include "platform/Formats.h"
 #include "platform/TextFile.h"
 
@@ -99,7 +101,9 @@ bool TCampoSQLList::LeggiStrutturaTabella(db::Transaction &tra, const QString &t
     while (rs.next()) {
         CampoSQL c;
         c.nome = rs.text(0).left(31);
-        c.tipo = tipoDaCatalogo(int(rs.toInt64(1).value_or(0)), int(rs.toInt64(2).value_or(0)));
+        c.tipoCatalogo = int(rs.toInt64(1).value_or(0));
+        c.sottotipo = int(rs.toInt64(2).value_or(0));
+        c.tipo = tipoDaCatalogo(c.tipoCatalogo, c.sottotipo);
         c.dimensione = int(rs.toInt64(3).value_or(0));
         c.precisione = int(rs.toInt64(4).value_or(0));
         c.scala = int(rs.toInt64(5).value_or(0));
@@ -122,6 +126,7 @@ bool EsisteTabella(db::Transaction &tra, const QString &tabella)
 struct TImportFile::Dati
 {
     std::unique_ptr<db::Statement> insert;
+    std::vector<core::ValueType> tipi; // per column, from the catalogue
 };
 
 TImportFile::TImportFile(db::Transaction &tra, OpzioniImport opzioni, platform::RunFeedback &feedback)
@@ -133,19 +138,15 @@ TImportFile::~TImportFile() = default;
 
 qint64 TImportFile::contaRighe()
 {
-    platform::TextLineReader reader(64 * 1024);
-    if (!reader.open(m_opz.file))
+    // One pass counts the lines as the import splits them (CR LF, LF or CR)
+    // and finds the file's encoding.
+    const platform::TextFileScan scan = platform::scanTextFile(m_opz.file, 64 * 1024);
+    if (!scan.ok)
         throw std::runtime_error(QStringLiteral("Impossibile leggere il file \"%1\": %2")
-                                     .arg(m_opz.file, reader.errorString())
+                                     .arg(m_opz.file, scan.error)
                                      .toStdString());
-    QByteArray riga;
-    qint64 n = 0;
-    while (reader.readRawLine(riga))
-        ++n;
-    if (reader.failed())
-        throw std::runtime_error(QStringLiteral("Lettura del file \"%1\" fallita: %2")
-                                     .arg(m_opz.file, reader.errorString())
-                                     .toStdString());
+    m_codifica = scan.encoding;
+    qint64 n = scan.lines;
     if (m_opz.saltaPrimaRiga && n > 0)
         --n;
     return n;
@@ -208,59 +209,6 @@ QString TImportFile::testoInsert() const
 
 namespace {
 
-// nullopt: the value does not convert.
-std::optional<db::FieldValue> converti(const CampoSQL &c, const QString &testo, const QString *tag)
-{
-    switch (c.tipo) {
-    case SqlInteger:
-    case SqlSmallint: {
-        const auto v = platform::strToInt(testo);
-        if (!v)
-            return std::nullopt;
-        return db::FieldValue(db::Value(qint64(*v)));
-    }
-    case SqlBigint: {
-        const auto v = platform::strToInt64(testo);
-        if (!v)
-            return std::nullopt;
-        return db::FieldValue(db::Value(*v));
-    }
-    case SqlDate: {
-        const auto v = platform::strToDate(testo);
-        if (!v)
-            return std::nullopt;
-        return db::FieldValue(db::Value(*v));
-    }
-    case SqlTime: {
-        const auto v = platform::strToTime(testo);
-        if (!v)
-            return std::nullopt;
-        return db::FieldValue(db::Value(*v));
-    }
-    case SqlTimestamp: {
-        const auto v = platform::strToDateTime(testo);
-        if (!v)
-            return std::nullopt;
-        return db::FieldValue(db::Value(*v));
-    }
-    case SqlVarchar:
-    case SqlChar:
-    case SqlBlob:
-        if (tag && !tag->isEmpty() && testo.contains(*tag))
-            return db::FieldValue(QString(testo).replace(*tag, QStringLiteral("\r\n")));
-        return db::FieldValue(testo);
-    case SqlFloat:
-    case SqlDecimal:
-    case SqlDouble: {
-        const auto v = platform::strToFloat(testo);
-        if (!v)
-            return std::nullopt;
-        return db::FieldValue(db::Value(*v));
-    }
-    default: return db::FieldValue();
-    }
-}
-
 QString ora(const QTime &t) { return t.toString(QStringLiteral("hh:mm:ss")); }
 
 } // namespace
@@ -270,46 +218,70 @@ void TImportFile::record(const QString &testo, qint64 riga)
     if (!d->insert) {
         d->insert = std::make_unique<db::Statement>(m_tra, testoInsert(), db::ParamStyle::Named);
         d->insert->prepare();
+        d->tipi.clear();
+        for (const CampoSQL &c : m_campi.campi()) {
+            db::TableColumn colonna;
+            colonna.typeCode = c.tipoCatalogo;
+            colonna.subType = c.sottotipo;
+            colonna.length = c.dimensione;
+            colonna.scale = c.scala;
+            d->tipi.push_back(db::valueType(colonna));
+        }
     }
     db::Statement &st = *d->insert;
-    const QString *tag = (!m_opz.perNumeroCampi && m_opz.tagACapo) ? &m_opz.tag : nullptr;
+    const bool conTag = !m_opz.perNumeroCampi && m_opz.tagACapo && !m_opz.tag.isEmpty();
     const int colonne = m_campi.count();
     int campo = 0;
-    bool fallito = false;
+    QStringList rifiuti;
     qsizetype inizio = 0;
     while (campo < colonne && inizio <= testo.size()) {
         qsizetype fine = testo.indexOf(QLatin1Char(';'), inizio);
         const bool ultimo = fine < 0;
         if (ultimo)
             fine = testo.size();
-        const QString valore = testo.mid(inizio, fine - inizio);
+        QString valore = testo.mid(inizio, fine - inizio);
         if (ultimo && valore.isEmpty())
             break; // nothing after the last ";"
-        if (valore.isEmpty()) {
+        const CampoSQL &c = m_campi[campo];
+        if (valore.isEmpty() || c.tipo == SqlSconosciuto) {
             st.setParam(campo, db::FieldValue());
-        } else if (std::optional<db::FieldValue> v = converti(m_campi[campo], valore, tag)) {
-            st.setParam(campo, std::move(*v));
         } else {
-            st.setParam(campo, db::FieldValue());
-            fallito = true;
-            ++m_errori;
-            if (m_opz.perCampo)
-                m_feedback.line(QStringLiteral("Errore nel Campo %1 della riga %2: tipo campo non compatibile con il "
-                                               "valore nel file in importazione")
-                                    .arg(m_campi[campo].nome)
-                                    .arg(riga));
+            const core::ValueType &tipo = d->tipi[size_t(campo)];
+            if (conTag && tipo.kind == core::ValueType::Text)
+                valore.replace(m_opz.tag, QStringLiteral("\r\n"));
+            const core::TypedReading letto = core::readTyped(valore, tipo);
+            if (letto.ok) {
+                st.setParam(campo, letto.value);
+            } else {
+                ++m_errori;
+                rifiuti << (m_opz.perCampo ? QStringLiteral("Errore nel Campo %1 della riga %2: %3 (riga non importata)")
+                                                 .arg(c.nome)
+                                                 .arg(riga)
+                                                 .arg(letto.message())
+                                           : letto.message(c.nome));
+            }
         }
         ++campo;
         inizio = fine + 1;
         if (ultimo)
             break;
     }
+    if (!rifiuti.isEmpty()) {
+        // Not stored: a row with a NULL where the file had a value would
+        // look imported and be wrong.
+        ++m_rifiutate;
+        if (m_opz.perCampo) {
+            for (const QString &r : std::as_const(rifiuti))
+                m_feedback.line(r);
+        } else {
+            m_feedback.line(QStringLiteral("Errore nella riga %1: %2 (riga non importata)")
+                                .arg(riga)
+                                .arg(rifiuti.join(QStringLiteral("; "))));
+        }
+        return;
+    }
     for (; campo < colonne; ++campo)
         st.setParam(campo, db::FieldValue());
-    if (fallito && !m_opz.perCampo)
-        m_feedback.line(QStringLiteral("Errore nella riga %1: tipo campo non compatibile con il valore nel file in "
-                                       "importazione")
-                            .arg(riga));
     try {
         st.execute();
         ++m_inserite;
@@ -322,27 +294,27 @@ void TImportFile::record(const QString &testo, qint64 riga)
     }
 }
 
+namespace {
+
+QString decodifica(const QByteArray &byte, platform::TextEncoding codifica)
+{
+    return codifica == platform::TextEncoding::Utf8 ? QString::fromUtf8(byte) : core::fromCp1252(byte);
+}
+
+} // namespace
+
 qint64 TImportFile::EseguiImportazione()
 {
     const QTime inizio = QTime::currentTime();
     QElapsedTimer tempo;
     tempo.start();
     m_feedback.line(QStringLiteral("Inizio ") + ora(inizio));
-    QFile file(m_opz.file);
+    const auto letturaFallita = [this](const QString &motivo) {
+        return std::runtime_error(
+            QStringLiteral("Lettura del file \"%1\" fallita: %2").arg(m_opz.file, motivo).toStdString());
+    };
     try {
-        if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error(QStringLiteral("Impossibile leggere il file \"%1\": %2")
-                                         .arg(m_opz.file, file.errorString())
-                                         .toStdString());
         const qint64 totale = std::max<qint64>(m_righe, 1);
-        QByteArray buffer;
-        buffer.resize(64 * 1024);
-        QByteArray corrente;
-        qint64 riga = 0;     // physical line of the file
-        qint64 lette = 0;    // lines read after the skipped one
-        int campiContati = 0;
-        bool primaSaltata = !m_opz.saltaPrimaRiga;
-        bool crPrecedente = false;
         m_feedback.report(0, totale);
         const auto fermati = [&] {
             if (m_feedback.interruptRequested()) {
@@ -352,62 +324,70 @@ qint64 TImportFile::EseguiImportazione()
             }
             return false;
         };
-        const auto rigaCompleta = [&]() -> bool {
-            // Line mode: one record per line; an empty line is skipped.
-            ++riga;
-            if (!primaSaltata) {
-                primaSaltata = true;
-                corrente.clear();
-                return false;
+        if (!m_opz.perNumeroCampi) {
+            // Line mode: one record per line (CR LF, LF or CR), read as the
+            // count read them; an empty line is skipped.
+            platform::TextLineReader reader(64 * 1024);
+            reader.setEncoding(m_codifica);
+            if (!reader.open(m_opz.file))
+                throw std::runtime_error(QStringLiteral("Impossibile leggere il file \"%1\": %2")
+                                             .arg(m_opz.file, reader.errorString())
+                                             .toStdString());
+            QString testo;
+            qint64 lette = 0; // lines read after the skipped one
+            qsizetype separatoriPrecedente = -1;
+            while (reader.readLine(testo)) {
+                const qint64 riga = reader.lineNumber(); // physical line of the file
+                const qsizetype separatori = testo.count(QLatin1Char(';'));
+                if (riga == 1 && m_opz.saltaPrimaRiga) {
+                    separatoriPrecedente = separatori;
+                    continue;
+                }
+                ++lette;
+                m_feedback.step(lette, totale);
+                if (!reader.lineEnded() && separatori < separatoriPrecedente) {
+                    // A transfer cut short: its row would be stored half empty.
+                    ++m_errori;
+                    ++m_rifiutate;
+                    m_feedback.line(QStringLiteral("Errore nella riga %1: riga incompleta (è l'ultima del file, non ha "
+                                                   "il fine riga e ha meno campi della riga precedente; riga non importata)")
+                                        .arg(riga));
+                } else if (!testo.isEmpty()) {
+                    record(testo, riga);
+                }
+                separatoriPrecedente = separatori;
+                if (fermati())
+                    break;
             }
-            ++lette;
-            m_feedback.step(lette, totale);
-            if (!corrente.isEmpty())
-                record(core::fromCp1252(corrente), riga);
-            corrente.clear();
-            return fermati();
-        };
-        bool fine = false;
-        while (!fine) {
-            const qint64 n = file.read(buffer.data(), buffer.size());
-            if (n < 0)
-                throw std::runtime_error(QStringLiteral("Lettura del file \"%1\" fallita: %2")
+            if (reader.failed())
+                throw letturaFallita(reader.errorString());
+        } else {
+            QFile file(m_opz.file);
+            if (!file.open(QIODevice::ReadOnly))
+                throw std::runtime_error(QStringLiteral("Impossibile leggere il file \"%1\": %2")
                                              .arg(m_opz.file, file.errorString())
                                              .toStdString());
-            if (n == 0)
-                break;
-            const char *p = buffer.constData();
-            if (!m_opz.perNumeroCampi) {
+            QByteArray buffer;
+            buffer.resize(64 * 1024);
+            QByteArray corrente;
+            qint64 riga = 0; // physical line of the file
+            int campiContati = 0;
+            bool primaSaltata = !m_opz.saltaPrimaRiga;
+            bool crPrecedente = false;
+            bool primoBlocco = true;
+            bool fine = false;
+            while (!fine) {
+                const qint64 n = file.read(buffer.data(), buffer.size());
+                if (n < 0)
+                    throw letturaFallita(file.errorString());
+                if (n == 0)
+                    break;
+                const char *p = buffer.constData();
                 qint64 i = 0;
-                while (i < n && !fine) {
-                    const char c = p[i];
-                    if (c == '\n') {
-                        if (crPrecedente) {
-                            crPrecedente = false;
-                            ++i;
-                            continue; // the LF of a CR LF
-                        }
-                        fine = rigaCompleta();
-                    } else if (c == '\r') {
-                        crPrecedente = true;
-                        fine = rigaCompleta();
-                        ++i;
-                        continue;
-                    } else {
-                        // Copy the run of ordinary bytes at once.
-                        qint64 j = i;
-                        while (j < n && p[j] != '\n' && p[j] != '\r')
-                            ++j;
-                        corrente.append(p + i, j - i);
-                        crPrecedente = false;
-                        i = j;
-                        continue;
-                    }
-                    crPrecedente = false;
-                    ++i;
-                }
-            } else {
-                for (qint64 i = 0; i < n && !fine; ++i) {
+                if (primoBlocco && m_codifica == platform::TextEncoding::Utf8 && buffer.startsWith("\xEF\xBB\xBF"))
+                    i = 3; // the byte-order mark is no part of the first record
+                primoBlocco = false;
+                for (; i < n && !fine; ++i) {
                     const char c = p[i];
                     if (!primaSaltata) {
                         // The header ends at its first line break; a LF
@@ -434,7 +414,7 @@ qint64 TImportFile::EseguiImportazione()
                             qsizetype k = 0;
                             while (k < corrente.size() && (corrente[k] == '\r' || corrente[k] == '\n'))
                                 ++k;
-                            record(core::fromCp1252(corrente.mid(k)), riga + 1);
+                            record(decodifica(corrente.mid(k), m_codifica), riga + 1);
                             corrente.clear();
                             campiContati = 0;
                         }
@@ -443,8 +423,6 @@ qint64 TImportFile::EseguiImportazione()
                 }
             }
         }
-        if (!fine && !m_opz.perNumeroCampi && (!corrente.isEmpty()))
-            rigaCompleta();
         m_tra.commitRetaining();
     } catch (...) {
         try {
@@ -662,6 +640,9 @@ QString preparaTabellaLavoro(db::Transaction &tra, const QString &file, const QS
     QString intestazione;
     reader.readLine(intestazione);
     reader.close();
+    // A UTF-8 file's byte-order mark, read as CP1252, is no part of the names.
+    if (intestazione.startsWith(QStringLiteral("\u00EF\u00BB\u00BF")))
+        intestazione.remove(0, 3);
     const TCampoSQLList campi = leggiTracciato(intestazione);
     const QString tabella = nomeTabellaLavoro(file);
     if (!esistenti.contains(tabella)) {

@@ -2,13 +2,16 @@
 // Appending a ";" file to a table, and the work table a file's header
 // declares ("*A10_CODICE;#A50_DESCRIZIONE;N2_PREZZO;D_DATA").
 //
-// The importer reads the file twice through a 64 KB buffer (to count, then
-// to import), binds field k to column k of the table with one prepared
-// insert, and writes its lines to the run feedback. A value that does not
-// convert is stored as NULL and reported; a refused row is reported and
-// the run goes on; at the end (or on an interruption) the work is
-// committed retaining.
+// The importer reads the file twice through a 64 KB buffer (to count and
+// find its encoding, then to import), reads field k by the catalogue type
+// of column k with the library's one reading of typed text
+// (core/TypedInput.h: "1.500,50", "31/12/2024"), binds it to one prepared
+// insert, and writes its lines to the run feedback. A row with a value
+// that the reading refuses (with the reason), a last line cut short, or a
+// row the server refuses is reported, not stored, and counted; the run goes
+// on; at the end (or on an interruption) the work is committed retaining.
 #include "platform/RunFeedback.h"
+#include "platform/TextFile.h"
 
 #include <QString>
 #include <QStringList>
@@ -49,6 +52,11 @@ struct CampoSQL
     int scala = 0;
     bool chiave = false;
     bool indice = false; // declared with "#" in a header
+    // As the catalogue has them (RDB$FIELD_TYPE, RDB$FIELD_SUB_TYPE), for
+    // reading a value by the column's real type: a NUMERIC(12,2) is a
+    // BIGINT by `tipo` but a decimal with two digits to the catalogue.
+    int tipoCatalogo = 0;
+    int sottotipo = 0;
 };
 
 class TCampoSQLList
@@ -98,7 +106,8 @@ public:
     qint64 righeContate() const { return m_righe; }
     qint64 righeInserite() const { return m_inserite; }
     qint64 errori() const { return m_errori; }
-    // Records the server refused: not stored, whatever their fields.
+    // Records not stored: a value refused by the reading, a line cut short,
+    // or a row the server refused.
     qint64 righeRifiutate() const { return m_rifiutate; }
     bool interrotta() const { return m_interrotta; }
     const TCampoSQLList &campi() const { return m_campi; }
@@ -120,6 +129,7 @@ private:
     qint64 m_errori = 0;
     qint64 m_rifiutate = 0;
     bool m_interrotta = false;
+    platform::TextEncoding m_codifica = platform::TextEncoding::Cp1252;
 };
 
 // ---- the work table from a header ----------------------------------------

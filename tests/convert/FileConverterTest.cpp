@@ -226,6 +226,70 @@ TEST_F(Conversion, lastSourceLineWithoutLineEndAndLoneLineFeedsAreConverted)
     EXPECT_EQ(output(), crlf({"a;", "b;", "c;"}));
 }
 
+// ---- source files as other programs write them ----------------------------------
+
+struct SourceCase
+{
+    const char *name;
+    QList<QByteArray> definition;
+    QByteArray source;
+    QList<QByteArray> output;
+    QStringList anomalies;
+};
+
+void PrintTo(const SourceCase &c, std::ostream *os) { *os << c.name; }
+
+class SourceFiles : public Conversion, public ::testing::WithParamInterface<SourceCase>
+{
+};
+
+TEST_P(SourceFiles, areConvertedLineByLineInTheFilesCodePage)
+{
+    const SourceCase &c = GetParam();
+    const auto result = convert(c.definition, c.source);
+    EXPECT_TRUE(result.completed) << result.error.toStdString();
+    EXPECT_EQ(output(), crlf(c.output));
+    EXPECT_EQ(m_sink.anomalies, c.anomalies);
+    EXPECT_EQ(m_sink.percents.last(), 100);
+}
+
+const QList<QByteArray> kCsv{"[CSV]", "1;A;1;A;", "2;B;2;N;"};
+const QList<QByteArray> kFixed{"[LUNGHEZZAFISSA]", "1;A;1;3;A;", "2;B;4;3;A;"};
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SourceFiles,
+    ::testing::Values(
+        SourceCase{"crOnly", kCsv, "a;1\rb;2\rc;3\r", {"a;1;", "b;2;", "c;3;"}, {}},
+        SourceCase{"mixedLineEnds", kCsv, "a;1\r\nb;2\nc;3\rd;4", {"a;1;", "b;2;", "c;3;", "d;4;"}, {}},
+        SourceCase{"fixedLengthCrOnly", kFixed, "aaabbb\rcccddd\r", {"aaa;bbb;", "ccc;ddd;"}, {}},
+        SourceCase{"cp1252WhoseC3A8StandsForTwoCharacters", kCsv, "\xC3\xA8;1\r\ncitt\xE0;2\r\n",
+                   {"\xC3\xA8;1;", "citt\xE0;2;"}, {}},
+        SourceCase{"utf8WrittenInTheCodePage", kFixed, "\xEF\xBB\xBF" "caff\xC3\xA8xy\r\n\xE2\x82\xAC" "12345\r\n",
+                   {"caf;f\xE8x;", "\x80" "12;345;"}, {}},
+        SourceCase{"utf8CharacterTheCodePageCannotHold", kCsv, "caff\xC3\xA8;1\r\n\xE6\xBC\xA2\xE5\xAD\x97;2\r\n",
+                   {"caff\xE8;1;", "??;2;"},
+                   {QString::fromUtf8("Riga n. 2, Il dato contiene il carattere «漢» (U+6F22), che la codifica "
+                                      "dell'archivio (CP1252) non può memorizzare: sostituito con \"?\"")}},
+        SourceCase{"lastLineCutShort", {"[CSV]", "1;A;1;A;", "2;B;2;A;", "3;C;3;A;"}, "a;1;x\r\nb", {"a;1;x;"},
+                   {QString::fromUtf8("Riga n. 2, riga incompleta: è l'ultima del file, non ha il fine riga e ha meno "
+                                      "campi della precedente; la riga non è stata convertita")}},
+        SourceCase{"fixedLengthLastLineCutShort", kFixed, "aaabbb\r\ncc", {"aaa;bbb;"},
+                   {QString::fromUtf8("Riga n. 2, riga incompleta: è l'ultima del file, non ha il fine riga ed è più "
+                                      "corta della precedente; la riga non è stata convertita")}},
+        SourceCase{"completeLastLineWithoutItsEnd", kCsv, "a;1\r\nb;2", {"a;1;", "b;2;"}, {}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(Conversion, definitionWithCrOnlyLineEndsIsRead)
+{
+    writeBytes(definition(), "[CSV]\r1;A;1;A;\r2;B;2;N;\r");
+    writeBytes(source(), "a;1\r\n");
+    m_options.source = source();
+    m_options.destination = destination();
+    const auto result = Converti(m_options, m_sink);
+    EXPECT_TRUE(result.completed) << result.error.toStdString();
+    EXPECT_EQ(output(), crlf({"a;1;"}));
+}
+
 TEST_F(Conversion, emptySourceGivesEmptyDestination)
 {
     writeBytes(destination(), "old content");

@@ -143,7 +143,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, WizardFirstLine, ::testing::Values(
                   {QString(kLimit - 2, QLatin1Char('a')), QStringLiteral("b")}},
     FirstLineCase{"atTheLimitAtTheEnd", QByteArray(kLimit - 2, 'a') + ";b", {QString(kLimit - 2, QLatin1Char('a')), QStringLiteral("b")}},
     FirstLineCase{"oneBeyondTheLimit", QByteArray(kLimit - 1, 'a') + ";b\r\nx;y\r\n", {}},
-    FirstLineCase{"aFileWithoutLineEnds", QByteArray(3 * kLimit, ';'), {}}));
+    FirstLineCase{"aFileWithoutLineEnds", QByteArray(3 * kLimit, ';'), {}},
+    FirstLineCase{"crOnly", "Codice;Prezzo\rA1;1,50\rA2;2,50\r", {QStringLiteral("Codice"), QStringLiteral("Prezzo")}},
+    FirstLineCase{"utf8WithItsMark", "\xEF\xBB\xBF" "Codice;Citt\xC3\xA0\r\nA1;Roma\r\n",
+                  {QStringLiteral("Codice"), QString::fromUtf8("Città")}}));
 
 // ---- control characters in what a message shows ----------------------------------
 
@@ -169,8 +172,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, ControlCharacters, ::testing::Values(
               QStringLiteral("Riga n. 1, Colonna N, Il dato: \"1\\x002\" non è numerico")},
     ShownCase{"escapeInADate", "[CSV]\r\n1;D;1;D;\r\n", "\x1b[2J\r\n",
               QStringLiteral("Riga n. 1, Colonna D, Il dato: \"\\x1B[2J\" non è una data")},
-    ShownCase{"crInsideAFixedTextWithSemicolon", "[LUNGHEZZAFISSA]\r\n1;T;1;5;A;\r\n", "a\rb;c\r\n",
-              texts::holdsSemicolon(1, QStringLiteral("T"), QStringLiteral("a\\x0Db;c"), QStringLiteral(":"))},
+    // (A CR alone ends the line: a form feed stands for the control characters a line may hold.)
+    ShownCase{"formFeedInsideAFixedTextWithSemicolon", "[LUNGHEZZAFISSA]\r\n1;T;1;5;A;\r\n", "a\fb;c\r\n",
+              texts::holdsSemicolon(1, QStringLiteral("T"), QStringLiteral("a\\x0Cb;c"), QStringLiteral(":"))},
     ShownCase{"tabStaysATab", "[CSV]\r\n1;N;1;N;\r\n", "1\t2\r\n",
               QStringLiteral("Riga n. 1, Colonna N, Il dato: \"1\t2\" non è numerico")}));
 

@@ -170,9 +170,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(
         ::testing::Values(
             ChiaveCase{"tab", "A\tB;tab", "Riga 2: valore \"A\\x09B\" non valido per il campo n° 1 (CODICE)", false},
-            ChiaveCase{"carriage return", "A\rB;cr", "Riga 2: valore \"A\\x0DB\" non valido per il campo n° 1 (CODICE)", false},
             ChiaveCase{"delete", "A\x7f" "B;del", "Riga 2: valore \"A\\x7FB\" non valido per il campo n° 1 (CODICE)", false},
-            ChiaveCase{"C1 control in UTF-8", "A\xc2\x85" "B;nel", "Riga 2: valore \"A\\x85B\" non valido per il campo n° 1 (CODICE)", false},
+            // A UTF-8 file: U+0085 has no byte in the code page, so the line fails whole.
+            ChiaveCase{"C1 control in UTF-8", "A\xc2\x85" "B;nel",
+                       "Riga 2, campo \"CODICE\": il valore \"A\\x85B\" contiene il carattere «\xc2\x85» (U+0085), che la "
+                       "codifica dell'archivio (CP1252) non può memorizzare; la riga non è stata acquisita", true},
             ChiaveCase{"byte the code page leaves undefined", "A\x81" "B;x", "Riga 2: valore \"A\\x81B\" non valido per il campo n° 1 (CODICE)", false},
             ChiaveCase{"line-break tag", "A||B;tag", "Riga 2: valore \"A\\x0D\\x0AB\" non valido per il campo n° 1 (CODICE)", false},
             ChiaveCase{"C0 control", "A\x01" "B;x", "Riga 2: la riga contiene caratteri non validi e non è stata acquisita", true}),

@@ -297,13 +297,33 @@ TEST_F(ImportRunTest, foreignEncodingsAndBinaryBytesAreReportedByLine)
     dati += "B1;bin\x02\x01ario\r\n";                        // binary
     dati += "Z1;\x81\x8D fine\r\n";                           // bytes the code page leaves undefined
     test::scriviByte(file("dati.csv"), dati);
+    // The mark makes the whole file UTF-8: the lines in the code page are
+    // not UTF-8 and are refused, never stored as something else.
+    EXPECT_EQ(esegui(c), EsitoImport::Completato);
+    EXPECT_EQ(log().mid(2), (QStringList{"- {ora}: Inizio acquisizione file",
+                                        QString::fromUtf8("Riga 2, campo \"DESCRIZIONE\": il valore \"Citt\uFFFD\" contiene "
+                                                          "byte che non sono UTF-8, la codifica del file; la riga non è "
+                                                          "stata acquisita"),
+                                        "Riga 3: la riga contiene caratteri non validi e non è stata acquisita",
+                                        QString::fromUtf8("Riga 4, campo \"DESCRIZIONE\": il valore \"\uFFFD\uFFFD fine\" "
+                                                          "contiene byte che non sono UTF-8, la codifica del file; la riga "
+                                                          "non è stata acquisita")}
+                                + finale(0, 1, 3, 4)));
+    EXPECT_EQ(righe("SELECT CODICE, DESCRIZIONE FROM ARTICOLI ORDER BY 1"), QStringList{QString::fromUtf8("U1|Città")});
+
+    // Without the mark the same lines are not all UTF-8: the file is read
+    // in the code page, the first line too.
+    dati.remove(0, 3);
+    test::scriviByte(file("dati.csv"), dati);
+    exec("DELETE FROM ARTICOLI");
+    sink.righe.clear();
     EXPECT_EQ(esegui(c), EsitoImport::Completato);
     EXPECT_EQ(log().mid(2), (QStringList{"- {ora}: Inizio acquisizione file",
                                         "Riga 3: la riga contiene caratteri non validi e non è stata acquisita"}
                                 + finale(0, 3, 1, 4)));
     const QStringList r = righe("SELECT CODICE, DESCRIZIONE FROM ARTICOLI ORDER BY 1");
     ASSERT_EQ(r.size(), 3);
-    EXPECT_EQ(r[0], QString::fromUtf8("U1|Città"));
+    EXPECT_EQ(r[0], QString::fromUtf8("U1|CittÃ\u00A0"));
     EXPECT_EQ(r[1], QString::fromUtf8("W1|Città"));
     EXPECT_EQ(r[2].left(3), "Z1|");
 }

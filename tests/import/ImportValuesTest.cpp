@@ -1,8 +1,11 @@
 // Dates of a data file as the import reads them: day/month/year with "/",
 // "." or "-", years of two digits in 1950-2049, days that do not exist and
-// other shapes refused; blanks around a date are allowed.
+// other shapes refused; blanks around a date are allowed. Numbers: the
+// decimal comma, no point of any kind.
 
 #include "import/ImportValues.h"
+
+#include "core/TypedInput.h"
 
 #include <QDate>
 
@@ -75,6 +78,53 @@ INSTANTIATE_TEST_SUITE_P(
         DataCase{u"+1/03/2024", QDate()},
         DataCase{u"oggi", QDate()}),
     [](const ::testing::TestParamInfo<DataCase> &info) { return "case" + std::to_string(info.index); });
+
+struct NumeroCase
+{
+    const char16_t *testo;
+    TipoCampo tipo;
+    bool intero64;
+    const char *atteso; // the value with a point, "" when refused
+};
+
+void PrintTo(const NumeroCase &c, std::ostream *os)
+{
+    *os << '"' << QString::fromUtf16(c.testo).toStdString() << '"';
+}
+
+class NumeriDelFile : public ::testing::TestWithParam<NumeroCase>
+{
+};
+
+TEST_P(NumeriDelFile, takeTheCommaAndNoPoint)
+{
+    const NumeroCase &c = GetParam();
+    const std::optional<db::Value> v = convertiValore(QStringView(c.testo), c.tipo, c.intero64);
+    if (!*c.atteso) {
+        EXPECT_FALSE(v.has_value());
+        return;
+    }
+    ASSERT_TRUE(v.has_value());
+    EXPECT_EQ(core::sqlLiteral(*v), QString::fromUtf8(c.atteso));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NumeriDelFile,
+    ::testing::Values(NumeroCase{u"1500,50", TipoDecimale, false, "1500.50"},
+                      NumeroCase{u"-0,00001", TipoDecimale, false, "-0.00001"},
+                      NumeroCase{u" +12,5 ", TipoDecimale, false, "12.5"},
+                      NumeroCase{u"1E3", TipoDecimale, false, "1000"},
+                      NumeroCase{u"1.500,50", TipoDecimale, false, ""},
+                      NumeroCase{u"1500.50", TipoDecimale, false, ""},
+                      NumeroCase{u"1.500", TipoDecimale, false, ""},
+                      NumeroCase{u"12,5x", TipoDecimale, false, ""},
+                      NumeroCase{u"42", TipoIntero, false, "42"},
+                      NumeroCase{u"-7", TipoIntero, false, "-7"},
+                      NumeroCase{u"1.500", TipoIntero, false, ""},
+                      NumeroCase{u"12,5", TipoIntero, false, ""},
+                      NumeroCase{u"3000000000", TipoIntero, false, ""},
+                      NumeroCase{u"3000000000", TipoIntero, true, "3000000000"}),
+    [](const ::testing::TestParamInfo<NumeroCase> &info) { return "case" + std::to_string(info.index); });
 
 } // namespace
 } // namespace vardof::importcsv

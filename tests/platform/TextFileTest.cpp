@@ -68,6 +68,11 @@ TEST_P(TextLinesTest, SplitsLikeTheFileWasWritten)
     EXPECT_FALSE(reader.readLine(line)) << "keeps reporting the end";
 
     EXPECT_EQ(readTextLines(path()), c.lines);
+
+    // The count that comes before a reading gives the lines the reading finds.
+    const TextFileScan scan = scanTextFile(path(), chunk);
+    ASSERT_TRUE(scan.ok);
+    EXPECT_EQ(scan.lines, c.lines.size());
 }
 
 const QList<LinesCase> kLineCases{
@@ -79,7 +84,12 @@ const QList<LinesCase> kLineCases{
     {"blank_lines_kept", "a\n\nb\r\n\r\n", {"a", "", "b", ""}},
     {"only_terminator", "\r\n", {""}},
     {"mixed_endings", "uno\r\ndue\ntre\r\n", {"uno", "due", "tre"}},
-    {"lone_cr_inside_is_text", "a\rb\n", {"a\rb"}},
+    {"cr_alone_ends_a_line", "a\rb\n", {"a", "b"}},
+    {"cr_only", "uno\rdue\rtre\r", {"uno", "due", "tre"}},
+    {"cr_only_no_final_terminator", "uno\rdue", {"uno", "due"}},
+    {"cr_lf_and_cr_mixed", "a\r\nb\rc\nd\r\n\re", {"a", "b", "c", "d", "", "e"}},
+    {"lf_cr_is_two_ends", "a\n\rb", {"a", "", "b"}},
+    {"blank_cr_lines", "\r\r\r\n", {"", "", ""}},
     {"final_cr_without_lf", "a\r\nb\r", {"a", "b"}},
     {"long_line", QByteArray(300, 'x') + "\r\ny", {QString(300, u'x'), "y"}},
     {"cp1252", "perch\xE9 \x80\r\n\x93x\x94", {QString::fromUtf16(u"perché €"),
@@ -89,6 +99,98 @@ const QList<LinesCase> kLineCases{
 INSTANTIATE_TEST_SUITE_P(Cases, TextLinesTest,
                          testing::Combine(testing::ValuesIn(kLineCases),
                                           testing::Values(1, 2, 3, 7, 1 << 20)));
+
+struct EncodingCase
+{
+    const char *name;
+    QByteArray bytes;
+    TextEncoding encoding;
+    QStringList lines; // as read in that encoding
+};
+
+void PrintTo(const EncodingCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class TextEncodingTest : public TextFileTest,
+                         public testing::WithParamInterface<std::tuple<EncodingCase, int>>
+{};
+
+// The encoding is the whole file's: a line that happens to be valid UTF-8
+// in a CP1252 file is read as CP1252 like the others.
+TEST_P(TextEncodingTest, DecidedOnceForTheWholeFile)
+{
+    const auto &[c, chunk] = GetParam();
+    put(c.bytes);
+    const TextFileScan scan = scanTextFile(path(), chunk);
+    ASSERT_TRUE(scan.ok);
+    EXPECT_EQ(scan.encoding, c.encoding);
+    EXPECT_EQ(scan.lines, c.lines.size());
+
+    TextLineReader reader(chunk);
+    ASSERT_TRUE(reader.open(path()));
+    reader.setEncoding(scan.encoding);
+    QStringList got;
+    QString line;
+    while (reader.readLine(line))
+        got << line;
+    EXPECT_EQ(got, c.lines);
+}
+
+const QList<EncodingCase> kEncodingCases{
+    {"ascii", "a;b\r\nc", TextEncoding::Cp1252, {"a;b", "c"}},
+    {"cp1252_c3_a8_with_other_lines_not_utf8", "\xC3\xA8;x\r\ncitt\xE0\r\n", TextEncoding::Cp1252,
+     {QString::fromUtf16(u"\u00C3\u00A8;x"), QString::fromUtf16(u"citt\u00E0")}},
+    {"utf8", "\xE6\xBC\xA2\xE5\xAD\x97;x\r\n\xC3\xA8\r\n", TextEncoding::Utf8,
+     {QString::fromUtf16(u"\u6F22\u5B57;x"), QString::fromUtf16(u"\u00E8")}},
+    {"byte_order_mark_then_ascii", "\xEF\xBB\xBF" "a\nb", TextEncoding::Utf8, {"a", "b"}},
+    {"byte_order_mark_with_bytes_not_utf8", "\xEF\xBB\xBF" "\xE8\n", TextEncoding::Utf8,
+     {QString(QChar(0xFFFD))}},
+    {"sequence_cut_at_the_end", "a\n\xC3", TextEncoding::Cp1252, {"a", QString::fromUtf16(u"\u00C3")}},
+    {"overlong_form", "\xC0\xAF\n", TextEncoding::Cp1252, {QString::fromUtf16(u"\u00C0\u00AF")}},
+    {"surrogate", "\xED\xA0\x80\n", TextEncoding::Cp1252, {QString::fromUtf16(u"\u00ED\u00A0\u20AC")}},
+    {"utf8_after_a_long_ascii_run", QByteArray(100, 'x') + "\r\xC3\xA8", TextEncoding::Utf8,
+     {QString(100, u'x'), QString::fromUtf16(u"\u00E8")}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, TextEncodingTest,
+                         testing::Combine(testing::ValuesIn(kEncodingCases), testing::Values(1, 2, 3, 7, 1 << 20)));
+
+// Line ends at every position of the eight-byte words the count reads at once.
+TEST_F(TextFileTest, ScanCountsTheLinesTheReaderFinds)
+{
+    const QList<QByteArray> ends{"\r\n", "\n", "\r", "\r\n", "\n\r", "\r\r\n"};
+    for (const QByteArray &tail : {QByteArray(), QByteArray("x"), QByteArray("\r")}) {
+        QByteArray bytes;
+        for (int i = 0; i < 600; ++i)
+            bytes += QByteArray(i % 19, char('a' + i % 26)) + ends[i % ends.size()];
+        bytes += tail;
+        put(bytes);
+        TextLineReader reader(7);
+        ASSERT_TRUE(reader.open(path()));
+        QByteArray line;
+        qint64 n = 0;
+        while (reader.readRawLine(line))
+            ++n;
+        for (int chunk : {5, 8, 13, 1 << 20}) {
+            const TextFileScan scan = scanTextFile(path(), chunk);
+            EXPECT_EQ(scan.lines, n) << "chunk " << chunk << " tail " << tail.size();
+        }
+    }
+}
+
+TEST_F(TextFileTest, LineEndedTellsALastLineWithoutItsEnd)
+{
+    put("a;b\rc");
+    TextLineReader reader(2);
+    ASSERT_TRUE(reader.open(path()));
+    QString line;
+    ASSERT_TRUE(reader.readLine(line));
+    EXPECT_TRUE(reader.lineEnded());
+    ASSERT_TRUE(reader.readLine(line));
+    EXPECT_FALSE(reader.lineEnded());
+}
 
 TEST_F(TextFileTest, MissingFileIsAnError)
 {

@@ -967,9 +967,11 @@ TEST_F(Finestre, WorkTableFromAFileIsCreatedAndFilledThroughTheImportWindow)
     w.ButtonSelezioneClick();
     EXPECT_EQ(valori(QStringLiteral("SELECT CODICE || ':' || COALESCE(CAST(PREZZO AS VARCHAR(20)), 'null') FROM "
                                     "TMP_LISTINOPREZZI ORDER BY CODICE")),
-              (QStringList{QStringLiteral("B1:null"), QStringLiteral("V1:0.25")}));
-    EXPECT_TRUE(msg().texts().contains(QStringLiteral("Importazione effettuata")));
-    EXPECT_EQ(w.Panel2->text(), QStringLiteral("Record presenti tabella TMP_LISTINOPREZZI : 2    "));
+              QStringList{QStringLiteral("V1:0.25")}); // "x" is no price: its row is not stored
+    EXPECT_TRUE(msg().texts().contains(
+        QStringLiteral("Importazione effettuata\rRighe importate: 1\rRighe non importate: 1 (vedere il riepilogo)")))
+        << msg().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(w.Panel2->text(), QStringLiteral("Record presenti tabella TMP_LISTINOPREZZI : 1    "));
 }
 
 // The end of an import says how it went: rows the server refused are

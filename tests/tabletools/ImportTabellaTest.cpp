@@ -75,7 +75,7 @@ TEST_F(ImportDb, CatalogueReadingGivesTypesSizesAndKey)
     EXPECT_FALSE(EsisteTabella(tra(), QStringLiteral("DEST' OR '1'='1")));
 }
 
-TEST_F(ImportDb, RowsAppendedWithBadValuesAsNullAndRefusedRowsReported)
+TEST_F(ImportDb, RowsWithRefusedValuesAndRowsTheServerRefusesAreReportedAndNotStored)
 {
     OpzioniImport o = opzioni("intestazione\r\n"
                               "A;1;12,50;25/03/2024;testo;3\r\n"
@@ -89,17 +89,22 @@ TEST_F(ImportDb, RowsAppendedWithBadValuesAsNullAndRefusedRowsReported)
     TImportFile imp(tra(), o, fb);
     ASSERT_EQ(imp.VerificaImportazione(), 0) << fb.lines.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(imp.righeContate(), 7);
-    EXPECT_EQ(imp.EseguiImportazione(), 4);
+    EXPECT_EQ(imp.EseguiImportazione(), 3);
+    EXPECT_EQ(imp.righeRifiutate(), 3);
+    // IMPORTO is a NUMERIC(12,2), kept as a BIGINT with a scale: 12,50 is read by that.
     EXPECT_EQ(righe(QStringLiteral("SELECT CODICE, QTA, PREZZO, DATA, NOTE, IMPORTO FROM DEST ORDER BY CODICE")),
               (QStringList{QStringLiteral("A|1|12,50|25/03/2024|testo|3,00"),
-                           QStringLiteral("B|<null>|1,50|<null>|<null>|<null>"),
-                           QStringLiteral("C|<null>|<null>|<null>|<null>|<null>"),
+                           QStringLiteral("C|<null>|<null>|<null>|<null>|12,50"),
                            QStringLiteral("D|4|2,00|01/01/2024|ultima|<null>")}));
     const QString log = fb.lines.join(QLatin1Char('\n'));
-    EXPECT_TRUE(log.contains(QStringLiteral("Errore nella riga 4: tipo campo non compatibile")));
-    EXPECT_TRUE(log.contains(QStringLiteral("Errore nella riga 6: tipo campo non compatibile"))); // 12,50 in a BIGINT
+    EXPECT_TRUE(fb.lines.contains(QStringLiteral(
+        "Errore nella riga 4: Valore non valido per il campo QTA: \"x\" non è un numero intero; Valore non valido per il "
+        "campo DATA: \"31/02/2024\" non è una data valida (gg/mm/aaaa) (riga non importata)")))
+        << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("Fallito iserimento riga 5: ")));
-    EXPECT_TRUE(log.contains(QStringLiteral("Fallito iserimento riga 7: ")));
+    EXPECT_TRUE(fb.lines.contains(QStringLiteral("Errore nella riga 7: Valore non valido per il campo CODICE: \"TROPPOLUNGO\" "
+                                                 "è più lungo di 5 caratteri (ne ha 11) (riga non importata)")))
+        << log.toStdString();
     EXPECT_TRUE(fb.lines.first().startsWith(QStringLiteral("Inizio ")));
     EXPECT_TRUE(fb.lines.last().startsWith(QStringLiteral("Fine ")));
 }
@@ -112,10 +117,11 @@ TEST_F(ImportDb, PerFieldValidationNamesEachField)
     TImportFile imp(tra(), o, fb);
     ASSERT_EQ(imp.VerificaImportazione(), 0);
     imp.EseguiImportazione();
-    EXPECT_TRUE(fb.lines.contains(QStringLiteral("Errore nel Campo QTA della riga 2: tipo campo non compatibile con il "
-                                                 "valore nel file in importazione")));
-    EXPECT_TRUE(fb.lines.contains(QStringLiteral("Errore nel Campo PREZZO della riga 2: tipo campo non compatibile con "
-                                                 "il valore nel file in importazione")));
+    EXPECT_TRUE(fb.lines.contains(QStringLiteral("Errore nel Campo QTA della riga 2: \"x\" non è un numero intero "
+                                                 "(riga non importata)")));
+    EXPECT_TRUE(fb.lines.contains(QStringLiteral("Errore nel Campo PREZZO della riga 2: \"y\" non è un numero (la virgola "
+                                                 "separa i decimali) (riga non importata)")));
+    EXPECT_EQ(imp.righeRifiutate(), 1);
 }
 
 TEST_F(ImportDb, LineBreakTagBecomesCrLfInTexts)
@@ -145,6 +151,80 @@ TEST_F(ImportDb, FieldCountRecordsSpanLinesAndTheIncompleteRestIsIgnored)
     EXPECT_EQ(imp.EseguiImportazione(), 1);
     EXPECT_EQ(righe(QStringLiteral("SELECT A, B, C FROM TRE")), QStringList{QStringLiteral("a|b\r\nc|d")});
 }
+
+// The values a user types in an office file, read by each column's type as
+// the catalogue has it, and files as other programs write them.
+struct CasoValori
+{
+    const char *nome;
+    QByteArray dati; // after the header line
+    QStringList righe;     // CODICE, FIDO, day, month of DATA, NOTA
+    QStringList messaggi;  // the summary's lines that start with "Errore"
+    qint64 rifiutate;
+};
+
+void PrintTo(const CasoValori &c, std::ostream *os) { *os << c.nome; }
+
+class Valori : public ImportDb, public ::testing::WithParamInterface<CasoValori>
+{
+};
+
+TEST_P(Valori, AreReadByTheColumnType)
+{
+    const CasoValori &c = GetParam();
+    exec(QStringLiteral("CREATE TABLE CLI (CODICE VARCHAR(5) NOT NULL PRIMARY KEY, FIDO NUMERIC(15,2), DATA DATE, "
+                        "NOTA VARCHAR(20))"));
+    OpzioniImport o = opzioni("CODICE;FIDO;DATA;NOTA\r\n" + c.dati);
+    o.tabella = QStringLiteral("CLI");
+    platform::RecordingFeedback fb;
+    TImportFile imp(tra(), o, fb);
+    ASSERT_EQ(imp.VerificaImportazione(), 0);
+    imp.EseguiImportazione();
+    QStringList messaggi;
+    for (const QString &l : std::as_const(fb.lines))
+        if (l.startsWith(QStringLiteral("Errore")))
+            messaggi << l;
+    EXPECT_EQ(messaggi, c.messaggi);
+    EXPECT_EQ(imp.righeRifiutate(), c.rifiutate);
+    EXPECT_EQ(imp.righeInserite() + imp.righeRifiutate(), imp.righeContate());
+    EXPECT_EQ(righe(QStringLiteral("SELECT CODICE, FIDO, EXTRACT(DAY FROM DATA), EXTRACT(MONTH FROM DATA), NOTA "
+                                   "FROM CLI ORDER BY CODICE")),
+              c.righe);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, Valori,
+    ::testing::Values(
+        CasoValori{"DecimalComma", "A;1500,50;01/02/2024;x\r\n", {"A|1500,50|1|2|x"}, {}, 0},
+        CasoValori{"ThousandsPoint", "A;1.234,50;15/03/2024;x\r\n", {"A|1234,50|15|3|x"}, {}, 0},
+        CasoValori{"DecimalPointAlone", "A;1500.5;;x\r\n", {"A|1500,50|<null>|<null>|x"}, {}, 0},
+        CasoValori{"Refused",
+                   "A;12,5x;01/02/2024;x\r\nB;1;31/02/2024;y\r\nC;2;;z\r\n",
+                   {"C|2,00|<null>|<null>|z"},
+                   {QString::fromUtf8("Errore nella riga 2: Valore non valido per il campo FIDO: \"12,5x\" non è un numero "
+                                      "(la virgola separa i decimali) (riga non importata)"),
+                    QString::fromUtf8("Errore nella riga 3: Valore non valido per il campo DATA: \"31/02/2024\" non è una "
+                                      "data valida (gg/mm/aaaa) (riga non importata)")},
+                   2},
+        CasoValori{"CrOnly", "A;1;01/02/2024;x\rB;2;01/02/2024;y\rC;3;01/02/2024;z\r",
+                   {"A|1,00|1|2|x", "B|2,00|1|2|y", "C|3,00|1|2|z"}, {}, 0},
+        CasoValori{"MixedLineEnds", "A;1;;x\r\nB;2;;y\nC;3;;z\rD;4;;w",
+                   {"A|1,00|<null>|<null>|x", "B|2,00|<null>|<null>|y", "C|3,00|<null>|<null>|z",
+                    "D|4,00|<null>|<null>|w"},
+                   {}, 0},
+        CasoValori{"Cp1252WithC3A8", "A;1;;\xC3\xA8\r\nB;2;;citt\xE0\r\n",
+                   {QString::fromUtf8("A|1,00|<null>|<null>|Ã¨"), QString::fromUtf8("B|2,00|<null>|<null>|città")}, {}, 0},
+        CasoValori{"Utf8", "\xEF\xBB\xBF" "A;1;;caff\xC3\xA8\r\nB;2;;\xE6\xBC\xA2\r\n",
+                   {QString::fromUtf8("A|1,00|<null>|<null>|caffè")},
+                   {QString::fromUtf8("Errore nella riga 3: Valore non valido per il campo NOTA: \"漢\" contiene il carattere "
+                                      "«漢» (U+6F22), che la codifica dell'archivio (CP1252) non può memorizzare (riga non "
+                                      "importata)")},
+                   1},
+        CasoValori{"LastLineCutShort", "A;1;01/02/2024;x\r\nB;2", {"A|1,00|1|2|x"},
+                   {QString::fromUtf8("Errore nella riga 3: riga incompleta (è l'ultima del file, non ha il fine riga e ha "
+                                      "meno campi della riga precedente; riga non importata)")},
+                   1}),
+    [](const auto &info) { return std::string(info.param.nome); });
 
 struct CasoVerifica
 {
