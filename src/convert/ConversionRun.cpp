@@ -12,20 +12,7 @@ namespace vardof::convert {
 
 namespace {
 
-bool sameFile(const QString &a, const QString &b)
-{
-    const QFileInfo fa(a);
-    const QFileInfo fb(b);
-    if (fa.exists() && fb.exists())
-        return fa.canonicalFilePath() == fb.canonicalFilePath();
-    return QDir::cleanPath(fa.absoluteFilePath()).compare(QDir::cleanPath(fb.absoluteFilePath()),
-#ifdef Q_OS_WIN
-                                                          Qt::CaseInsensitive
-#else
-                                                          Qt::CaseSensitive
-#endif
-                                                          ) == 0;
-}
+using platform::sameFile;
 
 // Passes everything on and writes the anomalies to their file as they come;
 // the file is opened at the first one, so a clean run leaves an older

@@ -791,10 +791,12 @@ bool FileConverter::run(Engine &engine, const QString &definitionPath)
         if ((row & 255) == 0)
             m_sink.step(row, total);
     }
-    // A line cut short by an error is not part of what was written so far.
+    // A run that stops on an error writes nothing: the destination keeps
+    // what it held (a former good conversion), never the lines up to the
+    // error, which a later import would take for the whole file.
     if (!complete) {
-        const qsizetype lastEnd = out.lastIndexOf("\r\n");
-        out.truncate(lastEnd < 0 ? 0 : lastEnd + 2);
+        destination.abort();
+        return false;
     }
     flush();
     if (writeFailed) {
@@ -805,16 +807,12 @@ bool FileConverter::run(Engine &engine, const QString &definitionPath)
         m_error = texts::sourceUnreadable(m_options.source, reader.errorString());
         return false;
     }
-    // A definition that cannot be applied still leaves the lines converted
-    // before it: the user sees where the definition went wrong.
     if (!destination.commit()) {
-        const QString reason = texts::destinationUnwritable(m_options.destination, destination.errorString());
-        m_error = m_error.isEmpty() ? reason : m_error + QLatin1Char('\n') + reason;
+        m_error = texts::destinationUnwritable(m_options.destination, destination.errorString());
         return false;
     }
-    if (complete)
-        m_sink.progress(100);
-    return complete;
+    m_sink.progress(100);
+    return true;
 }
 
 } // namespace vardof::convert

@@ -1,5 +1,7 @@
 #include "import/ImportRun.h"
 
+#include "platform/OutputFile.h"
+
 #include "import/DataFileReader.h"
 #include "import/ImportValues.h"
 #include "import/RigheScartate.h"
@@ -290,6 +292,19 @@ EsitoImport ImportRun::esegui(const QString &fileDati, bool saltaPrimaRiga, plat
     case FileDati::Illeggibile:
         sink.tell(platform::Error, QStringLiteral("Impossibile leggere il file \"%1\":\n%2").arg(fileDati, motivo));
         return EsitoImport::NonAvviato;
+    }
+    // The rejects (and their .log) written over the data file or its script
+    // would empty what the run reads.
+    if (!opzioni.fileScarti.isEmpty()) {
+        for (const QString &uscita : {opzioni.fileScarti, opzioni.fileScarti + QStringLiteral(".log")})
+            for (const QString &ingresso : {fileDati, percorsoScript(fileDati)})
+                if (platform::sameFile(uscita, ingresso)) {
+                    sink.tell(platform::Error,
+                              QStringLiteral("Il file degli scarti \"%1\" coincide con un file dell'importazione "
+                                             "(\"%2\"): indicarne un altro")
+                                  .arg(opzioni.fileScarti, ingresso));
+                    return EsitoImport::NonAvviato;
+                }
     }
     if (!sink.confirm(QStringLiteral("Avviare l'elaborazione?")))
         return EsitoImport::NonAvviato;

@@ -186,6 +186,21 @@ bool OutputFile::writeAll(const QString &target, const QByteArray &bytes, QStrin
     return ok;
 }
 
+bool sameFile(const QString &a, const QString &b)
+{
+    const QFileInfo fa(toNativeLocal(a));
+    const QFileInfo fb(toNativeLocal(b));
+    if (fa.exists() && fb.exists())
+        return fa.canonicalFilePath() == fb.canonicalFilePath();
+    return QDir::cleanPath(fa.absoluteFilePath()).compare(QDir::cleanPath(fb.absoluteFilePath()),
+#ifdef Q_OS_WIN
+                                                          Qt::CaseInsensitive
+#else
+                                                          Qt::CaseSensitive
+#endif
+                                                          ) == 0;
+}
+
 bool heldByAnotherProgram(const QString &path)
 {
     const QFileInfo info(toNativeLocal(path));

@@ -99,6 +99,10 @@ private:
 // in their own words: "Impossibile scrivere il file "{path}": {reason}".
 QString outputFileError(const QString &path, const QString &reason);
 
+// Whether two paths name the same file ('\' or '/', a link, a relative
+// path); compared as written when either does not exist yet.
+bool sameFile(const QString &a, const QString &b);
+
 // Whether another program holds `path` open for itself: LibreOffice's lock
 // file ".~lock.NAME#" beside it, a file that cannot be opened, or a lock on
 // the whole file (an exclusive open on Windows, a write lock elsewhere).

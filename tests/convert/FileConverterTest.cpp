@@ -318,14 +318,16 @@ struct BrokenCase
     const char *message;
 };
 class BrokenDefinition : public Conversion, public ::testing::WithParamInterface<BrokenCase> {};
-TEST_P(BrokenDefinition, stopsWithTheLineNamedAndOnlyTheHeaderWritten)
+// A run that stops on an error writes nothing: the former conversion stays
+// whole in the destination.
+TEST_P(BrokenDefinition, stopsWithTheLineNamedAndTheFormerFileWhole)
 {
     m_options.header = true;
+    writeBytes(destination(), "conversione precedente\r\n");
     const auto result = convert({GetParam().mode, "1;PRIMO;1;1;A;", GetParam().definitionLine}, "abc\r\ndef\r\n");
     EXPECT_FALSE(result.completed);
     EXPECT_EQ(result.error, QString::fromUtf8(GetParam().message));
-    EXPECT_TRUE(output().startsWith("PRIMO;")) << output().toStdString();
-    EXPECT_EQ(output().count("\r\n"), 1);
+    EXPECT_EQ(output(), QByteArray("conversione precedente\r\n"));
 }
 INSTANTIATE_TEST_SUITE_P(Cases, BrokenDefinition, ::testing::Values(
     BrokenCase{"[LUNGHEZZAFISSA]", "2;F;uno;3;A;",
@@ -347,12 +349,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, BrokenDefinition, ::testing::Values(
     BrokenCase{"[CSV]", "2;F;1+' '+9;A;",
                "Errore nella riga 3 del file di definizione (\"2;F;1+' '+9;A;\"): il campo 9 non esiste nella riga n. 1 del file origine, che ha 1 campi"}));
 
-TEST_F(Conversion, fieldBeyondALaterLineKeepsTheLinesWrittenSoFar)
+TEST_F(Conversion, fieldBeyondALaterLineLeavesTheFormerFileWhole)
 {
+    writeBytes(destination(), "x;y;\r\n");
     const auto result = convert({"[CSV]", "1;A;1;A;", "2;B;3;A;"}, "a;b;c\r\nd;e;f\r\ng\r\n");
     // Line 3 has one field and there are two definitions: field 3 is beyond both.
     EXPECT_FALSE(result.completed);
-    EXPECT_EQ(output(), crlf({"a;c;", "d;f;"}));
+    EXPECT_EQ(output(), crlf({"x;y;"})) << "the lines before the error would pass for the whole file";
     EXPECT_TRUE(result.error.contains(QStringLiteral("riga n. 3 del file origine"))) << result.error.toStdString();
 }
 

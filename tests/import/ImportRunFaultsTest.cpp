@@ -284,6 +284,40 @@ INSTANTIATE_TEST_SUITE_P(Cases, MaxErrori,
 
 // ---- rejects ---------------------------------------------------------------
 
+// Rejects written over the data file or its script would empty what the run
+// reads: such a path is refused before anything starts.
+TEST_F(ImportFaults, rejectsOntoAnInputAreRefusedAndTheInputsStayWhole)
+{
+    exec("CREATE TABLE NUMERATI (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(5))");
+    const auto c = caricaByte({"[SCRIPT]", "TABELLADESTINAZIONE=NUMERATI"}, "1;uno\r\n2;due\r\n");
+    ASSERT_TRUE(c.valido);
+    const QByteArray dati = leggi(file("dati.csv"));
+    const QByteArray script = leggi(file("dati.txt"));
+    ASSERT_FALSE(dati.isEmpty());
+    ASSERT_FALSE(script.isEmpty());
+    const struct
+    {
+        const char *scarti;
+        const char *coincide;
+    } casi[] = {{"dati.csv", "dati.csv"}, {"dati.txt", "dati.txt"}, {"./sub/../dati.csv", "dati.csv"}};
+    QDir(m_dir.path()).mkdir(QStringLiteral("sub"));
+    for (const auto &k : casi) {
+        SCOPED_TRACE(k.scarti);
+        test::RecordingSink s;
+        OpzioniImport o;
+        o.fileScarti = file(QString::fromLatin1(k.scarti));
+        ImportRun run(att(), tra(), c.parametri, c.colonne, c.chiavi);
+        EXPECT_EQ(run.esegui(file("dati.csv"), false, s, o, &s), EsitoImport::NonAvviato);
+        ASSERT_EQ(s.messaggi.size(), 1);
+        EXPECT_TRUE(s.messaggi.last().startsWith(QStringLiteral("errore: Il file degli scarti \"%1\" coincide con un "
+                                                                "file dell'importazione").arg(o.fileScarti)))
+            << s.messaggi.last().toStdString();
+        EXPECT_TRUE(s.messaggi.last().endsWith(QStringLiteral("%1\"): indicarne un altro").arg(QLatin1String(k.coincide))));
+        EXPECT_EQ(leggi(file("dati.csv")), dati);
+        EXPECT_EQ(leggi(file("dati.txt")), script);
+    }
+}
+
 TEST_F(ImportFaults, rejectsKeepEveryLineNotStoredAsItWasWithItsReason)
 {
     exec("CREATE TABLE NUMERATI (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(5))");
