@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QRandomGenerator>
 
@@ -375,7 +376,7 @@ TEST_F(Conversion, anomaliesFoundBeforeAStopAreStillWrittenToTheFile)
 {
     const auto result = convert({"[CSV]", "1;P;1;N;", "2;B;5;A;"}, "x\r\nx;y;z;w;v;u\r\n");
     EXPECT_FALSE(result.completed);
-    EXPECT_EQ(output(), QByteArray());
+    EXPECT_FALSE(QFileInfo::exists(destination())) << "a stopped run writes no destination";
     EXPECT_EQ(result.anomalyCount, 1);
     EXPECT_EQ(readBytes(anomaliesFile()),
               vardof::core::toCp1252(QStringLiteral("Riga n. 1, Colonna P, Il dato: \"x\" non è numerico")) + "\r\n");
