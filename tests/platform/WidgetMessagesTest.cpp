@@ -10,6 +10,8 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QDialog>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QTimer>
 
@@ -175,6 +177,28 @@ TEST(WidgetMessages, InputBoxHasItalianButtonsAndReturnsTheText)
               QStringLiteral("Bianchi"));
     seenButtons.sort();
     EXPECT_EQ(seenButtons, (QStringList{QStringLiteral("Annulla"), QStringLiteral("OK")}));
+}
+
+// A short text does not make a box narrower than its caption: window
+// managers cut a title that does not fit ("Va...oF", "F3 As... MENTO").
+TEST(WidgetMessages, BoxesAreAsWideAsTheirCaption)
+{
+    QFont grassetto = QApplication::font();
+    grassetto.setBold(true);
+    for (const QString &titolo : {QStringLiteral("VardoF"), QStringLiteral("F3 Assegna al campo DATAINSERIMENTO")}) {
+        const auto box = buildMessageBox(Plain, titolo, QStringLiteral("1"), Buttons::Ok);
+        box->adjustSize();
+        EXPECT_GE(box->sizeHint().width(), QFontMetrics(grassetto).horizontalAdvance(titolo) + 100)
+            << titolo.toStdString();
+    }
+    int larghezza = 0;
+    whenModalShows([&](QWidget *w) {
+        larghezza = std::max(w->width(), w->minimumWidth());
+        qobject_cast<QDialog *>(w)->reject();
+    });
+    WidgetMessages messages;
+    messages.input(QStringLiteral("F3 Assegna al campo DATAINSERIMENTO"), QStringLiteral("Valore:"), QString());
+    EXPECT_GE(larghezza, QFontMetrics(grassetto).horizontalAdvance(QStringLiteral("F3 Assegna al campo DATAINSERIMENTO")) + 100);
 }
 
 TEST(WidgetMessages, CancelledInputBoxIsNullopt)

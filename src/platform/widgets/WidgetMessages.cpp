@@ -3,6 +3,11 @@
 #include <QApplication>
 #include <QInputDialog>
 #include <QMessageBox>
+#include <QStyle>
+#include <QLineEdit>
+#include <QSpacerItem>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QPushButton>
 
 namespace vardof::platform {
@@ -51,6 +56,17 @@ QList<ItalianButton> italianButtons(Buttons buttons)
     return {ok};
 }
 
+// The width a window needs for its whole caption in the title bar: the
+// caption in a bold face (as window managers draw it) plus the room of the
+// icon and the three buttons. A box with a short text would otherwise be
+// narrower than its title ("Va...oF").
+int larghezzaTitolo(const QString &caption)
+{
+    QFont f = QApplication::font();
+    f.setBold(true);
+    return QFontMetrics(f).horizontalAdvance(caption) + 140;
+}
+
 QWidget *defaultParent()
 {
     return QApplication::activeModalWidget() ? QApplication::activeModalWidget()
@@ -70,6 +86,11 @@ std::unique_ptr<QMessageBox> buildMessageBox(MessageKind kind, const QString &ca
     for (const ItalianButton &b : list)
         box->addButton(b.standard)->setText(QString::fromUtf16(b.text));
     box->setDefaultButton(list.front().standard);
+    // QMessageBox sizes itself to its text: a spacer across its grid keeps
+    // it as wide as its caption.
+    if (auto *grid = qobject_cast<QGridLayout *>(box->layout()))
+        grid->addItem(new QSpacerItem(larghezzaTitolo(box->windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     if (buttons == Buttons::Ok)
         box->setEscapeButton(QMessageBox::Ok);
     else if (buttons == Buttons::YesNo)
@@ -112,6 +133,10 @@ std::optional<QString> WidgetMessages::input(const QString &caption, const QStri
     dialog.setTextValue(defaultValue);
     dialog.setOkButtonText(QStringLiteral("OK"));
     dialog.setCancelButtonText(QStringLiteral("Annulla"));
+    // The dialog's layout sets its own minimum size: the text box carries
+    // the width the caption needs.
+    if (auto *edit = dialog.findChild<QLineEdit *>())
+        edit->setMinimumWidth(larghezzaTitolo(dialog.windowTitle()) - 2 * dialog.style()->pixelMetric(QStyle::PM_LayoutLeftMargin));
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.textValue();
