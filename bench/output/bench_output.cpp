@@ -1,7 +1,8 @@
 // The answer export against the bare minimum that writes the same output,
 // in the same run, on the same answer:
 //   - CSV: our text export (";", no header) against a bare loop that reads
-//     the statement and writes each value's text joined by ";" with CR LF;
+//     the statement and writes each value's text joined by ";" with CR LF,
+//     a value holding ";", a quote or a line break quoted;
 //     the two files are compared byte for byte before any time is reported;
 //   - XLSX: our export against libxlsxwriter alone writing the same cells
 //     (numbers, dates with their format, text) in constant-memory mode.
@@ -108,7 +109,24 @@ bool bareCsv(db::Transaction &t, qint64 rows, const QString &out)
         for (int i = 0; i < n; ++i) {
             if (i > 0)
                 buffer += ';';
-            core::appendCp1252(rs.text(i), buffer);
+            // A value holding ";", a quote or a line break goes quoted, its
+            // quotes doubled: the least a CSV reader needs.
+            const QString v = rs.text(i);
+            bool quota = false;
+            for (QChar c : v)
+                if (c == u';' || c == u'"' || c == u'\r' || c == u'\n') {
+                    quota = true;
+                    break;
+                }
+            if (quota) {
+                QString q = v;
+                q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+                buffer += '"';
+                core::appendCp1252(q, buffer);
+                buffer += '"';
+            } else {
+                core::appendCp1252(v, buffer);
+            }
         }
         buffer += "\r\n";
         if (buffer.size() >= (1 << 16)) {
@@ -317,7 +335,7 @@ int main(int argc, char **argv)
               .arg(rows / 2)
               .arg(rows);
     const std::pair<const char *, const char *> righe[] = {
-        {"bare-csv", "bare loop: statement rows as text joined by \";\", CP1252, CR LF"},
+        {"bare-csv", "bare loop: statement rows as text joined by \";\" (quoted where a value needs it), CP1252, CR LF"},
         {"ours-csv", "our text export (\";\", no header; no row count, as `vardof query --esporta csv` off a terminal), same bytes"},
         {"bare-xlsx", "libxlsxwriter alone, constant memory, the same cells"},
         {"ours-xlsx", "our XLSX export (the file then put in place)"},

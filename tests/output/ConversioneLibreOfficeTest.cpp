@@ -23,6 +23,22 @@ namespace {
 class ConversioneLibreOffice : public OutputDb
 {
 protected:
+    // The CSV handed to the stand-in, and a converter from it to `uscita`.
+    output::TSofficeConvertTo convertitore(const QString &uscita, int limiteMs)
+    {
+        const QString ingresso = m_lavoro.file(QStringLiteral("risposta.csv"));
+        QFile csv(ingresso);
+        EXPECT_TRUE(csv.open(QIODevice::WriteOnly));
+        csv.write("ID;NOME\r\n1;\"ROSSI\"\r\n");
+        csv.close();
+        output::TSofficeConvertTo conv;
+        conv.DirProgramma = m_bin.path();
+        conv.FileIngresso = ingresso;
+        conv.FileUscita = uscita;
+        conv.LimiteMs = limiteMs;
+        return conv;
+    }
+
     TempDir m_bin;    // where the stand-in soffice lies
     TempDir m_lavoro; // the CSV handed to it, and what it writes
     const QString m_figlio = m_bin.file(QStringLiteral("figlio.pid"));
@@ -66,11 +82,6 @@ TEST_P(Convertitore, endsWithinItsLimitAndLeavesNoPartialFile)
     case CasoConvertitore::Fallisce: scriviSoffice(m_bin.path(), QStringLiteral("echo 'errore di prova' >&2\nexit 3")); break;
     case CasoConvertitore::Blocca: scriviSoffice(m_bin.path(), bloccato(m_figlio)); break;
     }
-    const QString ingresso = m_lavoro.file(QStringLiteral("risposta.csv"));
-    QFile csv(ingresso);
-    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
-    csv.write("ID;NOME\r\n1;\"ROSSI\"\r\n");
-    csv.close();
     // The file a former export left: replaced only by a whole workbook.
     const QString uscita = m_out.file(QStringLiteral("export.xls"));
     QFile vecchio(uscita);
@@ -78,11 +89,7 @@ TEST_P(Convertitore, endsWithinItsLimitAndLeavesNoPartialFile)
     vecchio.write("VECCHIO");
     vecchio.close();
 
-    output::TSofficeConvertTo conv;
-    conv.DirProgramma = m_bin.path();
-    conv.FileIngresso = ingresso;
-    conv.FileUscita = uscita;
-    conv.LimiteMs = c.limiteMs;
+    output::TSofficeConvertTo conv = convertitore(uscita, c.limiteMs);
     int domande = 0;
     QElapsedTimer orologio;
     orologio.start();
@@ -138,18 +145,8 @@ TEST_F(ConversioneLibreOffice, PrimoAvvioConUnProfiloNuovo)
         if (c.profiloPronto)
             ASSERT_TRUE(QDir().mkpath(temp.path() + QStringLiteral("/vardof-libreoffice-")
                                       + qEnvironmentVariable("USER", QStringLiteral("utente")) + QStringLiteral("/user")));
-        const QString ingresso = m_lavoro.file(QStringLiteral("risposta.csv"));
-        QFile csv(ingresso);
-        ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
-        csv.write("ID;NOME\r\n1;\"ROSSI\"\r\n");
-        csv.close();
         const QString uscita = m_out.file(QStringLiteral("export.xls"));
-
-        output::TSofficeConvertTo conv;
-        conv.DirProgramma = m_bin.path();
-        conv.FileIngresso = ingresso;
-        conv.FileUscita = uscita;
-        conv.LimiteMs = 60000;
+        output::TSofficeConvertTo conv = convertitore(uscita, 60000);
         const bool ok = conv.Converti([] { return true; });
         if (tmpdir.isNull())
             qunsetenv("TMPDIR");
@@ -169,16 +166,7 @@ TEST_F(ConversioneLibreOffice, DueAvviiSenzaRisultatoSonoUnFallimento)
 {
     const QString avvii = m_bin.file(QStringLiteral("avvii"));
     scriviSoffice(m_bin.path(), QStringLiteral("echo x >> '%1'\necho 'profilo non utilizzabile' >&2\nexit 81").arg(avvii));
-    const QString ingresso = m_lavoro.file(QStringLiteral("risposta.csv"));
-    QFile csv(ingresso);
-    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
-    csv.write("ID\r\n1\r\n");
-    csv.close();
-    output::TSofficeConvertTo conv;
-    conv.DirProgramma = m_bin.path();
-    conv.FileIngresso = ingresso;
-    conv.FileUscita = m_out.file(QStringLiteral("export.xls"));
-    conv.LimiteMs = 60000;
+    output::TSofficeConvertTo conv = convertitore(m_out.file(QStringLiteral("export.xls")), 60000);
     EXPECT_FALSE(conv.Converti([] { return true; }));
     EXPECT_EQ(conv.errore(), QStringLiteral("Conversione con LibreOffice non riuscita:\rprofilo non utilizzabile"));
     EXPECT_EQ(leggiFile(avvii).count('x'), 2);

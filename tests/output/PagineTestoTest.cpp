@@ -203,16 +203,23 @@ TEST(PagineTesto, PaginaPienaSenzaNumerazione)
 // at 43 a page give two full pages and a half one, with a totals line.
 class PagineRisposta : public OutputDb
 {
+protected:
+    // `n` rows: N and V = N * 1000,5, totalled with two decimals.
+    output::RispostaDaEsportare numerate(int n)
+    {
+        output::RispostaDaEsportare r;
+        r.sql = QStringList{QStringLiteral("WITH RECURSIVE R (N) AS (SELECT 1 FROM RDB$DATABASE UNION ALL "
+                                           "SELECT N + 1 FROM R WHERE N < %1)").arg(n),
+                            QStringLiteral("SELECT CAST(N AS INTEGER) AS N, CAST(N * 1000.5 AS DOUBLE PRECISION) AS V FROM R")};
+        r.transazione = &tra();
+        r.campi = {{0, QStringLiteral("N"), {}, 4, 0}, {1, QStringLiteral("V"), {}, 12, 11}};
+        return r;
+    }
 };
 
 TEST_F(PagineRisposta, DuePagineEMezzoConTotaliENumeri)
 {
-    output::RispostaDaEsportare r;
-    r.sql = QStringList{QStringLiteral("WITH RECURSIVE R (N) AS (SELECT 1 FROM RDB$DATABASE UNION ALL "
-                                       "SELECT N + 1 FROM R WHERE N < 107)"),
-                        QStringLiteral("SELECT CAST(N AS INTEGER) AS N, CAST(N * 1000.5 AS DOUBLE PRECISION) AS V FROM R")};
-    r.transazione = &tra();
-    r.campi = {{0, QStringLiteral("N"), {}, 4, 0}, {1, QStringLiteral("V"), {}, 12, 11}};
+    const output::RispostaDaEsportare r = numerate(107);
     output::OpzioniPagine o;
     o.titolo = QStringLiteral("Elenco");
     o.righePerPagina = 50;
@@ -266,12 +273,7 @@ TEST_F(PagineRisposta, TotaliMaiSoliSullaPaginaNuova)
     } casi[] = {{41, 1}, {42, 2}, {43, 2}, {85, 3}};
     for (const auto &c : casi) {
         SCOPED_TRACE(c.record);
-        output::RispostaDaEsportare r;
-        r.sql = QStringList{QStringLiteral("WITH RECURSIVE R (N) AS (SELECT 1 FROM RDB$DATABASE UNION ALL "
-                                           "SELECT N + 1 FROM R WHERE N < %1)").arg(c.record),
-                            QStringLiteral("SELECT CAST(N AS INTEGER) AS N, CAST(N * 1000.5 AS DOUBLE PRECISION) AS V FROM R")};
-        r.transazione = &tra();
-        r.campi = {{0, QStringLiteral("N"), {}, 4, 0}, {1, QStringLiteral("V"), {}, 12, 11}};
+        const output::RispostaDaEsportare r = numerate(c.record);
         output::OpzioniPagine o;
         o.righePerPagina = 50;
         platform::RecordingFeedback fb;
