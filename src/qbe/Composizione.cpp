@@ -17,9 +17,69 @@ bool eCarattereNome(QChar c)
 
 } // namespace
 
+namespace {
+
+// Where `parola` stands in `testo` as a word of its own, outside quoted
+// text; -1 when it does not ("'%Calcestruzzi%'" and RAGIONESOCIALE_CALCOLATA
+// hold no CALC).
+int parolaChiave(const QString &testo, QLatin1String parola)
+{
+    bool apice = false;
+    const int n = int(parola.size());
+    for (int i = 0; i + n <= testo.size(); ++i) {
+        const QChar c = testo[i];
+        if (c == QLatin1Char('\'')) {
+            apice = !apice;
+            continue;
+        }
+        if (apice || QStringView(testo).mid(i, n).compare(parola, Qt::CaseInsensitive) != 0)
+            continue;
+        const bool prima = i == 0 || !eCarattereNome(testo[i - 1]);
+        const bool dopo = i + n == testo.size() || !eCarattereNome(testo[i + n]);
+        if (prima && dopo)
+            return i;
+    }
+    return -1;
+}
+
+// Only a condition written between parentheses can be a computed column or
+// an extraction: any other text is a plain search, whatever words it holds
+// ("calcestruzzi", "extraction").
+bool traParentesi(const QString &condizione)
+{
+    return condizione.trimmed().startsWith(QLatin1Char('('));
+}
+
+// An extracted column as GROUP BY names it: its expression without "AS alias".
+QString senzaAlias(const QString &espressione)
+{
+    int profondita = 0;
+    bool apice = false;
+    int ultimoAs = -1;
+    for (int i = 0; i < espressione.size(); ++i) {
+        const QChar c = espressione[i];
+        if (c == QLatin1Char('\''))
+            apice = !apice;
+        if (apice)
+            continue;
+        if (c == QLatin1Char('('))
+            ++profondita;
+        else if (c == QLatin1Char(')'))
+            --profondita;
+        else if (profondita == 0 && i > 0 && espressione[i - 1].isSpace()
+                 && QStringView(espressione).mid(i, 3).compare(QLatin1String("AS "), Qt::CaseInsensitive) == 0)
+            ultimoAs = i;
+    }
+    return ultimoAs < 0 ? espressione.trimmed() : espressione.left(ultimoAs).trimmed();
+}
+
+} // namespace
+
 QString EstraiCalc(const QString &condizione)
 {
-    const int at = condizione.indexOf(QLatin1String("CALC"), 0, Qt::CaseInsensitive);
+    if (!traParentesi(condizione))
+        return QString();
+    const int at = parolaChiave(condizione, QLatin1String("CALC"));
     if (at < 0)
         return QString();
     const QString resto = condizione.mid(at + 4, 255);
@@ -39,8 +99,9 @@ QString EstraiCalc(const QString &condizione)
 
 QString EstraiExtract(const QString &condizione)
 {
-    const QString upper = condizione.toUpper();
-    return upper.contains(QLatin1String("EXTRACT")) ? upper : QString();
+    if (!traParentesi(condizione) || parolaChiave(condizione, QLatin1String("EXTRACT")) < 0)
+        return QString();
+    return condizione.toUpper();
 }
 
 bool TestGroupBy(const QString &testo)
@@ -455,6 +516,7 @@ BloccoComposto ComponiBlocco(const std::vector<RigaInt> &righe, const QString &t
     QStringList ordineProgressivo;
     QStringList selezione;
     QStringList semplici;
+    QStringList estratte; // extracted columns: grouped like the shown ones
     std::vector<bool> calcolata(size_t(n), false);
     for (int i = 0; i < n; ++i) {
         const RigaInt &r = righe[size_t(i)];
@@ -467,8 +529,10 @@ BloccoComposto ComponiBlocco(const std::vector<RigaInt> &righe, const QString &t
         }
         if (c.tenuta) {
             selezione << c.testo;
-            if (!c.daCalc)
+            if (!c.daCalc) {
                 ++blocco.colonneContate;
+                estratte << senzaAlias(c.testo);
+            }
         }
     }
     blocco.righe << QStringLiteral("SELECT");
@@ -560,10 +624,10 @@ BloccoComposto ComponiBlocco(const std::vector<RigaInt> &righe, const QString &t
     }
 
     // GROUP BY
-    if (chiedeGroupBy && blocco.colonneContate > 0) {
+    if (chiedeGroupBy && blocco.colonneContate > 0 && !(semplici.isEmpty() && estratte.isEmpty())) {
         blocco.groupBy = true;
         blocco.righe << QStringLiteral("GROUP BY");
-        aggiungiElenco(blocco.righe, semplici);
+        aggiungiElenco(blocco.righe, semplici + estratte);
     }
 
     // A running sum with order columns shows the answer in that order.

@@ -75,8 +75,14 @@ TEST_P(Calc, takesTheTextUpToItsClosingParenthesis)
 INSTANTIATE_TEST_SUITE_P(Casi, Calc, ::testing::Values(
     Coppia{"(CALC (PREZZO*QTA) AS TOTALE)", " (PREZZO*QTA) AS TOTALE"},
     Coppia{"(Calc (Sum(IMPORTO)) as Tot)", " (Sum(IMPORTO)) as Tot"},
-    Coppia{"calc PREZZO*2", " PREZZO*2"},
-    Coppia{"calcio", "io"},
+    // Only a condition between parentheses holding CALC as a word is a
+    // computed column: the rest are searches and conditions.
+    Coppia{"calc PREZZO*2", ""},
+    Coppia{"calcio", ""},
+    Coppia{"Calcestruzzi Rossi", ""},
+    Coppia{"(RAGIONESOCIALE LIKE '%Calcestruzzi%')", ""},
+    Coppia{"(RAGIONESOCIALE_CALCOLATA = 'X')", ""},
+    Coppia{" (CALC (A) AS X)", " (A) AS X"},
     Coppia{"(CALC (A) AS X) AND (B)", " (A) AS X"},
     Coppia{"(CALC A) CALC B)", " A"},
     Coppia{"PREZZO", ""},
@@ -86,14 +92,18 @@ INSTANTIATE_TEST_SUITE_P(Casi, Calc, ::testing::Values(
 TEST(Calc, readsAtMost255CharactersAfterTheKeyword)
 {
     const QString lungo(400, QLatin1Char('A'));
-    EXPECT_EQ(EstraiCalc(QStringLiteral("CALC") + lungo).size(), 255);
+    EXPECT_EQ(EstraiCalc(QStringLiteral("(CALC ") + lungo).size(), 255);
 }
 
 TEST(Extract, isTheWholeConditionInUpperCase)
 {
-    EXPECT_EQ(EstraiExtract(QStringLiteral("extract(month from XX.D) as mese")),
-              QStringLiteral("EXTRACT(MONTH FROM XX.D) AS MESE"));
+    EXPECT_EQ(EstraiExtract(QStringLiteral("(extract(month from XX.D)) as mese")),
+              QStringLiteral("(EXTRACT(MONTH FROM XX.D)) AS MESE"));
     EXPECT_EQ(EstraiExtract(QStringLiteral("ROSSI")), QString());
+    // Not between parentheses, or only the letters: a search, a condition.
+    EXPECT_EQ(EstraiExtract(QStringLiteral("extract(month from XX.D) as mese")), QString());
+    EXPECT_EQ(EstraiExtract(QStringLiteral("extraction")), QString());
+    EXPECT_EQ(EstraiExtract(QStringLiteral("(NOTE LIKE '%extract%')")), QString());
 }
 
 TEST(GroupBy, isAskedByAnyAggregateWord)
