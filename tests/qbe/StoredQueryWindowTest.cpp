@@ -472,6 +472,65 @@ INSTANTIATE_TEST_SUITE_P(
                                     {"5"}}),
     [](const auto &info) { return std::string(info.param.nome); });
 
+// COUNT or SUM on a row that filters keeps the filter: the total goes to
+// a row of a column neither shown nor conditioned, and the totals cover
+// only the filtered rows; without such a row the user is asked first.
+struct CasoFiltroTenuto
+{
+    const char *nome;
+    std::vector<std::tuple<int, const char *, int, const char *>> righe; // Numero, Nome, Mostra, Condizione
+    bool risposta;               // to the question, when asked
+    QStringList domande;         // the questions asked
+    const char *condizioneCitta; // the CITTA row afterwards
+    QStringList primaColonna;    // the answer's first column ("" none: not run)
+};
+
+class FiltroTenuto : public FinestraStorico, public ::testing::WithParamInterface<CasoFiltroTenuto>
+{
+};
+
+TEST_P(FiltroTenuto, theTotalsCoverTheFilteredRows)
+{
+    const CasoFiltroTenuto &c = GetParam();
+    std::vector<storedqueries::RigaStoInt> righe;
+    for (const auto &[numero, nome, mostra, cond] : c.righe)
+        righe.push_back({numero, QString::fromUtf8(nome), mostra, QString::fromUtf8(cond)});
+    salvaRighe(righe);
+    auto form = apri();
+    vaiA(*form, QStringLiteral("CITTA"));
+    test::whenShown<TQRaggruppamentiForm>([&](TQRaggruppamentiForm *d) { d->ButtonOk->click(); });
+    m_services.messages().queueAnswer(c.risposta ? platform::Answer::Yes : platform::Answer::No);
+    bottone(*form, "ButtonCount")->click();
+    EXPECT_EQ(m_services.messages().texts(), c.domande);
+    EXPECT_EQ(condizione(*form, QStringLiteral("CITTA")), QString::fromUtf8(c.condizioneCitta));
+    if (c.primaColonna.isEmpty())
+        return;
+    bottone(*form, "ButtonEseguiInterrogazione")->click();
+    ASSERT_TRUE(form->rispostaVisibile());
+    EXPECT_EQ(colonna(*form, 0), c.primaColonna);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, FiltroTenuto,
+    ::testing::Values(
+        CasoFiltroTenuto{"filtroTenuto",
+                         {{1, "CODICE", 0, ""}, {2, "CITTA", 1, "MILANO"}, {3, "FIDO", 0, ""}},
+                         // The count stands in CODICE's row, before CITTA: one customer in MILANO, one row.
+                         true, {}, "MILANO", {"1"}},
+        CasoFiltroTenuto{"nessunaRigaLiberaSiChiede",
+                         {{1, "CODICE", 1, ""}, {2, "CITTA", 1, "MILANO"}, {3, "FIDO", 0, "(FIDO > 0)"}},
+                         false,
+                         {"Il campo CITTA ha già la condizione \"MILANO\": il totale la sostituisce e le righe non "
+                          "saranno più filtrate. Continuare?"},
+                         "MILANO", {}},
+        CasoFiltroTenuto{"nessunaRigaLiberaSostituitaSeConfermato",
+                         {{1, "CODICE", 1, ""}, {2, "CITTA", 1, "MILANO"}, {3, "FIDO", 0, "(FIDO > 0)"}},
+                         true,
+                         {"Il campo CITTA ha già la condizione \"MILANO\": il totale la sostituisce e le righe non "
+                          "saranno più filtrate. Continuare?"},
+                         "(CALC (COUNT(CITTA)) AS TOT)", {}}),
+    [](const auto &info) { return std::string(info.param.nome); });
+
 TEST_F(FinestraStorico, theSumWithTheCurrentGroupingGoesToTheRowOfItsColumn)
 {
     salvaRighe({{1, "CODICE", 0, ""}, {2, "CITTA", 1, ""}, {3, "FIDO", 0, ""}});

@@ -1285,7 +1285,30 @@ void TIBLQueryForm::aggregato(bool conteggio)
         return;
     const QString condizione = conteggio ? condizioneConteggio(campo, form.nomeColonna())
                                          : condizioneSomma(campo, form.nomeColonna());
-    if (!scriviCondizione(row, condizione))
+    // A row holds one condition. When the column's row already filters the
+    // rows ("Napoli"), the filter stays and the total goes to the row of a
+    // column of the table that is neither shown nor conditioned; only when
+    // there is none is the filter replaced, and the user asked first.
+    int dove = row;
+    const QString attuale = m_tabInt.at(row).Condizione.trimmed();
+    if (!attuale.isEmpty() && EstraiCalc(attuale).isEmpty() && EstraiExtract(attuale).isEmpty()) {
+        dove = -1;
+        for (int i = 0; i < m_tabInt.size() && !eTestata(m_tabInt.at(i).Mostra); ++i) {
+            const RigaInt &r = m_tabInt.at(i);
+            if (i != row && eColonna(r.Mostra) && !eVisibile(r.Mostra) && r.Condizione.trimmed().isEmpty()) {
+                dove = i;
+                break;
+            }
+        }
+        if (dove < 0) {
+            if (!platform::confirm(QStringLiteral("Il campo %1 ha già la condizione \"%2\": il totale la sostituisce e "
+                                                  "le righe non saranno più filtrate. Continuare?")
+                                       .arg(campo, attuale)))
+                return;
+            dove = row;
+        }
+    }
+    if (!scriviCondizione(dove, condizione))
         return;
     if (form.deselezionaTutti())
         ButtonDeselezionaTuttoClick();
