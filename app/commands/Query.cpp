@@ -93,12 +93,13 @@ int eseguiSql(const RichiestaQuery &r)
     if (!query)
         return 1;
     qbe::TabRispTmp risposta;
-    if (!query->esegui(risposta))
-        return 1;
+    // What is sent is printed even when the server refuses it: that is
+    // what --sql is for; the reason is on standard error.
+    const bool eseguita = query->esegui(risposta);
     for (const QString &l : risposta.SQL())
         printLine(l);
     risposta.close();
-    return 0;
+    return eseguita ? 0 : 1;
 }
 
 int eseguiElenco(const RichiestaQuery &r)

@@ -182,6 +182,10 @@ check "a definition with a bad condition is read" 0 $?
 out=$("$vardof" --host "$host" query 5 --sql 2>&1)
 check "a bad statement" 1 $?
 contains "a bad statement: the message" "Si prega di verificare la sintassi delle condizioni o dei collegamenti" "$out"
+# What is sent stands on standard output all the same, the reason apart.
+out=$("$vardof" --host "$host" query 5 --sql 2> /dev/null)
+check "a bad statement: the statement on standard output" SELECT "$(head -1 <<< "$out")"
+contains "a bad statement: the condition as composed" "((XX.CITTA ==)) and" "$out"
 out=$("$vardof" --host "$host" query 99 --sql 2>&1)
 check "a missing query" 1 $?
 contains "a missing query: the message" "99 non trovata" "$out"
