@@ -6,6 +6,7 @@
 #include "platform/TextFile.h"
 #include "storedqueries/StoredQueryTables.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -565,6 +566,29 @@ EsitoImportazione ImportaDefinizioneQuery(db::Attachment &att, db::Transaction &
                                           platform::RunFeedback &avvisi)
 {
     EsitoImportazione esito;
+    // The file's code page is decided once for the whole file, as for the
+    // data files: UTF-8 when it has the mark or is all valid UTF-8 with
+    // some multi-byte sequence, else CP1252. A file with NUL bytes is no
+    // definition (a picture, an archive, a UTF-16 text): nothing is stored.
+    const platform::TextFileScan esame = platform::scanTextFile(file);
+    if (!esame.ok) {
+        esito.aperto = false;
+        esito.dettaglio = esame.error;
+        return esito;
+    }
+    {
+        QFile f(file);
+        if (f.open(QIODevice::ReadOnly)) {
+            while (!f.atEnd()) {
+                if (f.read(1 << 20).contains('\0')) {
+                    esito.aperto = false;
+                    esito.dettaglio = QStringLiteral("il file non è un file di testo (contiene byte nulli): "
+                                                     "nessuna query importata");
+                    return esito;
+                }
+            }
+        }
+    }
     QString percorso;
     {
         // First pass: the archive of the first query decides where the rows go.
@@ -574,6 +598,7 @@ EsitoImportazione ImportaDefinizioneQuery(db::Attachment &att, db::Transaction &
             esito.dettaglio = lettore.errorString();
             return esito;
         }
+        lettore.setEncoding(esame.encoding);
         QString riga;
         bool testa = false;
         while (prossimaRiga(lettore, riga)) {
@@ -596,6 +621,7 @@ EsitoImportazione ImportaDefinizioneQuery(db::Attachment &att, db::Transaction &
         esito.dettaglio = lettore.errorString();
         return esito;
     }
+    lettore.setEncoding(esame.encoding);
     tra.ensureStarted();
     traRighe.ensureStarted();
     db::executeSql(tra, QStringLiteral("SAVEPOINT VARDOF_DEFINIZIONE"));

@@ -256,6 +256,53 @@ TEST_F(ArchivioQuery, theFileIsWindowsTextWithTheLayoutLineByLine)
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM STOASP WHERE CODICE1=0 AND CODICE2=13")), 3);
 }
 
+// A definition file in the code page or in UTF-8 reads back the same
+// accents; one holding NUL bytes is no definition and stores nothing.
+TEST_F(ArchivioQuery, theFilesCodePageIsDecidedOnceAndNulBytesRefuseIt)
+{
+    query(1, QString::fromUtf8("Città"));
+    righeInt({{0, 1, 1, "CITTA", 1, "Forlì"}});
+    const QString file = m_dir.file(QStringLiteral("cp1252.txt"));
+    platform::RecordingFeedback f;
+    QString motivo;
+    ASSERT_TRUE(ScriviDefinizione(file, TestoDefinizione(att(), tra(), 1, f, kQuando), motivo));
+    const QByteArray cp1252 = leggiFile(file);
+    ASSERT_TRUE(cp1252.contains("Forl\xEC"));
+    const struct
+    {
+        const char *nome;
+        QByteArray bytes;
+        bool importata;
+    } casi[] = {
+        {"cp1252", cp1252, true},
+        {"utf8", QString::fromLatin1(cp1252).toUtf8(), true},
+        {"utf8ConMarca", QByteArray("\xEF\xBB\xBF") + QString::fromLatin1(cp1252).toUtf8(), true},
+        {"conNul", QByteArray(cp1252).replace("<FINEINTERROGAZIONE>", QByteArray("<FINEINTERROGAZIONE\0>", 22)), false},
+    };
+    int codice = 1;
+    for (const auto &c : casi) {
+        SCOPED_TRACE(c.nome);
+        const QString percorso = m_dir.file(QString::fromLatin1(c.nome) + QStringLiteral(".txt"));
+        QFile out(percorso);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(c.bytes);
+        out.close();
+        const int prima = conta(QStringLiteral("SELECT COUNT(*) FROM STOQUER"));
+        const EsitoImportazione esito = ImportaDefinizioneQuery(att(), tra(), percorso, f);
+        if (!c.importata) {
+            EXPECT_FALSE(esito.aperto);
+            EXPECT_TRUE(esito.dettaglio.contains(QStringLiteral("byte nulli"))) << esito.dettaglio.toStdString();
+            EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM STOQUER")), prima);
+            continue;
+        }
+        ASSERT_TRUE(esito.completa) << esito.dettaglio.toStdString();
+        ++codice;
+        const auto letti = leggiInt(QStringLiteral("CODICE1=0 AND CODICE2=%1").arg(codice));
+        ASSERT_EQ(letti.size(), 1u);
+        EXPECT_EQ(letti[0].condizione, std::optional<QString>(QString::fromUtf8("Forlì")));
+    }
+}
+
 TEST_F(ArchivioQuery, aConditionBeginningWithBlanksComesBackWithoutThem)
 {
     query(1, QStringLiteral("Spazi"));
