@@ -705,6 +705,8 @@ INSTANTIATE_TEST_SUITE_P(
                   [] {
                       test::whenShown<entry::TZunIn1Form>([](entry::TZunIn1Form *d) {
                           EXPECT_EQ(d->Label1->text(), QStringLiteral("Inserisci il valore:"));
+                          EXPECT_TRUE(d->windowTitle().startsWith(QStringLiteral("Inserisci valore - Ditta: ")))
+                              << d->windowTitle().toStdString();
                           d->Edit1->setText(QStringLiteral("L'AQUILA"));
                           d->ButtonOK->click();
                       });

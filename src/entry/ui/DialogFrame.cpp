@@ -1,4 +1,5 @@
 #include "entry/ui/DialogFrame.h"
+#include "platform/Messages.h"
 
 #include <QBoxLayout>
 #include <QFrame>
@@ -25,7 +26,9 @@ DialogFrame buildDialogFrame(QDialog *dialog)
     buttons->addWidget(f.ok);
     buttons->addWidget(f.cancel);
     outer->addLayout(buttons);
-    dialog->setWindowTitle(QStringLiteral("Dialog"));
+    // A caller that gives no caption of its own leaves the library's name,
+    // never an English word.
+    dialog->setWindowTitle(platform::applicationTitle());
     dialog->setModal(true);
     return f;
 }

@@ -1444,8 +1444,10 @@ void TIBLQueryForm::InserisciValore()
     const QString nome = m_tabInt.at(row).Nome;
     const core::ValueType tipo = tipoValore(nome);
     QString valore;
+    const QString titolo = QStringLiteral("Inserisci valore - Ditta: ") + m_ditta;
     if (tipo.kind == core::ValueType::Date || tipo.kind == core::ValueType::Timestamp) {
         entry::TZunDataForm form(this);
+        form.setWindowTitle(titolo);
         form.Label1->setText(QStringLiteral("Inserisci la data:"));
         form.exec();
         if (form.Risposta != 1)
@@ -1453,6 +1455,7 @@ void TIBLQueryForm::InserisciValore()
         valore = core::dateText(form.data());
     } else {
         entry::TZunIn1Form form(this);
+        form.setWindowTitle(titolo);
         form.Label1->setText(QStringLiteral("Inserisci il valore:"));
         form.Edit1->clear();
         form.exec();
