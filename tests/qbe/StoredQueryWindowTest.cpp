@@ -479,6 +479,7 @@ struct CasoFiltroTenuto
 {
     const char *nome;
     std::vector<std::tuple<int, const char *, int, const char *>> righe; // Numero, Nome, Mostra, Condizione
+    bool deseleziona;            // "Deseleziona tutti i campi"
     bool risposta;               // to the question, when asked
     QStringList domande;         // the questions asked
     const char *condizioneCitta; // the CITTA row afterwards
@@ -498,7 +499,10 @@ TEST_P(FiltroTenuto, theTotalsCoverTheFilteredRows)
     salvaRighe(righe);
     auto form = apri();
     vaiA(*form, QStringLiteral("CITTA"));
-    test::whenShown<TQRaggruppamentiForm>([&](TQRaggruppamentiForm *d) { d->ButtonOk->click(); });
+    test::whenShown<TQRaggruppamentiForm>([&](TQRaggruppamentiForm *d) {
+        d->CheckDeseleziona->setChecked(c.deseleziona);
+        d->ButtonOk->click();
+    });
     m_services.messages().queueAnswer(c.risposta ? platform::Answer::Yes : platform::Answer::No);
     bottone(*form, "ButtonCount")->click();
     EXPECT_EQ(m_services.messages().texts(), c.domande);
@@ -516,16 +520,20 @@ INSTANTIATE_TEST_SUITE_P(
         CasoFiltroTenuto{"filtroTenuto",
                          {{1, "CODICE", 0, ""}, {2, "CITTA", 1, "MILANO"}, {3, "FIDO", 0, ""}},
                          // The count stands in CODICE's row, before CITTA: one customer in MILANO, one row.
-                         true, {}, "MILANO", {"1"}},
+                         false, true, {}, "MILANO", {"1"}},
+        // Every row shown, but all about to be deselected: any empty row takes the total.
+        CasoFiltroTenuto{"tuttiDeselezionati",
+                         {{1, "CODICE", 1, ""}, {2, "CITTA", 1, "MILANO"}, {3, "FIDO", 1, ""}},
+                         true, true, {}, "MILANO", {"1"}},
         CasoFiltroTenuto{"nessunaRigaLiberaSiChiede",
                          {{1, "CODICE", 1, ""}, {2, "CITTA", 1, "MILANO"}, {3, "FIDO", 0, "(FIDO > 0)"}},
-                         false,
+                         false, false,
                          {"Il campo CITTA ha già la condizione \"MILANO\": il totale la sostituisce e le righe non "
                           "saranno più filtrate. Continuare?"},
                          "MILANO", {}},
         CasoFiltroTenuto{"nessunaRigaLiberaSostituitaSeConfermato",
                          {{1, "CODICE", 1, ""}, {2, "CITTA", 1, "MILANO"}, {3, "FIDO", 0, "(FIDO > 0)"}},
-                         true,
+                         false, true,
                          {"Il campo CITTA ha già la condizione \"MILANO\": il totale la sostituisce e le righe non "
                           "saranno più filtrate. Continuare?"},
                          "(CALC (COUNT(CITTA)) AS TOT)", {}}),

@@ -1295,7 +1295,9 @@ void TIBLQueryForm::aggregato(bool conteggio)
         dove = -1;
         for (int i = 0; i < m_tabInt.size() && !eTestata(m_tabInt.at(i).Mostra); ++i) {
             const RigaInt &r = m_tabInt.at(i);
-            if (i != row && eColonna(r.Mostra) && !eVisibile(r.Mostra) && r.Condizione.trimmed().isEmpty()) {
+            // With "Deseleziona tutti i campi" every row is about to be hidden.
+            const bool nascosta = !eVisibile(r.Mostra) || form.deselezionaTutti();
+            if (i != row && eColonna(r.Mostra) && nascosta && r.Condizione.trimmed().isEmpty()) {
                 dove = i;
                 break;
             }
