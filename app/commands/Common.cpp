@@ -3,7 +3,11 @@
 #include "db/Error.h"
 #include "entry/Context.h"
 #include "platform/Messages.h"
+#include "platform/HostPaths.h"
+#include "params/TTabXForm.h"
 #include "platform/Services.h"
+
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -107,8 +111,50 @@ void printError(const QString &text)
     std::fputs((testoTerminale(text) + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
 }
 
+namespace {
+
+// A local archive path names a file, not a server ("srv:path", "srv/3050:path");
+// a drive letter ("C:\\dati") is local.
+bool archivioLocale(const QString &percorso)
+{
+    const qsizetype duepunti = percorso.indexOf(QLatin1Char(':'));
+    if (duepunti < 0)
+        return true;
+    // "C:\dati\archivio.fdb" or "C:/dati/...": a drive, and no other colon.
+    return duepunti == 1 && percorso[0].isLetter() && percorso.size() > 2
+           && (percorso[2] == QLatin1Char('\\') || percorso[2] == QLatin1Char('/'))
+           && percorso.indexOf(QLatin1Char(':'), 2) < 0;
+}
+
+} // namespace
+
 std::unique_ptr<context::TTabForm> openUserContext(int user)
 {
+    // The library's entries keep the open-or-create procedure for their
+    // host; a command given an unknown user or a missing archive says so
+    // instead of creating an empty archive wherever it was started.
+    try {
+        params::TTabXForm store;
+        store.SetUserPerNum(user);
+        if (store.GetNomeUser().isEmpty()) {
+            platform::error(QStringLiteral("Utente %1 sconosciuto").arg(user));
+            return nullptr;
+        }
+        const QString archivio = store.CaricaParametro(QStringLiteral("Archivio")).trimmed();
+        if (archivio.isEmpty()) {
+            platform::error(QStringLiteral("Archivio dell'utente %1 non indicato").arg(user));
+            return nullptr;
+        }
+        const QString locale = platform::toNativeLocal(archivio);
+        if (archivioLocale(archivio) && !QFileInfo::exists(locale)
+            && !QFileInfo::exists(QFileInfo(locale).absolutePath() + QStringLiteral("/dati.ini"))) {
+            platform::error(QStringLiteral("Archivio \"%1\" inesistente").arg(archivio));
+            return nullptr;
+        }
+    } catch (const db::Error &e) {
+        platform::error(e.message());
+        return nullptr;
+    }
     std::unique_ptr<context::TTabForm> context;
     try {
         context = entry::CreaContestoLavoro(user);

@@ -16,6 +16,23 @@ contains "demo" "Ambiente dimostrativo pronto" "$out"
 out=$("$vardof" --host "$host" demo)
 contains "demo kept when present" "già presente" "$out"
 
+# A user the host does not know, or an archive that is not there: said, exit 1,
+# and no empty archive made in the folder the command was started from.
+vuota=$(mktemp -d)
+for utente in 0 99; do
+    out=$(cd "$vuota" && "$vardof" --host "$host" sync --utente "$utente" 2>&1)
+    check "unknown user $utente: exit" 1 $?
+    contains "unknown user $utente: message" "Utente $utente sconosciuto" "$out"
+done
+mv "$host/dati/archivio.fdb" "$host/dati/archivio.fdb.via"
+out=$(cd "$vuota" && "$vardof" --host "$host" query --elenco 2>&1)
+check "missing archive: exit" 1 $?
+contains "missing archive: message" "inesistente" "$out"
+check "missing archive: not created again" "no" "$([ -e "$host/dati/archivio.fdb" ] && echo si || echo no)"
+mv "$host/dati/archivio.fdb.via" "$host/dati/archivio.fdb"
+check "nothing made where the commands started" "" "$(ls -A "$vuota")"
+rm -rf "$vuota"
+
 # The examples the demo leaves in lavoro/, one command each as the README says.
 out=$("$vardof" --host "$host" import "$host/lavoro/listino_fornitore.csv" --salta-prima-riga 2>/dev/null)
 check "demo price list import" 0 $?
