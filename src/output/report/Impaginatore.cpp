@@ -17,21 +17,30 @@ constexpr int kSpazioY = 500;
 constexpr double kPuntiMinimi = 2;
 constexpr double kPuntiTitolo = 5;
 
+// `font` made smaller, down to `minimo` points, until `testo` fits
+// `larghezza`; never larger than it was. The same font when it fits.
+FontModello rimpicciolito(const QString &testo, int larghezza, const FontModello &font, double minimo, Misuratore &misura)
+{
+    const int serve = misura.larghezza(testo, font);
+    if (serve <= larghezza || serve <= 0 || larghezza <= 0)
+        return font;
+    FontModello f = font;
+    f.punti = std::max(minimo, std::floor(font.punti * larghezza / serve * 10) / 10);
+    while (f.punti > minimo && misura.larghezza(testo, f) > larghezza)
+        f.punti = std::max(minimo, f.punti - 0.25);
+    if (f.punti > font.punti)
+        f.punti = font.punti;
+    return f;
+}
+
 // A number is never cut: a cut amount reads as another amount. One that
 // does not fit its column is written in a smaller font, as small as it
 // takes; a text may still be cut with "…".
 std::optional<FontModello> fontCheEntra(const QString &testo, int larghezza, const FontModello &font, Misuratore &misura)
 {
-    if (testo.isEmpty() || !core::readNumber(testo))
+    if (testo.isEmpty() || larghezza <= 0 || !core::readNumber(testo) || misura.larghezza(testo, font) <= larghezza)
         return std::nullopt;
-    const int serve = misura.larghezza(testo, font);
-    if (serve <= larghezza || serve <= 0 || larghezza <= 0)
-        return std::nullopt;
-    FontModello f = font;
-    f.punti = std::max(kPuntiMinimi, std::floor(font.punti * larghezza / serve * 10) / 10);
-    while (f.punti > kPuntiMinimi && misura.larghezza(testo, f) > larghezza)
-        f.punti = std::max(kPuntiMinimi, f.punti - 0.25);
-    return f;
+    return rimpicciolito(testo, larghezza, font, kPuntiMinimi, misura);
 }
 
 } // namespace
@@ -122,15 +131,7 @@ void Impaginatore::apriPagina()
             // letters) is written smaller rather than cut; a much longer
             // one is cut at a still readable size.
             const int w = col[i].w - 2 * kSpazioX;
-            FontModello f = fontDi(c);
-            const int serve = m_misura.larghezza(titolo, f);
-            if (serve > w && w > 0) {
-                f.punti = std::max(kPuntiTitolo, std::floor(f.punti * w / serve * 10) / 10);
-                while (f.punti > kPuntiTitolo && m_misura.larghezza(titolo, f) > w)
-                    f.punti = std::max(kPuntiTitolo, f.punti - 0.25);
-                if (f.punti > fontDi(c).punti)
-                    f = fontDi(c);
-            }
+            const FontModello f = rimpicciolito(titolo, w, fontDi(c), kPuntiTitolo, m_misura);
             fonti.push_back(f);
             celle.push_back({tagliato(titolo, w, f, m_misura)});
         }
