@@ -15,10 +15,6 @@ bool eCarattereNome(QChar c)
     return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('$');
 }
 
-} // namespace
-
-namespace {
-
 // Where `parola` stands in `testo` as a word of its own, outside quoted
 // text; -1 when it does not ("'%Calcestruzzi%'" and RAGIONESOCIALE_CALCOLATA
 // hold no CALC).
@@ -624,7 +620,7 @@ BloccoComposto ComponiBlocco(const std::vector<RigaInt> &righe, const QString &t
     }
 
     // GROUP BY
-    if (chiedeGroupBy && blocco.colonneContate > 0 && !(semplici.isEmpty() && estratte.isEmpty())) {
+    if (chiedeGroupBy && blocco.colonneContate > 0) { // each counted column is in one of the two lists
         blocco.groupBy = true;
         blocco.righe << QStringLiteral("GROUP BY");
         aggiungiElenco(blocco.righe, semplici + estratte);
