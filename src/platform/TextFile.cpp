@@ -124,7 +124,9 @@ TextFileScan scanTextFile(const QString &path, int chunkSize)
     unsigned char last = 0;
     unsigned char head[3] = {0, 0, 0};
     qint64 total = 0;
+    quint64 nul = 0;
     const auto byte = [&](unsigned char c) {
+        nul |= c == 0;
         if (c == '\n') {
             if (!previousCr)
                 ++lines; // the LF of a CR LF was counted with its CR
@@ -163,6 +165,7 @@ TextFileScan scanTextFile(const QString &path, int chunkSize)
                 i += 8;
                 continue;
             }
+            nul |= bytesEqual(w, 0);
             const quint64 lf = bytesEqual(w, '\n');
             const quint64 cr = bytesEqual(w, '\r');
             if (lf | cr) {
@@ -184,6 +187,7 @@ TextFileScan scanTextFile(const QString &path, int chunkSize)
         ++lines; // a last line without its line end
     scan.ok = true;
     scan.lines = lines;
+    scan.nulBytes = nul != 0;
     scan.byteOrderMark = total >= 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF;
     const bool utf8File = utf8.valid && utf8.need == 0 && utf8.multiByte;
     scan.encoding = scan.byteOrderMark || utf8File ? TextEncoding::Utf8 : TextEncoding::Cp1252;

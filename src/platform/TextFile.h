@@ -32,6 +32,7 @@ struct TextFileScan
     qint64 lines = 0;
     TextEncoding encoding = TextEncoding::Cp1252;
     bool byteOrderMark = false;
+    bool nulBytes = false; // no text file holds them (a picture, an archive, UTF-16)
 };
 // One pass with a buffer of `chunkSize` bytes; the lines are counted and
 // the UTF-8 checked as the bytes go by, so a file is not read twice for it.

@@ -6,7 +6,6 @@
 #include "platform/TextFile.h"
 #include "storedqueries/StoredQueryTables.h"
 
-#include <QFile>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -576,18 +575,10 @@ EsitoImportazione ImportaDefinizioneQuery(db::Attachment &att, db::Transaction &
         esito.dettaglio = esame.error;
         return esito;
     }
-    {
-        QFile f(file);
-        if (f.open(QIODevice::ReadOnly)) {
-            while (!f.atEnd()) {
-                if (f.read(1 << 20).contains('\0')) {
-                    esito.aperto = false;
-                    esito.dettaglio = QStringLiteral("il file non è un file di testo (contiene byte nulli): "
-                                                     "nessuna query importata");
-                    return esito;
-                }
-            }
-        }
+    if (esame.nulBytes) {
+        esito.aperto = false;
+        esito.dettaglio = QStringLiteral("il file non è un file di testo (contiene byte nulli): nessuna query importata");
+        return esito;
     }
     QString percorso;
     {

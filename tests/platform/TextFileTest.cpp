@@ -180,6 +180,22 @@ TEST_F(TextFileTest, ScanCountsTheLinesTheReaderFinds)
     }
 }
 
+// A NUL byte anywhere, in a word read eight bytes at once or in the bytes
+// after it, in ASCII or among UTF-8 sequences, marks a file as no text.
+TEST_F(TextFileTest, ScanFindsNulBytesWherever)
+{
+    const QByteArray testo = QByteArray("riga uno;citt\xc3\xa0\r\nriga due;abcdefgh\r\n").repeated(5);
+    put(testo);
+    EXPECT_FALSE(scanTextFile(path()).nulBytes);
+    for (qsizetype at : {qsizetype(0), qsizetype(3), qsizetype(13), qsizetype(40), testo.size() - 1}) {
+        QByteArray bytes = testo;
+        bytes[at] = '\0';
+        put(bytes);
+        for (int chunk : {5, 8, 1 << 20})
+            EXPECT_TRUE(scanTextFile(path(), chunk).nulBytes) << "at " << at << " chunk " << chunk;
+    }
+}
+
 TEST_F(TextFileTest, LineEndedTellsALastLineWithoutItsEnd)
 {
     put("a;b\rc");
