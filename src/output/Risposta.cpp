@@ -287,14 +287,24 @@ CursoreRisposta::~CursoreRisposta()
     delete d;
 }
 
+namespace {
+
+// The values of the answer's "?" markers, in order.
+void legaParametri(db::Statement &st, const RispostaDaEsportare &risposta)
+{
+    for (size_t i = 0; i < risposta.parametri.size(); ++i)
+        st.setParam(int(i), risposta.parametri[i]);
+}
+
+} // namespace
+
 void CursoreRisposta::apri()
 {
     if (!m_risposta.transazione)
         throw db::Error(QStringLiteral("nessuna risposta da esportare"));
     d->statement = std::make_unique<db::Statement>(*m_risposta.transazione, m_risposta.sql.join(QLatin1Char('\n')),
                                                    db::ParamStyle::AsWritten);
-    for (size_t i = 0; i < m_risposta.parametri.size(); ++i)
-        d->statement->setParam(int(i), m_risposta.parametri[i]);
+    legaParametri(*d->statement, m_risposta);
     d->cursor = d->statement->open();
     d->columns = d->cursor.columns();
     m_campi.clear();
@@ -347,8 +357,7 @@ qint64 CursoreRisposta::conta()
                          QStringLiteral("SELECT COUNT(*) AS TOT FROM (\n") + m_risposta.sql.join(QLatin1Char('\n'))
                              + QStringLiteral("\n)"),
                          db::ParamStyle::AsWritten);
-        for (size_t i = 0; i < m_risposta.parametri.size(); ++i)
-            st.setParam(int(i), m_risposta.parametri[i]);
+        legaParametri(st, m_risposta);
         db::ResultSet rs = st.open();
         const db::FieldValue v = rs.next() ? rs.value(0) : db::FieldValue();
         if (v)
