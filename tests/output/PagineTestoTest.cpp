@@ -205,6 +205,17 @@ class PagineRisposta : public OutputDb
 {
 protected:
     // `n` rows: N and V = N * 1000,5, totalled with two decimals.
+    // The answer as pages of 50 lines in the working folder.
+    std::unique_ptr<output::GeneratorePagine> pagine(const output::RispostaDaEsportare &r, output::OpzioniPagine o)
+    {
+        o.righePerPagina = 50;
+        platform::RecordingFeedback fb;
+        QString errore;
+        auto g = output::GeneraPagineRisposta(r, o, QStringLiteral("D01"), m_out.path() + QLatin1Char('/'), fb, &errore);
+        EXPECT_TRUE(g) << errore.toStdString();
+        return g;
+    }
+
     output::RispostaDaEsportare numerate(int n)
     {
         output::RispostaDaEsportare r;
@@ -273,13 +284,8 @@ TEST_F(PagineRisposta, TotaliMaiSoliSullaPaginaNuova)
     } casi[] = {{41, 1}, {42, 2}, {43, 2}, {85, 3}};
     for (const auto &c : casi) {
         SCOPED_TRACE(c.record);
-        const output::RispostaDaEsportare r = numerate(c.record);
-        output::OpzioniPagine o;
-        o.righePerPagina = 50;
-        platform::RecordingFeedback fb;
-        QString errore;
-        auto g = output::GeneraPagineRisposta(r, o, QStringLiteral("D01"), m_out.path() + QLatin1Char('/'), fb, &errore);
-        ASSERT_TRUE(g) << errore.toStdString();
+        const auto g = pagine(numerate(c.record), {});
+        ASSERT_TRUE(g);
         const auto righe = g->tabellaRighe()->rows({QStringLiteral("NumeroPagina"), QStringLiteral("NumeroRiga")});
         const QString h4(QStringLiteral("|N   |V           |").size(), QLatin1Char('-'));
         const QStringList pagina = righeDellaPagina(righe, c.paginaTotali);
@@ -347,11 +353,8 @@ TEST_F(PagineRisposta, MemoSuPiuRighe)
     for (const auto &c : casi) {
         output::OpzioniPagine o;
         o.memoEstesi = c.memoEstesi;
-        o.righePerPagina = 50;
-        platform::RecordingFeedback fb;
-        QString errore;
-        auto g = output::GeneraPagineRisposta(r, o, QStringLiteral("D01"), m_out.path() + QLatin1Char('/'), fb, &errore);
-        ASSERT_TRUE(g) << errore.toStdString();
+        const auto g = pagine(r, o);
+        ASSERT_TRUE(g);
         const auto righe = g->tabellaRighe()->rows({QStringLiteral("NumeroPagina"), QStringLiteral("NumeroRiga")});
         EXPECT_EQ(righeDellaPagina(righe, 1).mid(5, c.righe.size()), c.righe) << c.memoEstesi;
     }

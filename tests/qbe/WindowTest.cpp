@@ -3,11 +3,11 @@
 // face, the clipboard copy and the memo window.
 
 #include "Controlli.h"
+#include "report/ReportProva.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QProcess>
 #include <QCheckBox>
 #include <QRadioButton>
 #include "Finestra.h"
@@ -498,10 +498,8 @@ TEST_F(QueryWindow, theOneRecordFacePrintsThatRecord)
         o->ButtonOKClick();
     });
     bottone(*form, "ButtonStampa")->click();
-    QProcess testo;
-    testo.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(testo.waitForFinished(20000));
-    const QString stampato = QString::fromUtf8(testo.readAllStandardOutput()).simplified();
+    const QString stampato = test::testoDelPdf(pdf).simplified();
+    ASSERT_FALSE(stampato.isEmpty());
     for (const char *atteso : {"CAMPO", "VALORE", "CODICE", "RAGIONESOCIALE BIANCHI SRL", "CITTA MILANO", "FIDO 0,00",
                                "DATAINSERIMENTO 20/02/2024"})
         EXPECT_TRUE(stampato.contains(QLatin1String(atteso))) << atteso << "\n" << stampato.toStdString();
