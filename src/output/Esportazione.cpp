@@ -456,10 +456,6 @@ std::optional<Esportatore::Foglio> Esportatore::preparaFoglio(CursoreRisposta &c
                                                               qint64 righeFoglio, const QString &formato,
                                                               int righeExtra)
 {
-    if (fileInUso(file)) {
-        fallito(QStringLiteral("File %1 aperto in un'altra sessione").arg(file));
-        return std::nullopt;
-    }
     Foglio f;
     f.totale = cur.conta();
     const std::optional<qint64> limite = limiteRighe(f.totale, righeFoglio, formato, righeExtra);
@@ -640,6 +636,9 @@ bool Esportatore::EsportaTesto(const QString &file, const OpzioniTesto &o)
 bool Esportatore::EsportaXlsx(const QString &file)
 {
     inizia();
+    // The LibreOffice types check it with their converter.
+    if (fileInUso(file))
+        return fallito(QStringLiteral("File %1 aperto in un'altra sessione").arg(file));
     CursoreRisposta cur(m_risposta);
     const std::optional<Foglio> foglio = preparaFoglio(cur, file, kRigheXlsx, QStringLiteral("XLSX"), 1);
     if (!foglio)
