@@ -30,6 +30,7 @@
 #include "db/Error.h"
 #include "platform/Formats.h"
 #include "platform/Messages.h"
+#include "platform/widgets/WidgetPlatform.h"
 #include "platform/widgets/WindowConventions.h"
 #include "output/report/ui/TStQmtGridForm.h"
 
@@ -58,13 +59,13 @@ void ensureApplication()
 
 void prologue()
 {
-    platform::setLibraryFormats();
     ensureApplication();
     // A host with a console-only application object cannot show windows:
     // say so (on the default, non-window messages) instead of aborting.
     if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
         throw std::runtime_error("L'applicazione ospite non consente di aprire finestre");
     entry::installEntryUi();
+    platform::installItalianQtTranslations();
     output::report::installaStampaGriglia();
     qbe::installaQueryGriglia();
 }
@@ -73,6 +74,7 @@ void prologue()
 template <typename Body>
 std::int32_t guarded(Body body) noexcept
 {
+    const platform::ItalianSession italian;
     try {
         prologue();
         const platform::WindowConventions conventions;

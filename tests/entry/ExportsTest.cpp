@@ -165,11 +165,16 @@ TEST_F(Exports, everyEntryReturnsZeroAndLeavesTheFormatsSet)
         ShowVardoStoricoFormX,
     };
     m_services.messages().setDefaultAnswer(platform::Answer::No);
+    // The host's own default locale comes back when an entry returns.
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     for (auto entry : entries) {
         EXPECT_EQ(entry(1, 7), 0);
         EXPECT_EQ(platform::libraryFormats().decimalSeparator, QLatin1Char(','));
         EXPECT_EQ(platform::libraryFormats().shortDateFormat, QStringLiteral("dd/MM/yyyy"));
+        EXPECT_EQ(QLocale().language(), QLocale::English);
     }
+    QLocale::setDefault(previous);
     EXPECT_TRUE(texts().filter(QStringLiteral("Errore")).isEmpty()) << texts().join(QLatin1Char('\n')).toStdString();
 }
 

@@ -10,7 +10,14 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QAbstractProxyModel>
 #include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QTemporaryDir>
 #include <QFontMetrics>
 #include <QPushButton>
 #include <QTimer>
@@ -213,6 +220,81 @@ TEST(WidgetFileDialogs, FontChoiceSurvivesQFont)
 {
     const FontChoice choice{QStringLiteral("Courier New"), 11, true, true, false, true};
     EXPECT_EQ(fromQFont(toQFont(choice)), choice);
+}
+
+// Qt's own file dialog lists dates, sizes and kinds the Italian way, whatever
+// language the session runs in.
+TEST(WidgetFileDialogs, ListShowsItalianDatesSizesAndKinds)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("archivi")));
+    QFile file(dir.filePath(QStringLiteral("clienti.csv")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(1536, 'x'));
+    file.flush();
+    ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2024, 3, 5), QTime(14, 30)),
+                                 QFileDevice::FileModificationTime));
+    file.close();
+
+    QStringList cartella, clienti;
+    QElapsedTimer waited;
+    waited.start();
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        const QAbstractProxyModel *list = dialog->proxyModel();
+        const auto *files = list ? qobject_cast<const QFileSystemModel *>(list->sourceModel()) : nullptr;
+        if (!files) {
+            dialog->reject();
+            return;
+        }
+        const auto row = [&](const QString &name) {
+            const QModelIndex source = files->index(dir.filePath(name));
+            QStringList cells;
+            for (int column = 1; column <= 3; ++column)
+                cells << list->mapFromSource(source.siblingAtColumn(column)).data().toString();
+            return cells;
+        };
+        cartella = row(QStringLiteral("archivi"));
+        clienti = row(QStringLiteral("clienti.csv"));
+        if (clienti.constLast().isEmpty() && waited.elapsed() < 5000)
+            return;
+        dialog->reject();
+    });
+    timer.start();
+    WidgetFileDialogs dialogs;
+    EXPECT_FALSE(dialogs.openFile(QStringLiteral("Scegli"), dir.path(), QStringLiteral("Tutti i file|*.*")));
+    timer.stop();
+    QLocale::setDefault(previous);
+
+    ASSERT_EQ(clienti.size(), 3);
+    EXPECT_EQ(clienti.at(0), QStringLiteral("1,50 kB"));
+    EXPECT_EQ(clienti.at(2), QStringLiteral("05/03/2024 14:30:00"));
+    ASSERT_EQ(cartella.size(), 3);
+    EXPECT_EQ(cartella.at(1), QStringLiteral("Cartella"));
+}
+
+// While an entry runs the library's formats and Qt's Italian texts are in
+// force; the host's own come back when it returns.
+TEST(WidgetPlatform, ItalianSessionGivesTheHostItsLocaleBack)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const auto annulla = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+    {
+        const ItalianSession session;
+        EXPECT_EQ(QLocale().language(), QLocale::Italian);
+        EXPECT_TRUE(installItalianQtTranslations());
+        EXPECT_EQ(annulla(), QStringLiteral("Annulla"));
+    }
+    EXPECT_EQ(QLocale().language(), QLocale::English);
+    EXPECT_EQ(annulla(), QStringLiteral("Cancel"));
+    QLocale::setDefault(previous);
 }
 
 TEST(WidgetPlatform, InstallsTheDesktopServices)

@@ -1,5 +1,6 @@
 #include "platform/widgets/WidgetFileDialogs.h"
 
+#include "core/CellFormat.h"
 #include "platform/HostPaths.h"
 
 #include <QApplication>
@@ -9,6 +10,12 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QHeaderView>
+#include <QTreeView>
+#include <QFontMetrics>
+#include <QFileSystemModel>
+#include <QIdentityProxyModel>
+#include <QLocale>
 
 #include <cstdlib>
 
@@ -54,56 +61,122 @@ QFont fontIniziale(const FontChoice &initial)
     return f;
 }
 
+// Qt's own file dialog (the one used where the desktop offers none) writes
+// dates, sizes and kinds in the session's language, which on an office PC's
+// X session is often plain C: "13 Dec 2026", "Folder". Its list shows them
+// as every other value of the library is shown.
+class ElencoFileItaliano : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || !files || !index.isValid())
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        switch (index.column()) {
+        case 1:
+            if (!files->isDir(source))
+                return QLocale(QLocale::Italian, QLocale::Italy)
+                    .formattedDataSize(files->size(source), 2, QLocale::DataSizeTraditionalFormat);
+            break;
+        case 2:
+            if (files->isDir(source))
+                return QStringLiteral("Cartella");
+            break;
+        case 3:
+            return core::timestampText(files->lastModified(source));
+        default:
+            break;
+        }
+        return QIdentityProxyModel::data(index, role);
+    }
+};
+
+// The dialogs share one set-up: the parent, the caption, the filter and the
+// Italian list.
+void prepara(QFileDialog &dialog)
+{
+    dialog.setProxyModel(new ElencoFileItaliano(&dialog));
+    // The size, kind and date columns as wide as what they show; the name
+    // takes the rest.
+    if (auto *list = dialog.findChild<QTreeView *>(QStringLiteral("treeView"))) {
+        QHeaderView *header = list->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < 4; ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+    const QFontMetrics metrics(dialog.font());
+    dialog.resize(dialog.size().expandedTo(
+        QSize(metrics.horizontalAdvance(QLatin1Char('M')) * 60, metrics.height() * 26)));
+}
+
+std::optional<QStringList> scelti(QFileDialog &dialog)
+{
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    QStringList paths = dialog.selectedFiles();
+    for (QString &p : paths)
+        p = toCallerPath(p);
+    return paths;
+}
+
 } // namespace
 
 std::optional<QString> WidgetFileDialogs::openFile(const QString &caption, const QString &dir,
                                                    const QString &filter)
 {
-    const QString path = QFileDialog::getOpenFileName(defaultParent(), caption,
-                                                      toNativeLocal(dir),
-                                                      qtFilterFromDelphi(filter));
-    if (path.isEmpty())
+    QFileDialog dialog(defaultParent(), caption, toNativeLocal(dir), qtFilterFromDelphi(filter));
+    prepara(dialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    const std::optional<QStringList> paths = scelti(dialog);
+    if (!paths)
         return std::nullopt;
-    return toCallerPath(path);
+    return paths->constFirst();
 }
 
 std::optional<QStringList> WidgetFileDialogs::openFiles(const QString &caption,
                                                         const QString &dir,
                                                         const QString &filter)
 {
-    QStringList paths = QFileDialog::getOpenFileNames(defaultParent(), caption,
-                                                      toNativeLocal(dir),
-                                                      qtFilterFromDelphi(filter));
-    if (paths.isEmpty())
-        return std::nullopt;
-    for (QString &p : paths)
-        p = toCallerPath(p);
-    return paths;
+    QFileDialog dialog(defaultParent(), caption, toNativeLocal(dir), qtFilterFromDelphi(filter));
+    prepara(dialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    return scelti(dialog);
 }
 
 std::optional<QString> WidgetFileDialogs::saveFile(const QString &caption, const QString &dir,
                                                    const QString &filter,
                                                    const QString &defaultSuffix)
 {
-    // The static getSaveFileName() cannot add a default suffix.
     QFileDialog dialog(defaultParent(), caption, toNativeLocal(dir), qtFilterFromDelphi(filter));
+    prepara(dialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     if (!defaultSuffix.isEmpty())
         dialog.setDefaultSuffix(defaultSuffix);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const std::optional<QStringList> paths = scelti(dialog);
+    if (!paths)
         return std::nullopt;
-    return toCallerPath(dialog.selectedFiles().constFirst());
+    return paths->constFirst();
 }
 
 std::optional<QString> WidgetFileDialogs::chooseDirectory(const QString &caption,
                                                           const QString &dir)
 {
-    const QString path =
-        QFileDialog::getExistingDirectory(defaultParent(), caption, toNativeLocal(dir));
-    if (path.isEmpty())
+    QFileDialog dialog(defaultParent(), caption, toNativeLocal(dir));
+    prepara(dialog);
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    const std::optional<QStringList> paths = scelti(dialog);
+    if (!paths)
         return std::nullopt;
-    return toCallerPath(path);
+    return paths->constFirst();
 }
 
 QFont toQFont(const FontChoice &font)

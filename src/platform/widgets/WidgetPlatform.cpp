@@ -1,5 +1,6 @@
 #include "platform/widgets/WidgetPlatform.h"
 
+#include "platform/Formats.h"
 #include "platform/HostPaths.h"
 #include "platform/Services.h"
 #include "platform/widgets/WidgetFileDialogs.h"
@@ -29,11 +30,19 @@ bool DesktopShell::openFile(const QString &path)
     return QDesktopServices::openUrl(QUrl::fromLocalFile(toNativeLocal(path)));
 }
 
+namespace {
+
+QTranslator *g_italianTranslator = nullptr;
+
+} // namespace
+
 bool installItalianQtTranslations()
 {
-    static QTranslator *translator = nullptr;
+    QTranslator *&translator = g_italianTranslator;
     if (translator)
         return true;
+    if (!QCoreApplication::instance())
+        return false;
     auto *candidate = new QTranslator(QCoreApplication::instance());
     if (!candidate->load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"),
                          QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
@@ -43,6 +52,23 @@ bool installItalianQtTranslations()
     QCoreApplication::installTranslator(candidate);
     translator = candidate;
     return true;
+}
+
+ItalianSession::ItalianSession()
+    : m_hostLocale()
+    , m_hostHadTranslations(g_italianTranslator != nullptr)
+{
+    setLibraryFormats();
+}
+
+ItalianSession::~ItalianSession()
+{
+    QLocale::setDefault(m_hostLocale);
+    if (!m_hostHadTranslations && g_italianTranslator) {
+        QCoreApplication::removeTranslator(g_italianTranslator);
+        delete g_italianTranslator;
+        g_italianTranslator = nullptr;
+    }
 }
 
 void installWidgetPlatform()

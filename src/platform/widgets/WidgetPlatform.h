@@ -7,6 +7,8 @@
 #include "platform/Clipboard.h"
 #include "platform/Shell.h"
 
+#include <QLocale>
+
 namespace vardof::platform {
 
 void installWidgetPlatform();
@@ -14,6 +16,22 @@ void installWidgetPlatform();
 // Loads Qt's own Italian texts (standard dialogs, context menus) when the
 // translations are installed. Safe to call more than once.
 bool installItalianQtTranslations();
+
+// While one of the library's entries runs, its formats and Qt's Italian texts
+// are in force (the standard dialogs, the file list's dates); the host's own
+// default locale and texts are put back when the entry returns.
+class ItalianSession
+{
+public:
+    ItalianSession();
+    ~ItalianSession();
+    ItalianSession(const ItalianSession &) = delete;
+    ItalianSession &operator=(const ItalianSession &) = delete;
+
+private:
+    QLocale m_hostLocale;
+    bool m_hostHadTranslations;
+};
 
 class SystemClipboard : public IClipboard
 {
