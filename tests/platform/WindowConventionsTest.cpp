@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -99,4 +100,57 @@ TEST(WindowConventionsTest, hostWindowsAreLeftAloneOnceTheEntryEnds)
     wheelDown(w.combo);
     EXPECT_EQ(w.combo->currentIndex(), 1);
     EXPECT_EQ(w.log->lineWrapMode(), QPlainTextEdit::NoWrap);
+}
+
+// A window shows at least as wide as its caption, fixed size or not; one
+// already wide enough keeps its size.
+struct CaptionCase
+{
+    const char *label;
+    const char *caption;
+    int width;
+    bool fixed;
+};
+
+class CaptionWidthTest : public testing::TestWithParam<CaptionCase>
+{};
+
+TEST_P(CaptionWidthTest, WholeCaptionFits)
+{
+    const WindowConventions conventions;
+    const CaptionCase &c = GetParam();
+    QDialog dialog;
+    dialog.setWindowTitle(QString::fromUtf8(c.caption));
+    if (c.fixed)
+        dialog.setFixedSize(c.width, 120);
+    else
+        dialog.resize(c.width, 120);
+    dialog.show();
+    QApplication::processEvents();
+    const int needed = std::min(vardof::platform::captionWidth(dialog.windowTitle()),
+                                dialog.screen()->availableGeometry().width());
+    EXPECT_GE(dialog.width(), needed);
+    EXPECT_EQ(dialog.width(), std::max(c.width, needed));
+    EXPECT_EQ(dialog.height(), 120);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CaptionWidthTest,
+    testing::Values(CaptionCase{"narrow", "Parametri della query generica - Ditta: DEMO", 180, false},
+                    CaptionCase{"fixed", "Generazione progressivo", 90, true},
+                    CaptionCase{"wide", "Azioni", 500, false},
+                    CaptionCase{"longerThanTheScreen", "Una didascalia lunghissima che non entra nello schermo "
+                                                       "Una didascalia lunghissima che non entra nello schermo "
+                                                       "Una didascalia lunghissima che non entra nello schermo",
+                                100, false}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+TEST(WindowConventionsTest, captionsOfHostWindowsAreLeftAlone)
+{
+    QDialog dialog;
+    dialog.setWindowTitle(QStringLiteral("Parametri della query generica - Ditta: DEMO"));
+    dialog.resize(180, 120);
+    dialog.show();
+    QApplication::processEvents();
+    EXPECT_EQ(dialog.width(), 180);
 }

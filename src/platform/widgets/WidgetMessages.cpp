@@ -1,4 +1,5 @@
 #include "platform/widgets/WidgetMessages.h"
+#include "platform/widgets/WindowConventions.h"
 
 #include <QApplication>
 #include <QInputDialog>
@@ -56,17 +57,6 @@ QList<ItalianButton> italianButtons(Buttons buttons)
     return {ok};
 }
 
-// The width a window needs for its whole caption in the title bar: the
-// caption in a bold face (as window managers draw it) plus the room of the
-// icon and the three buttons. A box with a short text would otherwise be
-// narrower than its title ("Va...oF").
-int larghezzaTitolo(const QString &caption)
-{
-    QFont f = QApplication::font();
-    f.setBold(true);
-    return QFontMetrics(f).horizontalAdvance(caption) + 140;
-}
-
 QWidget *defaultParent()
 {
     return QApplication::activeModalWidget() ? QApplication::activeModalWidget()
@@ -89,7 +79,7 @@ std::unique_ptr<QMessageBox> buildMessageBox(MessageKind kind, const QString &ca
     // QMessageBox sizes itself to its text: a spacer across its grid keeps
     // it as wide as its caption.
     if (auto *grid = qobject_cast<QGridLayout *>(box->layout()))
-        grid->addItem(new QSpacerItem(larghezzaTitolo(box->windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
+        grid->addItem(new QSpacerItem(captionWidth(box->windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Fixed),
                       grid->rowCount(), 0, 1, grid->columnCount());
     if (buttons == Buttons::Ok)
         box->setEscapeButton(QMessageBox::Ok);
@@ -136,7 +126,7 @@ std::optional<QString> WidgetMessages::input(const QString &caption, const QStri
     // The dialog's layout sets its own minimum size: the text box carries
     // the width the caption needs.
     if (auto *edit = dialog.findChild<QLineEdit *>())
-        edit->setMinimumWidth(larghezzaTitolo(dialog.windowTitle()) - 2 * dialog.style()->pixelMetric(QStyle::PM_LayoutLeftMargin));
+        edit->setMinimumWidth(captionWidth(dialog.windowTitle()) - 2 * dialog.style()->pixelMetric(QStyle::PM_LayoutLeftMargin));
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.textValue();

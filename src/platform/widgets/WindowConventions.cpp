@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
+#include <QScreen>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QWheelEvent>
@@ -43,7 +45,33 @@ QWidget *wheelTarget(QWidget *w)
     return nullptr;
 }
 
+// A window narrower than its caption is widened, within its screen; one of
+// fixed size keeps its height and gets the width.
+void widenToCaption(QWidget *window)
+{
+    if (window->windowTitle().isEmpty() || (window->windowFlags() & Qt::Popup) == Qt::Popup
+        || window->windowType() == Qt::ToolTip)
+        return;
+    int needed = captionWidth(window->windowTitle());
+    if (const QScreen *screen = window->screen())
+        needed = std::min(needed, screen->availableGeometry().width());
+    if (window->width() >= needed)
+        return;
+    if (window->maximumWidth() < needed)
+        window->setMaximumWidth(needed);
+    if (window->minimumWidth() > 0 && window->minimumWidth() == window->maximumWidth())
+        window->setMinimumWidth(needed);
+    window->resize(needed, window->height());
+}
+
 } // namespace
+
+int captionWidth(const QString &caption)
+{
+    QFont f = QApplication::font();
+    f.setBold(true);
+    return QFontMetrics(f).horizontalAdvance(caption) + 140;
+}
 
 WindowConventions::WindowConventions()
 {
@@ -72,6 +100,10 @@ bool WindowConventions::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::Polish:
         conform(w);
+        break;
+    case QEvent::Show:
+        if (w->isWindow())
+            widenToCaption(w);
         break;
     case QEvent::Wheel: {
         QWidget *target = wheelTarget(w);
