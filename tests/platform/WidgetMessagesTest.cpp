@@ -82,6 +82,7 @@ struct CaptionCase
     QString caption;
     QString expectedTitle;
     QMessageBox::Icon icon;
+    QString windowTitle = {}; // the window the box stands over, if any
 };
 
 class MessageBoxCaptionTest : public testing::TestWithParam<CaptionCase>
@@ -90,7 +91,10 @@ class MessageBoxCaptionTest : public testing::TestWithParam<CaptionCase>
 TEST_P(MessageBoxCaptionTest, TitleAndIcon)
 {
     const CaptionCase &c = GetParam();
-    const auto box = buildMessageBox(c.kind, c.caption, QStringLiteral("testo"), Buttons::Ok);
+    QWidget window;
+    window.setWindowTitle(c.windowTitle);
+    const auto box = buildMessageBox(c.kind, c.caption, QStringLiteral("testo"), Buttons::Ok,
+                                     c.windowTitle.isEmpty() ? nullptr : &window);
     EXPECT_EQ(box->windowTitle(), c.expectedTitle);
     EXPECT_EQ(box->icon(), c.icon);
     EXPECT_EQ(box->text(), QStringLiteral("testo"));
@@ -99,7 +103,12 @@ TEST_P(MessageBoxCaptionTest, TitleAndIcon)
 INSTANTIATE_TEST_SUITE_P(
     Cases, MessageBoxCaptionTest,
     testing::Values(
-        CaptionCase{Plain, {}, QStringLiteral("VardoF"), QMessageBox::NoIcon},
+        CaptionCase{Plain, {}, QStringLiteral("Messaggio"), QMessageBox::NoIcon},
+        CaptionCase{Plain, QStringLiteral("VardoF"), QStringLiteral("Messaggio"), QMessageBox::NoIcon},
+        CaptionCase{Plain, QStringLiteral("VardoF"), QStringLiteral("Query - Ditta: DEMO"), QMessageBox::NoIcon,
+                    QStringLiteral("Query - Ditta: DEMO")},
+        CaptionCase{Plain, QStringLiteral("Somma"), QStringLiteral("Somma"), QMessageBox::NoIcon,
+                    QStringLiteral("Query - Ditta: DEMO")},
         CaptionCase{Information, {}, QStringLiteral("Informazione"), QMessageBox::Information},
         CaptionCase{Warning, {}, QStringLiteral("Attenzione"), QMessageBox::Warning},
         CaptionCase{Error, {}, QStringLiteral("Errore"), QMessageBox::Critical},

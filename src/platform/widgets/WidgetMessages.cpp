@@ -63,6 +63,20 @@ QWidget *defaultParent()
                                              : QApplication::activeWindow();
 }
 
+// A plain box (and an input box) has no caption of its own: it takes that
+// of the window it stands over ("Query - Ditta: DEMO"), or "Messaggio"
+// when there is none; the library's own name says nothing to a user.
+QString titoloDelRiquadro(MessageKind kind, const QString &caption, const QWidget *parent)
+{
+    if (!caption.isEmpty() && caption != applicationTitle())
+        return caption;
+    if (kind != Plain)
+        return defaultCaption(kind);
+    if (parent && !parent->window()->windowTitle().isEmpty())
+        return parent->window()->windowTitle();
+    return QStringLiteral("Messaggio");
+}
+
 } // namespace
 
 std::unique_ptr<QMessageBox> buildMessageBox(MessageKind kind, const QString &caption,
@@ -70,7 +84,7 @@ std::unique_ptr<QMessageBox> buildMessageBox(MessageKind kind, const QString &ca
                                              QWidget *parent)
 {
     auto box = std::make_unique<QMessageBox>(
-        iconFor(kind), caption.isEmpty() ? defaultCaption(kind) : caption, text,
+        iconFor(kind), titoloDelRiquadro(kind, caption, parent), text,
         QMessageBox::NoButton, parent);
     const QList<ItalianButton> list = italianButtons(buttons);
     for (const ItalianButton &b : list)
@@ -118,7 +132,7 @@ std::optional<QString> WidgetMessages::input(const QString &caption, const QStri
                                              const QString &defaultValue)
 {
     QInputDialog dialog(defaultParent());
-    dialog.setWindowTitle(caption.isEmpty() ? applicationTitle() : caption);
+    dialog.setWindowTitle(titoloDelRiquadro(Plain, caption, dialog.parentWidget()));
     dialog.setLabelText(prompt);
     dialog.setTextValue(defaultValue);
     dialog.setOkButtonText(QStringLiteral("OK"));
