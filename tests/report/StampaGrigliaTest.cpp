@@ -88,6 +88,19 @@ TEST_F(StampaGriglia, namesItsLayoutOnceAndBuildsTheCommandText)
     EXPECT_TRUE(s.testoComando(false).endsWith(QStringLiteral("<EditaReportDiretto>1</EditaReportDiretto></QMTForm>")));
 }
 
+// The window is named after the one whose grid is printed, not after the
+// grid's table (STOQUER in the stored-query registry).
+TEST_F(StampaGriglia, isCaptionedAfterTheWindowOfTheGrid)
+{
+    TQmtGridStampa s;
+    riempi(s);
+    s.NomeTitolo = QStringLiteral("STOQUER");
+    QWidget registro;
+    registro.setWindowTitle(QStringLiteral("Query Generica - Ditta: DEMO"));
+    EXPECT_EQ(TStQmtGridForm(&registro, s).windowTitle(), QStringLiteral("Stampa - Query Generica - Ditta: DEMO"));
+    EXPECT_EQ(TStQmtGridForm(nullptr, s).windowTitle(), QStringLiteral("Stampa STOQUER"));
+}
+
 TEST_F(StampaGriglia, previewsTheRowsAndLeavesNoLayoutFile)
 {
     platform::ScopedServices servizi;

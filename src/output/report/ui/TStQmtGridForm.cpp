@@ -23,7 +23,13 @@ namespace vardof::output::report {
 TStQmtGridForm::TStQmtGridForm(QWidget *owner, TQmtGridStampa &stampa) : QDialog(owner), m_stampa(stampa)
 {
     setObjectName(QStringLiteral("TStQmtGridForm"));
-    setWindowTitle(QStringLiteral("Stampa ") + stampa.NomeTitolo);
+    // Named after the window whose grid is printed: the grid's table may be
+    // one of the library's own (STOQUER), a name that says nothing to a user.
+    const QWidget *finestra = owner ? owner->window() : nullptr;
+    m_didascalia = finestra && !finestra->windowTitle().isEmpty()
+                       ? QStringLiteral("Stampa - ") + finestra->windowTitle()
+                       : QStringLiteral("Stampa ") + stampa.NomeTitolo;
+    setWindowTitle(m_didascalia);
     auto *v = new QVBoxLayout(this);
 
     GroupIntestazione = new QGroupBox(QStringLiteral("Intestazione"), this);
@@ -136,7 +142,7 @@ void TStQmtGridForm::ButtonAnteprimaClick()
             platform::error(QStringLiteral("Errore nell'accesso alla stampa:\r") + errore);
         } else if (m_stampa.DatabaseImpostazioni) {
             SorgenteSql sorgente(*m_stampa.DatabaseImpostazioni, m_stampa.TestoSQL);
-            FinestraAnteprima anteprima(this, QStringLiteral("Stampa ") + m_stampa.NomeTitolo, *m,
+            FinestraAnteprima anteprima(this, m_didascalia, *m,
                                         [&](Misuratore &misura, const Impaginatore::Consegna &consegna, int totali,
                                             QString *e, int *n) {
                                             DatiStampa d;
@@ -172,7 +178,7 @@ void TStQmtGridForm::EditaReportClick()
         if (m_stampa.DatabaseImpostazioni)
             anteprima = [this](QWidget *sopra, const ModelloReport &m) {
                 SorgenteSql sorgente(*m_stampa.DatabaseImpostazioni, m_stampa.TestoSQL);
-                FinestraAnteprima finestra(sopra, QStringLiteral("Stampa ") + m_stampa.NomeTitolo, m,
+                FinestraAnteprima finestra(sopra, m_didascalia, m,
                                            [&](Misuratore &misura, const Impaginatore::Consegna &consegna, int totali,
                                                QString *e, int *n) {
                                                DatiStampa d;

@@ -50,6 +50,7 @@ private:
     void copiaOpzioni();
 
     TQmtGridStampa &m_stampa;
+    QString m_didascalia;
 };
 
 // Installs the grid's "Stampa" (the grid knows nothing of reports).
