@@ -7,6 +7,9 @@
 #include "convert/ui/THelpConvFileForm.h"
 #include "convert/ui/TSceltaWConvFileForm.h"
 #include "convert/ui/TWConvFileForm.h"
+
+#include <QFontMetrics>
+#include <QHeaderView>
 #include "context/WorkContext.h"
 #include "platform/HostPaths.h"
 #include "platform/ScriptedFileDialogs.h"
@@ -442,6 +445,18 @@ TEST_F(WizardWindow, composesTheDefinitionFromTheEditedLayout)
     EXPECT_EQ(wizard.result(), QDialog::Accepted);
     EXPECT_EQ(wizard.Risultato(), (QStringList{"[CSV]", "1;CODICE;1;A;", "2;DESCRIZIONE;2[NOBLANKINI](1,40)UPI;A;",
                                                "3;PREZZO;3;N;", "4;DATACARICO;'01/01/2024';D;"}));
+}
+
+TEST_F(WizardWindow, everyColumnShowsItsWholeTitle)
+{
+    TWConvFileForm wizard(nullptr, true, m_source, m_context.get());
+    const QFontMetrics titoli(wizard.GridTracciato->horizontalHeader()->font());
+    for (int c = 0; c < wizard.GridTracciato->columnCount(); ++c) {
+        if (wizard.GridTracciato->isColumnHidden(c))
+            continue;
+        const QString titolo = wizard.GridTracciato->horizontalHeaderItem(c)->text();
+        EXPECT_GT(wizard.GridTracciato->columnWidth(c), titoli.horizontalAdvance(titolo)) << titolo.toStdString();
+    }
 }
 
 TEST_F(WizardWindow, useMarksFollowTheChoice)

@@ -197,6 +197,14 @@ TWConvFileForm::TWConvFileForm(QWidget *owner, bool intestazioni, const QString 
     for (const SourceField &source : TabOrigine)
         longest = std::max(longest, source.Origine.size());
     GridTracciato->setColumnWidth(ColOrigine, int(std::lround(longest * 1.3)) * charWidth + 24);
+    // No column narrower than its title ("PrimaParolaIntera" was shown cut).
+    const QFontMetrics titoli(GridTracciato->horizontalHeader()->font());
+    for (int c = 0; c < GridTracciato->columnCount(); ++c) {
+        const QTableWidgetItem *titolo = GridTracciato->horizontalHeaderItem(c);
+        if (titolo)
+            GridTracciato->setColumnWidth(
+                c, std::max(GridTracciato->columnWidth(c), titoli.horizontalAdvance(titolo->text()) + 16));
+    }
     showSources();
 
     if (!m_context)
