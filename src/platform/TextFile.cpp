@@ -2,6 +2,7 @@
 
 #include "core/Cp1252.h"
 #include "platform/HostPaths.h"
+#include "platform/OutputFile.h"
 
 #include <QtEndian>
 
@@ -33,15 +34,17 @@ std::optional<QStringList> readTextLines(const QString &path, QString *errorStri
 bool writeTextLines(const QString &path, const QStringList &lines, bool *lossy,
                     QString *errorString)
 {
-    TextLineWriter writer;
-    bool ok = writer.open(path);
+    // Through a temporary file: a script or a definition being saved
+    // replaces the previous one only once it is whole.
+    OutputFile out(path);
+    bool ok = out.open();
     for (qsizetype i = 0; ok && i < lines.size(); ++i)
-        ok = writer.writeLine(lines[i]);
-    ok = writer.close() && ok;
+        ok = out.writeText(lines[i]) && out.write("\r\n", 2);
+    ok = ok && out.commit();
     if (lossy)
-        *lossy = writer.unencodableLines() > 0;
+        *lossy = out.hadUnencodable();
     if (!ok && errorString)
-        *errorString = writer.errorString();
+        *errorString = out.errorString();
     return ok;
 }
 

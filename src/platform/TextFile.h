@@ -43,9 +43,10 @@ TextFileScan scanTextFile(const QString &path, int chunkSize = 1 << 20);
 // line. nullopt when the file cannot be read.
 std::optional<QStringList> readTextLines(const QString &path, QString *errorString = nullptr);
 
-// Writes `lines` each followed by CR LF. False when the file cannot be
-// written. `lossy` (optional) tells whether some character had no CP1252 byte
-// and was written as '?'.
+// Writes `lines` each followed by CR LF, through a temporary file renamed
+// into place: on failure the previous file stays as it was. False when the
+// file cannot be written. `lossy` (optional) tells whether some character
+// had no CP1252 byte and was written as '?'.
 bool writeTextLines(const QString &path, const QStringList &lines, bool *lossy = nullptr,
                     QString *errorString = nullptr);
 

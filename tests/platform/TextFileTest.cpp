@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include "FileSizeLimit.h"
 #include "QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -298,6 +299,25 @@ TEST_F(TextFileTest, WriteTextLinesReportsLoss)
     EXPECT_EQ(bytes(), QByteArray("a\r\nb\r\n"));
     ASSERT_TRUE(writeTextLines(path(), {QString::fromUtf16(u"Ω")}, &lossy));
     EXPECT_TRUE(lossy);
+}
+
+// A save that cannot be completed leaves the previous file as it was.
+TEST_F(TextFileTest, WriteTextLinesThatFailsKeepsThePreviousFile)
+{
+    ASSERT_TRUE(writeTextLines(path(), {QStringLiteral("[SCRIPT]"), QStringLiteral("TABELLADESTINAZIONE=CLIENTI")}));
+    const QByteArray before = bytes();
+    QString why;
+    {
+        const vardof::test::FileSizeLimit limit(16);
+        if (!limit.active())
+            GTEST_SKIP() << "no file size limit on this system";
+        EXPECT_FALSE(writeTextLines(path(), {QString(200, u'x')}, nullptr, &why));
+    }
+    EXPECT_TRUE(why.contains(vardof::test::FileSizeLimit::reason())) << why.toStdString();
+    EXPECT_EQ(bytes(), before);
+    why.clear();
+    EXPECT_FALSE(writeTextLines(m_dir.path() + QStringLiteral("/manca/x.txt"), {QStringLiteral("x")}, nullptr, &why));
+    EXPECT_FALSE(why.isEmpty());
 }
 
 // An import file of about 100 MB: written and read back through the buffered
