@@ -1,30 +1,9 @@
 #pragma once
 
-// The calling convention of the host: C names, 32-bit integers, stdcall
-// on Windows (the callee removes the 8 bytes of arguments).
+// The thirteen entries as the library defines them: the declarations and
+// the calling convention are the public header's, which hosts include.
 
-#include <cstdint>
+#define VARDOF_BUILDING_LIBRARY
+#include "vardof/VardoF.h"
 
-#if defined(_WIN32)
-#  define VARDOF_STDCALL __stdcall
-#  define VARDOF_EXPORT extern "C" __declspec(dllexport)
-#else
-#  define VARDOF_STDCALL
-#  define VARDOF_EXPORT extern "C" __attribute__((visibility("default")))
-#endif
-
-#define VARDOF_ENTRY(name) VARDOF_EXPORT std::int32_t VARDOF_STDCALL name(std::int32_t userNumber, std::int32_t windowId)
-
-VARDOF_ENTRY(ShowAggSincroDBFastFormX);
-VARDOF_ENTRY(ShowCancellaTabelleTmpFormX);
-VARDOF_ENTRY(ShowRicalcolaIndiciFormX);
-VARDOF_ENTRY(ShowQueryClass2FormX);
-VARDOF_ENTRY(ShowQueryClass1FormX);
-VARDOF_ENTRY(ShowAggiornamentiFDBaFDBFormX);
-VARDOF_ENTRY(ShowConversioniFormX);
-VARDOF_ENTRY(ShowImportCSVFormX);
-VARDOF_ENTRY(ShowPulisciQmtGridFormX);
-VARDOF_ENTRY(ShowVardoEdTabFormX);
-VARDOF_ENTRY(ShowVardoSQLFormX);
-VARDOF_ENTRY(ShowVardoQueryGenericaFormX);
-VARDOF_ENTRY(ShowVardoStoricoFormX);
+#define VARDOF_ENTRY(name) extern "C" VARDOF_API int32_t VARDOF_CALL name(int32_t userNumber, int32_t windowId)

@@ -39,6 +39,7 @@
 #include <cstring>
 #include <exception>
 #include <stdexcept>
+#include <type_traits>
 
 using namespace vardof;
 
@@ -198,7 +199,9 @@ std::int32_t runEntry(const char *name, std::int32_t userNumber)
 
 } // namespace
 
+// Every entry has the shape a host reads it through.
 #define VARDOF_TABLE_ENTRY(name)                                                                                     \
+    static_assert(std::is_same_v<decltype(&name), VardoFEntry>);                                                     \
     VARDOF_ENTRY(name)                                                                                               \
     {                                                                                                                \
         (void)windowId;                                                                                              \
