@@ -1,14 +1,18 @@
 // vardof: runs VardoF without the host.
 //
 //   vardof [--host DIR] ENTRY [USER [WINDOWID]]   load libVardoF and call an export, as a host does
-//   vardof --list                                 the thirteen exports
+//   vardof --list | --version | --help            the thirteen exports, the version, the help
 //   vardof [--host DIR] demo [--rows N] [--ricrea] make the demo host environment
-//   vardof [--host DIR] import|convert|sync|aggiorna|pulisci-tmp ...   run an engine without windows
+//   vardof [--host DIR] import|convert|sync|aggiorna|pulisci-tmp|query ...   run an engine without windows
 //
+// The commands, their usage and options are one table (commands/Help.cpp).
 // The host folder (where user/ and ini_log_err/ are looked for) is the
-// launcher's own folder unless --host or VARDOF_HOST_DIR names another.
+// launcher's own folder when the library stands beside it (the build tree,
+// a host's folder, Windows), else ~/.local/share/vardof/host (an installed
+// launcher), unless --host or VARDOF_HOST_DIR names another.
 
 #include "commands/Commands.h"
+#include "commands/Help.h"
 #include "demo/DemoBuilder.h"
 
 #include "db/Error.h"
@@ -28,6 +32,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <optional>
 
 #ifndef _WIN32
 #include <pwd.h>
@@ -35,15 +41,9 @@
 #include <unistd.h>
 #endif
 
-#if defined(_WIN32)
-#  define VARDOF_STDCALL __stdcall
-#else
-#  define VARDOF_STDCALL
-#endif
+#include "vardof/VardoF.h"
 
 namespace {
-
-using EntryFunction = std::int32_t(VARDOF_STDCALL *)(std::int32_t, std::int32_t);
 
 const char *const kEntries[] = {
     "ShowAggSincroDBFastFormX", "ShowCancellaTabelleTmpFormX", "ShowRicalcolaIndiciFormX",
@@ -64,19 +64,6 @@ void out(const QString &text)
     std::fflush(stdout);
 }
 
-int usage()
-{
-    err(QStringLiteral("uso: vardof [--host CARTELLA] FUNZIONE [UTENTE [IDFINESTRA]]\n"
-                       "     vardof --list\n"
-                       "     vardof [--host CARTELLA] demo [--rows N] [--ricrea]\n"
-                       "     vardof [--host CARTELLA] import FILEDATI [--salta-prima-riga] [--scarti FILE] [--max-errori N] [--utente N]\n"
-                       "     vardof [--host CARTELLA] convert ORIGINE [DESTINAZIONE] [--salta-prima-riga] [--intestazione] [--carattere C]\n"
-                       "     vardof [--host CARTELLA] sync [--utente N]\n"
-                       "     vardof [--host CARTELLA] aggiorna CODICE [--utente N]\n"
-                       "     vardof [--host CARTELLA] pulisci-tmp [--utente N]"));
-    return 2;
-}
-
 QString g_launcherDir;
 
 // The folder of this executable, known before any application object exists.
@@ -93,6 +80,52 @@ QString findLauncherDir(const char *argv0)
 QString launcherDir()
 {
     return g_launcherDir;
+}
+
+// Where the library may stand, first found first: beside the launcher (the
+// build tree, a host's folder, Windows), then where an installation puts
+// it, found from the launcher's folder as an RPATH of $ORIGIN/../lib/...
+// would be (so a tree installed or unpacked anywhere works).
+QStringList libraryFolders()
+{
+    QStringList folders{launcherDir()};
+    const QString installed = QDir::cleanPath(launcherDir() + QStringLiteral("/" VARDOF_LIBDIR_FROM_BINDIR));
+    if (installed != launcherDir())
+        folders << installed;
+    return folders;
+}
+
+bool libraryIn(const QString &folder)
+{
+#if defined(_WIN32)
+    return QFileInfo::exists(folder + QStringLiteral("/VardoF.dll"));
+#else
+    return QFileInfo::exists(folder + QStringLiteral("/libVardoF.so.%1").arg(VARDOF_SOVERSION));
+#endif
+}
+
+// The host folder when neither --host nor VARDOF_HOST_DIR names one: the
+// launcher's folder where the library stands beside it, as for a host;
+// an installed launcher's folder is the system's, so the user's own.
+QString defaultHostDir()
+{
+    if (libraryIn(launcherDir()))
+        return launcherDir();
+    return QDir::homePath() + QStringLiteral("/.local/share/vardof/host");
+}
+
+// The library by its soname (libVardoF.so.MAJOR), in the first folder
+// that holds it; else wherever the system's loader finds it.
+bool loadLibrary(QLibrary &library)
+{
+    for (const QString &folder : libraryFolders()) {
+        if (!libraryIn(folder))
+            continue;
+        library.setFileNameAndVersion(folder + QStringLiteral("/VardoF"), VARDOF_SOVERSION);
+        return library.load();
+    }
+    library.setFileNameAndVersion(QStringLiteral("VardoF"), VARDOF_SOVERSION);
+    return library.load();
 }
 
 bool isEntry(const QString &name)
@@ -115,6 +148,21 @@ bool hasDisplay()
 #endif
 }
 
+// The version, and the library this launcher loads: the file's name ends
+// in the same version when the two belong together.
+int printVersion()
+{
+    out(QStringLiteral("vardof " VARDOF_VERSION));
+    QLibrary library;
+    if (!loadLibrary(library)) {
+        err(QStringLiteral("Impossibile caricare la libreria VardoF: %1").arg(library.errorString()));
+        return 1;
+    }
+    const QFileInfo file(library.fileName());
+    out(QStringLiteral("libreria: ") + (file.exists() ? file.canonicalFilePath() : library.fileName()));
+    return 0;
+}
+
 int callEntry(const QString &name, const QStringList &args)
 {
     if (!hasDisplay()) {
@@ -130,17 +178,13 @@ int callEntry(const QString &name, const QStringList &args)
     if (ok && args.size() > 1)
         windowId = args.at(1).toInt(&ok);
     if (!ok || args.size() > 2)
-        return usage();
-#if defined(_WIN32)
-    QLibrary library(launcherDir() + QStringLiteral("/VardoF"));
-#else
-    QLibrary library(launcherDir() + QStringLiteral("/libVardoF"));
-#endif
-    if (!library.load()) {
+        return vardof::app::usageError("FUNZIONE");
+    QLibrary library;
+    if (!loadLibrary(library)) {
         err(QStringLiteral("Impossibile caricare la libreria VardoF: %1").arg(library.errorString()));
         return 1;
     }
-    auto entry = reinterpret_cast<EntryFunction>(library.resolve(name.toLatin1().constData()));
+    auto entry = reinterpret_cast<VardoFEntry>(library.resolve(name.toLatin1().constData()));
     if (!entry) {
         err(QStringLiteral("La libreria non esporta %1").arg(name));
         return 1;
@@ -176,11 +220,11 @@ int commandDemo(QStringList args)
             bool ok = false;
             rows = args.takeFirst().toInt(&ok);
             if (!ok || rows < 1)
-                return usage();
+                return vardof::app::usageError("demo");
         } else if (a == QLatin1String("--ricrea")) {
             recreate = true;
         } else {
-            return usage();
+            return vardof::app::usageError("demo");
         }
     }
     const QString host = vardof::platform::hostDir();
@@ -215,16 +259,48 @@ int main(int argc, char **argv)
     const int commandAt = argc > 3 && std::strcmp(argv[1], "--host") == 0 ? 3 : 1;
     if (!(argc > commandAt && std::strcmp(argv[commandAt], "demo") == 0))
         vardof::platform::installInterruptSignals();
-    // Only a core application: an entry makes its own widget application,
-    // as it does in a host that has none.
     g_launcherDir = findLauncherDir(argv[0]);
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);
+    QString host;
+    if (args.size() >= 2 && args.first() == QLatin1String("--host")) {
+        host = QDir(args.at(1)).absolutePath();
+        args.remove(0, 2);
+    }
+    if (args.isEmpty())
+        return vardof::app::launcherUsageError();
+
+    // What the launcher says about itself needs no host folder nor library.
+    const QString command = args.takeFirst();
+    if (command == QLatin1String("--version"))
+        return printVersion();
+    if (command == QLatin1String("--help") || command == QLatin1String("-h")) {
+        vardof::app::printGeneralHelp();
+        return 0;
+    }
+    if (command == QLatin1String("--list") || command == QLatin1String("--elenco")) {
+        for (const char *e : kEntries)
+            out(QString::fromLatin1(e));
+        return 0;
+    }
+    const bool entryCall = isEntry(command);
+    const vardof::app::HelpCommand *known = vardof::app::findHelpCommand(command, entryCall);
+    if (!known) {
+        err(command.startsWith(u'-') ? QStringLiteral("vardof: opzione sconosciuta %1").arg(command)
+                                     : QStringLiteral("vardof: comando sconosciuto %1").arg(command));
+        return vardof::app::launcherUsageError();
+    }
+    if (const std::optional<int> status = vardof::app::checkOptions(*known, command, args))
+        return *status;
+    if (!known->run && !entryCall && command != QLatin1String("demo")) {
+        err(QStringLiteral("vardof: il comando %1 non è ancora disponibile").arg(command));
+        return 2;
+    }
+
+    // Only a core application: an entry makes its own widget application,
+    // as it does in a host that has none.
     std::unique_ptr<QCoreApplication> core;
-    const bool entryCall = !args.isEmpty() && (isEntry(args.first())
-                                               || (args.size() > 2 && args.first() == QLatin1String("--host")
-                                                   && isEntry(args.at(2))));
     if (!entryCall && args.contains(QLatin1String("--stampa"))) {
         // Printing to PDF measures and draws with fonts: a GUI application,
         // with no screen needed where there is none.
@@ -253,19 +329,10 @@ int main(int argc, char **argv)
         core = std::make_unique<QCoreApplication>(argc, argv);
     }
 
-    QString host;
-    if (args.size() >= 2 && args.first() == QLatin1String("--host")) {
-        host = QDir(args.at(1)).absolutePath();
-        args.remove(0, 2);
-    } else if (!qEnvironmentVariableIsEmpty("VARDOF_HOST_DIR")) {
+    if (host.isEmpty() && !qEnvironmentVariableIsEmpty("VARDOF_HOST_DIR"))
         host = QDir(QString::fromLocal8Bit(qgetenv("VARDOF_HOST_DIR"))).absolutePath();
-    }
-    if (args.isEmpty())
-        return usage();
-    if (host.isEmpty()) {
-        // The launcher's folder, without needing an application object yet.
-        host = launcherDir();
-    }
+    if (host.isEmpty())
+        host = defaultHostDir();
     QDir().mkpath(host);
     // The library reads the host folder from the environment, as if the host
     // executable stood there.
@@ -273,30 +340,9 @@ int main(int argc, char **argv)
     vardof::platform::setHostDir(host);
     vardof::platform::setLibraryFormats();
 
-    const QString command = args.takeFirst();
-    if (command == QLatin1String("--list") || command == QLatin1String("--elenco")) {
-        for (const char *e : kEntries)
-            out(QString::fromLatin1(e));
-        return 0;
-    }
-    if (command == QLatin1String("--help") || command == QLatin1String("-h"))
-        return usage(), 0;
-    if (isEntry(command)) {
-        if (!core)
-            return callEntry(command, args);
-    }
+    if (entryCall)
+        return callEntry(command, args);
     if (command == QLatin1String("demo"))
         return commandDemo(args);
-    if (command == QLatin1String("import"))
-        return vardof::app::commandImport(args);
-    if (command == QLatin1String("convert"))
-        return vardof::app::commandConvert(args);
-    if (command == QLatin1String("sync"))
-        return vardof::app::commandSync(args);
-    if (command == QLatin1String("aggiorna"))
-        return vardof::app::commandAggiorna(args);
-    if (command == QLatin1String("pulisci-tmp"))
-        return vardof::app::commandPulisciTmp(args);
-    if (command == QLatin1String("query")) return vardof::app::commandQuery(args);
-    return usage();
+    return known->run(args);
 }

@@ -6,6 +6,9 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config
+    # The Debian package: cpack reads its files' dependencies with
+    # dpkg-shlibdeps and tells the programs from the rest with file.
+    dpkg-dev file
     firebird3.0-server firebird3.0-utils firebird-dev libfbclient2
     qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev
     qt6-translations-l10n

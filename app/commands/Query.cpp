@@ -14,6 +14,7 @@
 // error. Exit 1 when the file, the query or its statement is bad.
 
 #include "commands/Commands.h"
+#include "commands/Help.h"
 #include "commands/QueryExport.h"
 #include "commands/QueryMemorizzata.h"
 
@@ -26,7 +27,6 @@
 #include "storedqueries/RegistroQuery.h"
 #include "storedqueries/StoredQueryTables.h"
 
-#include <cstdio>
 #include <optional>
 
 namespace vardof::app {
@@ -148,18 +148,6 @@ const Operazione kOperazioni[] = {
     {"--stampa", 2, true, eseguiStampa},
 };
 
-int uso()
-{
-    std::fputs("uso: vardof query --importa FILE [--utente N]\n"
-               "     vardof query CODICE --sql [--utente N]\n"
-               "     vardof query --elenco [--utente N]\n"
-               "     vardof query CODICE --esporta FORMATO FILE [--utente N]\n"
-               "     vardof query CODICE --esporta tabella NOME [--sovrascrivi] [--utente N]\n"
-               "     vardof query CODICE --stampa PDF FILE [--utente N]\n",
-               stderr);
-    return 2;
-}
-
 } // namespace
 
 int commandQuery(const QStringList &arguments)
@@ -168,7 +156,7 @@ int commandQuery(const QStringList &arguments)
     QStringList args = arguments;
     RichiestaQuery richiesta;
     if (!takeUserOption(args, richiesta.utente))
-        return uso();
+        return usageError("query");
     richiesta.sovrascrivi = args.removeAll(QStringLiteral("--sovrascrivi")) > 0;
     const Operazione *scelta = nullptr;
     for (const Operazione &op : kOperazioni) {
@@ -177,21 +165,21 @@ int commandQuery(const QStringList &arguments)
             continue;
         // Its own words must follow it; one operation a run.
         if (scelta || i + op.argomenti >= args.size())
-            return uso();
+            return usageError("query");
         scelta = &op;
         richiesta.valori = args.mid(i + 1, op.argomenti);
         args.remove(i, op.argomenti + 1);
     }
     if (!scelta)
-        return uso();
+        return usageError("query");
     if (scelta->conCodice) {
         bool ok = false;
         const int codice = args.value(0).toInt(&ok);
         if (args.size() != 1 || !ok)
-            return uso();
+            return usageError("query");
         richiesta.codice = codice;
     } else if (!args.isEmpty()) {
-        return uso();
+        return usageError("query");
     }
     try {
         return scelta->esegui(richiesta);

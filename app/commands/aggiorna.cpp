@@ -7,6 +7,7 @@
 // the destination could not commit what the run wrote.
 
 #include "commands/Commands.h"
+#include "commands/Help.h"
 
 #include "db/Error.h"
 #include "entry/Context.h"
@@ -15,8 +16,6 @@
 #include "platform/Messages.h"
 #include "platform/RunFeedback.h"
 #include "platform/Signals.h"
-
-#include <cstdio>
 
 namespace vardof::app {
 
@@ -27,10 +26,8 @@ int commandAggiorna(const QStringList &arguments)
     int user = 1;
     bool numberOk = false;
     const int codice = args.value(0).toInt(&numberOk);
-    if (!takeUserOption(args, user) || args.size() != 1 || !numberOk) {
-        std::fputs("uso: vardof aggiorna CODICE [--utente N]\n", stderr);
-        return 2;
-    }
+    if (!takeUserOption(args, user) || args.size() != 1 || !numberOk)
+        return usageError("aggiorna");
     try {
         std::unique_ptr<context::TTabForm> context = openUserContext(user);
         if (!context)

@@ -7,6 +7,7 @@
 // wherever the files are, with or without a host folder.
 
 #include "commands/Commands.h"
+#include "commands/Help.h"
 
 #include "convert/ConversionDefinition.h"
 #include "convert/ConversionRun.h"
@@ -16,21 +17,7 @@
 
 #include <QFileInfo>
 
-#include <cstdio>
-
 namespace vardof::app {
-
-namespace {
-
-int convertUsage()
-{
-    std::fputs("uso: vardof convert ORIGINE [DESTINAZIONE] [--salta-prima-riga] [--intestazione] "
-               "[--carattere C]\n",
-               stderr);
-    return 2;
-}
-
-} // namespace
 
 int commandConvert(const QStringList &arguments)
 {
@@ -45,16 +32,16 @@ int commandConvert(const QStringList &arguments)
             options.header = true;
         } else if (arg == QLatin1String("--carattere")) {
             if (++i >= arguments.size())
-                return convertUsage();
+                return usageError("convert");
             options.replacement = arguments.at(i);
         } else if (arg.startsWith(QLatin1String("--"))) {
-            return convertUsage();
+            return usageError("convert");
         } else {
             paths << arg;
         }
     }
     if (paths.isEmpty() || paths.size() > 2)
-        return convertUsage();
+        return usageError("convert");
 
     options.source = QFileInfo(paths.at(0)).absoluteFilePath();
     // Without a destination the converted file lies beside the source.

@@ -12,6 +12,7 @@
 // SIGINT/SIGTERM (the run's own interruption: its work is rolled back).
 
 #include "commands/Commands.h"
+#include "commands/Help.h"
 
 #include "db/Error.h"
 #include "entry/Context.h"
@@ -20,8 +21,6 @@
 #include "platform/Messages.h"
 #include "platform/RunFeedback.h"
 #include "platform/Signals.h"
-
-#include <cstdio>
 
 namespace vardof::app {
 
@@ -46,19 +45,6 @@ public:
     }
 };
 
-int importUsage()
-{
-    const QString testo = QStringLiteral(
-        "uso: vardof import FILEDATI [--salta-prima-riga] [--scarti FILE] [--max-errori N] [--utente N]\n"
-        "  --salta-prima-riga  la prima riga del file (intestazione) non viene acquisita\n"
-        "  --scarti FILE       le righe non acquisite vanno in FILE come stanno nel file dati,\n"
-        "                      con il numero di riga e il motivo in FILE.log\n"
-        "  --max-errori N      con più di N record falliti l'elaborazione si ferma e annulla\n"
-        "                      le modifiche fatte\n");
-    std::fputs(testo.toLocal8Bit().constData(), stderr);
-    return 2;
-}
-
 } // namespace
 
 int commandImport(const QStringList &arguments)
@@ -67,7 +53,7 @@ int commandImport(const QStringList &arguments)
     QStringList args = arguments;
     int user = 1;
     if (!takeUserOption(args, user))
-        return importUsage();
+        return usageError("import");
     bool saltaPrimaRiga = false;
     QString fileDati;
     importcsv::OpzioniImport opzioni;
@@ -77,23 +63,23 @@ int commandImport(const QStringList &arguments)
             saltaPrimaRiga = true;
         } else if (arg == QLatin1String("--scarti")) {
             if (i + 1 >= args.size() || args[i + 1].isEmpty() || !opzioni.fileScarti.isEmpty())
-                return importUsage();
+                return usageError("import");
             opzioni.fileScarti = args[++i];
         } else if (arg == QLatin1String("--max-errori")) {
             bool ok = false;
             const qint64 n = i + 1 < args.size() ? args[i + 1].toLongLong(&ok) : -1;
             if (!ok || n < 0 || opzioni.maxErrori >= 0)
-                return importUsage();
+                return usageError("import");
             opzioni.maxErrori = n;
             ++i;
         } else if (arg.startsWith(QLatin1String("--")) || !fileDati.isEmpty()) {
-            return importUsage();
+            return usageError("import");
         } else {
             fileDati = arg;
         }
     }
     if (fileDati.isEmpty())
-        return importUsage();
+        return usageError("import");
 
     std::unique_ptr<context::TTabForm> context = openUserContext(user);
     if (!context)

@@ -6,6 +6,7 @@
 // dropped).
 
 #include "commands/Commands.h"
+#include "commands/Help.h"
 
 #include "db/Error.h"
 #include "entry/Context.h"
@@ -13,8 +14,6 @@
 #include "platform/Messages.h"
 #include "platform/RunFeedback.h"
 #include "platform/Signals.h"
-
-#include <cstdio>
 
 namespace vardof::app {
 
@@ -44,10 +43,8 @@ int commandPulisciTmp(const QStringList &arguments)
     installTerminalMessages();
     QStringList args = arguments;
     int user = 1;
-    if (!takeUserOption(args, user) || !args.isEmpty()) {
-        std::fputs("uso: vardof pulisci-tmp [--utente N]\n", stderr);
-        return 2;
-    }
+    if (!takeUserOption(args, user) || !args.isEmpty())
+        return usageError("pulisci-tmp");
     try {
         std::unique_ptr<context::TTabForm> context = openUserContext(user);
         if (!context)

@@ -6,6 +6,7 @@
 // standard output, messages to standard error.
 
 #include "commands/Commands.h"
+#include "commands/Help.h"
 
 #include "entry/Context.h"
 #include "maintenance/SincroDB.h"
@@ -15,8 +16,6 @@
 #include "platform/Signals.h"
 
 #include "db/Error.h"
-
-#include <cstdio>
 
 namespace vardof::app {
 
@@ -51,10 +50,8 @@ int commandSync(const QStringList &arguments)
     installTerminalMessages();
     QStringList args = arguments;
     int user = 1;
-    if (!takeUserOption(args, user) || !args.isEmpty()) {
-        std::fputs("uso: vardof sync [--utente N]\n", stderr);
-        return 2;
-    }
+    if (!takeUserOption(args, user) || !args.isEmpty())
+        return usageError("sync");
     try {
         std::unique_ptr<context::TTabForm> context = openUserContext(user);
         if (!context)

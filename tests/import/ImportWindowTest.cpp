@@ -242,12 +242,20 @@ protected:
 TEST_F(ImportCommand, badUsageExitsTwo)
 {
     const QString f = datiB("u", {"X1;x"}, kScriptListino);
-    const QList<QStringList> casi{{f, "--max-errori"}, {f, "--max-errori", "-1"}, {f, "--max-errori", "molti"},
-                                  {f, "--scarti"}, {f, "--scarti", "a", "--scarti", "b"}, {f, "--sconosciuta"}, {}};
-    for (const QStringList &c : casi) {
-        const Esito e = vardof(c);
-        EXPECT_EQ(e.codice, 2) << c.join(' ').toStdString();
-        EXPECT_TRUE(e.err.startsWith("uso: vardof import FILEDATI")) << e.err.toStdString();
+    // An unknown option, or one without its word, is named before the usage.
+    const QString uso = QStringLiteral("uso: vardof import FILEDATI");
+    const QList<std::pair<QStringList, QString>> casi{
+        {{f, "--max-errori"}, "vardof import: manca N dopo --max-errori\n" + uso},
+        {{f, "--max-errori", "-1"}, uso},
+        {{f, "--max-errori", "molti"}, uso},
+        {{f, "--scarti"}, "vardof import: manca FILE dopo --scarti\n" + uso},
+        {{f, "--scarti", "a", "--scarti", "b"}, uso},
+        {{f, "--sconosciuta"}, "vardof import: opzione sconosciuta --sconosciuta\n" + uso},
+        {{}, uso}};
+    for (const auto &[argomenti, inizio] : casi) {
+        const Esito e = vardof(argomenti);
+        EXPECT_EQ(e.codice, 2) << argomenti.join(' ').toStdString();
+        EXPECT_TRUE(e.err.startsWith(inizio)) << e.err.toStdString();
     }
     EXPECT_EQ(contaB("SELECT COUNT(*) FROM ARTICOLI WHERE CODICE = 'X1'"), 0);
 }

@@ -1,0 +1,416 @@
+#include "commands/Help.h"
+
+#include "commands/Commands.h"
+
+#include <QString>
+
+#include <cstdio>
+
+namespace vardof::app {
+
+namespace {
+
+const char *const kUtente = "l'utente del programma ospite (1 se omesso)";
+
+HelpOption utente()
+{
+    return {"--utente", "N", kUtente};
+}
+
+HelpExit usoErrato()
+{
+    return {"2", "uso errato: un'opzione sconosciuta, un argomento mancante o non valido"};
+}
+
+HelpExit interrotto(const char *testo)
+{
+    return {"130, 143", testo};
+}
+
+const char *const kInterrottoRiga =
+    "interrotto da Ctrl+C (130) o da kill (143): l'elaborazione si ferma alla riga successiva "
+    "e annulla quello che aveva fatto";
+
+std::vector<HelpCommand> makeCommands()
+{
+    return {
+        {"FUNZIONE",
+         {"FUNZIONE [UTENTE [IDFINESTRA]]"},
+         "apre la finestra di uno strumento, come la apre il programma ospite",
+         "Carica libVardoF come fa il programma ospite e chiama la funzione esportata FUNZIONE "
+         "(l'elenco con vardof --list) per l'utente UTENTE (1 se omesso); IDFINESTRA è passato alla "
+         "funzione come lo passa l'ospite. Si apre la finestra dello strumento; il comando termina "
+         "quando la finestra viene chiusa. Serve uno schermo: dove non c'è, xvfb-run -a vardof FUNZIONE 1.",
+         {},
+         {{"0", "la finestra è stata chiusa"},
+          {"1", "la libreria non si carica, non esporta FUNZIONE, o non c'è uno schermo"},
+          usoErrato(),
+          interrotto("le finestre chiuse da Ctrl+C (130) o da kill (143), come le chiuderebbe l'utente")},
+         nullptr},
+        {"demo",
+         {"demo [--rows N] [--ricrea]"},
+         "prepara un ambiente dimostrativo nella cartella ospite",
+         "Prepara nella cartella ospite un ambiente dimostrativo: user/user.fdb con gli utenti 1 e 2 "
+         "della ditta DEMO, l'archivio dati/archivio.fdb con clienti, zone, articoli, listini e ordini, "
+         "le cartelle lavoro/, temp/ e bin/, e in lavoro/ un esempio pronto per ogni strumento. "
+         "Un ambiente già presente resta com'è.",
+         {{"--rows", "N", "le tabelle grandi con N righe (300 se omesso)"},
+          {"--ricrea", "", "rifà l'ambiente anche quando è già presente"}},
+         {{"0", "l'ambiente è pronto, o era già presente"},
+          {"1", "la creazione non è riuscita (il motivo sullo standard error)"},
+          usoErrato()},
+         nullptr},
+        {"import",
+         {"import FILEDATI [--salta-prima-riga] [--scarti FILE] [--max-errori N] [--utente N]"},
+         "importa un file dati con il suo script di importazione",
+         "Importa FILEDATI nell'archivio dell'utente con lo script di importazione che gli sta accanto "
+         "(lo stesso nome con l'estensione .txt), come la finestra di importazione CSV: il riepilogo "
+         "dello script e le righe dell'elaborazione vanno sullo standard output, i messaggi sullo "
+         "standard error.",
+         {{"--salta-prima-riga", "", "la prima riga del file (intestazione) non viene acquisita"},
+          {"--scarti", "FILE",
+           "le righe non acquisite vanno in FILE come stanno nel file dati, con il numero di riga "
+           "e il motivo in FILE.log"},
+          {"--max-errori", "N",
+           "con più di N record falliti l'elaborazione si ferma e annulla le modifiche fatte"},
+          utente()},
+         {{"0", "ogni riga acquisita, o lasciata com'è come chiede lo script"},
+          {"1", "lo script o l'elaborazione rifiutati o falliti, o una riga non acquisita"},
+          usoErrato(),
+          interrotto(kInterrottoRiga)},
+         commandImport},
+        {"convert",
+         {"convert ORIGINE [DESTINAZIONE] [--salta-prima-riga] [--intestazione] [--carattere C]"},
+         "converte un file a lunghezza fissa o delimitato",
+         "Converte ORIGINE con la definizione che le sta accanto (lo stesso nome con l'estensione "
+         ".conf), come la finestra delle conversioni; senza DESTINAZIONE il file convertito sta "
+         "accanto all'origine, con l'estensione .dat. Le anomalie vanno sullo standard output e in "
+         "Anomalie.txt accanto all'origine. Non legge né scrive database.",
+         {{"--salta-prima-riga", "", "la prima riga dell'origine (intestazione) non viene convertita"},
+          {"--intestazione", "", "scrive come prima riga i nomi dei campi"},
+          {"--carattere", "C", "il carattere che sostituisce \";\" nei valori alfanumerici (\":\" se omesso)"}},
+         {{"0", "il file è stato convertito"},
+          {"1", "la definizione, l'origine o la destinazione rifiutate, o la conversione fallita"},
+          usoErrato()},
+         commandConvert},
+        {"sync",
+         {"sync [--utente N]"},
+         "esegue le sincronizzazioni abilitate dell'archivio",
+         "Esegue ogni sincronizzazione abilitata dell'archivio dell'utente come \"Elabora\" della "
+         "finestra di sincronizzazione: prima il controllo, poi la copia. Una riga per "
+         "sincronizzazione sullo standard output.",
+         {utente()},
+         {{"0", "ogni sincronizzazione eseguita, o nessuna da eseguire"},
+          {"1", "una sincronizzazione rifiutata o fallita"},
+          usoErrato(),
+          interrotto(kInterrottoRiga)},
+         commandSync},
+        {"aggiorna",
+         {"aggiorna CODICE [--utente N]"},
+         "esegue uno script di aggiornamento da database a database",
+         "Esegue lo script di aggiornamento CODICE dell'archivio dell'utente come \"Elabora\" della "
+         "finestra degli aggiornamenti: controllo, lettura, scrittura, ricalcoli. Le domande hanno "
+         "risposta sì; il registro della finestra va sullo standard output.",
+         {utente()},
+         {{"0", "lo script eseguito senza errori"},
+          {"1", "lo script mancante o bloccato dal controllo, o una riga, un ricalcolo o la conferma "
+                "falliti"},
+          usoErrato(),
+          interrotto(kInterrottoRiga)},
+         commandAggiorna},
+        {"pulisci-tmp",
+         {"pulisci-tmp [--utente N]"},
+         "elimina le tabelle di lavoro TMP_ dell'archivio",
+         "Elimina una per una le tabelle di lavoro TMP_ dell'archivio dell'utente, come la finestra "
+         "di pulizia dopo la sua conferma; una riga per tabella sullo standard output.",
+         {utente()},
+         {{"0", "ogni tabella eliminata, o nessuna da eliminare"},
+          {"1", "un'eliminazione fallita (le tabelle eliminate prima restano eliminate)"},
+          usoErrato(),
+          interrotto("interrotto da Ctrl+C (130) o da kill (143) prima della tabella successiva")},
+         commandPulisciTmp},
+        {"query",
+         {"query --elenco [--utente N]", "query CODICE --sql [--utente N]", "query --importa FILE [--utente N]",
+          "query CODICE --esporta FORMATO FILE [--utente N]",
+          "query CODICE --esporta tabella NOME [--sovrascrivi] [--utente N]",
+          "query CODICE --stampa PDF FILE [--utente N]"},
+         "le query memorizzate: elenco, istruzione, importazione, esportazione, stampa",
+         "Le query memorizzate nell'archivio dell'utente, senza finestra. --elenco le elenca, una "
+         "riga ciascuna: codice, titolo, tabella e le due classificazioni separati da tabulazioni. "
+         "--sql scrive la SELECT che la query CODICE invia, provata sul server. --importa legge un "
+         "file di definizione come \"Carica Query da File\" e scrive come ultima riga il codice della "
+         "nuova query; un file incompleto o malformato non memorizza nulla. --esporta esegue la query "
+         "come la sua finestra e scrive la risposta: csv (separata da \";\", con intestazione, numeri "
+         "semplici con la virgola decimale), testo (lo stesso con i numeri raggruppati come li mostra "
+         "la query), xlsx, xls (attraverso LibreOffice) o tabella (la tabella NOME nell'archivio). I "
+         "file csv e testo sono CP1252 con CR LF. --stampa stampa la risposta in un file PDF. Il file "
+         "viene scritto solo quando è completo: un errore o un'interruzione lascia com'era un file "
+         "già presente.",
+         {{"--elenco", "", "elenca le query memorizzate"},
+          {"--sql", "", "scrive la SELECT che la query invia"},
+          {"--importa", "FILE", "legge un file di definizione di query"},
+          {"--esporta", "FORMATO FILE", "esporta la risposta in FILE: csv, testo, xlsx, xls, o tabella NOME"},
+          {"--sovrascrivi", "",
+           "con --esporta tabella, sostituisce una tabella esistente il cui nome comincia con TMP "
+           "(un'altra non viene mai sostituita)"},
+          {"--stampa", "PDF FILE", "stampa la risposta nel file PDF FILE"},
+          utente()},
+         {{"0", "fatto, o il file scritto"},
+          {"1", "la query, il file o l'istruzione rifiutati o falliti (il motivo sullo standard error)"},
+          {"2", "uso errato o un formato sconosciuto"},
+          interrotto("interrotto da Ctrl+C (130) o da kill (143): il file non viene scritto")},
+         commandQuery},
+        {"sql",
+         {"sql --elenco [--utente N]",
+          "sql CODICE [--param NOME=VALORE]... [--tutte-le-righe] [--esporta csv FILE] [--utente N]"},
+         "le istruzioni SQL memorizzate: elenco ed esecuzione",
+         "Le istruzioni SQL memorizzate nell'archivio dell'utente. --elenco le elenca, una riga "
+         "ciascuna: codice e titolo separati da una tabulazione. Con CODICE esegue l'istruzione in "
+         "una transazione: ogni :NOME dell'istruzione vuole un --param, letto come lo legge la "
+         "finestra dei parametri e passato come parametro. Una SELECT scrive le sue righe separate "
+         "da \";\" in CP1252 con un'intestazione; un'altra istruzione scrive \"Righe interessate: N\". "
+         "Un DELETE o un UPDATE senza WHERE vuole --tutte-le-righe. Un errore annulla tutto.",
+         {{"--elenco", "", "elenca le istruzioni memorizzate"},
+          {"--param", "NOME=VALORE", "il valore del parametro :NOME (uno per parametro)"},
+          {"--tutte-le-righe", "", "consente un DELETE o un UPDATE senza WHERE"},
+          {"--esporta", "csv FILE", "scrive le righe della SELECT nel file FILE invece che sullo standard output"},
+          utente()},
+         {{"0", "l'istruzione eseguita"},
+          {"1", "l'istruzione mancante, rifiutata o fallita (tutto annullato)"},
+          {"2", "uso errato, o un parametro senza --param"}},
+         nullptr},
+        {"importa-tabella",
+         {"importa-tabella TABELLA FILE [--salta-prima-riga] [--crea-tmp] [--scarti FILE] [--utente N]"},
+         "importa un file delimitato in una tabella",
+         "Importa il file delimitato FILE nella tabella TABELLA campo per campo, come l'importazione "
+         "dell'editor di tabelle; con --crea-tmp crea la tabella TMP dall'intestazione del file. Le "
+         "righe del riepilogo vanno sullo standard output.",
+         {{"--salta-prima-riga", "", "la prima riga del file (intestazione) non viene acquisita"},
+          {"--crea-tmp", "", "crea la tabella TMP dall'intestazione del file (\"Import con crea tabella TMP\")"},
+          {"--scarti", "FILE",
+           "le righe rifiutate vanno in FILE come stanno nel file, con il numero di riga e il motivo "
+           "in FILE.log"},
+          utente()},
+         {{"0", "ogni riga importata"},
+          {"1", "l'importazione rifiutata o fallita, o una riga rifiutata"},
+          usoErrato(),
+          interrotto(kInterrottoRiga)},
+         nullptr},
+    };
+}
+
+struct EnvironmentVariable
+{
+    const char *name;
+    const char *text;
+};
+
+const EnvironmentVariable kEnvironment[] = {
+    {"VARDOF_HOST_DIR", "la cartella ospite, quando --host non ne indica un'altra"},
+    {"VARDOF_DB_PASSWORD",
+     "la password di SYSDBA per ogni connessione, dove è cambiata quella dell'amministratore del prodotto"},
+    {"VARDOF_LOCK_TIMEOUT",
+     "i secondi di attesa per una riga tenuta da un altro utente (10 se non indicata, 0 attende "
+     "quanto serve); poi la riga è detta in uso"},
+    {"VARDOF_WINDOWS_DIR",
+     "fuori da Windows, la cartella di Windows dove si cercano i file di impostazioni quando manca "
+     "ini_log_err (~/.local/share/vardof/windows se non indicata)"},
+};
+
+const HelpOption kGeneralOptions[] = {
+    {"--host", "CARTELLA",
+     "la cartella ospite, dove si cercano user/user.fdb e ini_log_err/ostrel.ini; senza --host né "
+     "VARDOF_HOST_DIR è la cartella di vardof quando libVardoF le sta accanto, altrimenti "
+     "~/.local/share/vardof/host"},
+    {"--list", "", "elenca le tredici funzioni esportate (anche --elenco)"},
+    {"--version", "", "la versione (la stessa di libVardoF e del pacchetto) e la libreria che vardof carica"},
+    {"--help", "", "questo aiuto (anche -h); COMANDO --help: l'aiuto del comando"},
+};
+
+const int kWidth = 79;
+
+void write(std::FILE *to, const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), to);
+}
+
+// `text` in lines of at most kWidth columns, each after `indent` spaces;
+// the first line after `first` instead when it is given.
+QString wrapped(const QString &text, int indent, const QString &first = QString())
+{
+    QString out;
+    QString line = first.isEmpty() ? QString(indent, u' ') : first;
+    bool empty = true;
+    for (const QString &word : text.split(u' ', Qt::SkipEmptyParts)) {
+        if (!empty && line.size() + 1 + word.size() > kWidth) {
+            out += line + u'\n';
+            line = QString(indent, u' ');
+            empty = true;
+        }
+        if (!empty)
+            line += u' ';
+        line += word;
+        empty = false;
+    }
+    return out + line + u'\n';
+}
+
+QString optionWords(const HelpOption &o)
+{
+    QString s = QString::fromUtf8(o.name);
+    if (*o.argument)
+        s += u' ' + QString::fromUtf8(o.argument);
+    return s;
+}
+
+// Options as a two-column list: the option and its words, then the text.
+QString optionList(const HelpOption *begin, const HelpOption *end, int indent)
+{
+    int column = 0;
+    for (const HelpOption *o = begin; o != end; ++o)
+        column = std::max(column, int(optionWords(*o).size()));
+    column = std::min(column + indent + 2, 28);
+    QString out;
+    for (const HelpOption *o = begin; o != end; ++o) {
+        QString head = QString(indent, u' ') + optionWords(*o);
+        if (head.size() + 2 > column) {
+            out += head + u'\n';
+            head.clear();
+        }
+        out += wrapped(QString::fromUtf8(o->text), column, head.isEmpty() ? QString() : head.leftJustified(column));
+    }
+    return out;
+}
+
+QString usageLines(const HelpCommand &c, const QString &lead)
+{
+    QString out;
+    for (std::size_t i = 0; i < c.uses.size(); ++i)
+        out += (i == 0 ? lead : QString(lead.size(), u' ')) + QStringLiteral("vardof ")
+               + QString::fromUtf8(c.uses[i]) + u'\n';
+    return out;
+}
+
+} // namespace
+
+int HelpOption::words() const
+{
+    return *argument ? int(QString::fromUtf8(argument).split(u' ').size()) : 0;
+}
+
+const std::vector<HelpCommand> &helpCommands()
+{
+    static const std::vector<HelpCommand> commands = makeCommands();
+    return commands;
+}
+
+const HelpCommand *findHelpCommand(const QString &name, bool isEntry)
+{
+    for (const HelpCommand &c : helpCommands())
+        if (isEntry ? qstrcmp(c.name, "FUNZIONE") == 0 : name == QLatin1String(c.name))
+            return &c;
+    return nullptr;
+}
+
+void printGeneralHelp()
+{
+    QString out = QStringLiteral("uso: vardof [--host CARTELLA] COMANDO [ARGOMENTI] [OPZIONI]\n"
+                                 "     vardof --list | --version | --help\n"
+                                 "     vardof COMANDO --help\n\n");
+    out += wrapped(QStringLiteral("Esegue gli strumenti di VardoF senza il programma ospite: apre la finestra di "
+                                  "uno strumento come la apre l'ospite, prepara un ambiente dimostrativo ed esegue "
+                                  "le elaborazioni dalla riga di comando."),
+                   0);
+    out += QStringLiteral("\nOpzioni generali:\n");
+    out += optionList(std::begin(kGeneralOptions), std::end(kGeneralOptions), 2);
+    out += QStringLiteral("\nComandi:\n");
+    for (const HelpCommand &c : helpCommands()) {
+        out += u'\n';
+        out += usageLines(c, QStringLiteral("  "));
+        out += wrapped(QString::fromUtf8(c.summary), 6);
+        if (!c.options.empty())
+            out += optionList(c.options.data(), c.options.data() + c.options.size(), 6);
+    }
+    out += QStringLiteral("\nVariabili d'ambiente:\n");
+    for (const EnvironmentVariable &v : kEnvironment) {
+        out += QStringLiteral("  ") + QString::fromUtf8(v.name) + u'\n';
+        out += wrapped(QString::fromUtf8(v.text), 6);
+    }
+    out += u'\n' + wrapped(QStringLiteral("Codici di uscita: 0 tutto eseguito, 1 qualcosa è fallito o è stato "
+                                          "rifiutato (il motivo sullo standard error), 2 uso errato, 130 o 143 "
+                                          "interrotto da Ctrl+C o da kill. Quelli di ogni comando: vardof COMANDO "
+                                          "--help; la pagina di manuale: man vardof."),
+                           0);
+    write(stdout, out);
+    std::fflush(stdout);
+}
+
+void printCommandHelp(const HelpCommand &c)
+{
+    QString out = usageLines(c, QStringLiteral("uso: "));
+    out += u'\n' + wrapped(QString::fromUtf8(c.description), 0);
+    if (!c.options.empty()) {
+        out += QStringLiteral("\nOpzioni:\n");
+        out += optionList(c.options.data(), c.options.data() + c.options.size(), 2);
+    }
+    out += QStringLiteral("\nCodici di uscita:\n");
+    for (const HelpExit &e : c.exits)
+        out += wrapped(QString::fromUtf8(e.text), 12, (QStringLiteral("  ") + QString::fromUtf8(e.codes)).leftJustified(12));
+    write(stdout, out);
+    std::fflush(stdout);
+}
+
+int usageError(const char *command)
+{
+    const HelpCommand *c = findHelpCommand(QString::fromUtf8(command), false);
+    if (!c)
+        return launcherUsageError();
+    write(stderr, usageLines(*c, QStringLiteral("uso: ")));
+    write(stderr, QStringLiteral("Le opzioni: vardof %1 --help\n").arg(QString::fromUtf8(command)));
+    return 2;
+}
+
+int launcherUsageError()
+{
+    QString out = QStringLiteral("uso: vardof [--host CARTELLA] COMANDO [ARGOMENTI] [OPZIONI]\n"
+                                 "     vardof --list | --version | --help\n"
+                                 "I comandi: ");
+    QStringList names;
+    for (const HelpCommand &c : helpCommands())
+        names << QString::fromUtf8(c.name);
+    out += names.join(QStringLiteral(", ")) + QStringLiteral("; l'aiuto: vardof --help\n");
+    write(stderr, out);
+    return 2;
+}
+
+std::optional<int> checkOptions(const HelpCommand &command, const QString &name, const QStringList &args)
+{
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args.at(i);
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            printCommandHelp(command);
+            return 0;
+        }
+        if (!a.startsWith(QLatin1String("--")))
+            continue;
+        const HelpOption *found = nullptr;
+        for (const HelpOption &o : command.options)
+            if (a == QLatin1String(o.name))
+                found = &o;
+        if (!found) {
+            write(stderr, QStringLiteral("vardof %1: opzione sconosciuta %2\n").arg(name, a));
+            usageError(command.name);
+            return 2;
+        }
+        if (i + found->words() >= args.size()) {
+            write(stderr, QStringLiteral("vardof %1: manca %2 dopo %3\n")
+                              .arg(name, QString::fromUtf8(found->argument), a));
+            usageError(command.name);
+            return 2;
+        }
+        i += found->words();
+    }
+    return std::nullopt;
+}
+
+} // namespace vardof::app
