@@ -35,12 +35,11 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "VardoF")
 set(CPACK_PACKAGE_CONTACT "VardoF <vardof@localhost>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "strumenti da ufficio su database Firebird (libreria e programma vardof)")
-set(CPACK_PACKAGE_DESCRIPTION
-    "La libreria libVardoF, che un programma gestionale carica per aprire i suoi tredici strumenti\n"
-    "(query, istruzioni SQL memorizzate, editor di tabelle, importazione CSV, conversioni,\n"
-    "aggiornamenti e sincronizzazioni tra database, manutenzione), e il programma vardof, che li\n"
-    "apre senza il gestionale, prepara un ambiente dimostrativo ed esegue le elaborazioni dalla\n"
-    "riga di comando.")
+set(CPACK_PACKAGE_DESCRIPTION "La libreria libVardoF, che un programma gestionale carica per aprire \
+i suoi tredici strumenti (query, istruzioni SQL memorizzate, editor di tabelle, importazione CSV, \
+conversioni, aggiornamenti e sincronizzazioni tra database, manutenzione), e il programma vardof, \
+che li apre senza il gestionale, prepara un ambiente dimostrativo ed esegue le elaborazioni dalla \
+riga di comando.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 if(NOT CPACK_GENERATOR)
