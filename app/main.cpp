@@ -95,13 +95,20 @@ QStringList libraryFolders()
     return folders;
 }
 
-bool libraryIn(const QString &folder)
+// The library's file in `folder`: by its soname (libVardoF.so.MAJOR), or
+// the plain libVardoF.so a site may have copied beside its host; empty
+// when there is none.
+QString libraryIn(const QString &folder)
 {
 #if defined(_WIN32)
-    return QFileInfo::exists(folder + QStringLiteral("/VardoF.dll"));
+    const QStringList names{QStringLiteral("VardoF.dll")};
 #else
-    return QFileInfo::exists(folder + QStringLiteral("/libVardoF.so.%1").arg(VARDOF_SOVERSION));
+    const QStringList names{QStringLiteral("libVardoF.so.%1").arg(VARDOF_SOVERSION), QStringLiteral("libVardoF.so")};
 #endif
+    for (const QString &name : names)
+        if (QFileInfo::exists(folder + u'/' + name))
+            return folder + u'/' + name;
+    return QString();
 }
 
 // The host folder when neither --host nor VARDOF_HOST_DIR names one: the
@@ -109,19 +116,20 @@ bool libraryIn(const QString &folder)
 // an installed launcher's folder is the system's, so the user's own.
 QString defaultHostDir()
 {
-    if (libraryIn(launcherDir()))
+    if (!libraryIn(launcherDir()).isEmpty())
         return launcherDir();
     return QDir::homePath() + QStringLiteral("/.local/share/vardof/host");
 }
 
-// The library by its soname (libVardoF.so.MAJOR), in the first folder
-// that holds it; else wherever the system's loader finds it.
+// The library in the first folder that holds it; else by its soname
+// wherever the system's loader finds it.
 bool loadLibrary(QLibrary &library)
 {
     for (const QString &folder : libraryFolders()) {
-        if (!libraryIn(folder))
+        const QString file = libraryIn(folder);
+        if (file.isEmpty())
             continue;
-        library.setFileNameAndVersion(folder + QStringLiteral("/VardoF"), VARDOF_SOVERSION);
+        library.setFileName(file);
         return library.load();
     }
     library.setFileNameAndVersion(QStringLiteral("VardoF"), VARDOF_SOVERSION);
