@@ -276,6 +276,10 @@ int main(int argc, char **argv)
         host = QDir(args.at(1)).absolutePath();
         args.remove(0, 2);
     }
+    if (args.size() == 1 && args.first() == QLatin1String("--host")) {
+        err(QStringLiteral("vardof: manca CARTELLA dopo --host"));
+        return vardof::app::launcherUsageError();
+    }
     if (args.isEmpty())
         return vardof::app::launcherUsageError();
 

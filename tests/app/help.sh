@@ -49,6 +49,7 @@ demo|demo --righe 5|vardof demo: opzione sconosciuta --righe
 entry|ShowVardoSQLFormX 1 --utente 2|vardof ShowVardoSQLFormX: opzione sconosciuta --utente
 argument|import dati.csv --scarti|vardof import: manca FILE dopo --scarti
 general|--versione|vardof: opzione sconosciuta --versione
+host|--host|vardof: manca CARTELLA dopo --host
 command|sincronizza|vardof: comando sconosciuto sincronizza
 CASI
 
