@@ -13,7 +13,16 @@ namespace vardof::platform {
 
 std::optional<QStringList> readTextLines(const QString &path, QString *errorString)
 {
+    // The file's encoding is decided as for every other text file: a script
+    // saved as UTF-8 (with or without its byte-order mark) reads as written.
+    const TextFileScan scan = scanTextFile(path);
+    if (!scan.ok) {
+        if (errorString)
+            *errorString = scan.error;
+        return std::nullopt;
+    }
     TextLineReader reader;
+    reader.setEncoding(scan.encoding);
     if (!reader.open(path)) {
         if (errorString)
             *errorString = reader.errorString();

@@ -38,9 +38,10 @@ struct TextFileScan
 // the UTF-8 checked as the bytes go by, so a file is not read twice for it.
 TextFileScan scanTextFile(const QString &path, int chunkSize = 1 << 20);
 
-// The whole file as lines, without their terminators. A last line without
-// a terminator is kept; a terminator at the very end does not add an empty
-// line. nullopt when the file cannot be read.
+// The whole file as lines, without their terminators, decoded in the
+// encoding scanTextFile() decides (a UTF-8 byte-order mark is dropped). A
+// last line without a terminator is kept; a terminator at the very end does
+// not add an empty line. nullopt when the file cannot be read.
 std::optional<QStringList> readTextLines(const QString &path, QString *errorString = nullptr);
 
 // Writes `lines` each followed by CR LF, through a temporary file renamed

@@ -137,6 +137,8 @@ TEST_P(TextEncodingTest, DecidedOnceForTheWholeFile)
     while (reader.readLine(line))
         got << line;
     EXPECT_EQ(got, c.lines);
+    // A whole file read at once (scripts, settings) decides the same way.
+    EXPECT_EQ(readTextLines(path()), c.lines);
 }
 
 const QList<EncodingCase> kEncodingCases{
