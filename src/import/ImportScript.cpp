@@ -237,7 +237,9 @@ TParametriScript analizzaScript(const QStringList &righe)
                 p.controlloDuplicati = true;
             break;
         case EsclusioniAggiorna:
+            // A name given twice means it once.
             p.esclusioniAggiorna = dividiElencoNomi(valore);
+            p.esclusioniAggiorna.removeDuplicates();
             break;
         case Aggiungi:
             if (valore == QLatin1String("NO"))
@@ -273,6 +275,7 @@ TParametriScript analizzaScript(const QStringList &righe)
             break;
         case AggiornaPers:
             p.aggiornaPersonalizzato = dividiElencoNomi(valore);
+            p.aggiornaPersonalizzato.removeDuplicates();
             break;
         case CodiceFornitore:
             p.campoRiferimento = QStringLiteral("CODICEFORNITORE");

@@ -6,6 +6,7 @@
 #include "db/Catalog.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
+#include "platform/Formats.h"
 
 #include <QHash>
 
@@ -155,6 +156,25 @@ bool ScriptLoader::controlla(CaricamentoScript &r)
     if (nomeTabella.isEmpty()) {
         r.memoRiepilogo << QStringLiteral("Tabella di destinazione inesistente");
         return false;
+    }
+
+    // A list of more names than the table has columns cannot be right, and
+    // each name costs a look into the catalogue: said before any is looked
+    // up (duplicates were removed when the script was read).
+    {
+        const qsizetype colonneTabella = qsizetype(db::catalog::relationColumns(m_tra, nomeTabella).size());
+        const auto troppi = [&](const QStringList &nomi, const char *sezione) {
+            if (nomi.size() <= colonneTabella)
+                return false;
+            r.memoRiepilogo << QStringLiteral("Sezione \"%1\" non compilata in modo corretto: elenca %2 campi, "
+                                              "la tabella di destinazione ne ha %3")
+                                   .arg(QLatin1String(sezione), platform::formatFloat(QStringLiteral("###,##0"), double(nomi.size())),
+                                        platform::formatFloat(QStringLiteral("###,##0"), double(colonneTabella)));
+            return true;
+        };
+        if (troppi(p.aggiornaPersonalizzato, "CAMPI PERS. PER IL CONTROLLO AGGIORNAMENTO")
+            || troppi(p.esclusioniAggiorna, "CAMPI ESCLUSI DALL'AGGIORNAMENTO"))
+            return false;
     }
 
     if (!p.aggiungi && !p.aggiorna) {
