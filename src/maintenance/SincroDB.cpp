@@ -585,6 +585,8 @@ void TSincroDB::copy()
             // However this loop ends, the reader stops before the cursor goes.
             RowBatch batch;
             while (queue.take(batch)) {
+                if (bar && bar->interruptRequested())
+                    throw SincroInterrotta();
                 read = batch.read;
                 if (bar)
                     bar->step(read, total);
@@ -604,6 +606,8 @@ void TSincroDB::copy()
                     continue;
                 if (absentColumn >= 0)
                     throw absentColumnError();
+                if (bar && bar->interruptRequested())
+                    throw SincroInterrotta();
                 fill(rows, row);
                 insertOne(row);
             }
@@ -683,6 +687,11 @@ EsitoSincro eseguiSincronizzazioni(db::Attachment &lavoro, db::Transaction &tran
             fase.esecuzioneFinita();
             feedback.tell(platform::Warning, named(s, QStringLiteral("fallita")) + QLatin1Char('\n') + e.message());
             return EsitoSincro::Fallita;
+        } catch (const SincroInterrotta &) {
+            sincro.chiudi();
+            fase.esecuzioneFinita();
+            feedback.line(named(s, QStringLiteral("interrotta")) + QStringLiteral(" le righe copiate sono state annullate"));
+            return EsitoSincro::Interrotta;
         }
     }
     sincro.chiudi();

@@ -38,6 +38,14 @@ private:
     QString m_message;
 };
 
+// A copy stopped at a row because the feedback asked for it; what the
+// synchronisation had inserted is undone like on a failure.
+class SincroInterrotta : public std::exception
+{
+public:
+    const char *what() const noexcept override { return "sincronizzazione interrotta"; }
+};
+
 class TSincroDB
 {
 public:
@@ -61,7 +69,10 @@ public:
     QString TabellaDestinazione;
 
     void setMetodo(Metodo metodo) { m_metodo = metodo; }
-    // ProgressAvanzamento: progress and keep-alive of the copy; may be null.
+    // ProgressAvanzamento: progress and keep-alive of the copy, and its
+    // interruption request, read before each row is written (a batch of
+    // missing rows between two reads at most); may be null. An interrupted
+    // copy throws SincroInterrotta with nothing of it committed.
     void setAvanzamento(platform::RunFeedback *feedback) { m_avanzamento = feedback; }
 
     void VerificaElaborazione();
@@ -112,7 +123,9 @@ public:
     virtual void esecuzioneFinita() {}
 };
 
-enum class EsitoSincro { Nessuna, NonEseguibile, Annullata, Fallita, Completata };
+// Interrotta: the feedback asked to stop during a copy; that
+// synchronisation was undone, the ones committed before it stay.
+enum class EsitoSincro { Nessuna, NonEseguibile, Annullata, Fallita, Interrotta, Completata };
 
 // The whole run of the enabled synchronisations stored in the work
 // database: checking pass, confirmation, execution pass. Messages and the

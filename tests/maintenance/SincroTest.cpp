@@ -168,6 +168,34 @@ TEST_F(SincroTest, aDisabledSynchronisationIsNeitherCheckedNorRun)
     EXPECT_EQ(count(m_dest, "SELECT COUNT(*) FROM T"), 1);
 }
 
+// A stop asked for during a copy undoes that synchronisation only; the ones
+// committed before it stay, each being whole. Both ways of finding the
+// missing rows hear it.
+TEST_F(SincroTest, anInterruptionUndoesTheCopyInProgress)
+{
+    for (const char *t : {"T1", "T2"}) {
+        execOn(m_origin, QStringLiteral("CREATE TABLE %1 (K INTEGER NOT NULL PRIMARY KEY, V VARCHAR(10))").arg(t));
+        execOn(m_dest, QStringLiteral("CREATE TABLE %1 (K INTEGER NOT NULL PRIMARY KEY, V VARCHAR(10))").arg(t));
+    }
+    execOn(m_origin, "INSERT INTO T1 SELECT FIRST 3 RDB$RELATION_ID, 'uno' FROM RDB$RELATIONS");
+    execOn(m_origin, "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 2000) DO BEGIN "
+                     "INSERT INTO T2 VALUES (:I, 'due'); I = I + 1; END END");
+    store(1, "", "T1", "T1");
+    store(2, "", "T2", "T2");
+    for (const TSincroDB::Metodo metodo : {TSincroDB::Metodo::ConteggioPerRiga, TSincroDB::Metodo::Confronto}) {
+        execOn(m_dest, "DELETE FROM T1");
+        RecordingReporter r;
+        // Per row three checks for T1, then two rows of T2; by blocks, T1's
+        // one batch and T2's first.
+        r.interruptAfter = metodo == TSincroDB::Metodo::ConteggioPerRiga ? 5 : 1;
+        EXPECT_EQ(run(r, metodo), EsitoSincro::Interrotta);
+        EXPECT_EQ(r.log, QStringList{"Elaborazione cod. 2 interrotta: le righe copiate sono state annullate"});
+        EXPECT_EQ(r.events, (QStringList{"analisi", "fine analisi", "esecuzione", "1/2 50%", "2/2 100%", "fine esecuzione"}));
+        EXPECT_EQ(count(m_dest, "SELECT COUNT(*) FROM T1"), 3);
+        EXPECT_EQ(count(m_dest, "SELECT COUNT(*) FROM T2"), 0);
+    }
+}
+
 TEST_F(SincroTest, nothingEnabledAndANoAnswerCopyNothing)
 {
     RecordingReporter none;
