@@ -86,7 +86,8 @@ ConversionResult Converti(const ConversionOptions &options, platform::RunFeedbac
     result.error = converter.errorMessage();
     result.anomalyCount = anomalies.count();
 
-    if (result.anomalyCount > 0) {
+    // An interrupted run keeps nothing: not even its list of anomalies.
+    if (result.anomalyCount > 0 && !(!result.completed && sink.interruptRequested())) {
         result.anomaliesFile = anomaliesPath(options.source);
         if (!anomalies.file().commit())
             result.anomaliesFileError =

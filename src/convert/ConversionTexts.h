@@ -20,6 +20,7 @@ inline QString destinationClashes()
 inline QString confirmStart() { return QStringLiteral("Avviare la conversione?"); }
 inline QString noAnomalies() { return QStringLiteral("Non sono state rilevate anomalie"); }
 inline QString completed() { return QStringLiteral("Elaborazione Completata"); }
+inline QString interrupted() { return QStringLiteral("Elaborazione interrotta: il file di destinazione non è stato scritto"); }
 
 // Checks before composing a definition.
 inline QString composeSourceEmpty() { return QStringLiteral("Attenzione: File Origine mancante"); }

@@ -787,9 +787,17 @@ bool FileConverter::run(Engine &engine, const QString &definitionPath)
         if (out.size() >= flushAt)
             flush();
         // Rows convert in well under a microsecond: even the clock is read
-        // only every 256 of them.
-        if ((row & 255) == 0)
-            m_sink.step(row, total);
+        // only every 256 of them, and a stop asked for is heard then.
+        if ((row & 255) == 0 && m_sink.step(row, total) && m_sink.interruptRequested()) {
+            m_error = texts::interrupted();
+            complete = false;
+            break;
+        }
+    }
+    // A stop asked for at the very end still leaves the destination as it was.
+    if (complete && m_sink.interruptRequested()) {
+        m_error = texts::interrupted();
+        complete = false;
     }
     // A run that stops on an error writes nothing: the destination keeps
     // what it held (a former good conversion), never the lines up to the

@@ -49,7 +49,8 @@ public:
     // Anomalies go to feedback.line() in source order, control characters
     // of the source written as \xNN; progress is processed
     // source lines over the total, throttled, and 100 at the end of a
-    // complete run. Conversions are not interrupted.
+    // complete run. An interruption asked through the feedback stops the
+    // run (heard with the progress) and leaves the destination as it was.
     FileConverter(const ConversionOptions &options, platform::RunFeedback &feedback);
     ~FileConverter();
     FileConverter(const FileConverter &) = delete;

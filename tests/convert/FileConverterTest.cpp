@@ -382,6 +382,23 @@ TEST_F(Conversion, anomaliesFoundBeforeAStopAreStillWrittenToTheFile)
               vardof::core::toCp1252(QStringLiteral("Riga n. 1, Colonna P, Il dato: \"x\" non è numerico")) + "\r\n");
 }
 
+// A stop asked for keeps nothing: the destination as it was, and not even
+// the anomalies found so far.
+TEST_F(Conversion, anInterruptedRunLeavesTheDestinationAsItWas)
+{
+    QByteArray sorgente;
+    for (int i = 0; i < 3000; ++i)
+        sorgente += "x;" + QByteArray::number(i) + "\r\n";
+    writeBytes(destination(), "old");
+    m_sink.interruption = [] { return true; };
+    const auto result = convert({"[CSV]", "1;P;1;N;", "2;B;2;A;"}, sorgente);
+    EXPECT_FALSE(result.completed);
+    EXPECT_EQ(result.error, texts::interrupted());
+    EXPECT_GT(result.anomalyCount, 0);
+    EXPECT_EQ(output(), "old");
+    EXPECT_FALSE(QFileInfo::exists(anomaliesFile()));
+}
+
 // ---- output files that cannot be written ------------------------------------------
 
 // The system refuses a write half way, as on a full disk: the file it was
