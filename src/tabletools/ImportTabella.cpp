@@ -213,7 +213,14 @@ QString ora(const QTime &t) { return t.toString(QStringLiteral("hh:mm:ss")); }
 
 } // namespace
 
-void TImportFile::record(const QString &testo, qint64 riga)
+void TImportFile::rifiuta(qint64 riga, QByteArrayView grezza, const QString &motivo)
+{
+    ++m_rifiutate;
+    if (m_rifiutata)
+        m_rifiutata(riga, grezza, motivo);
+}
+
+void TImportFile::record(const QString &testo, qint64 riga, QByteArrayView grezza)
 {
     if (!d->insert) {
         d->insert = std::make_unique<db::Statement>(m_tra, testoInsert(), db::ParamStyle::Named);
@@ -269,7 +276,7 @@ void TImportFile::record(const QString &testo, qint64 riga)
     if (!rifiuti.isEmpty()) {
         // Not stored: a row with a NULL where the file had a value would
         // look imported and be wrong.
-        ++m_rifiutate;
+        rifiuta(riga, grezza, rifiuti.join(QStringLiteral("; ")));
         if (m_opz.perCampo) {
             for (const QString &r : std::as_const(rifiuti))
                 m_feedback.line(r);
@@ -289,7 +296,7 @@ void TImportFile::record(const QString &testo, qint64 riga)
         if (e.isConnectionLost())
             throw;
         ++m_errori;
-        ++m_rifiutate;
+        rifiuta(riga, grezza, e.message());
         m_feedback.line(QStringLiteral("Fallito iserimento riga %1: %2").arg(riga).arg(e.message()));
     }
 }
@@ -334,9 +341,25 @@ qint64 TImportFile::EseguiImportazione()
                                              .arg(m_opz.file, reader.errorString())
                                              .toStdString());
             QString testo;
+            // The undecoded line is kept only for whoever wants the rejects.
+            QByteArray grezza;
+            const bool conGrezza = bool(m_rifiutata);
+            const auto leggi = [&] {
+                if (!conGrezza)
+                    return reader.readLine(testo);
+                if (!reader.readRawLine(grezza))
+                    return false;
+                QByteArrayView v(grezza);
+                if (reader.lineNumber() == 1 && m_codifica == platform::TextEncoding::Utf8 && v.startsWith("\xEF\xBB\xBF"))
+                    v = v.sliced(3);
+                testo = m_codifica == platform::TextEncoding::Utf8
+                            ? QString::fromUtf8(v)
+                            : core::fromCp1252(std::string_view(v.data(), size_t(v.size())));
+                return true;
+            };
             qint64 lette = 0; // lines read after the skipped one
             qsizetype separatoriPrecedente = -1;
-            while (reader.readLine(testo)) {
+            while (leggi()) {
                 const qint64 riga = reader.lineNumber(); // physical line of the file
                 const qsizetype separatori = testo.count(QLatin1Char(';'));
                 if (riga == 1 && m_opz.saltaPrimaRiga) {
@@ -348,12 +371,12 @@ qint64 TImportFile::EseguiImportazione()
                 if (!reader.lineEnded() && separatori < separatoriPrecedente) {
                     // A transfer cut short: its row would be stored half empty.
                     ++m_errori;
-                    ++m_rifiutate;
-                    m_feedback.line(QStringLiteral("Errore nella riga %1: riga incompleta (è l'ultima del file, non ha "
-                                                   "il fine riga e ha meno campi della riga precedente; riga non importata)")
-                                        .arg(riga));
+                    const QString motivo = QStringLiteral("riga incompleta (è l'ultima del file, non ha il fine riga e "
+                                                          "ha meno campi della riga precedente; riga non importata)");
+                    rifiuta(riga, grezza, motivo);
+                    m_feedback.line(QStringLiteral("Errore nella riga %1: ").arg(riga) + motivo);
                 } else if (!testo.isEmpty()) {
-                    record(testo, riga);
+                    record(testo, riga, grezza);
                 }
                 separatoriPrecedente = separatori;
                 if (fermati())
@@ -414,7 +437,8 @@ qint64 TImportFile::EseguiImportazione()
                             qsizetype k = 0;
                             while (k < corrente.size() && (corrente[k] == '\r' || corrente[k] == '\n'))
                                 ++k;
-                            record(decodifica(corrente.mid(k), m_codifica), riga + 1);
+                            const QByteArray grezzo = corrente.mid(k);
+                            record(decodifica(grezzo, m_codifica), riga + 1, grezzo);
                             corrente.clear();
                             campiContati = 0;
                         }
@@ -423,7 +447,16 @@ qint64 TImportFile::EseguiImportazione()
                 }
             }
         }
-        m_tra.commitRetaining();
+        // A stop asked for after the last record still keeps nothing
+        // where the caller wants an interruption to be undone.
+        if (m_opz.annullaSeInterrotta && !m_interrotta && m_feedback.interruptRequested()) {
+            m_feedback.line(QStringLiteral("Elaborazione interrotta"));
+            m_interrotta = true;
+        }
+        if (m_interrotta && m_opz.annullaSeInterrotta)
+            m_tra.rollbackRetaining();
+        else
+            m_tra.commitRetaining();
     } catch (...) {
         try {
             m_tra.rollbackRetaining();

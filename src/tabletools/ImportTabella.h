@@ -13,9 +13,11 @@
 #include "platform/RunFeedback.h"
 #include "platform/TextFile.h"
 
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <stdexcept>
 #include <vector>
 
@@ -90,7 +92,15 @@ struct OpzioniImport
     int campiPerRecord = 1;
     bool tagACapo = false;         // "Import memo estesi con tag CR"
     QString tag;
+    // An interrupted run rolls back what it inserted instead of keeping it
+    // (the command line, where an interruption keeps nothing).
+    bool annullaSeInterrotta = false;
 };
+
+// Told of each record not stored: its physical line, its bytes as they
+// stand in the file (line by line; in the record mode the record's text),
+// and the reason as the summary gives it.
+using RigaRifiutata = std::function<void(qint64 riga, QByteArrayView grezza, const QString &motivo)>;
 
 class TImportFile
 {
@@ -102,6 +112,8 @@ public:
     int VerificaImportazione();
     // Imports; returns the records inserted.
     qint64 EseguiImportazione();
+    // Records not stored are also told here (the rejects file of a run).
+    void setRigheRifiutate(RigaRifiutata f) { m_rifiutata = std::move(f); }
 
     qint64 righeContate() const { return m_righe; }
     qint64 righeInserite() const { return m_inserite; }
@@ -116,7 +128,8 @@ public:
 
 private:
     struct Dati;
-    void record(const QString &testo, qint64 riga);
+    void record(const QString &testo, qint64 riga, QByteArrayView grezza);
+    void rifiuta(qint64 riga, QByteArrayView grezza, const QString &motivo);
     qint64 contaRighe();
 
     db::Transaction &m_tra;
@@ -130,6 +143,7 @@ private:
     qint64 m_rifiutate = 0;
     bool m_interrotta = false;
     platform::TextEncoding m_codifica = platform::TextEncoding::Cp1252;
+    RigaRifiutata m_rifiutata;
 };
 
 // ---- the work table from a header ----------------------------------------

@@ -1,6 +1,7 @@
 #include "tabletools/StoSql.h"
 
 #include "context/SqlBuilders.h"
+#include "core/CellFormat.h"
 #include "core/Cp1252.h"
 #include "db/Catalog.h"
 #include "db/Error.h"
@@ -121,7 +122,7 @@ core::TypedReading valoreDaTesto(const db::Column &tipo, const QString &testo, D
     return db::readTyped(testo, tipo, opzioni);
 }
 
-void eseguiComando(db::Transaction &tra, const QString &testo, const ValoriParametri &parametri)
+qint64 eseguiIstruzione(db::Transaction &tra, const QString &testo, const ValoriParametri &parametri)
 {
     db::Statement st(tra, testo, db::ParamStyle::Named);
     for (const QString &nome : st.paramNames())
@@ -130,8 +131,125 @@ void eseguiComando(db::Transaction &tra, const QString &testo, const ValoriParam
         if (st.hasParam(nome))
             st.setParam(nome, valore);
     st.execute();
+    const qint64 righe = st.rowsAffected();
     st.close();
+    return righe;
+}
+
+qint64 eseguiComando(db::Transaction &tra, const QString &testo, const ValoriParametri &parametri)
+{
+    const qint64 righe = eseguiIstruzione(tra, testo, parametri);
     tra.commit();
+    return righe;
+}
+
+namespace {
+
+// The words of a statement outside strings, quoted names and comments,
+// each with the depth of parentheses it stands at; a quoted name is one
+// word, without its quotes.
+struct Parola
+{
+    QString testo;
+    int profondita = 0;
+    bool citata = false;
+};
+
+std::vector<Parola> parole(const QString &t)
+{
+    std::vector<Parola> out;
+    int profondita = 0;
+    const qsizetype n = t.size();
+    const auto lettera = [](QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; };
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = t[i];
+        if (c == u'\'') {
+            for (++i; i < n; ++i) {
+                if (t[i] != u'\'')
+                    continue;
+                if (i + 1 < n && t[i + 1] == u'\'') {
+                    ++i; // a quote doubled inside the string
+                    continue;
+                }
+                break;
+            }
+            ++i;
+        } else if (c == u'"') {
+            QString nome;
+            for (++i; i < n; ++i) {
+                if (t[i] == u'"') {
+                    if (i + 1 < n && t[i + 1] == u'"') {
+                        nome += u'"';
+                        ++i;
+                        continue;
+                    }
+                    break;
+                }
+                nome += t[i];
+            }
+            ++i;
+            out.push_back({nome, profondita, true});
+        } else if (c == u'-' && i + 1 < n && t[i + 1] == u'-') {
+            while (i < n && t[i] != u'\n' && t[i] != u'\r')
+                ++i;
+        } else if (c == u'/' && i + 1 < n && t[i + 1] == u'*') {
+            const qsizetype fine = t.indexOf(QStringLiteral("*/"), i + 2);
+            i = fine < 0 ? n : fine + 2;
+        } else if (c == u'(') {
+            ++profondita;
+            ++i;
+        } else if (c == u')') {
+            --profondita;
+            ++i;
+        } else if (lettera(c)) {
+            const qsizetype inizio = i;
+            while (i < n && lettera(t[i]))
+                ++i;
+            out.push_back({t.mid(inizio, i - inizio), profondita, false});
+        } else {
+            ++i;
+        }
+    }
+    return out;
+}
+
+bool eParola(const Parola &p, const char *parola)
+{
+    return !p.citata && p.testo.compare(QLatin1String(parola), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QString tabellaTutteLeRighe(db::Transaction &tra, const QString &testo)
+{
+    db::Statement st(tra, testo, db::ParamStyle::Named);
+    const db::StatementKind tipo = st.kind();
+    if (tipo != db::StatementKind::Update && tipo != db::StatementKind::Delete)
+        return QString();
+    const std::vector<Parola> w = parole(testo);
+    QString tabella;
+    for (size_t i = 0; i + 1 < w.size(); ++i) {
+        if (w[i].profondita != 0)
+            continue;
+        if (tabella.isEmpty()
+            && ((tipo == db::StatementKind::Update && eParola(w[i], "UPDATE"))
+                || (tipo == db::StatementKind::Delete && eParola(w[i], "FROM"))))
+            tabella = w[i + 1].citata ? w[i + 1].testo : w[i + 1].testo.toUpper();
+    }
+    for (const Parola &p : w)
+        if (p.profondita == 0 && eParola(p, "WHERE"))
+            return QString();
+    return tabella;
+}
+
+QString domandaTutteLeRighe(const QString &tabella)
+{
+    return QStringLiteral("Il comando modifica tutte le righe della tabella %1. Continuare?").arg(tabella);
+}
+
+QString righeInteressate(qint64 righe)
+{
+    return QStringLiteral("Righe interessate: ") + core::cellText(core::Value(righe), core::Grouping::Thousands);
 }
 
 void eseguiBlocco(db::Transaction &tra, const QString &testo)

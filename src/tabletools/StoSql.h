@@ -77,9 +77,23 @@ inline core::TypedReading valoreParametro(const db::Column &tipo, const QString 
 }
 
 // Executes a command with its parameters bound (those not given are sent
-// as null), then commits the transaction. Throws db::Error; nothing is
-// committed then.
-void eseguiComando(db::Transaction &tra, const QString &testo, const ValoriParametri &parametri = {});
+// as null), without committing; returns the rows it inserted, changed or
+// deleted. Throws db::Error.
+qint64 eseguiIstruzione(db::Transaction &tra, const QString &testo, const ValoriParametri &parametri = {});
+
+// eseguiIstruzione(), then commits the transaction; returns the rows it
+// changed. Throws db::Error; nothing is committed then.
+qint64 eseguiComando(db::Transaction &tra, const QString &testo, const ValoriParametri &parametri = {});
+
+// The table an UPDATE or DELETE changes whole, having no WHERE of its own
+// (one inside a sub-query or a string does not count), as the text names
+// it; empty for any other statement. The server says what kind the
+// statement is (it is prepared; throws db::Error when refused).
+QString tabellaTutteLeRighe(db::Transaction &tra, const QString &testo);
+// The question asked before such a statement runs (No by default).
+QString domandaTutteLeRighe(const QString &tabella);
+// "Righe interessate: 1.234".
+QString righeInteressate(qint64 righe);
 
 // Sends the text exactly as stored (colons of EXECUTE BLOCK variables
 // included) and commits retaining. Throws db::Error.

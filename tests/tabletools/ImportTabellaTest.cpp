@@ -277,6 +277,53 @@ TEST_F(ImportDb, AnInterruptionKeepsTheRowsImportedSoFar)
               (QStringList{QStringLiteral("A"), QStringLiteral("B")}));
 }
 
+// The command line keeps nothing of an interrupted run, a stop asked for
+// after the last row included (four rows: the fifth question is the last).
+TEST_F(ImportDb, AnInterruptionUndoesTheRunWhenAsked)
+{
+    for (const int fermaAl : {2, 5}) {
+        OpzioniImport o = opzioni("h\nA\nB\nC\nD\n");
+        o.annullaSeInterrotta = true;
+        platform::RecordingFeedback fb;
+        int chiesto = 0;
+        fb.interruption = [&] { return ++chiesto >= fermaAl; };
+        TImportFile imp(tra(), o, fb);
+        ASSERT_EQ(imp.VerificaImportazione(), 0);
+        imp.EseguiImportazione();
+        EXPECT_TRUE(imp.interrotta()) << fermaAl;
+        EXPECT_TRUE(righe(QStringLiteral("SELECT CODICE FROM DEST")).isEmpty()) << fermaAl;
+    }
+}
+
+// Whoever keeps the rejects hears of every record not stored, with its
+// line as it stands in the file (not decoded) and the summary's reason.
+TEST_F(ImportDb, RecordsNotStoredAreToldWithTheirBytes)
+{
+    OpzioniImport o = opzioni("h\r\nA;1\r\nB;x\xE8\r\nA;2\r\nC;3;1,5;01/01/2024;caff\xE8\r\nD;4;2;01/01/2024");
+    platform::RecordingFeedback fb;
+    TImportFile imp(tra(), o, fb);
+    QList<qint64> numeri;
+    QList<QByteArray> grezze;
+    QStringList motivi;
+    imp.setRigheRifiutate([&](qint64 riga, QByteArrayView grezza, const QString &motivo) {
+        numeri << riga;
+        grezze << grezza.toByteArray();
+        motivi << motivo;
+    });
+    ASSERT_EQ(imp.VerificaImportazione(), 0);
+    EXPECT_EQ(imp.EseguiImportazione(), 2);
+    EXPECT_EQ(numeri, (QList<qint64>{3, 4, 6}));
+    EXPECT_EQ(grezze, (QList<QByteArray>{"B;x\xE8", "A;2", "D;4;2;01/01/2024"}));
+    const QString doppia = fb.lines.filter(QStringLiteral("Fallito iserimento riga 4: ")).value(0);
+    ASSERT_EQ(motivi.size(), 3);
+    EXPECT_EQ(motivi[0], QString::fromUtf8("Valore non valido per il campo QTA: \"xè\" non è un numero intero"));
+    EXPECT_EQ(QStringLiteral("Fallito iserimento riga 4: ") + motivi[1], doppia);
+    EXPECT_EQ(motivi[2], QString::fromUtf8("riga incompleta (è l'ultima del file, non ha il fine riga e ha meno campi "
+                                           "della riga precedente; riga non importata)"));
+    EXPECT_EQ(righe(QStringLiteral("SELECT CODICE, NOTE FROM DEST ORDER BY CODICE")),
+              (QStringList{QStringLiteral("A|<null>"), QString::fromUtf8("C|caffè")}));
+}
+
 // ---- header declarations ------------------------------------------------------
 
 TEST(Tracciato, HeaderToCreateTable)

@@ -270,6 +270,47 @@ TEST_F(StoSqlDb, ParametersAreBoundNotWrittenIntoTheText)
                  db::Error);
 }
 
+// An UPDATE or DELETE with no WHERE of its own changes the whole table; a
+// WHERE in a sub-query, a string, a quoted name or a comment does not count.
+struct CasoTutteLeRighe
+{
+    const char *nome;
+    const char *testo;
+    const char *tabella; // "" when the statement does not change every row
+    qint64 righe;        // rows it changes when run; -1: not run
+};
+
+class TutteLeRighe : public StoSqlDb, public ::testing::WithParamInterface<CasoTutteLeRighe>
+{
+};
+
+TEST_P(TutteLeRighe, TableNamedAndRowsCounted)
+{
+    const CasoTutteLeRighe &c = GetParam();
+    exec(QStringLiteral("CREATE TABLE \"where\" (A INTEGER)"));
+    exec(QStringLiteral("INSERT INTO \"where\" VALUES (1)"));
+    EXPECT_EQ(tabellaTutteLeRighe(tra(), QString::fromUtf8(c.testo)), QString::fromUtf8(c.tabella));
+    if (c.righe >= 0)
+        EXPECT_EQ(eseguiIstruzione(tra(), QString::fromUtf8(c.testo)), c.righe);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Istruzioni, TutteLeRighe,
+    ::testing::Values(
+        CasoTutteLeRighe{"UpdateWithoutWhere", "UPDATE clienti SET NOME = 'X'", "CLIENTI", 2},
+        CasoTutteLeRighe{"DeleteWithoutWhere", "DELETE FROM CLIENTI", "CLIENTI", 2},
+        CasoTutteLeRighe{"UpdateWithWhere", "UPDATE CLIENTI SET NOME = 'X'\nwhere CODICE = 1", "", 1},
+        CasoTutteLeRighe{"DeleteWithWhere", "DELETE FROM CLIENTI WHERE CODICE > 5", "", 0},
+        CasoTutteLeRighe{"WhereOnlyInASubquery",
+                         "UPDATE CLIENTI SET NOME = (SELECT MAX(NOME) FROM CLIENTI C WHERE C.CODICE = 1)", "CLIENTI",
+                         2},
+        CasoTutteLeRighe{"WhereOnlyInAString", "UPDATE CLIENTI SET NOME = 'WHERE'", "CLIENTI", 2},
+        CasoTutteLeRighe{"WhereOnlyInAComment", "DELETE FROM CLIENTI -- WHERE CODICE = 1\n", "CLIENTI", 2},
+        CasoTutteLeRighe{"QuotedTable", "UPDATE \"where\" SET A = 2", "where", 1},
+        CasoTutteLeRighe{"Insert", "INSERT INTO CLIENTI VALUES (3, 'NERI')", "", 1},
+        CasoTutteLeRighe{"Select", "SELECT * FROM CLIENTI", "", -1}),
+    [](const auto &info) { return std::string(info.param.nome); });
+
 struct CasoWizard
 {
     GruppoWizard gruppo;
