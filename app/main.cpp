@@ -356,5 +356,6 @@ int main(int argc, char **argv)
         return callEntry(command, args);
     if (command == QLatin1String("demo"))
         return commandDemo(args);
-    return known->run(args);
+    // A signal during any command ends it with 130/143.
+    return vardof::app::esitoComando(known->run(args));
 }

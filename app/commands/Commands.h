@@ -12,6 +12,7 @@
 #include <memory>
 
 namespace vardof::context { class TTabForm; }
+namespace vardof::db { class Transaction; }
 
 namespace vardof::app {
 
@@ -21,6 +22,24 @@ int commandSync(const QStringList &args);       // vardof sync [--utente N]
 int commandAggiorna(const QStringList &args);   // vardof aggiorna CODICE [--utente N]
 int commandPulisciTmp(const QStringList &args); // vardof pulisci-tmp [--utente N]
 int commandQuery(const QStringList &args);     // vardof query --importa FILE | CODICE --sql | --elenco | CODICE --esporta FORMATO FILE [--utente N]
+
+// SIGINT and SIGTERM, one way for every command. The launcher records the
+// signal (platform/Signals.h); each run sees it through its feedback's
+// interruption request and stops at its next row. What the run wrote is
+// then undone: a command's commit point goes through commitSeNonInterrotto,
+// so a signal that came during the run's last statement still rolls it
+// back; and the launcher turns the status of a command during which a
+// signal arrived into 130 or 143 (esitoComando), whatever the command
+// returned on its way out.
+bool interrotto();
+// Commits `tra` when no signal arrived; otherwise rolls back what it holds
+// and prints "Elaborazione interrotta: ..." (nothing of the run is kept).
+// True when committed. The commit's failure is thrown as db::Error.
+bool commitSeNonInterrotto(db::Transaction &tra);
+// The line a run prints when a signal made it undo its work.
+void printAnnullata();
+// 128 + the signal (130, 143) once one arrived, else `status`.
+int esitoComando(int status);
 
 // Parses "--utente N" out of args (default: the demo user 1); false on a bad number.
 bool takeUserOption(QStringList &args, int &user);

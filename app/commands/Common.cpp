@@ -1,11 +1,13 @@
 #include "commands/Commands.h"
 
 #include "db/Error.h"
+#include "db/Transaction.h"
 #include "entry/Context.h"
 #include "platform/Messages.h"
 #include "platform/HostPaths.h"
 #include "params/TTabXForm.h"
 #include "platform/Services.h"
+#include "platform/Signals.h"
 
 #include <QFileInfo>
 
@@ -165,6 +167,38 @@ std::unique_ptr<context::TTabForm> openUserContext(int user)
     if (!context->isConnected())
         return nullptr;
     return context;
+}
+
+bool interrotto()
+{
+    return platform::interruptSignal() != 0;
+}
+
+void printAnnullata()
+{
+    printLine(QStringLiteral("Elaborazione interrotta: le modifiche dell'elaborazione sono state annullate"));
+}
+
+bool commitSeNonInterrotto(db::Transaction &tra)
+{
+    if (interrotto()) {
+        try {
+            if (tra.isActive())
+                tra.rollback();
+        } catch (const db::Error &) {
+            // The connection is gone: the server drops what it held.
+        }
+        printAnnullata();
+        return false;
+    }
+    if (tra.isActive())
+        tra.commit();
+    return true;
+}
+
+int esitoComando(int status)
+{
+    return interrotto() ? platform::interruptExitCode() : status;
 }
 
 } // namespace vardof::app

@@ -199,9 +199,7 @@ int scriviRisposta(int utente, int codice, const QString &formato, const QString
             printError(QStringLiteral("Esportazione non eseguita"));
         return 1;
     }
-    if (tra->isActive())
-        tra->commit();
-    return 0;
+    return commitSeNonInterrotto(*tra) ? 0 : 1;
 }
 
 } // namespace

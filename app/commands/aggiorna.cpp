@@ -4,7 +4,9 @@
 // update-script window does: check, read, write, recalculations. Questions
 // are answered yes; the log the window would show goes to standard output.
 // Exit 1 when the check blocks the run, any row or recalculation failed, or
-// the destination could not commit what the run wrote.
+// the destination could not commit what the run wrote; 130/143 when SIGINT
+// or SIGTERM stopped it at a row, with everything it wrote rolled back (the
+// window commits what an interrupted run wrote; a command keeps nothing).
 
 #include "commands/Commands.h"
 #include "commands/Help.h"
@@ -48,11 +50,14 @@ int commandAggiorna(const QStringList &arguments)
             TerminalFeedback feedback;
             esito = engine.esegui(*script, false, feedback);
             // The run's writes are committed here, where a failure is told
-            // and changes the exit status.
+            // and changes the exit status; after a signal nothing is kept.
+            if (interrotto()) {
+                engine.annullaDestinazione();
+                printAnnullata();
+                return platform::interruptExitCode();
+            }
             committed = engine.chiudiDestinazione(&feedback);
         }
-        if (esito.interrotto && platform::interruptSignal() != 0)
-            return platform::interruptExitCode();
         return committed && esito.eseguito && esito.falliti == 0 && esito.ricalcoliFalliti == 0 ? 0 : 1;
     } catch (const db::Error &e) {
         platform::error(e.message());

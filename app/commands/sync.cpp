@@ -3,7 +3,9 @@
 // Every enabled synchronisation of the user's archive, as "Elabora" of the
 // synchronisation window runs them: the checking pass first, then the copy.
 // The confirmation is answered yes; one line per synchronisation goes to
-// standard output, messages to standard error.
+// standard output, messages to standard error. SIGINT/SIGTERM stop the copy
+// at its next row: that synchronisation is rolled back (those committed
+// before it stay, each being whole), exit 130/143.
 
 #include "commands/Commands.h"
 #include "commands/Help.h"
@@ -65,9 +67,6 @@ int commandSync(const QStringList &arguments)
         SyncPrinter printer(feedback);
         const maintenance::EsitoSincro esito = maintenance::eseguiSincronizzazioni(
             context->database(), context->transaction(), maintenance::aperturaLibreria(), feedback, &printer);
-        if (esito != maintenance::EsitoSincro::Completata && esito != maintenance::EsitoSincro::Nessuna
-            && platform::interruptSignal() != 0)
-            return platform::interruptExitCode();
         return esito == maintenance::EsitoSincro::Completata || esito == maintenance::EsitoSincro::Nessuna ? 0 : 1;
     } catch (const db::Error &e) {
         platform::error(e.message());

@@ -305,6 +305,17 @@ bool AggiornamentoFDB::chiudiDestinazione(platform::RunFeedback *feedback)
     return committed;
 }
 
+bool AggiornamentoFDB::annullaDestinazione()
+{
+    if (m_running)
+        return false;
+    // A transaction rolls back what it holds when it goes, and never throws
+    // doing so (the connection may already be gone).
+    m_destinationTransaction.reset();
+    m_destination.disconnect();
+    return true;
+}
+
 bool AggiornamentoFDB::ConnessioneDatabaseDestinazione(const QString &archivio, platform::RunFeedback &feedback)
 {
     if (m_running) {

@@ -135,6 +135,10 @@ public:
     // `feedback` when given (the writes it held are lost). False when the
     // commit failed or a run is going on (then nothing is touched).
     bool chiudiDestinazione(platform::RunFeedback *feedback = nullptr);
+    // Rolls back what the destination holds and closes it: a run that was
+    // interrupted from the command line keeps nothing (the window commits
+    // on close instead). Refused (false) during a run.
+    bool annullaDestinazione();
     bool destinazioneAperta() const { return m_destination.isConnected(); }
     bool inEsecuzione() const { return m_running; }
     db::Attachment &destinazione() { return m_destination; }
