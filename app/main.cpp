@@ -3,7 +3,8 @@
 //   vardof [--host DIR] ENTRY [USER [WINDOWID]]   load libVardoF and call an export, as a host does
 //   vardof --list | --version | --help            the thirteen exports, the version, the help
 //   vardof [--host DIR] demo [--rows N] [--ricrea] make the demo host environment
-//   vardof [--host DIR] import|convert|sync|aggiorna|pulisci-tmp|query ...   run an engine without windows
+//   vardof [--host DIR] import|convert|sync|aggiorna|pulisci-tmp|query|sql|importa-tabella ...
+//                                                 run an engine without windows
 //
 // The commands, their usage and options are one table (commands/Help.cpp).
 // The host folder (where user/ and ini_log_err/ are looked for) is the

@@ -22,6 +22,8 @@ int commandSync(const QStringList &args);       // vardof sync [--utente N]
 int commandAggiorna(const QStringList &args);   // vardof aggiorna CODICE [--utente N]
 int commandPulisciTmp(const QStringList &args); // vardof pulisci-tmp [--utente N]
 int commandQuery(const QStringList &args);     // vardof query --importa FILE | CODICE --sql | --elenco | CODICE --esporta FORMATO FILE [--utente N]
+int commandSql(const QStringList &args);       // vardof sql --elenco | CODICE [--param NOME=VALORE]... [--tutte-le-righe] [--esporta csv FILE] [--utente N]
+int commandImportaTabella(const QStringList &args); // vardof importa-tabella TABELLA FILE [--salta-prima-riga] [--crea-tmp] [--scarti FILE] [--utente N]
 
 // SIGINT and SIGTERM, one way for every command. The launcher records the
 // signal (platform/Signals.h); each run sees it through its feedback's

@@ -11,6 +11,7 @@
 #include "platform/HostPaths.h"
 #include "platform/IniFile.h"
 #include "platform/TextFile.h"
+#include "tabletools/StoSql.h"
 
 #include <QDir>
 #include <QFile>
@@ -294,8 +295,9 @@ void writeLines(const QString &path, const QStringList &lines)
 // Ready examples in the working folder, one for each tool a new user tries
 // first from the README: a supplier price list with its import script, a
 // fixed-length supplier file with its conversion definition (and the import
-// script of the converted file), a branch database with a stored update
-// script and a stored synchronisation.
+// script of the converted file), a list of new articles for the table
+// import, a branch database with a stored update script and a stored
+// synchronisation, and stored SQL statements.
 void writeExamples(const QString &host, int rows, const std::function<void(const QString &)> &log)
 {
     const QString work = host + QStringLiteral("lavoro/");
@@ -332,6 +334,17 @@ void writeExamples(const QString &host, int rows, const std::function<void(const
     writeLines(work + QStringLiteral("fornitore.txt"),
                {QStringLiteral("[SCRIPT]"), QStringLiteral("TABELLADESTINAZIONE=LISTINI"),
                 QStringLiteral("AGGIUNGI=SI"), QStringLiteral("AGGIORNA=SI")});
+
+    // A list of new articles for the table import: its header declares the
+    // work table it goes into (TMP_NUOVI_ARTICOLI).
+    QStringList nuovi{QStringLiteral("*A15_CODICE;A60_DESCRIZIONE;N2_PREZZO;D_DISPONIBILEDAL")};
+    for (int i = 1; i <= 10; ++i)
+        nuovi << QStringLiteral("NUOVO%1;Articolo nuovo n. %2;%3,50;01/0%4/2026")
+                     .arg(i, 3, 10, QLatin1Char('0'))
+                     .arg(i)
+                     .arg(10 + i * 7)
+                     .arg(1 + i % 9);
+    writeLines(work + QStringLiteral("nuovi_articoli.csv"), nuovi);
 
     // A branch office's database: its articles and customers lag behind.
     const QString branch = host + QStringLiteral("dati/filiale.fdb");
@@ -380,9 +393,26 @@ void writeExamples(const QString &host, int rows, const std::function<void(const
     sync.setParam(QStringLiteral("K"), Value(maintenance::kTipoRecordMancanti));
     sync.execute();
     t.commit();
+    // Stored SQL statements ("Esecuzioni SQL"), as an office keeps them: a
+    // list by zone, one from a date, a price change by zone, and one
+    // change of every row.
+    tabletools::apriOCreaStoSql(t);
+    const tabletools::RigaStoSql istruzioni[] = {
+        {1, QStringLiteral("Clienti di una zona"),
+         QStringLiteral("SELECT CODICE, RAGIONESOCIALE, CITTA, FIDO\nFROM CLIENTI\nWHERE ZONA = :ZONA\nORDER BY CODICE")},
+        {2, QStringLiteral("Ordini dal giorno"),
+         QStringLiteral("SELECT NUMERO, DATAORDINE, TOTALE\nFROM ORDINI\nWHERE DATAORDINE >= :DAL\nORDER BY NUMERO")},
+        {3, QStringLiteral("Fido +10% ai clienti di una zona"),
+         QStringLiteral("UPDATE CLIENTI SET FIDO = FIDO * 1.1\nWHERE ZONA = :ZONA")},
+        {4, QStringLiteral("IVA al 22% su tutti gli articoli"),
+         QStringLiteral("UPDATE ARTICOLI SET ALIQUOTAIVA = 22")},
+    };
+    for (const tabletools::RigaStoSql &r : istruzioni)
+        tabletools::scriviRiga(t, r, true);
+    t.commit();
     if (log)
         log(QStringLiteral("Esempi in %1: listino_fornitore.csv, fornitore.prn; filiale.fdb con uno script di "
-                           "aggiornamento e una sincronizzazione")
+                           "aggiornamento e una sincronizzazione; nuovi_articoli.csv; quattro istruzioni SQL memorizzate")
                 .arg(work));
 }
 

@@ -252,5 +252,198 @@ for usage in "2 --stampa" "2 --stampa pdf" "--stampa pdf $stampe/x.pdf" "uno --s
 done
 check "bad usage leaves no file" "ordini.pdf" "$(ls -A "$stampe")"
 
+# Stored SQL statements of the demo: the list, a query by zone, a change by
+# zone read back, a date, what is refused, and a change of every row.
+out=$("$vardof" --host "$host" sql --elenco 2>&1)
+check "sql list" 0 $?
+check "sql list: one line per statement" 4 "$(wc -l <<< "$out")"
+check "sql list: code and title" "$(printf '1\tClienti di una zona')" "$(head -1 <<< "$out")"
+prima=$("$vardof" --host "$host" sql 1 --param ZONA=SU 2>&1)
+check "sql query" 0 $?
+check "sql query: the header" "CODICE;RAGIONESOCIALE;CITTA;FIDO" "$(head -1 <<< "$prima" | tr -d '\r')"
+sud=$(($(wc -l <<< "$prima") - 1))
+check "sql query: customers of the zone" yes "$([ "$sud" -gt 0 ] && echo yes || echo no)"
+out=$("$vardof" --host "$host" sql 3 --param ZONA=SU 2>&1)
+check "sql update by zone" 0 $?
+check "sql update by zone: rows changed" "Righe interessate: $sud" "$out"
+dopo=$("$vardof" --host "$host" sql 1 --param zona=SU 2>&1)
+atteso=$(awk -F';' 'NR > 1 { gsub(/\r/, ""); v = $4; sub(",", ".", v); x = sprintf("%.2f", v * 1.1); sub("\\.", ",", x); print x }' <<< "$prima")
+check "sql update by zone: the credit raised by 10% in the archive" "$atteso" "$(awk -F';' 'NR > 1 { gsub(/\r/, ""); print $4 }' <<< "$dopo")"
+out=$("$vardof" --host "$host" sql 1 --param ZONA=XX 2>&1)
+check "sql query without rows: the header alone" "CODICE;RAGIONESOCIALE;CITTA;FIDO" "$(tr -d '\r' <<< "$out")"
+out=$("$vardof" --host "$host" sql 2 --param DAL=1/7/24 2>&1)
+check "sql query with a date" 0 $?
+check "sql query with a date: no order before it" "" \
+    "$(awk -F';' 'NR > 1 { split($2, d, "/"); if (d[3] d[2] d[1] < "20240701") print }' <<< "$(tr -d '\r' <<< "$out")")"
+out=$("$vardof" --host "$host" sql 2 --param DAL=31/02/2024 2>&1)
+check "sql parameter that is no date" 2 $?
+contains "sql parameter that is no date: the reason" "Parametro DAL:" "$out"
+out=$("$vardof" --host "$host" sql 3 2>&1)
+check "sql missing parameter" 2 $?
+contains "sql missing parameter: named" "Manca il valore del parametro :ZONA" "$out"
+"$vardof" --host "$host" sql 1 --param ZONA=SU --param ALTRO=1 > /dev/null 2>&1
+check "sql parameter the statement does not have" 2 $?
+out=$("$vardof" --host "$host" sql 4 2>&1)
+check "sql change of every row refused" 1 $?
+contains "sql change of every row: the question" \
+    "Il comando modifica tutte le righe della tabella ARTICOLI. Continuare?" "$out"
+out=$("$vardof" --host "$host" sql 4 --tutte-le-righe 2>&1)
+check "sql change of every row accepted" 0 $?
+check "sql change of every row: rows changed" "Righe interessate: 40" "$out"
+csv=$host/lavoro/sud.csv
+"$vardof" --host "$host" sql 1 --param ZONA=SU --esporta csv "$csv" > /dev/null 2>&1
+check "sql query to a CSV file" 0 $?
+check "sql query to a CSV file: what it prints" "$(tr -d '\r' <<< "$dopo")" "$(tr -d '\r' < "$csv")"
+out=$("$vardof" --host "$host" sql 99 2>&1)
+check "sql missing statement" 1 $?
+contains "sql missing statement: the message" "Istruzione SQL n° 99 non trovata" "$out"
+for usage in "" "uno" "1 2" "--elenco 1" "1 --param" "1 --param ZONA" "1 --esporta xlsx $csv" "1 --boh"; do
+    # shellcheck disable=SC2086
+    "$vardof" --host "$host" sql $usage > /dev/null 2>&1
+    check "sql usage [$usage]" 2 $?
+done
+
+# The table editor's import: a refused line and its rejects, a work table
+# declared by the file's header, a missing table.
+work=$host/lavoro
+printf 'Listino;Articolo;Prezzo;Dal\r\nTAB;T1;1,50;01/02/2026\r\nTAB;T2;non so;01/02/2026\r\nTAB;T3;2.500,00;01/02/2026\r\n' > "$work/tabella.csv"
+out=$("$vardof" --host "$host" importa-tabella LISTINI "$work/tabella.csv" --salta-prima-riga --scarti "$work/tabella.scarti" 2>&1)
+check "table import with a refused line" 1 $?
+contains "table import: lines stored" "Righe importate: 2" "$out"
+contains "table import: lines refused" "Righe non importate: 1" "$out"
+contains "table import: the reason" "Errore nella riga 3" "$out"
+check "table import: the rejects file" "TAB;T2;non so;01/02/2026" "$(tr -d '\r' < "$work/tabella.scarti")"
+check "table import: the rejects log" "3" "$(cut -f1 "$work/tabella.scarti.log" | head -1)"
+out=$("$vardof" --host "$host" importa-tabella LISTINI "$work/tabella.csv" --salta-prima-riga 2>&1)
+contains "table import again: every key there" "Righe non importate: 3" "$out"
+out=$("$vardof" --host "$host" importa-tabella "$work/nuovi_articoli.csv" --crea-tmp 2>&1)
+check "table import into a new work table" 0 $?
+contains "table import into a new work table: made" "Creata la tabella TMP_NUOVI_ARTICOLI" "$out"
+contains "table import into a new work table: its lines" "Righe importate: 10" "$out"
+"$vardof" --host "$host" importa-tabella TMP_ALTRO "$work/nuovi_articoli.csv" --crea-tmp > /dev/null 2>&1
+check "table import: a work table named otherwise" 2 $?
+out=$("$vardof" --host "$host" importa-tabella NESSUNA "$work/tabella.csv" 2>&1)
+check "table import into a missing table" 1 $?
+contains "table import into a missing table: the message" "Tabella \"NESSUNA\" inesistente" "$out"
+for usage in "" "LISTINI" "LISTINI $work/tabella.csv altro" "LISTINI $work/tabella.csv --scarti"; do
+    # shellcheck disable=SC2086
+    "$vardof" --host "$host" importa-tabella $usage > /dev/null 2>&1
+    check "table import usage [$usage]" 2 $?
+done
+
+# Import scripts: one saved as UTF-8 with its byte-order mark; a name list of
+# 300,000 names refused at the check, fast, and the same names repeated
+# taken once each.
+printf 'BOM;B1;1,00;01/01/2026\r\n' > "$work/bom.csv"
+printf '\xef\xbb\xbf[SCRIPT]\r\nTABELLADESTINAZIONE=LISTINI\r\nAGGIUNGI=SI\r\nAGGIORNA=SI\r\n' > "$work/bom.txt"
+out=$("$vardof" --host "$host" import "$work/bom.csv" 2>&1)
+check "script with a byte-order mark" 0 $?
+contains "script with a byte-order mark: stored" "Record aggiunti: 1" "$out"
+awk 'BEGIN { printf "[SCRIPT]\r\nTABELLADESTINAZIONE=LISTINI\r\nAGGIORNAPERS=CODICELISTINO"
+             for (i = 1; i < 300000; i++) printf ";N%06d", i; printf "\r\n" }' > "$work/bom.txt"
+inizio=$SECONDS
+out=$(timeout 60 "$vardof" --host "$host" import "$work/bom.csv" 2>&1)
+check "300,000 names: refused" 1 $?
+contains "300,000 names: the reason" \
+    "Sezione \"CAMPI PERS. PER IL CONTROLLO AGGIORNAMENTO\" non compilata in modo corretto: elenca 300.000 campi, la tabella di destinazione ne ha 4" "$out"
+contains "300,000 names: the check's end" "Irregolarità nello script" "$out"
+check "300,000 names: refused fast" yes "$([ $((SECONDS - inizio)) -lt 15 ] && echo yes || echo no)"
+awk 'BEGIN { printf "[SCRIPT]\r\nTABELLADESTINAZIONE=LISTINI\r\nAGGIORNAPERS=CODICELISTINO"
+             for (i = 1; i < 150000; i++) printf ";CODICEARTICOLO;CODICELISTINO"; printf "\r\n" }' > "$work/bom.txt"
+inizio=$SECONDS
+out=$(timeout 60 "$vardof" --host "$host" import "$work/bom.csv" 2> /dev/null)
+check "300,000 names, two of them: run" 0 $?
+contains "300,000 names, two of them: updated" "Record aggiornati: 1" "$out"
+check "300,000 names, two of them: fast" yes "$([ $((SECONDS - inizio)) -lt 15 ] && echo yes || echo no)"
+
+# SIGTERM in the middle of a run: the run stops at a row, exit 143, and
+# nothing of it is kept (the same run afterwards does everything again).
+# The run's first line says it started; then the database file it writes
+# growing says rows are going in. Both are waited for in short steps, with
+# a bound, and the signal is sent as soon as they are seen.
+cresciuto() { # file, size before: true once the file is 1 MB larger
+    local dimensione
+    dimensione=$(stat -c %s "$1" 2> /dev/null || echo 0)
+    [ "$dimensione" -gt $(($2 + 1048576)) ]
+}
+termina_a_meta() { # pid, output file, first line, database file, its size before
+    local pid=$1
+    for _ in $(seq 1 600); do
+        grep -qF -- "$3" "$2" && break
+        kill -0 "$pid" 2> /dev/null || break
+        sleep 0.05
+    done
+    for _ in $(seq 1 100); do
+        cresciuto "$4" "$5" && break
+        kill -0 "$pid" 2> /dev/null || break
+        sleep 0.05
+    done
+    kill -TERM "$pid" 2> /dev/null
+    wait "$pid"
+}
+filiale=$host/dati/filiale.fdb
+archivio=$host/dati/archivio.fdb
+awk 'BEGIN { for (i = 1; i <= 150000; i++)
+                 printf "AX%07d;Articolo %d;PZ;%d,%02d;22,00;0,000;01/01/2026;\r\n", i, i, i % 900, i % 100 }' \
+    > "$work/articoli.csv"
+printf '[SCRIPT]\r\nTABELLADESTINAZIONE=ARTICOLI\r\nAGGIUNGI=SI\r\nAGGIORNA=SI\r\n' > "$work/articoli.txt"
+out=$("$vardof" --host "$host" import "$work/articoli.csv" 2>/dev/null)
+contains "articles for the update script" "Record aggiunti: 150.000" "$out"
+prima=$(stat -c %s "$filiale")
+"$vardof" --host "$host" aggiorna 1 > "$host/aggiorna.out" 2>&1 &
+termina_a_meta $! "$host/aggiorna.out" "Inizio controllo" "$filiale" "$prima"
+check "update script interrupted by SIGTERM" 143 $?
+contains "update script interrupted: said" "le modifiche dell'elaborazione sono state annullate" "$(cat "$host/aggiorna.out")"
+out=$("$vardof" --host "$host" aggiorna 1 2>/dev/null)
+contains "nothing kept of the interrupted update script" "Record aggiunti: 150.000" "$out"
+
+awk 'BEGIN { for (i = 1; i <= 150000; i++)
+                 printf "%d;Cliente %d;Via Roma %d;20121;Milano;MI;NO;X%010d;1000,00;01/01/2026;\r\n", 100000 + i, i, i, i }' \
+    > "$work/clienti.csv"
+printf '[SCRIPT]\r\nTABELLADESTINAZIONE=CLIENTI\r\nAGGIUNGI=SI\r\nAGGIORNA=SI\r\n' > "$work/clienti.txt"
+out=$("$vardof" --host "$host" import "$work/clienti.csv" 2>/dev/null)
+contains "customers for the synchronisation" "Record aggiunti: 150.000" "$out"
+prima=$(stat -c %s "$filiale")
+"$vardof" --host "$host" sync > "$host/sync.out" 2>&1 &
+termina_a_meta $! "$host/sync.out" "Elaborazione 1 di 1" "$filiale" "$prima"
+check "synchronisation interrupted by SIGTERM" 143 $?
+contains "synchronisation interrupted: said" "interrotta" "$(cat "$host/sync.out")"
+out=$("$vardof" --host "$host" sync 2>/dev/null)
+contains "nothing kept of the interrupted synchronisation" "record copiati 150000" "$out"
+
+# An export stopped by SIGTERM once its file is being written: the older
+# file stays as it was and nothing else is left beside it.
+printf 'Definizione query.\r\n\r\n<TESTAFILE>\r\n\r\n<TESTAQUERY>\r\n<query=9;Tutti i listini;LISTINI;;Anagrafiche;;listini.csv;>\r\n\r\n<TESTAPASSO>\r\n\r\n<TESTATABELLA>\r\n<tabdb=LISTINI;;4;0;0;0;0;0;>\r\n<FINETABELLA>\r\n\r\n<TESTAINTERROGAZIONE>\r\n<campo=0;9;1;CODICELISTINO;1;>\r\n\r\n<campo=0;9;2;CODICEARTICOLO;1;>\r\n\r\n<campo=0;9;3;PREZZO;1;>\r\n\r\n<campo=0;9;4;DATAINIZIO;1;>\r\n\r\n<FINEINTERROGAZIONE>\r\n\r\n<FINEPASSO>\r\n\r\n<FINEQUERY>\r\n\r\n<FINEFILE>\r\n' > "$work/listini.txt"
+out=$("$vardof" --host "$host" query --importa "$work/listini.txt" 2>&1)
+check "query of every price list" 0 $?
+codice=$(tail -1 <<< "$out")
+esportazioni=$host/esportazioni
+mkdir -p "$esportazioni"
+echo vecchio > "$esportazioni/listini.csv"
+"$vardof" --host "$host" query "$codice" --esporta csv "$esportazioni/listini.csv" > /dev/null 2>&1 &
+pid=$!
+for _ in $(seq 1 1200); do
+    [ "$(ls -A "$esportazioni" | wc -l)" -gt 1 ] && break
+    kill -0 "$pid" 2> /dev/null || break
+    sleep 0.05
+done
+kill -TERM "$pid" 2> /dev/null
+wait "$pid"
+check "export interrupted by SIGTERM" 143 $?
+check "export interrupted: the older file as it was" vecchio "$(cat "$esportazioni/listini.csv")"
+check "export interrupted: nothing else left" listini.csv "$(ls -A "$esportazioni")"
+
+# The table import stopped by SIGTERM while it writes: nothing of it kept.
+awk 'BEGIN { for (i = 1; i <= 150000; i++) printf "TT;T%07d;%d,%02d;01/03/2026\r\n", i, i % 500, i % 100 }' \
+    > "$work/tabella_grande.csv"
+prima=$(stat -c %s "$archivio")
+"$vardof" --host "$host" importa-tabella LISTINI "$work/tabella_grande.csv" > "$host/tabella.out" 2>&1 &
+termina_a_meta $! "$host/tabella.out" "Inizio " "$archivio" "$prima"
+check "table import interrupted by SIGTERM" 143 $?
+contains "table import interrupted: said" "le modifiche dell'elaborazione sono state annullate" "$(cat "$host/tabella.out")"
+out=$("$vardof" --host "$host" importa-tabella LISTINI "$work/tabella_grande.csv" 2>&1)
+check "nothing kept of the interrupted table import" 0 $?
+contains "nothing kept of the interrupted table import: every line" "Righe importate: 150.000" "$out"
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
