@@ -383,37 +383,47 @@ termina_a_meta() { # pid, output file, first line, database file, its size befor
 }
 filiale=$host/dati/filiale.fdb
 archivio=$host/dati/archivio.fdb
-awk 'BEGIN { for (i = 1; i <= 150000; i++)
+awk 'BEGIN { for (i = 1; i <= 80000; i++)
                  printf "AX%07d;Articolo %d;PZ;%d,%02d;22,00;0,000;01/01/2026;\r\n", i, i, i % 900, i % 100 }' \
     > "$work/articoli.csv"
 printf '[SCRIPT]\r\nTABELLADESTINAZIONE=ARTICOLI\r\nAGGIUNGI=SI\r\nAGGIORNA=SI\r\n' > "$work/articoli.txt"
 out=$("$vardof" --host "$host" import "$work/articoli.csv" 2>/dev/null)
-contains "articles for the update script" "Record aggiunti: 150.000" "$out"
+contains "articles for the update script" "Record aggiunti: 80.000" "$out"
 prima=$(stat -c %s "$filiale")
 "$vardof" --host "$host" aggiorna 1 > "$host/aggiorna.out" 2>&1 &
 termina_a_meta $! "$host/aggiorna.out" "Inizio controllo" "$filiale" "$prima"
 check "update script interrupted by SIGTERM" 143 $?
 contains "update script interrupted: said" "le modifiche dell'elaborazione sono state annullate" "$(cat "$host/aggiorna.out")"
 out=$("$vardof" --host "$host" aggiorna 1 2>/dev/null)
-contains "nothing kept of the interrupted update script" "Record aggiunti: 150.000" "$out"
+contains "nothing kept of the interrupted update script" "Record aggiunti: 80.000" "$out"
 
-awk 'BEGIN { for (i = 1; i <= 150000; i++)
+awk 'BEGIN { for (i = 1; i <= 80000; i++)
                  printf "%d;Cliente %d;Via Roma %d;20121;Milano;MI;NO;X%010d;1000,00;01/01/2026;\r\n", 100000 + i, i, i, i }' \
     > "$work/clienti.csv"
 printf '[SCRIPT]\r\nTABELLADESTINAZIONE=CLIENTI\r\nAGGIUNGI=SI\r\nAGGIORNA=SI\r\n' > "$work/clienti.txt"
 out=$("$vardof" --host "$host" import "$work/clienti.csv" 2>/dev/null)
-contains "customers for the synchronisation" "Record aggiunti: 150.000" "$out"
+contains "customers for the synchronisation" "Record aggiunti: 80.000" "$out"
 prima=$(stat -c %s "$filiale")
 "$vardof" --host "$host" sync > "$host/sync.out" 2>&1 &
 termina_a_meta $! "$host/sync.out" "Elaborazione 1 di 1" "$filiale" "$prima"
 check "synchronisation interrupted by SIGTERM" 143 $?
 contains "synchronisation interrupted: said" "interrotta" "$(cat "$host/sync.out")"
 out=$("$vardof" --host "$host" sync 2>/dev/null)
-contains "nothing kept of the interrupted synchronisation" "record copiati 150000" "$out"
+contains "nothing kept of the interrupted synchronisation" "record copiati 80000" "$out"
 
-# An export stopped by SIGTERM once its file is being written: the older
-# file stays as it was and nothing else is left beside it.
-printf 'Definizione query.\r\n\r\n<TESTAFILE>\r\n\r\n<TESTAQUERY>\r\n<query=9;Tutti i listini;LISTINI;;Anagrafiche;;listini.csv;>\r\n\r\n<TESTAPASSO>\r\n\r\n<TESTATABELLA>\r\n<tabdb=LISTINI;;4;0;0;0;0;0;>\r\n<FINETABELLA>\r\n\r\n<TESTAINTERROGAZIONE>\r\n<campo=0;9;1;CODICELISTINO;1;>\r\n\r\n<campo=0;9;2;CODICEARTICOLO;1;>\r\n\r\n<campo=0;9;3;PREZZO;1;>\r\n\r\n<campo=0;9;4;DATAINIZIO;1;>\r\n\r\n<FINEINTERROGAZIONE>\r\n\r\n<FINEPASSO>\r\n\r\n<FINEQUERY>\r\n\r\n<FINEFILE>\r\n' > "$work/listini.txt"
+# An export stopped by SIGTERM once its file is being written (the file it
+# writes, unnamed in the target's folder, has rows in it): the older file
+# stays as it was and nothing else is left beside it.
+scritto() { # pid, folder: bytes written so far to an unnamed file of the folder
+    local fd
+    for fd in /proc/"$1"/fd/*; do
+        case $(readlink "$fd" 2> /dev/null) in
+            "$2"/*" (deleted)") stat -L -c %s "$fd" 2> /dev/null && return ;;
+        esac
+    done
+    echo 0
+}
+printf 'Definizione query.\r\nFile generato il 01/02/2024 alle 10:00:00\r\n\r\n<TESTAFILE>\r\n\r\n<TESTAQUERY>\r\n<query=9;Tutti i listini;LISTINI;;Anagrafiche;;listini.csv;>\r\n\r\n<TESTAPASSO>\r\n\r\n<TESTATABELLA>\r\n<tabdb=LISTINI;;4;0;0;0;0;0;>\r\n<FINETABELLA>\r\n\r\n<TESTAINTERROGAZIONE>\r\n<campo=0;9;1;CODICELISTINO;1;>\r\n\r\n<campo=0;9;2;CODICEARTICOLO;1;>\r\n\r\n<campo=0;9;3;PREZZO;1;>\r\n\r\n<campo=0;9;4;DATAINIZIO;1;>\r\n\r\n<FINEINTERROGAZIONE>\r\n\r\n<TESTAASPETTO>\r\n<campo=0;9;0;CODICELISTINO;5;1;0;0;>\r\n<campo=0;9;1;CODICEARTICOLO;15;1;1;0;>\r\n<campo=0;9;2;PREZZO;12;1;2;0;>\r\n<campo=0;9;3;DATAINIZIO;10;1;3;0;>\r\n<FINEASPETTO>\r\n\r\n<FINEPASSO>\r\n\r\n<FINEQUERY>\r\n\r\n<FINEFILE>\r\n' > "$work/listini.txt"
 out=$("$vardof" --host "$host" query --importa "$work/listini.txt" 2>&1)
 check "query of every price list" 0 $?
 codice=$(tail -1 <<< "$out")
@@ -423,9 +433,9 @@ echo vecchio > "$esportazioni/listini.csv"
 "$vardof" --host "$host" query "$codice" --esporta csv "$esportazioni/listini.csv" > /dev/null 2>&1 &
 pid=$!
 for _ in $(seq 1 1200); do
-    [ "$(ls -A "$esportazioni" | wc -l)" -gt 1 ] && break
+    [ "$(scritto "$pid" "$esportazioni")" -gt 65536 ] && break
     kill -0 "$pid" 2> /dev/null || break
-    sleep 0.05
+    sleep 0.02
 done
 kill -TERM "$pid" 2> /dev/null
 wait "$pid"
@@ -434,7 +444,7 @@ check "export interrupted: the older file as it was" vecchio "$(cat "$esportazio
 check "export interrupted: nothing else left" listini.csv "$(ls -A "$esportazioni")"
 
 # The table import stopped by SIGTERM while it writes: nothing of it kept.
-awk 'BEGIN { for (i = 1; i <= 150000; i++) printf "TT;T%07d;%d,%02d;01/03/2026\r\n", i, i % 500, i % 100 }' \
+awk 'BEGIN { for (i = 1; i <= 80000; i++) printf "TT;T%07d;%d,%02d;01/03/2026\r\n", i, i % 500, i % 100 }' \
     > "$work/tabella_grande.csv"
 prima=$(stat -c %s "$archivio")
 "$vardof" --host "$host" importa-tabella LISTINI "$work/tabella_grande.csv" > "$host/tabella.out" 2>&1 &
@@ -443,7 +453,7 @@ check "table import interrupted by SIGTERM" 143 $?
 contains "table import interrupted: said" "le modifiche dell'elaborazione sono state annullate" "$(cat "$host/tabella.out")"
 out=$("$vardof" --host "$host" importa-tabella LISTINI "$work/tabella_grande.csv" 2>&1)
 check "nothing kept of the interrupted table import" 0 $?
-contains "nothing kept of the interrupted table import: every line" "Righe importate: 150.000" "$out"
+contains "nothing kept of the interrupted table import: every line" "Righe importate: 80.000" "$out"
 
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]
