@@ -402,7 +402,7 @@ void writeExamples(const QString &host, int rows, const std::function<void(const
          QStringLiteral("SELECT CODICE, RAGIONESOCIALE, CITTA, FIDO\nFROM CLIENTI\nWHERE ZONA = :ZONA\nORDER BY CODICE")},
         {2, QStringLiteral("Ordini dal giorno"),
          QStringLiteral("SELECT NUMERO, DATAORDINE, TOTALE\nFROM ORDINI\nWHERE DATAORDINE >= :DAL\nORDER BY NUMERO")},
-        {3, QStringLiteral("Fido +10% ai clienti di una zona"),
+        {3, QStringLiteral("Fido +10% per zona"),
          QStringLiteral("UPDATE CLIENTI SET FIDO = FIDO * 1.1\nWHERE ZONA = :ZONA")},
         {4, QStringLiteral("IVA al 22% su tutti gli articoli"),
          QStringLiteral("UPDATE ARTICOLI SET ALIQUOTAIVA = 22")},
