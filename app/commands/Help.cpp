@@ -91,7 +91,8 @@ std::vector<HelpCommand> makeCommands()
           {"--carattere", "C", "il carattere che sostituisce \";\" nei valori alfanumerici (\":\" se omesso)"}},
          {{"0", "il file è stato convertito"},
           {"1", "la definizione, l'origine o la destinazione rifiutate, o la conversione fallita"},
-          usoErrato()},
+          usoErrato(),
+          interrotto("interrotto da Ctrl+C (130) o da kill (143): il file di destinazione non viene scritto")},
          commandConvert},
         {"sync",
          {"sync [--utente N]"},
@@ -103,7 +104,8 @@ std::vector<HelpCommand> makeCommands()
          {{"0", "ogni sincronizzazione eseguita, o nessuna da eseguire"},
           {"1", "una sincronizzazione rifiutata o fallita"},
           usoErrato(),
-          interrotto(kInterrottoRiga)},
+          interrotto("interrotto da Ctrl+C (130) o da kill (143): la copia si ferma alla riga successiva e "
+                     "annulla la sincronizzazione in corso (quelle già completate restano)")},
          commandSync},
         {"aggiorna",
          {"aggiorna CODICE [--utente N]"},
@@ -177,14 +179,17 @@ std::vector<HelpCommand> makeCommands()
           utente()},
          {{"0", "l'istruzione eseguita"},
           {"1", "l'istruzione mancante, rifiutata o fallita (tutto annullato)"},
-          {"2", "uso errato, o un parametro senza --param"}},
-         nullptr},
+          {"2", "uso errato, un parametro senza --param o un valore che non si legge"},
+          interrotto("interrotto da Ctrl+C (130) o da kill (143): l'istruzione viene annullata")},
+         commandSql},
         {"importa-tabella",
-         {"importa-tabella TABELLA FILE [--salta-prima-riga] [--crea-tmp] [--scarti FILE] [--utente N]"},
+         {"importa-tabella TABELLA FILE [--salta-prima-riga] [--scarti FILE] [--utente N]",
+          "importa-tabella [TABELLA] FILE --crea-tmp [--scarti FILE] [--utente N]"},
          "importa un file delimitato in una tabella",
          "Importa il file delimitato FILE nella tabella TABELLA campo per campo, come l'importazione "
-         "dell'editor di tabelle; con --crea-tmp crea la tabella TMP dall'intestazione del file. Le "
-         "righe del riepilogo vanno sullo standard output.",
+         "dell'editor di tabelle; con --crea-tmp nella tabella TMP_ che l'intestazione del file "
+         "descrive (TMP_ e il nome del file), creata se manca. Le righe del riepilogo vanno sullo "
+         "standard output.",
          {{"--salta-prima-riga", "", "la prima riga del file (intestazione) non viene acquisita"},
           {"--crea-tmp", "", "crea la tabella TMP dall'intestazione del file (\"Import con crea tabella TMP\")"},
           {"--scarti", "FILE",
@@ -195,7 +200,7 @@ std::vector<HelpCommand> makeCommands()
           {"1", "l'importazione rifiutata o fallita, o una riga rifiutata"},
           usoErrato(),
           interrotto(kInterrottoRiga)},
-         nullptr},
+         commandImportaTabella},
     };
 }
 

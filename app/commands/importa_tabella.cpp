@@ -14,6 +14,7 @@
 // kept: the rows are rolled back and a work table it made is dropped).
 
 #include "commands/Commands.h"
+#include "commands/Help.h"
 
 #include "db/Catalog.h"
 #include "db/Error.h"
@@ -36,15 +37,7 @@ int uso(const QString &motivo = QString())
 {
     if (!motivo.isEmpty())
         printError(motivo);
-    std::fputs("uso: vardof importa-tabella TABELLA FILE [--salta-prima-riga] [--scarti FILE] [--utente N]\n"
-               "     vardof importa-tabella [TABELLA] FILE --crea-tmp [--scarti FILE] [--utente N]\n"
-               "  --salta-prima-riga  la prima riga del file (intestazione) non viene importata\n"
-               "  --crea-tmp          la tabella di lavoro TMP_ descritta dall'intestazione del file,\n"
-               "                      creata se manca\n"
-               "  --scarti FILE       le righe non importate vanno in FILE come stanno nel file dati,\n"
-               "                      con il numero di riga e il motivo in FILE.log\n",
-               stderr);
-    return 2;
+    return usageError("importa-tabella");
 }
 
 QString conteggio(qint64 n)

@@ -16,6 +16,7 @@
 // 130/143 SIGINT/SIGTERM.
 
 #include "commands/Commands.h"
+#include "commands/Help.h"
 
 #include "db/Catalog.h"
 #include "db/Error.h"
@@ -38,10 +39,7 @@ int uso(const QString &motivo = QString())
 {
     if (!motivo.isEmpty())
         printError(motivo);
-    std::fputs("uso: vardof sql --elenco [--utente N]\n"
-               "     vardof sql CODICE [--param NOME=VALORE]... [--tutte-le-righe] [--esporta csv FILE] [--utente N]\n",
-               stderr);
-    return 2;
+    return usageError("sql");
 }
 
 struct RichiestaSql
