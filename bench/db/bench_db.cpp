@@ -11,6 +11,7 @@
 #include "support/Databases.h"
 #include "support/Options.h"
 #include "support/ResultsFile.h"
+#include "support/Stop.h"
 
 #include <firebird/Interface.h>
 #include <ibase.h>
@@ -250,13 +251,14 @@ double selectRaw(const QString &path, qint64 &checksum)
 
 int main(int argc, char **argv)
 {
+    bench::stopOnSignals();
     QCoreApplication app(argc, argv);
-    const bench::Options opzioni(app.arguments(),
+    const bench::Options opzioni(app.arguments(), "uso: bench_db [--rows N] [--rounds R] [--results FILE]",
                                  {QStringLiteral("--rows"), QStringLiteral("--rounds"), QStringLiteral("--results")});
     const int rows = opzioni.number(QStringLiteral("--rows"), 200000);
-    const int rounds = opzioni.number(QStringLiteral("--rounds"), 3);
+    const int rounds = std::max(1, opzioni.number(QStringLiteral("--rounds"), 3));
     const QString results = opzioni.text(QStringLiteral("--results"));
-    QTemporaryDir dir;
+    const bench::TempFolder dir(QStringLiteral("bench_db"));
     const QString ours = dir.filePath(QStringLiteral("ours.fdb"));
     const QString raw = dir.filePath(QStringLiteral("raw.fdb"));
     std::vector<double> insOurs, insRaw, selOurs, selRaw;
@@ -281,11 +283,10 @@ int main(int argc, char **argv)
                 selRaw.push_back(selectRaw(raw, b));
             }
             if (a != b)
-                std::fprintf(stderr, "attenzione: testi diversi (%lld / %lld)\n", (long long)a, (long long)b);
+                bench::failRun(QStringLiteral("testi diversi (%1 / %2)").arg(a).arg(b));
         }
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
+        bench::failRun(QString::fromLocal8Bit(e.what()));
     }
     const double io = bench::median(insOurs), ir = bench::median(insRaw), so = bench::median(selOurs), sr = bench::median(selRaw);
     const QString md =
