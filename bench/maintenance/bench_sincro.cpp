@@ -18,7 +18,7 @@
 //
 // The table has N rows (default 1000000); the destination starts with every
 // other row, so half of the origin is copied. Each round restores the
-// destination file and runs both methods, alternating which goes first.
+// destination file and runs every variant, the order reversed every other round.
 // The server variant runs when VARDOF_TEST_FB_PORT, VARDOF_TEST_FB_PASSWORD
 // and VARDOF_TEST_FB_DIR name a server (scripts/fbserver.sh starts one).
 
@@ -214,7 +214,8 @@ int main(int argc, char **argv)
         g_serverPid = t.serverPid;
         std::fprintf(stderr, "%s: preparing %d rows...\n", qPrintable(t.label), rows);
         makeDatabases(t, rows);
-        // Four variants per round, in an order that turns from round to round.
+        // Four variants per round (three without the per-row count), the
+        // order reversed every other round.
         constexpr int kVariants = 4;
         std::vector<double> wall[kVariants], cpu[kVariants];
         qint64 copied[kVariants] = {0, 0, 0, 0};
@@ -222,7 +223,7 @@ int main(int argc, char **argv)
         const QString loadBefore = bench::loadAverages();
         for (int r = 0; r < rounds; ++r) {
             for (int k = 0; k < kVariants; ++k) {
-                const int v = (k + r) % kVariants;
+                const int v = r % 2 ? kVariants - 1 - k : k;
                 if (v == 0 && !perRow)
                     continue;
                 double c = 0;
