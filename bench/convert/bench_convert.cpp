@@ -1,5 +1,7 @@
 // The fixed-length conversion against awk doing the same cuts, trims and
-// checks on the same file, in the same run.
+// checks on the same file, and against the floor of any program that reads
+// the file and writes as much (iconv from CP1252 to UTF-8 of the same
+// file), in the same run, rounds alternated.
 //
 //   bench_convert [--mb N] [--rounds R] [--awk PROGRAM] [--keep DIR] [--results bench/RESULTS.md]
 //
@@ -10,7 +12,10 @@
 // byte before it reports any time.
 
 #include "convert/ConversionRun.h"
+#include "support/Options.h"
 #include "support/ResultsFile.h"
+#include "support/Stop.h"
+#include "support/Usage.h"
 #include "support/SilentFeedback.h"
 
 #include <QCoreApplication>
@@ -147,8 +152,13 @@ qint64 writeSource(const QString &path, qint64 megabytes)
     return lines;
 }
 
+// Processor seconds of the last variant run: ours in this process, the
+// tools' as children waited for.
+double g_cpu = 0;
+
 double runOurs(const QString &source, const QString &destination)
 {
+    const double c0 = bench::cpuSeconds();
     convert::ConversionOptions options;
     options.source = source;
     options.destination = destination;
@@ -157,8 +167,9 @@ double runOurs(const QString &source, const QString &destination)
     timer.start();
     const auto result = convert::Converti(options, sink);
     const double seconds = timer.nsecsElapsed() / 1e9;
+    g_cpu = bench::cpuSeconds() - c0;
     if (!result.completed)
-        std::fprintf(stderr, "conversione non completata: %s\n", result.error.toLocal8Bit().constData());
+        bench::failRun(QStringLiteral("conversione non completata: %1").arg(result.error));
     return seconds;
 }
 
@@ -179,18 +190,41 @@ double runAwk(const QString &awk, const QString &program, const QString &source,
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     process.setProcessEnvironment(env);
     process.setStandardOutputFile(destination);
+    const double c0 = bench::childrenCpuSeconds();
     QElapsedTimer timer;
     timer.start();
-    process.start(awk, {QStringLiteral("-v"), QStringLiteral("anomalie=") + anomalies, QStringLiteral("-f"),
-                        program, source});
-    process.waitForFinished(-1);
+    const bool ok = bench::runChild(process, awk,
+                                    {QStringLiteral("-v"), QStringLiteral("anomalie=") + anomalies, QStringLiteral("-f"),
+                                     program, source});
     if (durable) {
         forceToDisk(destination);
         forceToDisk(anomalies);
     }
     const double seconds = timer.nsecsElapsed() / 1e9;
-    if (process.exitCode() != 0)
-        std::fprintf(stderr, "%s: %s\n", awk.toLocal8Bit().constData(), process.readAllStandardError().constData());
+    g_cpu = bench::childrenCpuSeconds() - c0;
+    if (!ok)
+        bench::failRun(awk + QStringLiteral(": ") + QString::fromLocal8Bit(process.readAllStandardError()));
+    return seconds;
+}
+
+// The floor: one pass that reads every byte of the file and writes a
+// converted copy of it, iconv from CP1252 to UTF-8.
+double runIconv(const QString &iconv, const QString &source, const QString &destination, bool durable = false)
+{
+    QProcess process;
+    process.setStandardOutputFile(destination);
+    const double c0 = bench::childrenCpuSeconds();
+    QElapsedTimer timer;
+    timer.start();
+    const bool ok = bench::runChild(process, iconv,
+                                    {QStringLiteral("-f"), QStringLiteral("CP1252"), QStringLiteral("-t"),
+                                     QStringLiteral("UTF-8"), source});
+    if (durable)
+        forceToDisk(destination);
+    const double seconds = timer.nsecsElapsed() / 1e9;
+    g_cpu = bench::childrenCpuSeconds() - c0;
+    if (!ok)
+        bench::failRun(iconv + QStringLiteral(": ") + QString::fromLocal8Bit(process.readAllStandardError()));
     return seconds;
 }
 
@@ -208,25 +242,17 @@ QByteArray digest(const QString &path)
 
 int main(int argc, char **argv)
 {
+    bench::stopOnSignals();
     QCoreApplication app(argc, argv);
-    qint64 megabytes = 100;
-    int rounds = 3;
-    QString awk;
-    QString results;
-    QString keep;
-    const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--mb") && i + 1 < args.size())
-            megabytes = args[++i].toLongLong();
-        else if (args[i] == QLatin1String("--rounds") && i + 1 < args.size())
-            rounds = std::max(1, args[++i].toInt());
-        else if (args[i] == QLatin1String("--awk") && i + 1 < args.size())
-            awk = args[++i];
-        else if (args[i] == QLatin1String("--keep") && i + 1 < args.size())
-            keep = args[++i];
-        else if (args[i] == QLatin1String("--results") && i + 1 < args.size())
-            results = args[++i];
-    }
+    const bench::Options opzioni(app.arguments(),
+                                 "uso: bench_convert [--mb N] [--rounds R] [--awk PROGRAMMA] [--keep DIR] [--results FILE]",
+                                 {QStringLiteral("--mb"), QStringLiteral("--rounds"), QStringLiteral("--awk"),
+                                  QStringLiteral("--keep"), QStringLiteral("--results")});
+    const qint64 megabytes = std::max(1, opzioni.number(QStringLiteral("--mb"), 100));
+    const int rounds = std::max(1, opzioni.number(QStringLiteral("--rounds"), 3));
+    QString awk = opzioni.text(QStringLiteral("--awk"));
+    const QString results = opzioni.text(QStringLiteral("--results"));
+    const QString keep = opzioni.text(QStringLiteral("--keep"));
     if (awk.isEmpty()) {
         awk = QStandardPaths::findExecutable(QStringLiteral("gawk"));
         if (awk.isEmpty())
@@ -234,6 +260,11 @@ int main(int argc, char **argv)
     }
     if (awk.isEmpty()) {
         std::fprintf(stderr, "nessun awk trovato (gawk o mawk)\n");
+        return 1;
+    }
+    const QString iconv = QStandardPaths::findExecutable(QStringLiteral("iconv"));
+    if (iconv.isEmpty()) {
+        std::fprintf(stderr, "iconv non trovato\n");
         return 1;
     }
     QProcess version;
@@ -244,77 +275,117 @@ int main(int argc, char **argv)
     if (awkName.isEmpty())
         awkName = awk;
 
-    QTemporaryDir temp;
+    const bench::TempFolder temp(QStringLiteral("bench_convert"));
     const QString dir = keep.isEmpty() ? temp.path() : keep;
     const QString source = dir + QStringLiteral("/listino.txt");
     const QString oursOut = dir + QStringLiteral("/ours.dat");
     const QString awkOut = dir + QStringLiteral("/awk.dat");
     const QString awkAnomalies = dir + QStringLiteral("/awk-anomalie.txt");
+    const QString iconvOut = dir + QStringLiteral("/iconv.txt");
     const QString program = dir + QStringLiteral("/converti.awk");
     {
         QFile def(dir + QStringLiteral("/listino.conf"));
         QFile prog(program);
         if (!def.open(QIODevice::WriteOnly) || !prog.open(QIODevice::WriteOnly))
-            return 1;
+            bench::failRun(QStringLiteral("impossibile scrivere in %1").arg(dir));
         def.write(kDefinition);
         prog.write(kAwk);
     }
     const qint64 lines = writeSource(source, megabytes);
     const qint64 bytes = QFile(source).size();
 
-    std::vector<double> ours, theirs, theirsDurable;
+    // Every variant once a round, the order reversed on odd rounds.
+    enum Variant { Ours, Awk, AwkDurable, Iconv, IconvDurable, kVariants };
+    const char *const names[kVariants] = {"ours", "awk", "awk forced to disk", "iconv", "iconv forced to disk"};
+    std::vector<double> times[kVariants], cpu[kVariants];
+    const QString loadBefore = bench::loadAverages();
     for (int round = 0; round < rounds; ++round) {
-        if (round % 2 == 0) {
-            ours.push_back(runOurs(source, oursOut));
-            theirs.push_back(runAwk(awk, program, source, awkOut, awkAnomalies));
-            theirsDurable.push_back(runAwk(awk, program, source, awkOut, awkAnomalies, true));
-        } else {
-            theirsDurable.push_back(runAwk(awk, program, source, awkOut, awkAnomalies, true));
-            theirs.push_back(runAwk(awk, program, source, awkOut, awkAnomalies));
-            ours.push_back(runOurs(source, oursOut));
+        for (int k = 0; k < kVariants; ++k) {
+            const int v = round % 2 ? kVariants - 1 - k : k;
+            double t = 0;
+            switch (v) {
+            case Ours:
+                t = runOurs(source, oursOut);
+                break;
+            case Awk:
+            case AwkDurable:
+                t = runAwk(awk, program, source, awkOut, awkAnomalies, v == AwkDurable);
+                break;
+            default:
+                t = runIconv(iconv, source, iconvOut, v == IconvDurable);
+                break;
+            }
+            times[v].push_back(t);
+            cpu[v].push_back(g_cpu);
+            std::fprintf(stderr, "round %d: %s %.3f s (CPU %.3f s), load %s\n", round + 1, names[v], t, g_cpu,
+                         qPrintable(bench::loadAverages()));
         }
-        std::printf("round %d: ours %.3f s, %s %.3f s, the same forced to disk %.3f s\n", round + 1, ours.back(),
-                    qPrintable(awkName), theirs.back(), theirsDurable.back());
-        std::fflush(stdout);
     }
+    const QString loadAfter = bench::loadAverages();
     const bool sameOutput = digest(oursOut) == digest(awkOut);
     const bool sameAnomalies = digest(dir + QStringLiteral("/Anomalie.txt")) == digest(awkAnomalies);
-    if (!sameOutput || !sameAnomalies) {
-        std::fprintf(stderr, "attenzione: risultati diversi (destinazione %s, anomalie %s)\n",
-                     sameOutput ? "uguale" : "diversa", sameAnomalies ? "uguali" : "diverse");
-        return 1;
-    }
+    if (!sameOutput || !sameAnomalies)
+        bench::failRun(QStringLiteral("risultati diversi (destinazione %1, anomalie %2)")
+                           .arg(sameOutput ? QStringLiteral("uguale") : QStringLiteral("diversa"),
+                                sameAnomalies ? QStringLiteral("uguali") : QStringLiteral("diverse")));
 
-    const double o = bench::median(ours), a = bench::median(theirs), ad = bench::median(theirsDurable);
+    const auto spread = [&](int v) {
+        const auto [lo, hi] = std::minmax_element(times[v].begin(), times[v].end());
+        return QStringLiteral("%1 / %2 / %3 (%4)")
+            .arg(*lo, 0, 'f', 2)
+            .arg(bench::median(times[v]), 0, 'f', 2)
+            .arg(*hi, 0, 'f', 2)
+            .arg(bench::median(cpu[v]), 0, 'f', 2);
+    };
+    const double oc = bench::median(cpu[Ours]), ic = bench::median(cpu[Iconv]);
+    const std::vector<double> &ours = times[Ours];
+    const double i = bench::median(times[Iconv]), id = bench::median(times[IconvDurable]);
+    const double o = bench::median(ours), a = bench::median(times[Awk]), ad = bench::median(times[AwkDurable]);
     const QString md =
-        QStringLiteral("## File conversion against awk\n\n"
+        QStringLiteral("## File conversion against awk and against iconv\n\n"
                        "Machine: %1. A fixed-length price list of %2 MB (%3 lines of 133 characters), 12 fields: "
                        "five text fields trimmed and checked for \";\", three numbers and a date checked "
                        "(blanks removed), a constant and two empty fields; about 1 line in 220 carries an anomaly. "
                        "The same cuts, trims, checks and anomaly lines written by %4 (`LC_ALL=C`, one "
                        "process reading the file and writing the destination and the anomalies); both "
-                       "outputs compared byte for byte (identical). Ours is the whole run of the window, "
-                       "line count pass and Anomalie.txt included. Median of %5 alternating rounds, file in the page cache. "
-                       "Run: `build/bench/convert/bench_convert --results bench/RESULTS.md` "
-                       "(`--awk mawk` to compare with mawk).\n\n"
-                       "| conversion | %4 s | ours s | ours MB/s | speed-up (awk / ours) | target |\n"
-                       "|---|---:|---:|---:|---:|---:|\n"
-                       "| fixed-length, 12 fields | %6 | %7 | %8 | %9 | >= 3 |\n"
-                       "| the same, awk's two outputs then forced to disk as ours are | %10 | %7 | %8 | %11 | |\n\n"
+                       "outputs compared byte for byte (identical). The floor: `iconv -f CP1252 -t UTF-8` of the "
+                       "same file, one pass reading every byte and writing a converted copy. Ours is the whole run "
+                       "of the window, line count pass and Anomalie.txt included. Seconds as min / median / max of "
+                       "%5 rounds, the five variants in an order reversed every round, file in the page cache; load "
+                       "average %6 before, %7 after. Run: `build/bench/convert/bench_convert --results "
+                       "bench/RESULTS.md` (`--awk mawk` to compare with mawk).\n\n"
+                       "| what | s min / median / max (median CPU s) | MB/s (median) | ours against it (median) | target |\n"
+                       "|---|---:|---:|---:|---:|\n"
+                       "| ours: fixed-length, 12 fields, output forced to disk | %8 | %9 | | |\n"
+                       "| %4, the same conversion | %10 | %11 | %12 x faster | >= 3 x faster |\n"
+                       "| %4, its two outputs then forced to disk as ours are | %13 | %14 | %15 x faster | |\n"
+                       "| iconv CP1252 to UTF-8 (floor) | %16 | %17 | %18 x its time (CPU %22 x) | <= 1.1 x |\n"
+                       "| iconv, its output then forced to disk | %19 | %20 | %21 x its time | |\n\n"
+                       "CPU: ours is this process's processor time, the tools' their own as children. "
                        "Ours forces its output to disk before putting it in place (a completed file survives a "
-                       "crash); awk leaves it in the page cache, so the second row compares the same durable "
-                       "result.\n")
+                       "crash); awk and iconv leave theirs in the page cache, so the rows forced to disk compare the "
+                       "same durable result.\n")
             .arg(bench::machineDescription())
             .arg(bytes / 1000000)
             .arg(lines)
             .arg(awkName)
             .arg(rounds)
-            .arg(a, 0, 'f', 2)
-            .arg(o, 0, 'f', 2)
+            .arg(loadBefore, loadAfter)
+            .arg(spread(Ours))
             .arg(bytes / 1e6 / o, 0, 'f', 0)
+            .arg(spread(Awk))
+            .arg(bytes / 1e6 / a, 0, 'f', 0)
             .arg(a / o, 0, 'f', 1)
-            .arg(ad, 0, 'f', 2)
-            .arg(ad / o, 0, 'f', 1);
+            .arg(spread(AwkDurable))
+            .arg(bytes / 1e6 / ad, 0, 'f', 0)
+            .arg(ad / o, 0, 'f', 1)
+            .arg(spread(Iconv))
+            .arg(bytes / 1e6 / i, 0, 'f', 0)
+            .arg(o / i, 0, 'f', 2)
+            .arg(spread(IconvDurable))
+            .arg(bytes / 1e6 / id, 0, 'f', 0)
+            .arg(o / id, 0, 'f', 2)
+            .arg(oc / std::max(1e-9, ic), 0, 'f', 2);
     std::printf("%s\n", md.toUtf8().constData());
     if (!results.isEmpty() && !bench::writeSection(results, QStringLiteral("convert"), md))
         std::fprintf(stderr, "impossibile scrivere %s\n", results.toLocal8Bit().constData());

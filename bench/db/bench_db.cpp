@@ -11,6 +11,8 @@
 #include "support/Databases.h"
 #include "support/Options.h"
 #include "support/ResultsFile.h"
+#include "support/Stop.h"
+#include "support/Usage.h"
 
 #include <firebird/Interface.h>
 #include <ibase.h>
@@ -250,53 +252,67 @@ double selectRaw(const QString &path, qint64 &checksum)
 
 int main(int argc, char **argv)
 {
+    bench::stopOnSignals();
     QCoreApplication app(argc, argv);
-    const bench::Options opzioni(app.arguments(),
+    const bench::Options opzioni(app.arguments(), "uso: bench_db [--rows N] [--rounds R] [--results FILE]",
                                  {QStringLiteral("--rows"), QStringLiteral("--rounds"), QStringLiteral("--results")});
     const int rows = opzioni.number(QStringLiteral("--rows"), 200000);
-    const int rounds = opzioni.number(QStringLiteral("--rounds"), 3);
+    const int rounds = std::max(1, opzioni.number(QStringLiteral("--rounds"), 3));
     const QString results = opzioni.text(QStringLiteral("--results"));
-    QTemporaryDir dir;
+    const bench::TempFolder dir(QStringLiteral("bench_db"));
     const QString ours = dir.filePath(QStringLiteral("ours.fdb"));
     const QString raw = dir.filePath(QStringLiteral("raw.fdb"));
     std::vector<double> insOurs, insRaw, selOurs, selRaw;
+    // The processor time of each measurement beside its wall-clock time:
+    // on a busy machine the wall clock is mostly other processes' turn.
+    std::vector<double> cInsOurs, cInsRaw, cSelOurs, cSelRaw;
+    const auto timed = [](std::vector<double> &cpu, auto measure) {
+        const double c0 = bench::cpuSeconds();
+        const double wall = measure();
+        cpu.push_back(bench::cpuSeconds() - c0);
+        return wall;
+    };
+    const QString loadBefore = bench::loadAverages();
     try {
         for (int round = 0; round < rounds; ++round) {
             // Alternate which goes first.
             createSchema(ours);
             createSchema(raw);
             if (round % 2 == 0) {
-                insRaw.push_back(insertRaw(raw, rows));
-                insOurs.push_back(insertOurs(ours, rows));
+                insRaw.push_back(timed(cInsRaw, [&] { return insertRaw(raw, rows); }));
+                insOurs.push_back(timed(cInsOurs, [&] { return insertOurs(ours, rows); }));
             } else {
-                insOurs.push_back(insertOurs(ours, rows));
-                insRaw.push_back(insertRaw(raw, rows));
+                insOurs.push_back(timed(cInsOurs, [&] { return insertOurs(ours, rows); }));
+                insRaw.push_back(timed(cInsRaw, [&] { return insertRaw(raw, rows); }));
             }
             qint64 a = 0, b = 0;
             if (round % 2 == 0) {
-                selRaw.push_back(selectRaw(raw, b));
-                selOurs.push_back(selectOurs(ours, a));
+                selRaw.push_back(timed(cSelRaw, [&] { return selectRaw(raw, b); }));
+                selOurs.push_back(timed(cSelOurs, [&] { return selectOurs(ours, a); }));
             } else {
-                selOurs.push_back(selectOurs(ours, a));
-                selRaw.push_back(selectRaw(raw, b));
+                selOurs.push_back(timed(cSelOurs, [&] { return selectOurs(ours, a); }));
+                selRaw.push_back(timed(cSelRaw, [&] { return selectRaw(raw, b); }));
             }
             if (a != b)
-                std::fprintf(stderr, "attenzione: testi diversi (%lld / %lld)\n", (long long)a, (long long)b);
+                bench::failRun(QStringLiteral("testi diversi (%1 / %2)").arg(a).arg(b));
         }
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
+        bench::failRun(QString::fromLocal8Bit(e.what()));
     }
+    const QString loadAfter = bench::loadAverages();
     const double io = bench::median(insOurs), ir = bench::median(insRaw), so = bench::median(selOurs), sr = bench::median(selRaw);
+    const double cio = bench::median(cInsOurs), cir = bench::median(cInsRaw), cso = bench::median(cSelOurs),
+                 csr = bench::median(cSelRaw);
     const QString md =
         QStringLiteral("## Firebird layer against the bare client API\n\n"
                        "Machine: %1. Embedded engine, a fresh database per variant, %2 rows of 5 columns "
-                       "(INTEGER, VARCHAR(40) with accents, NUMERIC(15,2), DATE, CHAR(8)), median of %3 alternating rounds. "
-                       "Run: `build/bench/db/bench_db --results bench/RESULTS.md`.\n\n"
-                       "| operation | bare API rows/s | our layer rows/s | ratio (ours / bare) | target |\n"
-                       "|---|---:|---:|---:|---:|\n"
-                       "| insert, one prepared statement, one transaction | %4 | %5 | %6 | >= 0.9 |\n"
-                       "| select all rows, every value as text | %7 | %8 | %9 | >= 0.9 |\n")
+                       "(INTEGER, VARCHAR(40) with accents, NUMERIC(15,2), DATE, CHAR(8)), median of %3 alternating rounds, "
+                       "load average %10 before, %11 after; processor time is the process's (the embedded engine's "
+                       "threads included). Run: `build/bench/db/bench_db --results bench/RESULTS.md`.\n\n"
+                       "| operation | bare API rows/s | our layer rows/s | ratio (ours / bare) | ratio in processor time | target |\n"
+                       "|---|---:|---:|---:|---:|---:|\n"
+                       "| insert, one prepared statement, one transaction | %4 | %5 | %6 | %12 | >= 0.9 |\n"
+                       "| select all rows, every value as text | %7 | %8 | %9 | %13 | >= 0.9 |\n")
             .arg(bench::machineDescription())
             .arg(rows)
             .arg(rounds)
@@ -305,7 +321,10 @@ int main(int argc, char **argv)
             .arg(ir / io, 0, 'f', 2)
             .arg(qint64(rows / sr))
             .arg(qint64(rows / so))
-            .arg(sr / so, 0, 'f', 2);
+            .arg(sr / so, 0, 'f', 2)
+            .arg(loadBefore, loadAfter)
+            .arg(cir / std::max(1e-9, cio), 0, 'f', 2)
+            .arg(csr / std::max(1e-9, cso), 0, 'f', 2);
     std::printf("%s\n", md.toUtf8().constData());
     if (!results.isEmpty() && !bench::writeSection(results, QStringLiteral("db"), md))
         std::fprintf(stderr, "impossibile scrivere %s\n", results.toLocal8Bit().constData());

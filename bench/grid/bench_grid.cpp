@@ -22,6 +22,7 @@
 #include "grid/ui/TRQmtGridForm.h"
 #include "support/Databases.h"
 #include "support/Options.h"
+#include "support/Stop.h"
 #include "support/ResultsFile.h"
 #include "support/Rounds.h"
 
@@ -281,13 +282,12 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::stopOnSignals();
     QApplication app(argc, argv);
-    const bench::Options opzioni(app.arguments(),
+    const bench::Options opzioni(app.arguments(), "uso: bench_grid --archivio PATH [--rounds R] [--results FILE] [--vetrina DIR]",
                                  {QStringLiteral("--archivio"), QStringLiteral("--rounds"), QStringLiteral("--results"),
-                                  QStringLiteral("--figlio"), QStringLiteral("--vetrina")});
-    if (!opzioni.check("uso: bench_grid --archivio PATH [--rounds R] [--results FILE] [--vetrina DIR]",
-                       {QStringLiteral("--archivio")}))
-        return 2;
+                                  QStringLiteral("--figlio"), QStringLiteral("--vetrina")},
+                                 {}, {QStringLiteral("--archivio")});
     const QString path = opzioni.text(QStringLiteral("--archivio"));
     const int rounds = std::max(1, opzioni.number(QStringLiteral("--rounds"), 5));
     const QString risultati = opzioni.text(QStringLiteral("--results"));

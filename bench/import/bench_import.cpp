@@ -6,6 +6,9 @@
 //
 //   bench_import [--benchmark_...]   VARDOF_BENCH_IMPORT_ROWS=N (default 1000000),
 //                                    VARDOF_BENCH_IMPORT_ROUNDS=N (default 1)
+//
+// The engine's own floor for the same rows (no client at all) is measured
+// by bench_import_server --embedded --floor.
 
 #include "db/Attachment.h"
 #include "db/Statement.h"
@@ -17,6 +20,7 @@
 #include "platform/TextFile.h"
 
 #include "support/ResultsFile.h"
+#include "support/Stop.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,6 +29,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstring>
 #include <algorithm>
 #include <map>
 #include <vector>
@@ -39,9 +44,9 @@ qint64 righeBench()
     return n > 0 ? n : 1000000;
 }
 
-QTemporaryDir &cartella()
+const vardof::bench::TempFolder &cartella()
 {
-    static QTemporaryDir dir;
+    static const vardof::bench::TempFolder dir(QStringLiteral("bench_import"));
     return dir;
 }
 
@@ -176,10 +181,8 @@ void eseguiImport(benchmark::State &state, const char *nome, const QStringList &
         platform::writeTextLines(cartella().filePath(QStringLiteral("listino.txt")), QStringList{"[SCRIPT]"} + script);
         importcsv::CaricamentoScript c;
         importcsv::ScriptLoader(d.att, *d.tra).carica(cartella().filePath(QStringLiteral("listino.txt")), c);
-        if (!c.valido) {
-            state.SkipWithError("script non valido");
-            return;
-        }
+        if (!c.valido)
+            vardof::bench::failRun(QStringLiteral("script non valido"));
         SinkSilenzioso sink;
         importcsv::ImportRun run(d.att, *d.tra, c.parametri, c.colonne, c.chiavi);
         QElapsedTimer t;
@@ -187,7 +190,7 @@ void eseguiImport(benchmark::State &state, const char *nome, const QStringList &
         const importcsv::EsitoImport esito = run.esegui(fileDati(), false, sink);
         registra(state, nome, double(t.nsecsElapsed()) / 1e9);
         if (esito != importcsv::EsitoImport::Completato || run.contatori().falliti != 0)
-            state.SkipWithError("importazione non completata");
+            vardof::bench::failRun(QStringLiteral("importazione non completata"));
     }
 }
 
@@ -212,14 +215,32 @@ int main(int argc, char **argv)
 {
     // Rounds alternate the four variants, so that a busy moment of the
     // machine falls on all of them alike; the median of the rounds counts.
+    const char *const uso = "uso: bench_import [--benchmark_filter=...] [--benchmark_...] "
+                            "(VARDOF_BENCH_IMPORT_ROWS, VARDOF_BENCH_IMPORT_ROUNDS)";
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--help") == 0 || std::strncmp(argv[i], "--benchmark_", 12) != 0) {
+            std::fprintf(stderr, "%s\n", uso);
+            return 2;
+        }
+    vardof::bench::stopOnSignals();
     const int giri = std::max(1, qEnvironmentVariableIntValue("VARDOF_BENCH_IMPORT_ROUNDS"));
+    using Misura = void (*)(benchmark::State &);
+    const std::pair<const char *, Misura> varianti[] = {{"BM_InsertGrezzo", BM_InsertGrezzo},
+                                                        {"BM_ImportSoloAggiunta", BM_ImportSoloAggiunta},
+                                                        {"BM_ImportAggiornaAggiungi", BM_ImportAggiornaAggiungi},
+                                                        {"BM_ImportConDuplicati", BM_ImportConDuplicati}};
     for (int g = 0; g < giri; ++g) {
-        benchmark::RegisterBenchmark("BM_InsertGrezzo", BM_InsertGrezzo)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-        benchmark::RegisterBenchmark("BM_ImportSoloAggiunta", BM_ImportSoloAggiunta)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-        benchmark::RegisterBenchmark("BM_ImportAggiornaAggiungi", BM_ImportAggiornaAggiungi)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-        benchmark::RegisterBenchmark("BM_ImportConDuplicati", BM_ImportConDuplicati)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+        // The order turns every round.
+        for (int k = 0; k < 4; ++k) {
+            const auto &[nome, misura] = varianti[g % 2 ? 3 - k : k];
+            benchmark::RegisterBenchmark(nome, misura)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+        }
     }
     benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        std::fprintf(stderr, "%s\n", uso);
+        return 2;
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     const auto grezzo = g_righeAlSecondo.find("grezzo");

@@ -9,6 +9,9 @@
 //                       [--block N] [--only a|b] [--blocks-only] [--floor]
 //                       [--dir FOLDER]
 //
+// Every variant runs once a round, the order reversed on odd rounds; the
+// seconds are given as min / median / max with the load average.
+//
 // --block sets the lines per block (default: the run's own choice),
 // --only keeps one variant, --blocks-only leaves out the one-by-one runs.
 // --floor adds the engine's own work for the same rows, with no client at
@@ -31,7 +34,9 @@
 #include "platform/TextFile.h"
 
 #include "support/Databases.h"
+#include "support/Options.h"
 #include "support/ResultsFile.h"
+#include "support/Stop.h"
 #include "support/Usage.h"
 
 #include <QCoreApplication>
@@ -44,6 +49,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <functional>
+#include <optional>
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -52,14 +59,7 @@ using namespace vardof;
 
 namespace {
 
-struct Target
-{
-    QString label;
-    QString dir;
-    QString prefix;
-    QStringList login;
-    qint64 serverPid = 0;
-};
+using bench::Target;
 
 struct Database
 {
@@ -108,7 +108,7 @@ public:
     platform::Answer ask(platform::MessageKind kind, const QString &t, platform::Buttons b) override
     {
         if (b == platform::Buttons::Ok && (kind == platform::Warning || kind == platform::Error))
-            std::fprintf(stderr, "%s\n", qPrintable(t));
+            bench::failRun(t);
         return platform::Answer::Yes;
     }
 };
@@ -142,9 +142,9 @@ Measure runImport(const Target &t, const QString &data, const QString &dir, cons
     m.cpu = bench::cpuSeconds() - c0;
     m.serverCpu = bench::cpuSecondsOf(t.serverPid) - s0;
     if (esito != importcsv::EsitoImport::Completato || run.contatori().falliti != 0)
-        std::fprintf(stderr, "import not completed\n");
+        bench::failRun(QStringLiteral("import not completed"));
     if (run.contatori().aggiunti + run.contatori().aggiornati != rows)
-        std::fprintf(stderr, "rows: %lld added, %lld updated\n", run.contatori().aggiunti, run.contatori().aggiornati);
+        bench::failRun(QStringLiteral("rows: %1 added, %2 updated").arg(run.contatori().aggiunti).arg(run.contatori().aggiornati));
     return m;
 }
 
@@ -217,136 +217,111 @@ Measure runRaw(const Target &t, const QString &data, qint64)
 
 int main(int argc, char **argv)
 {
+    bench::stopOnSignals();
     QCoreApplication app(argc, argv);
-    qint64 rows = 100000;
-    int rounds = 1;
-    bool embedded = false, raw = false, blocksOnly = false, floor = false;
-    int block = 0;
-    QString only;
-    const QStringList args = app.arguments();
-    for (int i = 1; i < args.size(); ++i) {
-        if (args[i] == QLatin1String("--rows") && i + 1 < args.size())
-            rows = args[++i].toLongLong();
-        else if (args[i] == QLatin1String("--rounds") && i + 1 < args.size())
-            rounds = std::max(1, args[++i].toInt());
-        else if (args[i] == QLatin1String("--embedded"))
-            embedded = true;
-        else if (args[i] == QLatin1String("--raw"))
-            raw = true;
-        else if (args[i] == QLatin1String("--block") && i + 1 < args.size())
-            block = std::max(2, args[++i].toInt());
-        else if (args[i] == QLatin1String("--only") && i + 1 < args.size())
-            only = args[++i];
-        else if (args[i] == QLatin1String("--blocks-only"))
-            blocksOnly = true;
-        else if (args[i] == QLatin1String("--floor"))
-            floor = true;
-    }
+    const bench::Options opzioni(app.arguments(),
+                                 "uso: bench_import_server [--rows N] [--rounds R] [--embedded] [--raw] [--block N] "
+                                 "[--only a|b] [--blocks-only] [--floor] [--dir CARTELLA]",
+                                 {QStringLiteral("--rows"), QStringLiteral("--rounds"), QStringLiteral("--block"),
+                                  QStringLiteral("--only"), QStringLiteral("--dir")},
+                                 {QStringLiteral("--embedded"), QStringLiteral("--raw"), QStringLiteral("--blocks-only"),
+                                  QStringLiteral("--floor")});
+    const qint64 rows = std::max(2, opzioni.number(QStringLiteral("--rows"), 100000));
+    const int rounds = std::max(1, opzioni.number(QStringLiteral("--rounds"), 1));
+    const bool embedded = opzioni.has(QStringLiteral("--embedded")), raw = opzioni.has(QStringLiteral("--raw"));
+    const bool blocksOnly = opzioni.has(QStringLiteral("--blocks-only")), floor = opzioni.has(QStringLiteral("--floor"));
+    const int block = opzioni.has(QStringLiteral("--block")) ? std::max(2, opzioni.number(QStringLiteral("--block"), 2)) : 0;
+    const QString only = opzioni.text(QStringLiteral("--only"));
+    const QString where = opzioni.text(QStringLiteral("--dir"));
 
-    QString where;
-    for (int i = 1; i + 1 < args.size(); ++i)
-        if (args[i] == QLatin1String("--dir"))
-            where = args[i + 1];
-    QTemporaryDir tmp(where.isEmpty() ? QDir::tempPath() + QStringLiteral("/bench_import_server-XXXXXX")
-                                      : QDir(where).filePath(QStringLiteral("bench_import_server-XXXXXX")));
-    if (!where.isEmpty()) // the server's own user creates its databases there
-        QFile::setPermissions(tmp.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                              | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
-    const QString data = tmp.filePath(QStringLiteral("listino.csv"));
-    bench::writeListino(data, rows, false);
-
-    std::vector<Target> targets;
+    std::optional<Target> target;
     if (embedded)
-        targets.push_back({QStringLiteral("embedded"), tmp.path(), QString(),
-                           db::loginParams(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"))});
-    const QByteArray port = qgetenv("VARDOF_TEST_FB_PORT");
-    const QString serverDir = QString::fromLocal8Bit(qgetenv("VARDOF_TEST_FB_DIR"));
-    if (!embedded && !port.isEmpty() && !serverDir.isEmpty()) {
-        QFile pidFile(QDir(serverDir).filePath(QStringLiteral("../server.pid")));
-        qint64 pid = 0;
-        if (pidFile.open(QIODevice::ReadOnly))
-            pid = pidFile.readAll().trimmed().toLongLong();
-        // The pid file may name the wrapper that started the server as its user.
-        QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
-        if (children.open(QIODevice::ReadOnly)) {
-            const QByteArray c = children.readAll().trimmed();
-            if (!c.isEmpty())
-                pid = c.split(' ').first().toLongLong();
-        }
-        targets.push_back({QStringLiteral("server (localhost TCP)"), where.isEmpty() ? serverDir : tmp.path(),
-                           QStringLiteral("localhost/%1:").arg(QString::fromLatin1(port)),
-                           db::loginParams(QStringLiteral("SYSDBA"), QString::fromLocal8Bit(qgetenv("VARDOF_TEST_FB_PASSWORD"))),
-                           pid});
-    }
-    if (targets.empty()) {
+        target = bench::embeddedTarget(QString());
+    else
+        target = bench::serverTarget();
+    if (!target) {
         std::fprintf(stderr, "no server named (VARDOF_TEST_FB_PORT, VARDOF_TEST_FB_DIR); --embedded for the embedded engine\n");
         return 1;
     }
+    const bench::TempFolder tmp(QStringLiteral("bench_import_server"), where);
+    if (!where.isEmpty()) // the server's own user creates its databases there
+        QFile::setPermissions(tmp.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                                              | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+    Target &t = *target;
+    if (embedded || !where.isEmpty())
+        t.dir = tmp.path();
+    const QString data = tmp.filePath(QStringLiteral("listino.csv"));
+    bench::writeListino(data, rows, false);
 
+    // Every variant of the run, measured once a round.
     struct Variant
     {
-        const char *name;
-        QStringList script;
-        bool preload;
+        QString name;
+        std::function<Measure()> run;
+        std::vector<Measure> rounds;
     };
-    const Variant variants[] = {{"(a) insert only (AGGIORNA=NO)", {"TABELLADESTINAZIONE=LISTINO", "AGGIORNA=NO"}, false},
-                                {"(b) update/insert by key", {"TABELLADESTINAZIONE=LISTINO"}, true}};
-    for (const Target &t : targets) {
-        std::printf("%s, %lld lines, %d round(s), medians (wall s; client CPU s; server CPU s)\n", qPrintable(t.label),
-                    rows, rounds);
-        if (raw) {
-            std::vector<double> w, c, s;
-            for (int r = 0; r < rounds; ++r) {
-                const Measure m = runRaw(t, data, rows);
-                w.push_back(m.wall), c.push_back(m.cpu), s.push_back(m.serverCpu);
-                std::fprintf(stderr, "  raw: %.2f s (cpu %.2f, server %.2f)\n", m.wall, m.cpu, m.serverCpu);
-            }
-            std::printf("  raw prepared-insert loop: %.0f rows/s (%.2f s; %.2f; %.2f)\n", double(rows) / bench::median(w),
-                        bench::median(w), bench::median(c), bench::median(s));
-        }
-        if (floor) {
-            for (const bool byKey : {false, true}) {
-                std::vector<double> w, c, s;
-                for (int r = 0; r < rounds; ++r) {
-                    const Measure m = runFloor(t, rows, byKey);
-                    w.push_back(m.wall), c.push_back(m.cpu), s.push_back(m.serverCpu);
-                    std::fprintf(stderr, "  engine floor %s: %.2f s (cpu %.2f, server %.2f)\n", byKey ? "by key" : "insert",
-                                 m.wall, m.cpu, m.serverCpu);
-                }
-                std::printf("  engine alone, %s: %.0f rows/s (%.2f s; %.2f; %.2f)\n",
-                            byKey ? "update/insert by key" : "insert", double(rows) / bench::median(w), bench::median(w),
-                            bench::median(c), bench::median(s));
-            }
-        }
-        for (const Variant &v : variants) {
-            if (!only.isEmpty() && !QLatin1String(v.name).startsWith(QStringLiteral("(%1)").arg(only)))
-                continue;
-            std::vector<double> w1, c1, s1, wb, cb, sb;
-            for (int r = 0; r < rounds; ++r) {
-                const bool blocksFirst = r % 2 == 1;
-                for (int k = 0; k < 2; ++k) {
-                    const bool blocks = (k == 0) == blocksFirst;
-                    if (blocksOnly && !blocks)
-                        continue;
-                    const Measure m = runImport(t, data, tmp.path(), v.script, v.preload, blocks ? block : 1, rows);
-                    (blocks ? wb : w1).push_back(m.wall);
-                    (blocks ? cb : c1).push_back(m.cpu);
-                    (blocks ? sb : s1).push_back(m.serverCpu);
-                    std::fprintf(stderr, "  %s %s: %.2f s (cpu %.2f, server %.2f)\n", v.name, blocks ? "blocks" : "one by one",
-                                 m.wall, m.cpu, m.serverCpu);
-                }
-            }
-            if (blocksOnly) {
-                const double b = bench::median(wb);
-                std::printf("  %s: blocks %.0f rows/s (%.2f s; %.2f; %.2f)\n", v.name, double(rows) / b, b,
-                            bench::median(cb), bench::median(sb));
-                continue;
-            }
-            const double a = bench::median(w1), b = bench::median(wb);
-            std::printf("  %s: one by one %.0f rows/s (%.2f s; %.2f; %.2f), blocks %.0f rows/s (%.2f s; %.2f; %.2f), ratio %.1f\n",
-                        v.name, double(rows) / a, a, bench::median(c1), bench::median(s1), double(rows) / b, b,
-                        bench::median(cb), bench::median(sb), a / b);
-        }
+    std::vector<Variant> variants;
+    if (raw)
+        variants.push_back({QStringLiteral("raw prepared-insert loop"), [&] { return runRaw(t, data, rows); }, {}});
+    if (floor) {
+        variants.push_back({QStringLiteral("engine alone: insert"), [&] { return runFloor(t, rows, false); }, {}});
+        variants.push_back({QStringLiteral("engine alone: update or insert by key"), [&] { return runFloor(t, rows, true); }, {}});
     }
+    const QStringList insertOnly{QStringLiteral("TABELLADESTINAZIONE=LISTINO"), QStringLiteral("AGGIORNA=NO")};
+    const QStringList byKey{QStringLiteral("TABELLADESTINAZIONE=LISTINO")};
+    for (const QString &v : {QStringLiteral("a"), QStringLiteral("b")}) {
+        if (!only.isEmpty() && only != v)
+            continue;
+        const bool a = v == QLatin1String("a");
+        const QString name = a ? QStringLiteral("(a) insert only (AGGIORNA=NO)") : QStringLiteral("(b) update/insert by key");
+        if (!blocksOnly)
+            variants.push_back({name + QStringLiteral(", one by one"),
+                                [&, a] { return runImport(t, data, tmp.path(), a ? insertOnly : byKey, !a, 1, rows); },
+                                {}});
+        variants.push_back({name + QStringLiteral(", blocks"),
+                            [&, a] { return runImport(t, data, tmp.path(), a ? insertOnly : byKey, !a, block, rows); },
+                            {}});
+    }
+
+    const QString loadBefore = bench::loadAverages();
+    for (int r = 0; r < rounds; ++r)
+        for (size_t k = 0; k < variants.size(); ++k) {
+            Variant &v = variants[r % 2 ? variants.size() - 1 - k : k];
+            const Measure m = v.run();
+            v.rounds.push_back(m);
+            std::fprintf(stderr, "  %s: %.2f s (cpu %.2f, server %.2f), load %s\n", qPrintable(v.name), m.wall, m.cpu,
+                         m.serverCpu, qPrintable(bench::loadAverages()));
+        }
+    const QString loadAfter = bench::loadAverages();
+
+    std::map<QString, double> medians;
+    std::printf("%s, %lld lines, %d round(s) alternated, load average %s before, %s after\n"
+                "| variant | rows/s (median) | wall s min / median / max | client CPU s | server CPU s |\n"
+                "|---|---:|---:|---:|---:|\n",
+                qPrintable(t.label), static_cast<long long>(rows), rounds, qPrintable(loadBefore), qPrintable(loadAfter));
+    for (const Variant &v : variants) {
+        std::vector<double> w, c, s;
+        for (const Measure &m : v.rounds)
+            w.push_back(m.wall), c.push_back(m.cpu), s.push_back(m.serverCpu);
+        const double med = bench::median(w);
+        medians[v.name] = med;
+        std::printf("| %s | %.0f | %.2f / %.2f / %.2f | %.2f | %.2f |\n", qPrintable(v.name), double(rows) / med,
+                    *std::min_element(w.begin(), w.end()), med, *std::max_element(w.begin(), w.end()),
+                    bench::median(c), bench::median(s));
+    }
+    const auto ratio = [&](const char *what, const QString &ours, const QString &base) {
+        if (medians.count(ours) && medians.count(base))
+            std::printf("%s: %.2f\n", what, medians[ours] / medians[base]);
+    };
+    ratio("(a) blocks / engine alone inserting (target <= 1.2)", QStringLiteral("(a) insert only (AGGIORNA=NO), blocks"),
+          QStringLiteral("engine alone: insert"));
+    ratio("(b) blocks / engine alone by key (target <= 1.2)", QStringLiteral("(b) update/insert by key, blocks"),
+          QStringLiteral("engine alone: update or insert by key"));
+    ratio("(a) one by one / blocks", QStringLiteral("(a) insert only (AGGIORNA=NO), one by one"),
+          QStringLiteral("(a) insert only (AGGIORNA=NO), blocks"));
+    ratio("(b) one by one / blocks", QStringLiteral("(b) update/insert by key, one by one"),
+          QStringLiteral("(b) update/insert by key, blocks"));
+    ratio("(a) blocks / raw loop", QStringLiteral("(a) insert only (AGGIORNA=NO), blocks"),
+          QStringLiteral("raw prepared-insert loop"));
     return 0;
 }

@@ -22,6 +22,7 @@
 #include "platform/RunFeedback.h"
 #include "support/Databases.h"
 #include "support/Options.h"
+#include "support/Stop.h"
 #include "support/ResultsFile.h"
 #include "support/SilentFeedback.h"
 #include "support/Usage.h"
@@ -114,7 +115,7 @@ Measure runOnce(const bench::Target &t, int righePerBlocco)
         clock.start();
         m.esito = engine.esegui(script, false, feedback);
         if (!engine.chiudiDestinazione(&feedback))
-            std::fprintf(stderr, "the commit failed\n");
+            bench::failRun(QStringLiteral("the commit failed: %1").arg(feedback.last));
         m.seconds = clock.nsecsElapsed() / 1e9;
         m.clientCpu = bench::cpuSeconds() - c0;
         m.serverCpu = bench::cpuSecondsOf(t.serverPid) - s0;
@@ -130,12 +131,14 @@ Measure runOnce(const bench::Target &t, int righePerBlocco)
 
 int main(int argc, char **argv)
 {
+    bench::stopOnSignals();
     QCoreApplication app(argc, argv);
-    const bench::Options opzioni(app.arguments(), {QStringLiteral("--rows"), QStringLiteral("--rounds")});
+    const bench::Options opzioni(app.arguments(), "uso: bench_script [--rows N] [--rounds R]",
+                                 {QStringLiteral("--rows"), QStringLiteral("--rounds")});
     const int rows = std::max(2, opzioni.number(QStringLiteral("--rows"), 20000));
     const int rounds = std::max(1, opzioni.number(QStringLiteral("--rounds"), 1));
 
-    QTemporaryDir tmp;
+    const bench::TempFolder tmp(QStringLiteral("bench_script"));
     // The server's CPU counts with ours: through a server the work is there.
     const bench::Target t = bench::serverTarget().value_or(bench::embeddedTarget(tmp.path()));
 
@@ -161,9 +164,14 @@ int main(int argc, char **argv)
     const bool same = a.aggiornati == b.aggiornati && a.aggiunti == b.aggiunti && a.falliti == b.falliti
                       && last[0].hash == last[1].hash;
     if (!same)
-        std::fprintf(stderr, "the two runs differ: %d/%d/%d against %d/%d/%d, %s against %s\n", a.aggiornati,
-                     a.aggiunti, a.falliti, b.aggiornati, b.aggiunti, b.falliti, last[0].hash.constData(),
-                     last[1].hash.constData());
+        bench::failRun(QStringLiteral("the two runs differ: %1/%2/%3 against %4/%5/%6, %7 against %8")
+                           .arg(a.aggiornati)
+                           .arg(a.aggiunti)
+                           .arg(a.falliti)
+                           .arg(b.aggiornati)
+                           .arg(b.aggiunti)
+                           .arg(b.falliti)
+                           .arg(QString::fromLatin1(last[0].hash), QString::fromLatin1(last[1].hash)));
 
     double w[2], c[2], s[2], l[2];
     for (int v = 0; v < 2; ++v) {

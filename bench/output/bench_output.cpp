@@ -18,7 +18,9 @@
 #include "db/Transaction.h"
 #include "core/Cp1252.h"
 #include "output/Esportazione.h"
+#include "support/Options.h"
 #include "support/ResultsFile.h"
+#include "support/Stop.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -229,17 +231,14 @@ struct Misura
     qint64 kb = 0;
 };
 
-Misura runChild(const QString &mode, qint64 rows, const QString &dbPath, const QString &out)
+Misura runMode(const QString &mode, qint64 rows, const QString &dbPath, const QString &out)
 {
     QProcess p;
-    p.start(QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--child"), mode, QString::number(rows), dbPath, out});
-    p.waitForFinished(-1);
+    const bool ok = bench::runChild(p, QCoreApplication::applicationFilePath(),
+                                    {QStringLiteral("--child"), mode, QString::number(rows), dbPath, out});
     const QList<QByteArray> parts = p.readAllStandardOutput().trimmed().split(' ');
-    if (p.exitCode() != 0 || parts.size() != 3) {
-        std::fprintf(stderr, "%s fallito: %s\n", qPrintable(mode), p.readAllStandardError().constData());
-        std::exit(1);
-    }
+    if (!ok || parts.size() != 3)
+        bench::failRun(QStringLiteral("%1 fallito: %2").arg(mode, QString::fromLocal8Bit(p.readAllStandardError())));
     return {parts[0].toDouble(), parts[1].toDouble(), parts[2].toLongLong()};
 }
 
@@ -256,26 +255,20 @@ QByteArray hashOf(const QString &path)
 
 int main(int argc, char **argv)
 {
+    bench::stopOnSignals();
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    if (args.value(0) == QLatin1String("--child"))
+    if (args.size() == 5 && args.value(0) == QLatin1String("--child"))
         return child(args.value(1), args.value(2).toLongLong(), args.value(3), args.value(4));
 
-    qint64 rows = 1000000;
-    int rounds = 3;
-    QString results;
-    QString keep;
-    for (int i = 0; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--rows"))
-            rows = args[i + 1].toLongLong();
-        else if (args[i] == QLatin1String("--rounds"))
-            rounds = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--results"))
-            results = args[i + 1];
-        else if (args[i] == QLatin1String("--keep"))
-            keep = args[i + 1];
-    }
-    QTemporaryDir tmp;
+    const bench::Options opzioni(app.arguments(), "uso: bench_output [--rows N] [--rounds R] [--keep DIR] [--results FILE]",
+                                 {QStringLiteral("--rows"), QStringLiteral("--rounds"), QStringLiteral("--results"),
+                                  QStringLiteral("--keep")});
+    const qint64 rows = std::max(10, opzioni.number(QStringLiteral("--rows"), 1000000));
+    const int rounds = std::max(1, opzioni.number(QStringLiteral("--rounds"), 3));
+    const QString results = opzioni.text(QStringLiteral("--results"));
+    const QString keep = opzioni.text(QStringLiteral("--keep"));
+    const bench::TempFolder tmp(QStringLiteral("bench_output"));
     const QString dir = keep.isEmpty() ? tmp.path() : keep;
     QDir().mkpath(dir);
     const QString dbPath = dir + QStringLiteral("/bench_output.fdb");
@@ -290,24 +283,27 @@ int main(int argc, char **argv)
     std::map<QString, std::vector<double>> tempi, cpu;
     std::map<QString, qint64> kbGrande, kbPiccolo, kbMedio;
     for (int r = 0; r < rounds; ++r) {
-        for (const QString &m : modes) {
+        // The order turns every round, so that the machine's drift falls on
+        // all modes alike.
+        QStringList order = modes;
+        if (r % 2)
+            std::reverse(order.begin(), order.end());
+        for (const QString &m : order) {
             const QString out = dir + QLatin1Char('/') + m + (m.endsWith(QLatin1String("xlsx")) ? ".xlsx" : ".csv");
-            const Misura g = runChild(m, rows, dbPath, out);
+            const Misura g = runMode(m, rows, dbPath, out);
             tempi[m].push_back(g.ms);
             cpu[m].push_back(g.cpu);
             kbGrande[m] = std::max(kbGrande[m], g.kb);
             std::fprintf(stderr, "round %d %s: %.0f ms, cpu %.0f ms, %lld KB\n", r + 1, qPrintable(m), g.ms, g.cpu,
                          static_cast<long long>(g.kb));
         }
-        if (hashOf(dir + QStringLiteral("/bare-csv.csv")) != hashOf(dir + QStringLiteral("/ours-csv.csv"))) {
-            std::fprintf(stderr, "i due CSV differiscono\n");
-            return 1;
-        }
+        if (hashOf(dir + QStringLiteral("/bare-csv.csv")) != hashOf(dir + QStringLiteral("/ours-csv.csv")))
+            bench::failRun(QStringLiteral("i due CSV differiscono"));
     }
     for (const QString &m : modes) {
         const QString out = dir + QLatin1Char('/') + m + QStringLiteral("-small") + (m.endsWith(QLatin1String("xlsx")) ? ".xlsx" : ".csv");
-        kbPiccolo[m] = runChild(m, small, dbPath, out).kb;
-        kbMedio[m] = runChild(m, rows / 2, dbPath, out).kb;
+        kbPiccolo[m] = runMode(m, small, dbPath, out).kb;
+        kbMedio[m] = runMode(m, rows / 2, dbPath, out).kb;
     }
     const QFileInfo csvInfo(dir + QStringLiteral("/ours-csv.csv"));
     const QFileInfo xlsxInfo(dir + QStringLiteral("/ours-xlsx.xlsx"));

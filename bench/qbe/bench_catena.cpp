@@ -22,6 +22,7 @@
 #include "support/Options.h"
 #include "support/ResultsFile.h"
 #include "support/Rounds.h"
+#include "support/Stop.h"
 #include "support/Usage.h"
 
 #include <QCoreApplication>
@@ -128,8 +129,6 @@ Misura lancia(const QString &variante, const QString &path)
 {
     const QByteArrayList parti =
         bench::childWords({QStringLiteral("--child"), variante, QStringLiteral("--db"), path}, variante, 3);
-    if (parti.isEmpty())
-        return {};
     return {parti[0].toDouble(), parti[1].toDouble(), parti[2].toLongLong()};
 }
 
@@ -137,18 +136,19 @@ Misura lancia(const QString &variante, const QString &path)
 
 int main(int argc, char **argv)
 {
+    bench::stopOnSignals();
     QCoreApplication app(argc, argv);
-    const bench::Options opzioni(app.arguments(),
+    const bench::Options opzioni(app.arguments(), "uso: bench_catena [--rows N] [--rounds R] [--results FILE]",
                                  {QStringLiteral("--rows"), QStringLiteral("--rounds"), QStringLiteral("--results"),
                                   QStringLiteral("--child"), QStringLiteral("--db")});
     const int rows = opzioni.number(QStringLiteral("--rows"), 1000000);
-    const int rounds = opzioni.number(QStringLiteral("--rounds"), 3);
+    const int rounds = std::max(1, opzioni.number(QStringLiteral("--rounds"), 3));
     const QString results = opzioni.text(QStringLiteral("--results"));
     const QString child = opzioni.text(QStringLiteral("--child"));
     if (!child.isEmpty())
         return figlio(child, opzioni.text(QStringLiteral("--db")));
 
-    QTemporaryDir dir;
+    const bench::TempFolder dir(QStringLiteral("bench_catena"));
     const QString path = dir.filePath(QStringLiteral("archivio.fdb"));
     QElapsedTimer tempo;
     tempo.start();

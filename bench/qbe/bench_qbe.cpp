@@ -15,6 +15,7 @@
 #include "support/Options.h"
 #include "support/ResultsFile.h"
 #include "support/Rounds.h"
+#include "support/Stop.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -114,20 +115,14 @@ Misura lancia(const QString &variante, const QString &path)
 {
     const QByteArrayList parti =
         bench::childWords({QStringLiteral("--child"), variante, QStringLiteral("--db"), path}, variante, 3);
-    if (parti.isEmpty())
-        return {};
     return {parti[0].toDouble(), parti[1].toLongLong(), parti[2].toInt()};
 }
 
-Misura mediana(std::vector<Misura> v)
+Misura mediana(const std::vector<Misura> &v)
 {
-    std::sort(v.begin(), v.end(), [](const Misura &a, const Misura &b) { return a.ms < b.ms; });
-    Misura m = v[v.size() / 2];
-    std::vector<qint64> rss;
-    for (const auto &x : v)
-        rss.push_back(x.rssKb);
-    std::sort(rss.begin(), rss.end());
-    m.rssKb = rss[rss.size() / 2];
+    Misura m = v.back();
+    m.ms = bench::medianOf(v, &Misura::ms);
+    m.rssKb = bench::medianOf(v, &Misura::rssKb);
     return m;
 }
 
@@ -135,20 +130,21 @@ Misura mediana(std::vector<Misura> v)
 
 int main(int argc, char **argv)
 {
+    bench::stopOnSignals();
     QCoreApplication app(argc, argv);
-    const bench::Options opzioni(app.arguments(),
+    const bench::Options opzioni(app.arguments(), "uso: bench_qbe [--rows N] [--rounds R] [--results FILE] [--no-all]",
                                  {QStringLiteral("--rows"), QStringLiteral("--rounds"), QStringLiteral("--results"),
                                   QStringLiteral("--child"), QStringLiteral("--db")},
                                  {QStringLiteral("--no-all")});
     const int rows = opzioni.number(QStringLiteral("--rows"), 1000000);
-    const int rounds = opzioni.number(QStringLiteral("--rounds"), 5);
+    const int rounds = std::max(1, opzioni.number(QStringLiteral("--rounds"), 5));
     const QString results = opzioni.text(QStringLiteral("--results"));
     const QString child = opzioni.text(QStringLiteral("--child"));
     const bool conTutto = !opzioni.has(QStringLiteral("--no-all"));
     if (!child.isEmpty())
         return figlio(child, opzioni.text(QStringLiteral("--db")));
 
-    QTemporaryDir dir;
+    const bench::TempFolder dir(QStringLiteral("bench_qbe"));
     const QString path = dir.filePath(QStringLiteral("archivio.fdb"));
     QElapsedTimer carico;
     carico.start();

@@ -18,6 +18,7 @@
 #include "qbe/ui/TIBLQueryForm.h"
 #include "support/Databases.h"
 #include "support/Options.h"
+#include "support/Stop.h"
 #include "support/ResultsFile.h"
 #include "support/Rounds.h"
 
@@ -130,13 +131,12 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::stopOnSignals();
     QApplication app(argc, argv);
-    const bench::Options opzioni(app.arguments(),
+    const bench::Options opzioni(app.arguments(), "uso: bench_qbe_window --archivio PATH [--tabella T] [--rounds R] [--results FILE]",
                                  {QStringLiteral("--archivio"), QStringLiteral("--tabella"), QStringLiteral("--rounds"),
-                                  QStringLiteral("--results"), QStringLiteral("--figlio")});
-    if (!opzioni.check("uso: bench_qbe_window --archivio PATH [--tabella T] [--rounds R] [--results FILE]",
-                       {QStringLiteral("--archivio")}))
-        return 2;
+                                  QStringLiteral("--results"), QStringLiteral("--figlio")},
+                                 {}, {QStringLiteral("--archivio")});
     const QString path = opzioni.text(QStringLiteral("--archivio"));
     const QString tabella = opzioni.text(QStringLiteral("--tabella"), QStringLiteral("CLIENTI"));
     const int rounds = std::max(1, opzioni.number(QStringLiteral("--rounds"), 5));

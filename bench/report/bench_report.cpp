@@ -7,7 +7,9 @@
 //
 //   bench_report [--righe N] [--giri R] [--results bench/RESULTS.md]
 
+#include "support/Options.h"
 #include "support/ResultsFile.h"
+#include "support/Stop.h"
 
 #include "output/report/LayoutLst.h"
 #include "output/report/StampaReport.h"
@@ -136,23 +138,19 @@ struct Misura { double wall = 0, cpu = 0; int pagine = 0; qint64 picco = 0; qint
 Misura misura(const QString &programma, const QString &modo, int righe, const QString &file)
 {
     QProcess p;
-    p.start(programma, {QStringLiteral("--figlio"), modo, QString::number(righe), file});
-    p.waitForFinished(-1);
+    const bool ok = vardof::bench::runChild(p, programma, {QStringLiteral("--figlio"), modo, QString::number(righe), file});
     const QStringList v = QString::fromUtf8(p.readAllStandardOutput()).trimmed().split(QLatin1Char(' '));
+    if (!ok || v.size() != 5)
+        vardof::bench::failRun(QStringLiteral("%1 fallito: %2").arg(modo, QString::fromLocal8Bit(p.readAllStandardError())));
     Misura m;
-    if (v.size() == 5) {
-        m.wall = v[0].toDouble();
-        m.cpu = v[1].toDouble();
-        m.pagine = v[2].toInt();
-        m.picco = v[3].toLongLong();
-        m.byte = v[4].toLongLong();
-    } else {
-        std::fprintf(stderr, "%s: %s\n", qPrintable(modo), p.readAllStandardError().constData());
-    }
+    m.wall = v[0].toDouble();
+    m.cpu = v[1].toDouble();
+    m.pagine = v[2].toInt();
+    m.picco = v[3].toLongLong();
+    m.byte = v[4].toLongLong();
     // The pages of the file itself (QTextDocument counts its own layout).
     QProcess info;
-    info.start(QStringLiteral("pdfinfo"), {file});
-    if (info.waitForFinished(60000))
+    if (vardof::bench::runChild(info, QStringLiteral("pdfinfo"), {file}))
         for (const QString &r : QString::fromUtf8(info.readAllStandardOutput()).split(QLatin1Char('\n')))
             if (r.startsWith(QLatin1String("Pages:")))
                 m.pagine = r.mid(6).trimmed().toInt();
@@ -166,25 +164,36 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    vardof::bench::stopOnSignals();
     QGuiApplication app(argc, argv);
     const QStringList a = app.arguments();
-    if (a.value(1) == QLatin1String("--figlio"))
+    if (a.size() == 5 && a.value(1) == QLatin1String("--figlio"))
         return figlio(a.value(2), a.value(3).toInt(), a.value(4));
-    int righe = 100000, giri = 3;
-    QString risultati;
-    for (int i = 1; i < a.size(); ++i) {
-        if (a[i] == QLatin1String("--righe")) righe = a.value(++i).toInt();
-        else if (a[i] == QLatin1String("--giri")) giri = a.value(++i).toInt();
-        else if (a[i] == QLatin1String("--results")) risultati = a.value(++i);
-    }
-    QTemporaryDir tmp;
+    const vardof::bench::Options opzioni(a, "uso: bench_report [--righe N] [--giri R] [--results FILE]",
+                                         {QStringLiteral("--righe"), QStringLiteral("--giri"), QStringLiteral("--results")});
+    const int righe = std::max(10, opzioni.number(QStringLiteral("--righe"), 100000));
+    const int giri = std::max(1, opzioni.number(QStringLiteral("--giri"), 3));
+    const QString risultati = opzioni.text(QStringLiteral("--results"));
+    const vardof::bench::TempFolder tmp(QStringLiteral("bench_report"));
     QString tabella = QStringLiteral("| what | rows | pages | wall ms | processor ms | pages per second (processor) | peak KB | PDF bytes |\n|---|---:|---:|---:|---:|---:|---:|---:|\n");
     for (int n : {righe / 10, righe}) {
         std::vector<double> wn, cn, wh, ch;
         Misura ultimoN, ultimoH;
         for (int g = 0; g < giri; ++g) {
-            ultimoN = misura(app.applicationFilePath(), QStringLiteral("nostro"), n, tmp.filePath(QStringLiteral("n.pdf")));
-            ultimoH = misura(app.applicationFilePath(), QStringLiteral("html"), n, tmp.filePath(QStringLiteral("h.pdf")));
+            // The order turns every round.
+            const auto nostro = [&] {
+                ultimoN = misura(app.applicationFilePath(), QStringLiteral("nostro"), n, tmp.filePath(QStringLiteral("n.pdf")));
+            };
+            const auto html = [&] {
+                ultimoH = misura(app.applicationFilePath(), QStringLiteral("html"), n, tmp.filePath(QStringLiteral("h.pdf")));
+            };
+            if (g % 2) {
+                html();
+                nostro();
+            } else {
+                nostro();
+                html();
+            }
             wn.push_back(ultimoN.wall); cn.push_back(ultimoN.cpu);
             wh.push_back(ultimoH.wall); ch.push_back(ultimoH.cpu);
         }
@@ -195,13 +204,13 @@ int main(int argc, char **argv)
         };
         riga("our engine: layout, paginator, page by page to QPdfWriter", ultimoN, vardof::bench::median(wn), vardof::bench::median(cn));
         riga("naive Qt: one HTML table in QTextDocument, print() to QPdfWriter", ultimoH, vardof::bench::median(wh), vardof::bench::median(ch));
-        std::printf("%s", qPrintable(tabella));
-        std::fflush(stdout);
+        std::fprintf(stderr, "%d righe misurate\n", n);
     }
+    std::printf("%s", qPrintable(tabella));
     const QString testo = QStringLiteral("## Report engine: a 6-column answer to PDF\n\nMachine: ") + vardof::bench::machineDescription()
                           + QStringLiteral(". Generated rows (integer, text, text with accents, date, amount totalled with two decimals, "
                                            "integer totalled), A4 portrait, 600 dpi; each measurement in a child process of its own "
-                                           "(peak resident memory VmHWM); median of %1 rounds. Run: `build/bench/report/bench_report "
+                                           "(peak resident memory VmHWM); median of %1 alternating rounds. Run: `build/bench/report/bench_report "
                                            "--results bench/RESULTS.md`.\n\n").arg(giri)
                           + tabella;
     if (!risultati.isEmpty())

@@ -1,11 +1,14 @@
 #include "support/Options.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace vardof::bench {
 
-Options::Options(const QStringList &arguments, const QStringList &withValue, const QStringList &flags)
+Options::Options(const QStringList &arguments, const char *usage, const QStringList &withValue,
+                 const QStringList &flags, const QStringList &required)
 {
+    bool valid = true;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString &word = arguments[i];
         if (withValue.contains(word) && i + 1 < arguments.size())
@@ -13,24 +16,20 @@ Options::Options(const QStringList &arguments, const QStringList &withValue, con
         else if (flags.contains(word))
             m_values.insert(word, QString());
         else
-            m_valid = false;
+            valid = false; // --help among them
     }
-}
-
-bool Options::check(const char *usage, const QStringList &required) const
-{
-    if (!m_valid) {
+    if (valid)
+        for (const QString &name : required)
+            if (text(name).isEmpty()) {
+                std::fprintf(stderr, "manca %s\n", qPrintable(name));
+                valid = false;
+                break;
+            }
+    if (!valid) {
         std::fprintf(stderr, "%s\n", usage);
-        return false;
+        std::exit(2);
     }
-    for (const QString &name : required)
-        if (text(name).isEmpty()) {
-            std::fprintf(stderr, "manca %s\n", qPrintable(name));
-            return false;
-        }
-    return true;
 }
-
 QString Options::text(const QString &name, const QString &fallback) const
 {
     return m_values.value(name, fallback);

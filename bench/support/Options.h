@@ -1,8 +1,9 @@
 #pragma once
 
 // The runners' command lines: "--name value" pairs and bare flags. A runner
-// names what it takes; anything else makes the line invalid, which a runner
-// that has a usage line reports and the others pass over.
+// names what it takes and gives its usage line: --help, an unknown word or a
+// name without its value prints that line and ends the runner with status 2
+// before anything is measured.
 
 #include <QHash>
 #include <QStringList>
@@ -12,16 +13,11 @@ namespace vardof::bench {
 class Options
 {
 public:
-    // `arguments` as QCoreApplication gives them: the program first.
-    Options(const QStringList &arguments, const QStringList &withValue, const QStringList &flags = {});
-
-    // False after an unknown word or a name given without its value.
-    bool valid() const { return m_valid; }
-
-    // For a runner that has a usage line: false, after printing it (or
-    // "manca NAME" for the first of `required` not given), when the line
-    // cannot be run.
-    bool check(const char *usage, const QStringList &required = {}) const;
+    // `arguments` as QCoreApplication gives them: the program first. The
+    // first of `required` not given is named ("manca NAME") before the usage,
+    // also status 2.
+    Options(const QStringList &arguments, const char *usage, const QStringList &withValue,
+            const QStringList &flags = {}, const QStringList &required = {});
 
     // The last value given for `name`, or `fallback`.
     QString text(const QString &name, const QString &fallback = QString()) const;
@@ -30,7 +26,6 @@ public:
 
 private:
     QHash<QString, QString> m_values;
-    bool m_valid = true;
 };
 
 } // namespace vardof::bench

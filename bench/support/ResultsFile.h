@@ -17,7 +17,8 @@ QString machineDescription();
 // Resident memory of this process in KB (VmRSS), 0 where unknown.
 qint64 rssKb();
 
-// The middle value of the rounds of one variant.
+// The middle value of the rounds of one variant; the mean of the two middle
+// ones for an even count.
 double median(std::vector<double> values);
 
 } // namespace vardof::bench

@@ -1,6 +1,7 @@
 #include "support/Rounds.h"
 
 #include "support/ResultsFile.h"
+#include "support/Stop.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -12,13 +13,10 @@ namespace vardof::bench {
 QByteArrayList childWords(const QStringList &arguments, const QString &variant, int words)
 {
     QProcess p;
-    p.start(QCoreApplication::applicationFilePath(), arguments);
-    p.waitForFinished(-1);
+    const bool ok = runChild(p, QCoreApplication::applicationFilePath(), arguments);
     const QByteArrayList parts = p.readAllStandardOutput().trimmed().split(' ');
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0 || parts.size() < words) {
-        std::fprintf(stderr, "variante %s fallita: %s\n", qPrintable(variant), p.readAllStandardError().constData());
-        return {};
-    }
+    if (!ok || parts.size() < words)
+        failRun(QStringLiteral("variante %1 fallita: %2").arg(variant, QString::fromLocal8Bit(p.readAllStandardError())));
     return parts;
 }
 
@@ -39,8 +37,6 @@ void printScreenMeasure(const ScreenMeasure &m)
 ScreenMeasure childScreenMeasure(const QStringList &arguments, const QString &variant)
 {
     const QByteArrayList parts = childWords(arguments, variant, 3);
-    if (parts.isEmpty())
-        return {};
     return {parts[0].toDouble(), parts[1].toLongLong(), parts[2].toLongLong()};
 }
 

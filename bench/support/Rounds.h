@@ -29,8 +29,9 @@ std::map<QString, std::vector<Measure>> alternatingRounds(const QStringList &var
     return measures;
 }
 
-// The middle value of one field over the rounds of a variant (the upper one
-// of an even count), 0 where there were none.
+// The middle value of one field over the rounds of a variant (the mean of
+// the two middle ones for an even count, rounded down for whole numbers), 0
+// where there were none.
 template<typename Measure, typename T>
 T medianOf(const std::vector<Measure> &measures, T Measure::*field)
 {
@@ -40,12 +41,13 @@ T medianOf(const std::vector<Measure> &measures, T Measure::*field)
     if (values.empty())
         return T();
     std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : T((values[n / 2 - 1] + values[n / 2]) / 2);
 }
 
 // Runs this program again with `arguments` and returns the words the child
-// printed; none, with the child's error on stderr, when it failed or printed
-// fewer than `words`.
+// printed. A child that fails or prints fewer than `words` fails the run
+// (support/Stop.h): a variant that could not be measured is never a figure.
 QByteArrayList childWords(const QStringList &arguments, const QString &variant, int words);
 
 // A first screen measured in a child: its time, the rows it read and the
@@ -60,8 +62,7 @@ struct ScreenMeasure
 // The time `timer` has run, `rows` and the resident memory now.
 ScreenMeasure screenMeasure(const QElapsedTimer &timer, qint64 rows);
 
-// The child's line, "ms rows KB", and the parent's reading of it (zeros when
-// the child failed).
+// The child's line, "ms rows KB", and the parent's reading of it.
 void printScreenMeasure(const ScreenMeasure &m);
 ScreenMeasure childScreenMeasure(const QStringList &arguments, const QString &variant);
 

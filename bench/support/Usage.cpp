@@ -20,6 +20,17 @@ double cpuSeconds()
 #endif
 }
 
+double childrenCpuSeconds()
+{
+#ifndef _WIN32
+    rusage u{};
+    getrusage(RUSAGE_CHILDREN, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+#else
+    return 0;
+#endif
+}
+
 double cpuSecondsOf(qint64 pid)
 {
 #ifndef _WIN32

@@ -10,6 +10,10 @@ namespace vardof::bench {
 // Processor seconds of this process, all threads (an embedded server's too).
 double cpuSeconds();
 
+// Processor seconds of this process's children that have ended and been
+// waited for (a tool run to completion, e.g. awk or iconv).
+double childrenCpuSeconds();
+
 // Processor seconds of another process, e.g. a Firebird server.
 double cpuSecondsOf(qint64 pid);
 

@@ -9,8 +9,9 @@
 //    first screen read as the view shows them) against a bare cursor's
 //    first screen (SELECT *, the same number of rows as text).
 //
-//   bench_tabletools [--results bench/RESULTS.md]
-//     VARDOF_BENCH_TABLETOOLS_ROWS=N (default 1000000), VARDOF_BENCH_TABLETOOLS_ROUNDS=N (default 3)
+//   bench_tabletools [--rows N] [--rounds R] [--results bench/RESULTS.md]
+//     (VARDOF_BENCH_TABLETOOLS_ROWS and VARDOF_BENCH_TABLETOOLS_ROUNDS give
+//     the defaults, else 1000000 rows and 3 rounds)
 
 #include "context/WorkContext.h"
 #include "db/Attachment.h"
@@ -27,7 +28,9 @@
 #include "tabletools/ui/TFormEdTab.h"
 
 #include "support/Databases.h"
+#include "support/Options.h"
 #include "support/ResultsFile.h"
+#include "support/Stop.h"
 #include "support/SilentFeedback.h"
 
 #include <QApplication>
@@ -42,16 +45,23 @@ using namespace vardof;
 
 namespace {
 
+qint64 g_righe = 1000000;
+int g_giri = 3;
+
 qint64 righe()
 {
-    const qint64 n = qEnvironmentVariableIntValue("VARDOF_BENCH_TABLETOOLS_ROWS");
-    return n > 0 ? n : 1000000;
+    return g_righe;
 }
 
 int giri()
 {
-    const int n = qEnvironmentVariableIntValue("VARDOF_BENCH_TABLETOOLS_ROUNDS");
-    return n > 0 ? n : 3;
+    return g_giri;
+}
+
+int numeroDa(const char *variabile, int predefinito)
+{
+    const int n = qEnvironmentVariableIntValue(variabile);
+    return n > 0 ? n : predefinito;
 }
 
 const char *kCreazione = "CREATE TABLE LISTINO (CODICE VARCHAR(15) NOT NULL PRIMARY KEY, DESCRIZIONE VARCHAR(60), "
@@ -118,7 +128,7 @@ double nostro(const QString &file, const QString &dbPath)
     bench::SilentFeedback fb;
     tabletools::TImportFile imp(*d.tra, o, fb);
     if (imp.VerificaImportazione() != 0 || imp.EseguiImportazione() != righe())
-        std::fprintf(stderr, "import incompleto\n");
+        bench::failRun(QStringLiteral("import incompleto: %1").arg(fb.last));
     return t.elapsed() / 1000.0;
 }
 
@@ -164,23 +174,30 @@ double primoSchermo(const QString &dbPath, const QString &dir)
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::stopOnSignals();
     QApplication app(argc, argv);
+    const bench::Options opzioni(app.arguments(), "uso: bench_tabletools [--rows N] [--rounds R] [--results FILE]",
+                                 {QStringLiteral("--rows"), QStringLiteral("--rounds"), QStringLiteral("--results")});
+    g_righe = std::max(1, opzioni.number(QStringLiteral("--rows"), numeroDa("VARDOF_BENCH_TABLETOOLS_ROWS", 1000000)));
+    g_giri = std::max(1, opzioni.number(QStringLiteral("--rounds"), numeroDa("VARDOF_BENCH_TABLETOOLS_ROUNDS", 3)));
+    const QString results = opzioni.text(QStringLiteral("--results"));
     platform::setLibraryFormats();
     platform::ScopedServices servizi;
-    QString results;
-    for (int i = 1; i + 1 < argc; ++i)
-        if (QByteArray(argv[i]) == "--results")
-            results = QString::fromLocal8Bit(argv[i + 1]);
-    QTemporaryDir dir;
+    const bench::TempFolder dir(QStringLiteral("bench_tabletools"));
     const QString file = dir.filePath(QStringLiteral("listino.csv"));
     bench::writeListino(file, righe(), true);
 
     std::vector<double> nudi, nostri;
     for (int g = 0; g < giri(); ++g) {
-        nudi.push_back(bare(file, dir.filePath(QStringLiteral("bare.fdb"))));
-        nostri.push_back(nostro(file, dir.filePath(QStringLiteral("nostro.fdb"))));
-        std::printf("import round %d: bare %.2f s, ours %.2f s\n", g + 1, nudi.back(), nostri.back());
-        std::fflush(stdout);
+        // The order turns every round.
+        if (g % 2) {
+            nostri.push_back(nostro(file, dir.filePath(QStringLiteral("nostro.fdb"))));
+            nudi.push_back(bare(file, dir.filePath(QStringLiteral("bare.fdb"))));
+        } else {
+            nudi.push_back(bare(file, dir.filePath(QStringLiteral("bare.fdb"))));
+            nostri.push_back(nostro(file, dir.filePath(QStringLiteral("nostro.fdb"))));
+        }
+        std::fprintf(stderr, "import round %d: bare %.2f s, ours %.2f s\n", g + 1, nudi.back(), nostri.back());
     }
     const double sNudo = bench::median(nudi), sNostro = bench::median(nostri);
 
@@ -203,10 +220,17 @@ int main(int argc, char **argv)
     }
     std::vector<double> cursori, schermi;
     for (int g = 0; g < 2 * giri() + 1; ++g) {
-        cursori.push_back(cursoreNudo(grande));
-        schermi.push_back(primoSchermo(grande, dir.path()));
-        std::printf("first screen round %d: bare cursor %.1f ms, editor %.1f ms\n", g + 1, cursori.back(), schermi.back());
-        std::fflush(stdout);
+        if (g % 2) {
+            schermi.push_back(primoSchermo(grande, dir.path()));
+            cursori.push_back(cursoreNudo(grande));
+        } else {
+            cursori.push_back(cursoreNudo(grande));
+            schermi.push_back(primoSchermo(grande, dir.path()));
+        }
+        if (cursori.back() >= 1e9 || schermi.back() >= 1e9)
+            bench::failRun(QStringLiteral("primo schermo vuoto"));
+        std::fprintf(stderr, "first screen round %d: bare cursor %.1f ms, editor %.1f ms\n", g + 1, cursori.back(),
+                     schermi.back());
     }
     const double msCursore = bench::median(cursori), msSchermo = bench::median(schermi);
     const double limite = 2 * msCursore + 20;

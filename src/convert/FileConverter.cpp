@@ -12,6 +12,8 @@
 #include <QFile>
 
 #include <algorithm>
+#include <memory>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -63,14 +65,68 @@ QString visible(const QByteArray &bytes)
     return visible(Bytes(bytes.constData(), size_t(bytes.size())));
 }
 
-void append(QByteArray &out, Bytes bytes)
+// The converted lines, written into one buffer of our own: a line is a
+// couple of dozen small pieces, and each is a bounds check and a copy here
+// (appended to a QByteArray one by one they took a third of the run's
+// instructions).
+// The buffer is made once, larger than the flush threshold by far more than
+// a line's worth; a piece that still does not fit (a line near the longest
+// allowed) grows it.
+class OutputBuffer
 {
-    out.append(bytes.data(), qsizetype(bytes.size()));
+public:
+    explicit OutputBuffer(size_t capacity) { grow(capacity); }
+
+    void append(const char *data, size_t size)
+    {
+        if (m_size + size > m_capacity)
+            grow(m_size + size);
+        std::memcpy(m_data.get() + m_size, data, size);
+        m_size += size;
+    }
+    void append(Bytes bytes) { append(bytes.data(), bytes.size()); }
+    void append(const char *text) { append(Bytes(text)); }
+    void append(const QByteArray &bytes) { append(bytes.constData(), size_t(bytes.size())); }
+    void append(char c)
+    {
+        if (m_size == m_capacity)
+            grow(m_size + 1);
+        m_data[m_size++] = c;
+    }
+
+    const char *data() const { return m_data.get(); }
+    size_t size() const { return m_size; }
+    bool isEmpty() const { return m_size == 0; }
+    void clear() { m_size = 0; }
+
+private:
+    void grow(size_t needed)
+    {
+        const size_t capacity = std::max(needed, m_capacity * 2);
+        std::unique_ptr<char[]> data(new char[capacity]);
+        if (m_size > 0)
+            std::memcpy(data.get(), m_data.get(), m_size);
+        m_data = std::move(data);
+        m_capacity = capacity;
+    }
+
+    std::unique_ptr<char[]> m_data;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+};
+
+void append(OutputBuffer &out, Bytes bytes)
+{
+    out.append(bytes);
 }
 
 Bytes trimRight(Bytes value)
 {
     size_t end = value.size();
+    // Padding comes in runs of blanks: eight at a time first.
+    std::uint64_t word = 0;
+    while (end >= 8 && (std::memcpy(&word, value.data() + end - 8, 8), word == 0x2020202020202020ULL))
+        end -= 8;
     while (end > 0 && static_cast<unsigned char>(value[end - 1]) <= ' ')
         --end;
     return value.substr(0, end);
@@ -128,7 +184,7 @@ struct FileConverter::Engine
     virtual QString compile(const DefinitionFile &definition) = 0;
     // Appends one output line without its line end; false (and *error) when
     // a definition cannot be applied to this line.
-    virtual bool convertLine(Bytes line, qint64 row, QByteArray &out, QString *error) = 0;
+    virtual bool convertLine(Bytes line, qint64 row, OutputBuffer &out, QString *error) = 0;
     virtual bool delimited() const = 0;
 
     void reportAnomaly(const QString &text)
@@ -139,11 +195,15 @@ struct FileConverter::Engine
 
     // Types N and D: blanks out, then the value must read as a number or a
     // date; what is written is the text without blanks, not reformatted.
-    void appendChecked(char type, Bytes value, qint64 row, const QString &name, QByteArray &out)
+    void appendChecked(char type, Bytes value, qint64 row, const QString &name, OutputBuffer &out)
     {
+        // The blanks are mostly the padding around the value: those are cut
+        // off the view, and only blanks left inside cost a copy.
         Bytes compact = value;
-        if (value.find(' ') != Bytes::npos) {
-            scratch.assign(value);
+        const size_t first = compact.find_first_not_of(' ');
+        compact = first == Bytes::npos ? Bytes() : compact.substr(first, compact.find_last_not_of(' ') - first + 1);
+        if (compact.find(' ') != Bytes::npos) {
+            scratch.assign(compact);
             scratch.erase(std::remove(scratch.begin(), scratch.end(), ' '), scratch.end());
             compact = scratch;
         }
@@ -161,7 +221,7 @@ struct FileConverter::Engine
         }
     }
 
-    void appendReplacingSemicolons(Bytes value, qint64 row, const QString &name, QByteArray &out)
+    void appendReplacingSemicolons(Bytes value, qint64 row, const QString &name, OutputBuffer &out)
     {
         if (value.find(';') == Bytes::npos) {
             append(out, value);
@@ -256,7 +316,7 @@ struct FixedEngine : FileConverter::Engine
         return error;
     }
 
-    bool convertLine(Bytes line, qint64 row, QByteArray &out, QString *) override
+    bool convertLine(Bytes line, qint64 row, OutputBuffer &out, QString *) override
     {
         for (const FixedField &field : fields) {
             switch (field.kind) {
@@ -443,7 +503,7 @@ struct CsvEngine : FileConverter::Engine
         return true;
     }
 
-    bool convertLine(Bytes line, qint64 row, QByteArray &out, QString *error) override
+    bool convertLine(Bytes line, qint64 row, OutputBuffer &out, QString *error) override
     {
         parts.clear();
         size_t from = 0;
@@ -736,12 +796,11 @@ bool FileConverter::run(Engine &engine, const QString &definitionPath)
     if (m_options.skipFirstLine && reader.next(&line, &length) == LineReader::Line)
         previous = measureOf(line);
 
-    QByteArray out;
-    const qsizetype flushAt = 1 << 20;
-    out.reserve(flushAt + 64 * 1024);
+    const size_t flushAt = 1 << 20;
+    OutputBuffer out(flushAt + 64 * 1024);
     bool writeFailed = false;
     auto flush = [&] {
-        if (!out.isEmpty() && !destination.write(out))
+        if (!out.isEmpty() && !destination.write(out.data(), qsizetype(out.size())))
             writeFailed = true;
         out.clear();
     };
