@@ -27,6 +27,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -250,6 +251,20 @@ void contaScritte(db::Attachment &att, const QString &db, qint64 pid, std::map<Q
         viste[db + rs.text(0)] = rs.toInt64(1).value_or(0);
 }
 
+// Whether the server still holds an attachment of process `pid`: a killed
+// client's work is rolled back by the server only once it has noticed the
+// closed connection, which may take a while when it was in the middle of a
+// block of rows. Until then the rows are held by a live transaction.
+bool attaccatoAncora(db::Attachment &att, qint64 pid)
+{
+    db::Transaction t(att);
+    db::Statement q(t,
+                    QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$REMOTE_PID = %1").arg(pid),
+                    db::ParamStyle::AsWritten);
+    db::ResultSet rs = q.open();
+    return rs.next() && rs.toInt64(0).value_or(0) > 0;
+}
+
 class RunInterrotta : public ::testing::TestWithParam<Caso>
 {
 protected:
@@ -319,7 +334,13 @@ TEST_P(RunInterrotta, keepsWhatItsCommitPointsPromiseAndARerunCompletes)
             ammesso = ammesso || dopo == QLatin1String(a);
         EXPECT_TRUE(ammesso) << "stato dopo l'uccisione: " << dopo.toStdString();
 
-        // The same command again completes the work.
+        // The same command again completes the work, once the server has let
+        // go of the killed run (its rows held by a transaction still alive
+        // would otherwise be reported as duplicate keys).
+        QElapsedTimer rilascio;
+        rilascio.start();
+        while ((attaccatoAncora(s.archivio, pid) || attaccatoAncora(s.filiale, pid)) && rilascio.elapsed() < 60000)
+            QThread::msleep(20);
         const Uscita di_nuovo = host.esegui(s.argomenti);
         std::cout << "[ stato ] " << c.nome << " di nuovo, fino in fondo: " << di_nuovo.millisecondi << " ms"
                   << std::endl;
