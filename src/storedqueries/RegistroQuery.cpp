@@ -6,6 +6,7 @@
 #include "platform/HostPaths.h"
 #include "storedqueries/StoredQueryTables.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
@@ -146,6 +147,17 @@ QString messaggioArchivioNonTrovato(const QString &percorso)
 bool archivioEsiste(const QString &percorso)
 {
     return !percorso.isEmpty() && QFileInfo(platform::toNativeLocal(percorso)).isFile();
+}
+
+bool sembraArchivio(const QString &percorso)
+{
+    // Every database file starts with its header page, whose first byte
+    // is the page type 1; a page is at least 1 KiB.
+    QFile f(platform::toNativeLocal(percorso));
+    if (!f.open(QIODevice::ReadOnly) || f.size() < 1024)
+        return false;
+    char tipo = 0;
+    return f.getChar(&tipo) && tipo == 1;
 }
 
 bool apriArchivio(db::Attachment &connessione, const QString &percorso)

@@ -66,6 +66,10 @@ QStringList sqlStorico(const QString &classificazione1, const QString &classific
 QString messaggioArchivioNonTrovato(const QString &percorso);
 // Whether the path names an existing file ('\' or '/' separators).
 bool archivioEsiste(const QString &percorso);
+// Whether an existing file can be a database at all (it starts with a
+// database header page): a text or a picture is told apart before any
+// attempt to open it, which would show the open procedure's messages.
+bool sembraArchivio(const QString &percorso);
 // Opens another archive as every window of the library does (the opener
 // replaceable through setApriDatabase of StoredQueryTables.h).
 bool apriArchivio(db::Attachment &connessione, const QString &percorso);
