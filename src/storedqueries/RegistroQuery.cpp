@@ -512,6 +512,33 @@ QStringList sqlEliminaNuovoRecord(int codice)
             QStringLiteral("  CODICE=") + QString::number(codice)};
 }
 
+int MemorizzaQueryGenerica(db::Attachment &att, db::Transaction &tra, RigaStoQuer riga,
+                           const std::function<void(int codice)> &scriviRighe, platform::RunFeedback &avvisi)
+{
+    const QString percorso = riga.percorso();
+    const bool altroArchivio = !percorso.isEmpty() && archivioEsiste(percorso);
+    // The number is taken at once by insertion (committed, as "&Nuovo"
+    // does), so that two users storing at the same moment get two numbers.
+    riga.Codice = altroArchivio ? NuovoCodiceTraDatabase(att, tra, percorso) : NuovoCodiceInserimento(att);
+    try {
+        // In a transaction of its own: the caller's may have started before
+        // the row was inserted, and would see its update as a conflict.
+        db::Transaction propria(att);
+        scriviStoQuer(propria, riga);
+        propria.commit();
+        scriviRighe(riga.Codice);
+    } catch (const db::Error &) {
+        try {
+            EliminaNuovoRecord(att, riga.Codice);
+        } catch (const db::Error &) {
+        }
+        throw;
+    }
+    if (altroArchivio)
+        copiaSuArchivioDellaRiga(riga, avvisi);
+    return riga.Codice;
+}
+
 void EliminaNuovoRecord(db::Attachment &att, int codice)
 {
     db::Transaction t(att, {QStringLiteral("isc_tpb_concurrency"), QStringLiteral("isc_tpb_nowait")});
