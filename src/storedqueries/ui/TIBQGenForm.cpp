@@ -464,7 +464,8 @@ int TIBQGenForm::memorizzaQueryGenerica(const QString &tabella, const QString &p
     QString titolo = tabella;
     for (;;) {
         const std::optional<QString> risposta = platform::inputBox(
-            QStringLiteral("Memorizza query"), QStringLiteral("Titolo della query (max 40 car.)"), titolo);
+            QStringLiteral("Memorizza query - Ditta: ") + NomeProgetto, QStringLiteral("Titolo della query (max 40 car.)"),
+            titolo);
         if (!risposta)
             return 0;
         // Left empty, the query is titled by its table.
