@@ -160,7 +160,8 @@ std::vector<HelpCommand> makeCommands()
          {{"0", "fatto, o il file scritto"},
           {"1", "la query, il file o l'istruzione rifiutati o falliti (il motivo sullo standard error)"},
           {"2", "uso errato o un formato sconosciuto"},
-          interrotto("interrotto da Ctrl+C (130) o da kill (143): il file non viene scritto")},
+          interrotto("interrotto da Ctrl+C (130) o da kill (143): il file non viene scritto, e --importa "
+                     "non memorizza nulla")},
          commandQuery},
         {"sql",
          {"sql --elenco [--utente N]",

@@ -11,7 +11,8 @@
 // the SELECT that running a stored query sends, composed and tried on the
 // server exactly as the query window does, and the list of the registry.
 // The registry's save question is answered yes; warnings go to standard
-// error. Exit 1 when the file, the query or its statement is bad.
+// error. Exit 1 when the file, the query or its statement is bad; 130/143
+// when Ctrl+C or SIGTERM stopped --importa (nothing of the file stored).
 
 #include "commands/Commands.h"
 #include "commands/Help.h"
@@ -21,6 +22,7 @@
 #include "db/Catalog.h"
 #include "db/Error.h"
 #include "platform/Messages.h"
+#include "platform/Signals.h"
 #include "qbe/TabRispTmp.h"
 #include "storedqueries/Classificazioni.h"
 #include "storedqueries/DefinizioneQuery.h"
@@ -77,6 +79,9 @@ int eseguiImporta(const RichiestaQuery &r)
     }
     if (!esito.completa) {
         printError(storedqueries::messaggioImportazione(esito).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+        // Stopped by Ctrl+C or SIGTERM: nothing stored, the signal's status.
+        if (esito.interrotta && platform::interruptSignal() != 0)
+            return platform::interruptExitCode();
         return 1;
     }
     if (ctx->transaction().isActive())

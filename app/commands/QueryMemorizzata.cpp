@@ -77,7 +77,7 @@ bool QueryMemorizzata::esegui(qbe::TabRispTmp &risposta)
     const bool eseguita = m_engine->EseguiInterrogazione(m_interrogazione, m_tabella, risposta);
     m_engine->setAvvisi(nullptr);
     if (!eseguita) {
-        printError(qbe::kMsgSintassi + QLatin1Char('\n') + m_engine->ultimoErrore());
+        printError(m_engine->messaggioErrore());
         return false;
     }
     for (const auto &a : avvisi.asked)

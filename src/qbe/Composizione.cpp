@@ -499,9 +499,11 @@ BloccoComposto ComponiBlocco(const std::vector<RigaInt> &righe, const QString &t
     for (int i = 0; i < n; ++i) {
         if (righe[size_t(i)].Mostra != MostraTestataLeft || righe[size_t(i)].Condizione != kTestataP)
             continue;
+        // Its columns may be of any column kind: in the first block of a
+        // union the shown ones carry code 6.
         for (int j = i + 1; j < n; ++j) {
             const int m = righe[size_t(j)].Mostra;
-            if (m != MostraCollegamento && m != MostraNascosto && m != MostraVisibile)
+            if (m != MostraCollegamento && !eColonna(m))
                 break;
             diTabellaP[size_t(j)] = true;
         }
@@ -531,6 +533,7 @@ BloccoComposto ComponiBlocco(const std::vector<RigaInt> &righe, const QString &t
             }
         }
     }
+    blocco.nessunaColonna = selezione.isEmpty();
     blocco.righe << QStringLiteral("SELECT");
     aggiungiElenco(blocco.righe, selezione);
     const int fineSelezione = int(blocco.righe.size());
@@ -559,8 +562,7 @@ BloccoComposto ComponiBlocco(const std::vector<RigaInt> &righe, const QString &t
             termini << nomeQualificato(l.Nome) + QLatin1Char('=') + nomeRicerca(l.Condizione);
         }
         if (conP) {
-            for (; j < n && (righe[size_t(j)].Mostra == MostraNascosto || righe[size_t(j)].Mostra == MostraVisibile);
-                 ++j) {
+            for (; j < n && eColonna(righe[size_t(j)].Mostra); ++j) {
                 const RigaInt &r = righe[size_t(j)];
                 if (r.Condizione.isEmpty() || calcolata[size_t(j)])
                     continue;

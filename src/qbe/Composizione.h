@@ -94,6 +94,7 @@ struct BloccoComposto
 {
     QStringList righe;          // the statement, line by line
     int colonneContate = 0;     // plain and EXTRACT columns in the SELECT list
+    bool nessunaColonna = false; // nothing shown nor computed: the SELECT list is empty
     bool groupBy = false;       // a GROUP BY was written
     bool sommaProg = false;     // a SOMMAPROG column: running sum (SUM ... OVER)
     bool interoQmt = false;     // an INTEROQMT column: integer part (TRUNC)

@@ -8,6 +8,7 @@
 #include "platform/Messages.h"
 #include "platform/Services.h"
 #include "qbe/Ordinamento.h"
+#include "qbe/Unione.h"
 
 #include <QRegularExpression>
 #include <QThread>
@@ -109,18 +110,35 @@ TipoColonna TIBFQuerForm::tipoColonna(const QString &nome)
 bool TIBFQuerForm::Interroga(int primo, int ultimo, const QString &, TabIntTmp &tab, TabRispTmp &risposta,
                              const QString &tabella)
 {
-    risposta.close();
-    risposta.attach(m_lavoro, m_traLavoro);
+    return interrogaRighe(righeTra(tab, primo, ultimo), tab, risposta, tabella);
+}
 
+std::vector<RigaInt> TIBFQuerForm::righeTra(const TabIntTmp &tab, int primo, int ultimo)
+{
     std::vector<RigaInt> righe;
     for (const RigaInt &r : tab.righe())
         if (r.Numero >= primo && r.Numero <= ultimo)
             righe.push_back(r);
+    return righe;
+}
+
+bool TIBFQuerForm::interrogaRighe(const std::vector<RigaInt> &righe, TabIntTmp &tab, TabRispTmp &risposta,
+                                  const QString &tabella)
+{
+    risposta.close();
+    risposta.attach(m_lavoro, m_traLavoro);
+
     const BloccoComposto blocco =
         ComponiBlocco(righe, tabella, [this, &tab](const QString &nome) { return tipoCampo(tab, nome); });
     risposta.SQL() = blocco.righe;
     if (blocco.ordinata)
         m_sessione->setOrdinata(true);
+    if (blocco.nessunaColonna) {
+        // "SELECT" / "FROM ..." would only come back as a syntax error.
+        m_nessunCampo = true;
+        m_ultimoErrore = kMsgNessunCampo;
+        return false;
+    }
 
     if (m_modoClipboard) {
         m_memo = raddoppiaApici(risposta.testo());
@@ -160,18 +178,26 @@ bool virgolaDecimaleRifiutata(const QString &errore, const QString &sql)
     return numero.match(fuoriApici).hasMatch();
 }
 
-void TIBFQuerForm::segnalaErrore(const QString &sql)
+QString TIBFQuerForm::messaggioErrore() const
 {
+    if (m_nessunCampo)
+        return kMsgNessunCampo;
     // The server's reason under the message, so that the user sees which
     // condition or join it refused.
-    QString testo = m_ultimoErrore.isEmpty() ? kMsgSintassi : kMsgSintassi + QLatin1Char('\n') + m_ultimoErrore;
-    if (virgolaDecimaleRifiutata(m_ultimoErrore, sql))
+    return m_ultimoErrore.isEmpty() ? kMsgSintassi : kMsgSintassi + QLatin1Char('\n') + m_ultimoErrore;
+}
+
+void TIBFQuerForm::segnalaErrore(const QString &sql)
+{
+    QString testo = messaggioErrore();
+    if (!m_nessunCampo && virgolaDecimaleRifiutata(m_ultimoErrore, sql))
         testo += QLatin1Char('\n') + kMsgVirgolaDecimale;
+    const platform::MessageKind tipo = m_nessunCampo ? platform::Warning : platform::Error;
     if (m_avvisi) {
-        m_avvisi->tell(platform::Error, testo);
+        m_avvisi->tell(tipo, testo);
     } else {
         platform::MessageBoxFeedback predefiniti;
-        predefiniti.tell(platform::Error, testo);
+        predefiniti.tell(tipo, testo);
     }
 }
 
@@ -181,6 +207,7 @@ bool TIBFQuerForm::EseguiInterrogazione(TabIntTmp &tab, const QString &tabellaFi
     const int livello = sessione.livello();
     const QString &archivio = sessione.archivio();
     m_ultimoErrore.clear();
+    m_nessunCampo = false;
     m_colonneCache.clear();
     const int corrente = tab.currentRow();
     const QString sorgente = livello <= 0 ? tabellaFinestra : nomeTabellaRisposta(livello - 1);
@@ -195,12 +222,18 @@ bool TIBFQuerForm::EseguiInterrogazione(TabIntTmp &tab, const QString &tabellaFi
         QList<QStringList> testi;
         ok = true;
         int inizio = 1;
+        std::vector<RigaInt> primoBlocco;
         for (int k = 0; k < tab.size() && ok; ++k) {
             const RigaInt &r = tab.at(k);
             if (r.Mostra != MostraBlocco && !(r.Mostra == MostraCatena && inizio != 1))
                 continue;
             sessione.setOrdinata(false);
-            ok = Interroga(inizio, r.Numero, archivio, tab, risposta, sorgente);
+            std::vector<RigaInt> blocco = righeTra(tab, inizio, r.Numero);
+            if (testi.isEmpty())
+                primoBlocco = blocco;
+            else
+                blocco = righeBloccoUnione(std::move(blocco), primoBlocco);
+            ok = interrogaRighe(blocco, tab, risposta, sorgente);
             if (!ok)
                 break;
             testi << risposta.SQL();

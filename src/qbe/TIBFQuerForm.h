@@ -37,6 +37,11 @@ inline const QString kMsgSintassi =
 inline const QString kMsgVirgolaDecimale =
     QStringLiteral("Nelle condizioni i numeri si scrivono con il punto decimale (29300.00, non 29300,00)");
 
+// A query with no column shown nor computed: nothing is sent, and the user
+// is told what is missing rather than that the conditions are wrong.
+inline const QString kMsgNessunCampo = QStringLiteral(
+    "Nessun campo è marcato da visualizzare: marcare almeno un campo (F3) prima di eseguire la query");
+
 // Whether the server's refusal is a comma it did not expect right after a
 // number ("Token unknown" on ","), in the statement `sql`.
 bool virgolaDecimaleRifiutata(const QString &errore, const QString &sql);
@@ -105,6 +110,9 @@ public:
 
     // The server's message of the last failed block, empty after a success.
     const QString &ultimoErrore() const { return m_ultimoErrore; }
+    // The whole text the last failure was told with: kMsgSintassi and the
+    // server's reason, or kMsgNessunCampo.
+    QString messaggioErrore() const;
 
     // Type class of a row's column: an added table's column (A.DESCR) through
     // its header row; at level 0 the source table; above it the previous
@@ -181,6 +189,10 @@ public:
                                    const TabRispTmp &risposta);
 
 private:
+    static std::vector<RigaInt> righeTra(const TabIntTmp &tab, int primo, int ultimo);
+    // Interroga on rows already chosen (a union block with its headers).
+    bool interrogaRighe(const std::vector<RigaInt> &righe, TabIntTmp &tab, TabRispTmp &risposta,
+                        const QString &tabella);
     TipoColonna tipoInTabella(const QString &tabella, const QString &colonna);
     TipoColonna tipoCampo(const TabIntTmp &tab, const QString &nome);
     void segnalaErrore(const QString &sql);
@@ -199,6 +211,7 @@ private:
     QString m_ditta;
     platform::RunFeedback *m_avvisi = nullptr;
     QString m_ultimoErrore;
+    bool m_nessunCampo = false; // the last failure: nothing to show
     bool m_modoClipboard = false;
     QString m_memo;
     PostElaborazione m_post;

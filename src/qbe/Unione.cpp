@@ -33,19 +33,38 @@ bool AggiungiUnioneQuery(TabIntTmp &tab, const QString &tabellaSorgente, Session
             break;
     }
 
+    // The headers of added tables are copied as they are: every block is a
+    // SELECT of its own and needs its own joins.
     tab.append(tabellaSorgente, MostraTestataLeft, kUnione);
     for (const RigaInt &r : copia) {
-        if (r.Mostra == MostraTestataLeft)
-            tab.append(kUnione, MostraTestataLeft, QString());
-        else if (r.Mostra == MostraBlocco)
+        if (r.Mostra == MostraBlocco) {
             tab.append(r.Nome, r.Mostra, kUnione);
-        else
-            tab.append(r.Nome, r.Mostra, r.Condizione);
-        if (r.Mostra == MostraBlocco)
             break;
+        }
+        tab.append(r.Nome, r.Mostra, r.Condizione);
     }
     sessione.setUnione(true);
     return true;
+}
+
+std::vector<RigaInt> righeBloccoUnione(std::vector<RigaInt> blocco, const std::vector<RigaInt> &primoBlocco)
+{
+    std::vector<const RigaInt *> testate;
+    for (const RigaInt &r : primoBlocco)
+        if (eTestata(r.Mostra))
+            testate.push_back(&r);
+    size_t k = 0;
+    for (RigaInt &r : blocco) {
+        if (!eTestata(r.Mostra))
+            continue;
+        if (r.Mostra == MostraTestataLeft && r.Nome == kUnione && r.Condizione.isEmpty() && k < testate.size()) {
+            r.Nome = testate[k]->Nome;
+            r.Mostra = testate[k]->Mostra;
+            r.Condizione = testate[k]->Condizione;
+        }
+        ++k;
+    }
+    return blocco;
 }
 
 void EliminaUltimaQueryAffiancata(TabIntTmp &tab, SessioneQuery &sessione)

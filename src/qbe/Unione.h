@@ -4,12 +4,15 @@
 // copies the first block (the rows up to its lock row) after a separator,
 // removing takes the last block away. A union is only built on a locked
 // query, so the first block always ends with its code 7 row. Rows only: the
-// engine composes the blocks into one statement.
+// engine composes the blocks into one statement, each with its own FROM and
+// joins, so a block copies the added tables' headers as they are.
 
 #include "qbe/Interrogazione.h"
 #include "qbe/SessioneQuery.h"
 
 #include <QString>
+
+#include <vector>
 
 namespace vardof::qbe {
 
@@ -26,5 +29,12 @@ void EliminaUltimaQueryAffiancata(TabIntTmp &tab, SessioneQuery &sessione);
 
 // Whether a code 7 row ends an added block rather than the first one.
 bool fineBloccoAggiunto(const RigaInt &riga);
+
+// The rows of an added block as they compose. Blocks added before the
+// headers were copied whole carry each header of an added table as a row
+// named "UNION" with an empty condition: such a row takes the name and
+// condition of the header in the same place (first, second ...) of the
+// first block, so a stored union of joined tables runs as it was meant.
+std::vector<RigaInt> righeBloccoUnione(std::vector<RigaInt> blocco, const std::vector<RigaInt> &primoBlocco);
 
 } // namespace vardof::qbe

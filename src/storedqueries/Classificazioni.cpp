@@ -170,9 +170,35 @@ void inserisciClassificazione(db::Attachment &, db::Transaction &tra, int n, int
 
 void rinominaClassificazione(db::Attachment &, db::Transaction &tra, int n, int codice, const QString &descrizione)
 {
-    eseguiECommit(tra, {QStringLiteral("UPDATE QUERYCLASS") + QString::number(n) + QStringLiteral(" SET"),
-                        QStringLiteral("DESCRIZIONE=") + letterale(descrizione), QStringLiteral("WHERE"),
-                        QStringLiteral("  CODICE=") + QString::number(codice)});
+    const QString tabella = tabellaClassificazione(n);
+    tra.ensureStarted();
+    try {
+        // The stored queries name a value by its text: they follow the
+        // rename in the same commit, so none is left carrying a value the
+        // list no longer has (and the delete's usage test still sees them).
+        const db::FieldValue vecchia = db::queryValue(
+            tra, righe({QStringLiteral("SELECT"), QStringLiteral("  DESCRIZIONE"), QStringLiteral("FROM"),
+                        QStringLiteral("  ") + tabella, QStringLiteral("WHERE"),
+                        QStringLiteral("  CODICE=") + QString::number(codice)}));
+        db::executeSql(tra, righe({QStringLiteral("UPDATE ") + tabella + QStringLiteral(" SET"),
+                                   QStringLiteral("DESCRIZIONE=") + letterale(descrizione), QStringLiteral("WHERE"),
+                                   QStringLiteral("  CODICE=") + QString::number(codice)}));
+        if (vecchia && db::catalog::relationExists(tra, QStringLiteral("STOQUER")))
+            db::executeSql(tra, righe({QStringLiteral("UPDATE STOQUER SET"),
+                                       QStringLiteral("  CLASSIFICAZIONE") + QString::number(n) + QLatin1Char('=')
+                                           + letterale(descrizione),
+                                       QStringLiteral("WHERE"),
+                                       QStringLiteral("  CLASSIFICAZIONE") + QString::number(n) + QLatin1Char('=')
+                                           + letterale(db::toText(vecchia))}));
+        tra.commitRetaining();
+    } catch (const db::Error &) {
+        try {
+            if (tra.isActive())
+                tra.rollbackRetaining();
+        } catch (const db::Error &) {
+        }
+        throw;
+    }
 }
 
 void eliminaClassificazione(db::Attachment &, db::Transaction &tra, int n, int codice)

@@ -60,6 +60,9 @@ int nuovoCodiceClassificazione(db::Attachment &att, int n);
 // Each statement in `tra`, committed keeping the transaction context.
 void inserisciClassificazione(db::Attachment &att, db::Transaction &tra, int n, int codice,
                               const QString &descrizione);
+// Renaming carries the new text to the stored queries that carry the old
+// one in CLASSIFICAZIONEn, in the same commit (nothing when STOQUER does
+// not exist yet).
 void rinominaClassificazione(db::Attachment &att, db::Transaction &tra, int n, int codice,
                              const QString &descrizione);
 void eliminaClassificazione(db::Attachment &att, db::Transaction &tra, int n, int codice);

@@ -1,5 +1,7 @@
 #include "storedqueries/DefinizioneQuery.h"
 
+#include "core/CellFormat.h"
+#include "core/TypedInput.h"
 #include "db/Error.h"
 #include "db/Statement.h"
 #include "platform/OutputFile.h"
@@ -94,6 +96,20 @@ void verificaCondizione(const QString &condizione, int numero, int codice)
             rifiuta(QStringLiteral("contiene un'etichetta del formato (\"%1\")").arg(condizione));
     if (sembraEtichetta(condizione))
         rifiuta(QStringLiteral("ha la forma di un'etichetta del formato (\"%1\")").arg(condizione));
+}
+
+// A fault of the "<campo=" line before the current one (a STOINT row is
+// read from two lines): the message names that line.
+class ErroreRigaPrecedente : public ErroreDefinizione
+{
+public:
+    using ErroreDefinizione::ErroreDefinizione;
+};
+
+// "70.000 caratteri"
+QString caratteri(qsizetype n)
+{
+    return core::groupedText(core::integerText(n)) + (n == 1 ? QStringLiteral(" carattere") : QStringLiteral(" caratteri"));
 }
 
 QString chiaveWhere(int c1, double c2)
@@ -353,6 +369,37 @@ int LettoreDefinizione::codice1Atteso() const
     return m_blocchi <= 1 ? kCodice1Storico : kCodice1Catena;
 }
 
+void LettoreDefinizione::verificaTesto(db::Transaction &tra, const QString &tabella, const QString &colonna,
+                                       const QString &campo, const QString &valore, bool rigaPrecedente)
+{
+    const auto rifiuta = [rigaPrecedente](const QString &motivo) {
+        if (rigaPrecedente)
+            throw ErroreRigaPrecedente(motivo);
+        throw ErroreDefinizione(motivo);
+    };
+    const QString chiave = tabella + QLatin1Char('.') + colonna;
+    auto it = m_lunghezze.find(chiave);
+    if (it == m_lunghezze.end()) {
+        int lunghezza = 0;
+        for (const db::TableColumn &c : db::catalog::columns(tra, tabella))
+            if (c.name.compare(colonna, Qt::CaseInsensitive) == 0)
+                lunghezza = c.length;
+        it = m_lunghezze.emplace(chiave, lunghezza).first;
+    }
+    if (it->second > 0 && valore.size() > it->second)
+    {
+        // The field names that are feminine in Italian: "condizione", "tabella", "classificazione".
+        const bool femminile = campo.startsWith(QLatin1String("condizione")) || campo == QLatin1String("tabella")
+                               || campo.startsWith(QLatin1String("classificazione"));
+        rifiuta(QStringLiteral("%1 %2 (%3, al massimo %4)")
+                    .arg(campo, femminile ? QStringLiteral("troppo lunga") : QStringLiteral("troppo lungo"),
+                         caratteri(valore.size()), core::groupedText(core::integerText(it->second))));
+    }
+    const QString carattere = core::firstNonCp1252(valore);
+    if (!carattere.isEmpty())
+        rifiuta(campo + QStringLiteral(": ") + core::nonCp1252Reason(carattere));
+}
+
 void LettoreDefinizione::AcquisisciRiga(const QString &riga, const QString &precedente)
 {
     if (m_annullata)
@@ -449,20 +496,43 @@ void LettoreDefinizione::rigaQuery(const QString &riga)
     r.Classificazione1 = testoCampo(LeggiCampo(riga, 5));
     r.Classificazione2 = testoCampo(LeggiCampo(riga, 6));
     r.NomeExport = testoCampo(LeggiCampo(riga, 7));
+    // What the columns cannot hold is said here, by field, rather than as
+    // the server's truncation error.
+    const std::pair<const char *, const std::optional<QString> *> campi[] = {
+        {"TITOLO", &r.Titolo}, {"TABELLA", &r.Tabella}, {"PERCORSO", &r.Percorso},
+        {"CLASSIFICAZIONE1", &r.Classificazione1}, {"CLASSIFICAZIONE2", &r.Classificazione2},
+        {"NOMEEXPORT", &r.NomeExport}};
+    const char *const nomi[] = {"titolo", "tabella", "percorso", "classificazione 1", "classificazione 2",
+                                "nome di esportazione"};
+    for (size_t i = 0; i < std::size(campi); ++i)
+        verificaTesto(m_traLavoro, QStringLiteral("STOQUER"), QLatin1String(campi[i].first), QLatin1String(nomi[i]),
+                      campi[i].second->value_or(QString()), false);
     // A definition that names its own archive is numbered across both
     // databases at once, so the copy kept there carries the final number.
     const QString percorso = r.percorso();
+    if (!percorso.isEmpty() && percorso != m_archivioRighe && archivioEsiste(percorso)) {
+        // Another query of the file naming an archive of its own: it must
+        // open, or its copy and its number would be made without it.
+        AltroArchivio prova;
+        if (!sembraArchivio(percorso) || !prova.apri(percorso))
+            throw ErroreDefinizione(messaggioArchivioNonDatabase(percorso));
+    }
     r.Codice = archivioEsiste(percorso) ? NuovoCodiceTraDatabase(m_lavoro, m_traLavoro, percorso)
                                         : NuovoCodicePosizione(m_lavoro, m_traLavoro);
     if (!ControlloSalvataggio(r, m_avvisi)) {
         m_annullata = true;
         return;
     }
-    if (!percorso.isEmpty() && percorso == m_archivioRighe)
-        copiaStoQuer(m_traRighe, r);
-    else
-        copiaSuArchivioDellaRiga(r, m_avvisi);
-    scriviStoQuer(m_traLavoro, r);
+    try {
+        if (!percorso.isEmpty() && percorso == m_archivioRighe)
+            copiaStoQuer(m_traRighe, r);
+        else
+            copiaSuArchivioDellaRiga(r, m_avvisi);
+        scriviStoQuer(m_traLavoro, r);
+    } catch (const db::Error &e) {
+        throw ErroreDefinizione(QStringLiteral("la query \"%1\" non è stata memorizzata: %2")
+                                    .arg(r.Titolo.value_or(QString()), e.message()));
+    }
     m_T = r.Codice;
     m_N = 0;
     m_P = 0;
@@ -486,11 +556,15 @@ void LettoreDefinizione::rigaInterrogazione(const QString &riga, const QString &
                                     .arg(*c1)
                                     .arg(codice1Atteso()));
     const QString nome = LeggiCampo(precedente, 4);
+    verificaTesto(m_traRighe, QStringLiteral("STOINT"), QStringLiteral("NOME"), QStringLiteral("nome del campo"), nome,
+                  true);
     db::FieldValue condizione;
     if (!riga.contains(QLatin1String("<campo=")) && !contiene(riga, "<FINEINTERROGAZIONE>")) {
         // Another tag here is a block that lost its end, not a condition.
         if (etichettaNota(riga.trimmed()))
             throw ErroreDefinizione(QStringLiteral("manca <FINEINTERROGAZIONE> prima di %1").arg(riga.trimmed()));
+        verificaTesto(m_traRighe, QStringLiteral("STOINT"), QStringLiteral("CONDIZIONE"),
+                      QStringLiteral("condizione del campo ") + nome, riga, false);
         condizione = db::Value(riga);
     }
     if (nome == kSuccessiva) {
@@ -509,7 +583,12 @@ void LettoreDefinizione::rigaInterrogazione(const QString &riga, const QString &
     ins.setParam(QStringLiteral("NOME"), nome.isEmpty() ? db::FieldValue() : db::FieldValue(db::Value(nome)));
     ins.setParam(QStringLiteral("MOSTRA"), mostra);
     ins.setParam(QStringLiteral("CONDIZIONE"), condizione);
-    ins.execute();
+    try {
+        ins.execute();
+    } catch (const db::Error &e) {
+        throw ErroreDefinizione(
+            QStringLiteral("la riga del campo %1 non è stata memorizzata: %2").arg(nome, e.message()));
+    }
 }
 
 void LettoreDefinizione::rigaAspetto(const QString &riga)
@@ -526,6 +605,8 @@ void LettoreDefinizione::rigaAspetto(const QString &riga)
         throw ErroreDefinizione(
             QStringLiteral("riga dell'aspetto con Codice1 %1 invece di %2").arg(*c1).arg(codice1Atteso()));
     const QString nome = LeggiCampo(riga, 4);
+    verificaTesto(m_traRighe, QStringLiteral("STOASP"), QStringLiteral("NOMECAMPO"),
+                  QStringLiteral("nome della colonna"), nome, false);
     db::Statement ins(m_traRighe, QStringLiteral("INSERT INTO STOASP (CODICE1, CODICE2, NCAMPO, NOMECAMPO, DIM, VIS, POS, "
                                                  "RAGGRUPPA) VALUES (:C1, :C2, :NCAMPO, :NOMECAMPO, :DIM, :VIS, :POS, "
                                                  ":RAGGRUPPA)"));
@@ -537,7 +618,12 @@ void LettoreDefinizione::rigaAspetto(const QString &riga)
     ins.setParam(QStringLiteral("VIS"), vis);
     ins.setParam(QStringLiteral("POS"), pos);
     ins.setParam(QStringLiteral("RAGGRUPPA"), raggruppa);
-    ins.execute();
+    try {
+        ins.execute();
+    } catch (const db::Error &e) {
+        throw ErroreDefinizione(
+            QStringLiteral("la colonna %1 dell'aspetto non è stata memorizzata: %2").arg(nome, e.message()));
+    }
 }
 
 namespace {
@@ -581,6 +667,7 @@ EsitoImportazione ImportaDefinizioneQuery(db::Attachment &att, db::Transaction &
         return esito;
     }
     QString percorso;
+    qint64 rigaPercorso = 0;
     {
         // First pass: the archive of the first query decides where the rows go.
         platform::TextLineReader lettore;
@@ -594,15 +681,27 @@ EsitoImportazione ImportaDefinizioneQuery(db::Attachment &att, db::Transaction &
         bool testa = false;
         while (prossimaRiga(lettore, riga)) {
             if (testa) {
-                if (riga.contains(QLatin1String("<query=")))
+                if (riga.contains(QLatin1String("<query="))) {
                     percorso = LeggiCampo(riga, 4).trimmed();
+                    rigaPercorso = lettore.lineNumber();
+                }
                 break;
             }
             testa = riga == QLatin1String("<TESTAQUERY>");
         }
     }
 
+    if (archivioEsiste(percorso) && !sembraArchivio(percorso)) {
+        esito.dettaglio = QStringLiteral("Riga %1: %2").arg(rigaPercorso).arg(messaggioArchivioNonDatabase(percorso));
+        return esito;
+    }
     const std::unique_ptr<AltroArchivio> altro = archivioDelPercorso(percorso, avvisi);
+    if (!altro && archivioEsiste(percorso)) {
+        // A file that is there but is no archive: the rows would go into
+        // the work archive and the copy nowhere. Nothing is stored.
+        esito.dettaglio = QStringLiteral("Riga %1: %2").arg(rigaPercorso).arg(messaggioArchivioNonDatabase(percorso));
+        return esito;
+    }
     db::Attachment &attRighe = altro ? altro->connessione : att;
     db::Transaction &traRighe = altro ? *altro->transazione : tra;
 
@@ -632,22 +731,36 @@ EsitoImportazione ImportaDefinizioneQuery(db::Attachment &att, db::Transaction &
     LettoreDefinizione lettura(att, tra, attRighe, traRighe, altro ? percorso : QString(), avvisi);
     QString riga;
     QString precedente;
+    qint64 numeroPrecedente = 0;
     try {
         while (prossimaRiga(lettore, riga)) {
+            // Ctrl+C or SIGTERM on the command line: the file is left
+            // whole, as for any other stop.
+            if (avvisi.interruptRequested()) {
+                annulla();
+                esito.interrotta = true;
+                return esito;
+            }
             lettura.AcquisisciRiga(riga, precedente);
             if (lettura.annullata())
                 break;
             precedente = riga;
+            numeroPrecedente = lettore.lineNumber();
         }
         if (lettore.failed())
             throw ErroreDefinizione(QStringLiteral("lettura interrotta: %1").arg(lettore.errorString()));
+    } catch (const ErroreRigaPrecedente &e) {
+        annulla();
+        esito.dettaglio = QStringLiteral("Riga %1: %2").arg(numeroPrecedente).arg(e.messaggio());
+        return esito;
     } catch (const ErroreDefinizione &e) {
         annulla();
         esito.dettaglio = QStringLiteral("Riga %1: %2").arg(lettore.lineNumber()).arg(e.messaggio());
         return esito;
     } catch (const db::Error &e) {
         annulla();
-        esito.dettaglio = QStringLiteral("Riga %1: %2").arg(lettore.lineNumber()).arg(e.message());
+        esito.dettaglio =
+            QStringLiteral("Riga %1: errore dell'archivio: %2").arg(lettore.lineNumber()).arg(e.message());
         return esito;
     }
     if (lettura.annullata()) {
@@ -675,12 +788,21 @@ EsitoImportazione ImportaDefinizioneQuery(db::Attachment &att, db::Transaction &
     return esito;
 }
 
+QString messaggioArchivioNonDatabase(const QString &percorso)
+{
+    return QStringLiteral("l'archivio \"%1\" indicato nel percorso della query non si apre come database: nessuna "
+                          "query importata")
+        .arg(percorso);
+}
+
 QString messaggioImportazione(const EsitoImportazione &esito)
 {
     if (esito.completa)
         return QStringLiteral("Importazione completa.");
     if (esito.annullata)
         return QStringLiteral("Importazione annullata: nessuna query è stata memorizzata.");
+    if (esito.interrotta)
+        return QStringLiteral("Importazione interrotta: nessuna query è stata memorizzata.");
     QString testo = QStringLiteral("File di importazione query non completo.");
     if (!esito.dettaglio.isEmpty())
         testo += QLatin1Char('\r') + esito.dettaglio;

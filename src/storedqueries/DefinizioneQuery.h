@@ -28,6 +28,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <stdexcept>
 #include <vector>
 
@@ -84,6 +85,7 @@ struct EsitoImportazione
     bool aperto = true;      // the file could be opened
     bool completa = false;   // read to "<FINEFILE>" and stored
     bool annullata = false;  // the save check was answered No: nothing stored
+    bool interrotta = false; // the run feedback asked to stop: nothing stored
     std::vector<int> codici; // the stored queries added, in file order
     QString dettaglio;       // why the file was not taken (line and reason)
 };
@@ -117,6 +119,13 @@ public:
     double P() const { return m_P; }
 
 private:
+    // A text for a column of `tabella` in the archive behind `tra`: refused
+    // with the field's Italian name (`campo`) when longer than the column
+    // ("titolo troppo lungo (70.000 caratteri, al massimo 40)") or holding
+    // a character CP1252 cannot store. `rigaPrecedente`: the value came
+    // from the line before the current one.
+    void verificaTesto(db::Transaction &tra, const QString &tabella, const QString &colonna, const QString &campo,
+                       const QString &valore, bool rigaPrecedente);
     void rigaQuery(const QString &riga);
     void rigaInterrogazione(const QString &riga, const QString &precedente);
     void rigaAspetto(const QString &riga);
@@ -137,6 +146,7 @@ private:
     bool m_catenaAttesa = false;
     bool m_annullata = false;
     std::vector<int> m_codici;
+    std::map<QString, int> m_lunghezze; // "TABLE.COLUMN" -> declared length
 };
 
 // Reads `file` into the registry (ImportaDefinizioneQuery): all of it, or
@@ -145,8 +155,12 @@ private:
 EsitoImportazione ImportaDefinizioneQuery(db::Attachment &att, db::Transaction &tra, const QString &file,
                                           platform::RunFeedback &avvisi);
 
+// Why a definition is refused whose Percorso names a file that is not an
+// archive.
+QString messaggioArchivioNonDatabase(const QString &percorso);
+
 // "Importazione completa." / "File di importazione query non completo."
-// (with the reason on the next line) / the cancelled import.
+// (with the reason on the next line) / the cancelled or interrupted import.
 QString messaggioImportazione(const EsitoImportazione &esito);
 
 } // namespace vardof::storedqueries

@@ -6,6 +6,7 @@
 #include "platform/HostPaths.h"
 #include "storedqueries/StoredQueryTables.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 
@@ -146,6 +147,17 @@ QString messaggioArchivioNonTrovato(const QString &percorso)
 bool archivioEsiste(const QString &percorso)
 {
     return !percorso.isEmpty() && QFileInfo(platform::toNativeLocal(percorso)).isFile();
+}
+
+bool sembraArchivio(const QString &percorso)
+{
+    // Every database file starts with its header page, whose first byte
+    // is the page type 1; a page is at least 1 KiB.
+    QFile f(platform::toNativeLocal(percorso));
+    if (!f.open(QIODevice::ReadOnly) || f.size() < 1024)
+        return false;
+    char tipo = 0;
+    return f.getChar(&tipo) && tipo == 1;
 }
 
 bool apriArchivio(db::Attachment &connessione, const QString &percorso)
@@ -498,6 +510,33 @@ QStringList sqlEliminaNuovoRecord(int codice)
 {
     return {QStringLiteral("DELETE FROM STOQUER"), QStringLiteral("WHERE"),
             QStringLiteral("  CODICE=") + QString::number(codice)};
+}
+
+int MemorizzaQueryGenerica(db::Attachment &att, db::Transaction &tra, RigaStoQuer riga,
+                           const std::function<void(int codice)> &scriviRighe, platform::RunFeedback &avvisi)
+{
+    const QString percorso = riga.percorso();
+    const bool altroArchivio = !percorso.isEmpty() && archivioEsiste(percorso);
+    // The number is taken at once by insertion (committed, as "&Nuovo"
+    // does), so that two users storing at the same moment get two numbers.
+    riga.Codice = altroArchivio ? NuovoCodiceTraDatabase(att, tra, percorso) : NuovoCodiceInserimento(att);
+    try {
+        // In a transaction of its own: the caller's may have started before
+        // the row was inserted, and would see its update as a conflict.
+        db::Transaction propria(att);
+        scriviStoQuer(propria, riga);
+        propria.commit();
+        scriviRighe(riga.Codice);
+    } catch (const db::Error &) {
+        try {
+            EliminaNuovoRecord(att, riga.Codice);
+        } catch (const db::Error &) {
+        }
+        throw;
+    }
+    if (altroArchivio)
+        copiaSuArchivioDellaRiga(riga, avvisi);
+    return riga.Codice;
 }
 
 void EliminaNuovoRecord(db::Attachment &att, int codice)

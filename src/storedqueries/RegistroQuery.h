@@ -24,6 +24,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -66,6 +67,10 @@ QStringList sqlStorico(const QString &classificazione1, const QString &classific
 QString messaggioArchivioNonTrovato(const QString &percorso);
 // Whether the path names an existing file ('\' or '/' separators).
 bool archivioEsiste(const QString &percorso);
+// Whether an existing file can be a database at all (it starts with a
+// database header page): a text or a picture is told apart before any
+// attempt to open it, which would show the open procedure's messages.
+bool sembraArchivio(const QString &percorso);
 // Opens another archive as every window of the library does (the opener
 // replaceable through setApriDatabase of StoredQueryTables.h).
 bool apriArchivio(db::Attachment &connessione, const QString &percorso);
@@ -151,6 +156,18 @@ EsitoOperazione DuplicaQuery(db::Attachment &att, db::Transaction &tra, int codi
 // row. An archive that is missing or does not open deletes nothing (the
 // missing one is told with the archive message).
 EsitoOperazione EliminaQuery(db::Attachment &att, db::Transaction &tra, int codice, platform::RunFeedback &avvisi);
+
+// Stores a query built on a table in the generic mode (never stored yet):
+// a new STOQUER row for `riga` (Titolo, Tabella, Percorso; its Codice is
+// given here: by insertion, or across both databases when Percorso names
+// an existing archive), then `scriviRighe(codice)` writes the
+// interrogation and its appearance where they live, then the copy in the
+// Percorso archive. The row is written and committed in a transaction of
+// its own (`tra` only reads the greatest codes across databases). When
+// `scriviRighe` throws db::Error the new row is deleted again and the
+// error goes on. Returns the new code.
+int MemorizzaQueryGenerica(db::Attachment &att, db::Transaction &tra, RigaStoQuer riga,
+                           const std::function<void(int codice)> &scriviRighe, platform::RunFeedback &avvisi);
 
 // Deletes the row a "&Nuovo" created, in a no-wait transaction of its own.
 void EliminaNuovoRecord(db::Attachment &att, int codice);

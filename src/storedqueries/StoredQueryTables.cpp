@@ -299,26 +299,40 @@ bool RiassegnaNumero(db::Attachment &att, db::Transaction &tra, int vecchio, int
     return RiassegnaNumero(att, tra, vecchio, nuovo, avvisi);
 }
 
-bool RiassegnaNumero(db::Attachment &att, db::Transaction &tra, int vecchio, int nuovo, platform::RunFeedback &avvisi)
+QStringList tabelleConCodice(db::Attachment &att, db::Transaction &tra, int nuovo)
 {
     const QString n = QString::number(nuovo);
-    const QString o = QString::number(vecchio);
     const std::pair<QString, QString> verifiche[] = {
         {QStringLiteral("FROM STOQUER WHERE CODICE='") + n + QLatin1Char('\''), QStringLiteral("STOQUER")},
         {QStringLiteral("FROM STOINT WHERE CODICE1=0 AND CODICE2='") + n + QLatin1Char('\''), QStringLiteral("STOINT")},
         {QStringLiteral("FROM STOASP WHERE CODICE1=0 AND CODICE2='") + n + QLatin1Char('\''), QStringLiteral("STOASP")},
     };
-    bool occupato = false;
+    QStringList occupate;
     for (const auto &[from, tabella] : verifiche) {
         const db::FieldValue v =
             db::queryValue(att, tra, joined({QStringLiteral("SELECT COALESCE(COUNT(*),0) TOT"), from}));
-        if (v && db::toInt64(*v).value_or(0) != 0) {
-            avvisi.tell(platform::Plain, QStringLiteral("Codice già occupato ") + tabella);
-            occupato = true;
-        }
+        if (v && db::toInt64(*v).value_or(0) != 0)
+            occupate << tabella;
     }
-    if (occupato)
+    return occupate;
+}
+
+QString messaggioCodiceOccupato(const QStringList &tabelle)
+{
+    return QStringLiteral("Codice già occupato ") + tabelle.join(QStringLiteral(", "));
+}
+
+bool RiassegnaNumero(db::Attachment &att, db::Transaction &tra, int vecchio, int nuovo, platform::RunFeedback &avvisi)
+{
+    const QString n = QString::number(nuovo);
+    const QString o = QString::number(vecchio);
+    // One message naming every table that has the code: a box per table
+    // in a row told the same refusal three times.
+    const QStringList occupate = tabelleConCodice(att, tra, nuovo);
+    if (!occupate.isEmpty()) {
+        avvisi.tell(platform::Plain, messaggioCodiceOccupato(occupate));
         return false;
+    }
 
     // The back link to move is the one of the query chained right after this
     // one. A chained query further down a chain holds the number of the

@@ -208,6 +208,52 @@ check "a missing query" 1 $?
 contains "a missing query: the message" "99 non trovata" "$out"
 "$vardof" --host "$host" query --importa "$host/lavoro/manca.txt" > /dev/null 2>&1
 check "a missing definition file" 1 $?
+# Definitions the registry cannot take: what is wrong is named by line and
+# field, a file that is no text or names no archive is refused whole, and
+# nothing of any of them is stored.
+prima=$("$vardof" --host "$host" query --elenco 2>/dev/null | wc -l)
+lungo=$(head -c 70000 /dev/zero | tr '\0' T)
+sed "s/<query=9;Clienti di Roma;/<query=9;$lungo;/" "$definizione" > "$host/lavoro/lungo.txt"
+out=$("$vardof" --host "$host" query --importa "$host/lavoro/lungo.txt" 2>&1)
+check "a title too long" 1 $?
+contains "a title too long: line and field" "Riga 7: titolo troppo lungo (70.000 caratteri, al massimo 40)" "$out"
+printf 'non sono un archivio\r\n' > "$host/lavoro/appunti.fdb"
+sed "s|<query=9;Clienti di Roma;CLIENTI;;|<query=9;Clienti di Roma;CLIENTI;$host/lavoro/appunti.fdb;|" "$definizione" \
+    > "$host/lavoro/appunti.txt"
+out=$("$vardof" --host "$host" query --importa "$host/lavoro/appunti.txt" 2>&1 < /dev/null)
+check "a path that is no archive" 1 $?
+contains "a path that is no archive: the reason" "non si apre come database: nessuna query importata" "$out"
+check "a path that is no archive: not complete" 0 "$(grep -c 'Importazione completa' <<< "$out")"
+check "a path that is no archive: no attempt to open it" 0 "$(grep -c 'Apertura / creazione' <<< "$out")"
+tr '\n' '\0' < "$definizione" > "$host/lavoro/nul.txt"
+out=$("$vardof" --host "$host" query --importa "$host/lavoro/nul.txt" 2>&1)
+check "a definition with NUL bytes" 1 $?
+contains "a definition with NUL bytes: the reason" "byte nulli" "$out"
+check "nothing stored of the refused definitions" "$prima" "$("$vardof" --host "$host" query --elenco 2>/dev/null | wc -l)"
+sed 's/Clienti di Roma/Clienti della città/; s/^ROMA\r$/FORLÌ\r/' "$definizione" > "$host/lavoro/utf8.txt"
+out=$("$vardof" --host "$host" query --importa "$host/lavoro/utf8.txt" 2>&1)
+check "a UTF-8 definition" 0 $?
+codice=$(tail -1 <<< "$out")
+contains "a UTF-8 definition: the title as written" "Clienti della città" "$("$vardof" --host "$host" query --elenco 2>&1)"
+contains "a UTF-8 definition: the condition as written" "LIKE UPPER('%FORLÌ%')" "$("$vardof" --host "$host" query "$codice" --sql 2>&1)"
+
+# SIGTERM while a long definition is read: stopped, 143, nothing stored.
+prima=$("$vardof" --host "$host" query --elenco 2>/dev/null | wc -l)
+{
+    printf 'Definizione query.\r\n\r\n<TESTAFILE>\r\n<TESTAQUERY>\r\n<query=9;Lunga;CLIENTI;;;;;>\r\n<TESTAPASSO>\r\n'
+    printf '<TESTATABELLA>\r\n<FINETABELLA>\r\n<TESTAINTERROGAZIONE>\r\n'
+    awk 'BEGIN { for (i = 1; i <= 200000; i++) printf "<campo=0;9;%d;CAMPO%d;0;>\r\n(CAMPO%d > %d)\r\n", i, i, i, i }'
+    printf '<FINEINTERROGAZIONE>\r\n<TESTAASPETTO>\r\n<FINEASPETTO>\r\n<FINEPASSO>\r\n<FINEQUERY>\r\n<FINEFILE>\r\n'
+} > "$host/lavoro/lunga.txt"
+"$vardof" --host "$host" query --importa "$host/lavoro/lunga.txt" > "$host/lunga.out" 2>&1 &
+pid=$!
+sleep 2
+kill -TERM "$pid"
+wait "$pid"
+check "definition import stopped by SIGTERM" 143 $?
+contains "definition import stopped: said" "Importazione interrotta: nessuna query è stata memorizzata." "$(cat "$host/lunga.out")"
+check "nothing stored of the stopped import" "$prima" "$("$vardof" --host "$host" query --elenco 2>/dev/null | wc -l)"
+
 for usage in "" "--sql" "1 --sql --elenco" "uno --sql" "--importa" "1 --esporta csv" "--elenco 3"; do
     # shellcheck disable=SC2086
     "$vardof" --host "$host" query $usage > /dev/null 2>&1

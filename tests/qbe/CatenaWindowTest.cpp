@@ -18,6 +18,7 @@
 #include <QComboBox>
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QTest>
 
@@ -130,6 +131,36 @@ TEST_F(CatenaFinestra, threeLevelsAnswerTablesAndClosingGoesBackOneLevelAtATime)
     // The answer tables stay for the next walk.
     EXPECT_TRUE(esisteTabella(tabellaRisposta(1)));
     bottone(*form, "ButtonChiudi")->click();
+    EXPECT_TRUE(form->isHidden());
+    EXPECT_TRUE(m_services.messages().texts().isEmpty()) << m_services.messages().texts().join('|').toStdString();
+}
+
+// F11 twice from level 1: the first goes back, the second asks before the
+// window closes; an F11 pressed on its own at level 0 closes as ever.
+TEST_F(CatenaFinestra, f11TwiceFromLevelOneStopsAtTheFirstQuery)
+{
+    auto form = apri(kUtente, 5);
+    avanti(*form);
+    ASSERT_EQ(form->livello(), 1);
+    m_services.messages().clear();
+    m_services.messages().queueAnswer(Answer::No);
+    tasto(*form, "Precedente1");
+    tasto(*form, "Precedente1");
+    EXPECT_EQ(form->livello(), 0);
+    EXPECT_FALSE(form->isHidden());
+    EXPECT_EQ(m_services.messages().texts(),
+              QStringList{QString::fromUtf8("Si è tornati alla prima query. Chiudere la finestra della query?")});
+    // Held down, the key is one press.
+    EXPECT_FALSE(test::controllo<QAction>(*form, "Precedente1")->autoRepeat());
+
+    // Something else done in the window, then F11: it closes without asking.
+    m_services.messages().clear();
+    avanti(*form);
+    tasto(*form, "Precedente1");
+    ASSERT_EQ(form->livello(), 0);
+    QKeyEvent giu(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+    QCoreApplication::sendEvent(test::controllo<QWidget>(*form, "DBGrid1"), &giu);
+    tasto(*form, "Precedente1");
     EXPECT_TRUE(form->isHidden());
     EXPECT_TRUE(m_services.messages().texts().isEmpty()) << m_services.messages().texts().join('|').toStdString();
 }

@@ -24,7 +24,8 @@ struct R
     const char *condizione;
 };
 
-enum Esito { Accetta, Rifiuta };
+// NessunCampo: refused before the server is asked, nothing being shown.
+enum Esito { Accetta, Rifiuta, NessunCampo };
 
 struct Caso
 {
@@ -79,7 +80,10 @@ TEST_P(Composizione, composesTheLinesAndTheServerAgrees)
         EXPECT_FALSE(ok);
         EXPECT_FALSE(risposta.isOpen());
         ASSERT_EQ(services.messages().texts().size(), 1);
-        EXPECT_EQ(services.messages().texts().first(), kMsgSintassi + QLatin1Char('\n') + engine.ultimoErrore());
+        if (c.esito == NessunCampo)
+            EXPECT_EQ(services.messages().texts().first(), kMsgNessunCampo);
+        else
+            EXPECT_EQ(services.messages().texts().first(), kMsgSintassi + QLatin1Char('\n') + engine.ultimoErrore());
         EXPECT_FALSE(engine.ultimoErrore().isEmpty());
     }
 }
@@ -237,7 +241,11 @@ INSTANTIATE_TEST_SUITE_P(Casi, Composizione, ::testing::Values(
     Caso{"noColumnShownFails",
          {{"CODICE", 0, ""}},
          {kSelect, kFrom, kClienti},
-         Rifiuta, -1},
+         NessunCampo, -1},
+    Caso{"noColumnShownWithAConditionFails",
+         {{"CODICE", 0, "(CODICE > 1)"}},
+         {kSelect, kFrom, kClienti, "WHERE ", "((XX.CODICE > 1))"},
+         NessunCampo, -1},
     Caso{"markerRowsAddNothing",
          {{"CODICE", 1, ""}, {"QUERY SUCCESSIVA", 4, "12"}, {"QUERY BLOCCATA", 7, "X"}},
          {kSelect, "XX.CODICE", kFrom, kClienti},
@@ -323,6 +331,27 @@ INSTANTIATE_TEST_SUITE_P(Casi, Composizione, ::testing::Values(
           "((UPPER (CAST(XX.CITTA AS CHARACTER(256)) ) LIKE UPPER('%NAPOLI%')))", "UNION", kSelect, "XX.CODICE",
           kFrom, kClienti, "WHERE ", "((UPPER (CAST(XX.CITTA AS CHARACTER(256)) ) LIKE UPPER('%ROMA%')))"},
          Accetta, 2, true},
+    // Each block repeats its FROM with the joins of the added tables.
+    Caso{"unionOfJoinedBlocks",
+         {{"CODICE", 6, ""}, {"ZONA", 0, ""}, {"ZONE = A", 9, ""}, {"A.CODICE", 8, "ZONA"},
+          {"A.DESCRIZIONE", 6, "NORD"}, {"QUERY BLOCCATA", 7, ""}, {"CLIENTI", 9, "UNION"},
+          {"CODICE", 1, ""}, {"ZONA", 0, "S"}, {"ZONE = A", 9, ""}, {"A.CODICE", 8, "ZONA"},
+          {"A.DESCRIZIONE", 1, ""}, {"QUERY BLOCCATA", 7, "UNION"}},
+         {kSelect, "XX.CODICE,", "A.DESCRIZIONE", kFrom, kClienti, "LEFT JOIN \"ZONE\"  A", "ON ((A.CODICE=XX.ZONA))",
+          "WHERE ", "((UPPER (CAST(A.DESCRIZIONE AS CHARACTER(256)) ) LIKE UPPER('%NORD%')))", "UNION",
+          kSelect, "XX.CODICE,", "A.DESCRIZIONE", kFrom, kClienti, "LEFT JOIN \"ZONE\"  A", "ON ((A.CODICE=XX.ZONA))",
+          "WHERE ", "((UPPER (CAST(XX.ZONA AS CHARACTER(256)) ) LIKE UPPER('%S%')))"},
+         Accetta, 3, true},
+    // Stored before blocks copied their joins: the header row is named UNION.
+    Caso{"unionOfJoinedBlocksStoredWithUnionHeaders",
+         {{"CODICE", 6, ""}, {"ZONE = A", 9, "P"}, {"A.CODICE", 8, "ZONA"}, {"A.DESCRIZIONE", 6, "(A.DESCRIZIONE = 'SUD')"},
+          {"QUERY BLOCCATA", 7, ""}, {"CLIENTI", 9, "UNION"}, {"CODICE", 1, "(CODICE = 1)"}, {"UNION", 9, ""},
+          {"A.CODICE", 8, "ZONA"}, {"A.DESCRIZIONE", 1, ""}, {"QUERY BLOCCATA", 7, "UNION"}},
+         {kSelect, "XX.CODICE,", "A.DESCRIZIONE", kFrom, kClienti, "LEFT JOIN \"ZONE\"  A",
+          "ON ((A.CODICE=XX.ZONA) AND ((A.DESCRIZIONE = 'SUD')))", "UNION",
+          kSelect, "XX.CODICE,", "A.DESCRIZIONE", kFrom, kClienti, "LEFT JOIN \"ZONE\"  A", "ON ((A.CODICE=XX.ZONA))",
+          "WHERE ", "((XX.CODICE = 1))"},
+         Accetta, 5, true},
     Caso{"unionWithoutEndOfBlockFails",
          {{"CODICE", 6, ""}, {"CITTA", 0, "NAPOLI"}},
          {},

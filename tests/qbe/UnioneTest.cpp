@@ -132,4 +132,60 @@ TEST(Unione, aggiuntaETogliTornanoAllInizio)
     EXPECT_EQ(t.righe(), kBloccata);
 }
 
+// A query with added tables: each block keeps its own joins.
+const auto kConTabelle = righe({{"CODICE", 1}, {"ZONA", 0}, {"ZONE = A", 9}, {"A.CODICE", 8, "ZONA"},
+                                {"A.DESCRIZIONE", 1}, {"AGENTI = B", 3}, {"B.ZONA", 8, "ZONA"}, {"B.NOME", 0},
+                                {"QUERY BLOCCATA", 7}});
+
+TEST(Unione, unBloccoRipeteLeTabelleAggiunte)
+{
+    TabIntTmp t;
+    t.setRighe(kConTabelle);
+    SessioneQuery s;
+    ASSERT_TRUE(AggiungiUnioneQuery(t, QStringLiteral("CLIENTI"), s));
+    EXPECT_EQ(t.righe(),
+              righe({{"CODICE", 6}, {"ZONA", 0}, {"ZONE = A", 9}, {"A.CODICE", 8, "ZONA"}, {"A.DESCRIZIONE", 6},
+                     {"AGENTI = B", 3}, {"B.ZONA", 8, "ZONA"}, {"B.NOME", 0}, {"QUERY BLOCCATA", 7},
+                     {"CLIENTI", 9, "UNION"}, {"CODICE", 1}, {"ZONA", 0}, {"ZONE = A", 9}, {"A.CODICE", 8, "ZONA"},
+                     {"A.DESCRIZIONE", 1}, {"AGENTI = B", 3}, {"B.ZONA", 8, "ZONA"}, {"B.NOME", 0},
+                     {"QUERY BLOCCATA", 7, "UNION"}}));
+    EliminaUltimaQueryAffiancata(t, s);
+    EXPECT_EQ(t.righe(), kConTabelle);
+    EXPECT_FALSE(s.unione());
+}
+
+struct CasoBlocco
+{
+    const char *nome;
+    std::vector<RigaInt> blocco;
+    std::vector<RigaInt> atteso;
+};
+void PrintTo(const CasoBlocco &c, std::ostream *os) { *os << c.nome; }
+
+const auto kPrimoBlocco = righe({{"CODICE", 6}, {"ZONE = A", 9, "P"}, {"A.CODICE", 8, "ZONA"}, {"AGENTI = B", 3},
+                                 {"B.ZONA", 8, "ZONA"}, {"ZONE = C", 9}, {"C.CODICE", 8, "ZONA"},
+                                 {"QUERY BLOCCATA", 7}});
+
+class BloccoUnione : public ::testing::TestWithParam<CasoBlocco> {};
+TEST_P(BloccoUnione, composesWithTheFirstBlocksHeaders)
+{
+    EXPECT_EQ(righeBloccoUnione(GetParam().blocco, kPrimoBlocco), GetParam().atteso);
+}
+INSTANTIATE_TEST_SUITE_P(
+    Casi, BloccoUnione,
+    ::testing::Values(
+        // Stored before the headers were copied whole: each "UNION" header
+        // is the header in the same place of the first block.
+        CasoBlocco{"copiaDiPrima",
+                   righe({{"CODICE", 1}, {"UNION", 9}, {"A.CODICE", 8, "ZONA"}, {"AGENTI = B", 3},
+                          {"B.ZONA", 8, "ZONA"}, {"UNION", 9}, {"C.CODICE", 8, "ZONA"},
+                          {"QUERY BLOCCATA", 7, "UNION"}}),
+                   righe({{"CODICE", 1}, {"ZONE = A", 9, "P"}, {"A.CODICE", 8, "ZONA"}, {"AGENTI = B", 3},
+                          {"B.ZONA", 8, "ZONA"}, {"ZONE = C", 9}, {"C.CODICE", 8, "ZONA"},
+                          {"QUERY BLOCCATA", 7, "UNION"}})},
+        CasoBlocco{"copiaIntera", kPrimoBlocco, kPrimoBlocco},
+        CasoBlocco{"senzaTabelle", righe({{"CODICE", 1}, {"QUERY BLOCCATA", 7, "UNION"}}),
+                   righe({{"CODICE", 1}, {"QUERY BLOCCATA", 7, "UNION"}})}),
+    [](const auto &info) { return std::string(info.param.nome); });
+
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "db/Catalog.h"
 #include "db/Error.h"
+#include "db/Statement.h"
 #include "storedqueries/Classificazioni.h"
 
 #include <gtest/gtest.h>
@@ -176,6 +177,38 @@ TEST_F(Classificazioni, aValueInUseIsRecognisedInItsOwnClassificationOnly)
     EXPECT_FALSE(classificazioneUsata(att(), 2, QStringLiteral("Vendite")));
     EXPECT_TRUE(classificazioneUsata(att(), 2, QStringLiteral("Mensili")));
     EXPECT_FALSE(classificazioneUsata(att(), 1, QStringLiteral("l'anno")));
+}
+
+TEST_F(Classificazioni, aRenameCarriesToTheStoredQueriesOfItsOwnClassification)
+{
+    preparaArchivio(att());
+    valori(1, {{1, "Vendite"}, {2, "Acquisti"}});
+    valori(2, {{1, "Vendite"}});
+    exec(QStringLiteral("INSERT INTO STOQUER (CODICE, CLASSIFICAZIONE1, CLASSIFICAZIONE2) VALUES (1, 'Vendite', 'Vendite')"));
+    exec(QStringLiteral("INSERT INTO STOQUER (CODICE, CLASSIFICAZIONE1) VALUES (2, 'Acquisti')"));
+    exec(QStringLiteral("INSERT INTO STOQUER (CODICE, CLASSIFICAZIONE1) VALUES (3, 'Vendite')"));
+    rinominaClassificazione(att(), tra(), 1, 1, QString::fromUtf8("Vendite d´Italia"));
+    db::Transaction altra(att());
+    const auto classi = [&](int codice) {
+        db::Statement s(att(), altra,
+                        QStringLiteral("SELECT CLASSIFICAZIONE1, CLASSIFICAZIONE2 FROM STOQUER WHERE CODICE=")
+                            + QString::number(codice));
+        db::ResultSet rs = s.open();
+        return rs.next() ? rs.text(0) + QLatin1Char('|') + rs.text(1) : QString();
+    };
+    EXPECT_EQ(classi(1), QString::fromUtf8("Vendite d´Italia|Vendite"));
+    EXPECT_EQ(classi(2), QStringLiteral("Acquisti|"));
+    EXPECT_EQ(classi(3), QString::fromUtf8("Vendite d´Italia|"));
+    EXPECT_TRUE(classificazioneUsata(att(), 1, QString::fromUtf8("Vendite d´Italia")));
+}
+
+TEST_F(Classificazioni, aRenameBeforeAnyStoredQueryOnlyRenames)
+{
+    crea();
+    valori(1, {{1, "Vendite"}});
+    rinominaClassificazione(att(), tra(), 1, 1, QStringLiteral("Acquisti"));
+    db::Transaction altra(att());
+    EXPECT_EQ(descrizioniClassificazione(att(), altra, 1), QStringList{"Acquisti"});
 }
 
 TEST_F(Classificazioni, withoutTheStoredQueriesTheUsageTestFailsWithTheServersReason)

@@ -438,8 +438,24 @@ INSTANTIATE_TEST_SUITE_P(
         CasoMalformato{"interrogationEndMissing",
                        sostituisci("<campo=0;7;2;CITTA;1;>\r\n\r\n<FINEINTERROGAZIONE>", "<campo=0;7;2;CITTA;1;>"),
                        "manca <FINEINTERROGAZIONE> prima di <TESTAASPETTO>"},
-        CasoMalformato{"conditionTooLong",
-                       sostituisci("(CODICE > 1)", QByteArray(1100, 'x')), "Riga 18"},
+        CasoMalformato{"conditionTooLong", sostituisci("(CODICE > 1)", QByteArray(1100, 'x')),
+                       "Riga 18: condizione del campo CODICE troppo lunga (1.100 caratteri, al massimo 1.024)"},
+        // What the columns cannot hold is named by line and field before the
+        // server is asked.
+        CasoMalformato{"titleTooLong", sostituisci("<query=7;Clienti;", "<query=7;" + QByteArray(70000, 'T') + ";"),
+                       "Riga 7: titolo troppo lungo (70.000 caratteri, al massimo 40)"},
+        CasoMalformato{"classificationTooLong",
+                       sostituisci("<query=7;Clienti;CLIENTI;;;;;>",
+                                   "<query=7;Clienti;CLIENTI;;" + QByteArray(21, 'c') + ";;;>"),
+                       "Riga 7: classificazione 1 troppo lunga (21 caratteri, al massimo 20)"},
+        CasoMalformato{"fieldNameTooLong",
+                       sostituisci("<campo=0;7;2;CITTA;1;>", "<campo=0;7;2;" + QByteArray(41, 'N') + ";1;>"),
+                       "Riga 19: nome del campo troppo lungo (41 caratteri, al massimo 40)"},
+        CasoMalformato{"columnNameTooLong",
+                       sostituisci("<campo=0;7;0;CODICE;8;1;0;0;>", "<campo=0;7;0;" + QByteArray(32, 'C') + ";8;1;0;0;>"),
+                       "Riga 24: nome della colonna troppo lungo (32 caratteri, al massimo 31)"},
+        CasoMalformato{"conditionNotInTheCodePage", sostituisci("(CODICE > 1)", "(CITTA = '\xc5\x81\xc3\xb3" "d\xc5\xba')"),
+                       "Riga 18: condizione del campo CODICE: contiene il carattere «Ł» (U+0141)"},
         CasoMalformato{"duplicateRowNumber", sostituisci("<campo=0;7;2;CITTA;1;>", "<campo=0;7;1;CITTA;1;>"),
                        "Riga 21"}),
     [](const auto &info) { return std::string(info.param.nome); });
@@ -503,7 +519,46 @@ TEST_F(ArchivioQuery, aFileThatCannotBeOpenedSaysSo)
     EXPECT_FALSE(esito.completa);
 }
 
+TEST_F(ArchivioQuery, anInterruptedImportStoresNothing)
+{
+    const auto prima = righeTotali(att());
+    const QString file = m_dir.file(QStringLiteral("interrotta.txt"));
+    scriviFile(file, fileValido());
+    platform::RecordingFeedback f;
+    int righe = 0;
+    // Stopped once the query line is stored and its rows are being read.
+    f.interruption = [&righe] { return ++righe > 12; };
+    const EsitoImportazione esito = ImportaDefinizioneQuery(att(), tra(), file, f);
+    EXPECT_TRUE(esito.interrotta);
+    EXPECT_FALSE(esito.completa);
+    EXPECT_TRUE(esito.codici.empty());
+    EXPECT_EQ(messaggioImportazione(esito), QString::fromUtf8("Importazione interrotta: nessuna query è stata memorizzata."));
+    tra().commit();
+    EXPECT_EQ(righeTotali(att()), prima);
+}
+
 // ---- another archive -----------------------------------------------------------------
+
+TEST_F(ArchivioQuery, aDefinitionNamingAFileThatIsNoArchiveStoresNothing)
+{
+    ApritoreDiTest apritore;
+    const auto prima = righeTotali(att());
+    const QString nonArchivio = m_dir.file(QStringLiteral("appunti.fdb"));
+    scriviFile(nonArchivio, "non sono un archivio\r\n");
+    const QString file = m_dir.file(QStringLiteral("appunti.txt"));
+    scriviFile(file, sostituisci("<query=7;Clienti;CLIENTI;;", QByteArray("<query=7;Clienti;CLIENTI;") + nonArchivio.toLocal8Bit() + ";"));
+    platform::RecordingFeedback f;
+    const EsitoImportazione esito = ImportaDefinizioneQuery(att(), tra(), file, f);
+    EXPECT_FALSE(esito.completa);
+    EXPECT_EQ(messaggioImportazione(esito),
+              QString::fromUtf8("File di importazione query non completo.\rRiga 7: l'archivio \"") + nonArchivio
+                  + QString::fromUtf8("\" indicato nel percorso della query non si apre come database: nessuna query "
+                                      "importata"));
+    // Told apart without trying to open it (which shows the open procedure's boxes).
+    EXPECT_EQ(apritore.aperture, 0);
+    EXPECT_TRUE(f.asked.isEmpty());
+    EXPECT_EQ(righeTotali(att()), prima);
+}
 
 TEST_F(ArchivioQuery, aDefinitionNamingAMissingArchiveGoesToTheWorkDatabase)
 {

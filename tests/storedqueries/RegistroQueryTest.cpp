@@ -4,7 +4,9 @@
 
 #include "ArchivioQuery.h"
 
+#include "db/Error.h"
 #include "storedqueries/RegistroQuery.h"
+#include "storedqueries/StoredQueryTables.h"
 
 #include <gtest/gtest.h>
 
@@ -268,6 +270,41 @@ TEST_F(Registro, renumberingToATakenCodeChangesNothing)
 }
 
 // ---- new row, list ------------------------------------------------------------------
+
+TEST_F(Registro, aGenericQueryStoredOnClosingGetsTheNextCodeAndItsRows)
+{
+    query(3, QStringLiteral("Tre"));
+    RigaStoQuer riga;
+    riga.Titolo = QStringLiteral("Clienti di Roma");
+    riga.Tabella = QStringLiteral("CLIENTI");
+    platform::RecordingFeedback f;
+    int scritte = 0;
+    const int codice = MemorizzaQueryGenerica(att(), tra(), riga, [&](int c) {
+        scritte = c;
+        scriviStoInt(att(), tra(), 0, c, {{1, QStringLiteral("CITTA"), 1, QStringLiteral("ROMA")}});
+    }, f);
+    EXPECT_EQ(codice, 4);
+    EXPECT_EQ(scritte, 4);
+    db::Transaction altra(att());
+    const std::optional<RigaStoQuer> letta = leggiStoQuer(altra, 4);
+    ASSERT_TRUE(letta);
+    EXPECT_EQ(letta->Titolo, QStringLiteral("Clienti di Roma"));
+    EXPECT_EQ(letta->Tabella, QStringLiteral("CLIENTI"));
+    EXPECT_EQ(leggiStoInt(att(), altra, 0, 4).size(), 1u);
+    EXPECT_TRUE(f.asked.isEmpty());
+}
+
+TEST_F(Registro, aGenericQueryWhoseRowsFailLeavesNoRowBehind)
+{
+    RigaStoQuer riga;
+    riga.Titolo = QStringLiteral("Rotta");
+    riga.Tabella = QStringLiteral("CLIENTI");
+    platform::RecordingFeedback f;
+    EXPECT_THROW(MemorizzaQueryGenerica(att(), tra(), riga,
+                                        [](int) { throw db::Error(QStringLiteral("STOINT non scrivibile")); }, f),
+                 db::Error);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM STOQUER")), 0);
+}
 
 TEST_F(Registro, aNewRowCancelledIsGoneAgain)
 {

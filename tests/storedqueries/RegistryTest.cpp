@@ -12,6 +12,7 @@
 #include "qbe/Controlli.h"
 #include "qbe/ui/AnswerModel.h"
 #include "qbe/ui/TIBLQueryForm.h"
+#include "storedqueries/RegistroQuery.h"
 #include "storedqueries/StoredQueryTables.h"
 #include "storedqueries/ui/TIBQGenForm.h"
 #include "storedqueries/ui/TMemoNoteForm.h"
@@ -242,6 +243,9 @@ TEST_F(Registry, queryButtonOpensTheQueryWindowOnTheWorkDatabase)
         test::controllo<QPushButton>(*w, "ButtonEseguiInterrogazione")->click();
         for (int r = 0; r < w->answerModel().rowCount(); ++r)
             citta << w->answerModel().index(r, 1).data().toString();
+        // Run and never stored: offered for storing, under a title.
+        m_services.messages().queueAnswer(platform::Answer::Ok);
+        m_services.messages().queueInput(QStringLiteral("Tutti i clienti"));
         w->reject();
     });
     form->ButtonGeneraQuery->click();
@@ -249,7 +253,18 @@ TEST_F(Registry, queryButtonOpensTheQueryWindowOnTheWorkDatabase)
     EXPECT_EQ(tabella, QStringLiteral("CLIENTI"));
     EXPECT_EQ(directory, m_context->DirectoryLavoro);
     EXPECT_EQ(citta, (QStringList{QStringLiteral("ROMA"), QStringLiteral("MILANO")}));
-    EXPECT_TRUE(m_services.messages().texts().isEmpty());
+    EXPECT_EQ(m_services.messages().texts(),
+              (QStringList{QString::fromUtf8("La query non è memorizzata nello storico. Memorizzarla prima di chiudere?"),
+                           QStringLiteral("Query memorizzata nello storico con il numero 1")}));
+    {
+        db::Transaction t(att());
+        const std::optional<storedqueries::RigaStoQuer> memorizzata = storedqueries::leggiStoQuer(t, 1);
+        ASSERT_TRUE(memorizzata);
+        EXPECT_EQ(memorizzata->Titolo, QStringLiteral("Tutti i clienti"));
+        EXPECT_EQ(memorizzata->Tabella, QStringLiteral("CLIENTI"));
+        EXPECT_FALSE(storedqueries::leggiStoInt(att(), t, 0, 1).empty());
+        EXPECT_FALSE(storedqueries::leggiStoAsp(att(), t, 0, 1).empty());
+    }
     EXPECT_TRUE(form->isVisible());
     // The work context is left in a running transaction, as the entry expects.
     EXPECT_TRUE(m_context->transaction().isActive());
@@ -268,12 +283,14 @@ TEST_F(Registry, queryButtonOpensAnotherArchiveOnItsOwnConnection)
         test::controllo<QPushButton>(*w, "ButtonEseguiInterrogazione")->click();
         for (int r = 0; r < w->answerModel().rowCount(); ++r)
             codici << w->answerModel().index(r, 0).data().toString();
+        m_services.messages().queueAnswer(platform::Answer::Cancel);
         w->reject();
     });
     form->ButtonGeneraQuery->click();
     EXPECT_EQ(codici, QStringList{QStringLiteral("VITE")});
     EXPECT_EQ(directory, m_dir.path() + QLatin1Char('/'));
-    EXPECT_TRUE(m_services.messages().texts().isEmpty());
+    EXPECT_EQ(m_services.messages().texts(),
+              QStringList{QString::fromUtf8("La query non è memorizzata nello storico. Memorizzarla prima di chiudere?")});
     // Closed afterwards: the file can be dropped at once.
     db::Attachment a = db::Attachment::attach(altro, test::adminParams());
     EXPECT_NO_THROW(a.dropDatabase());

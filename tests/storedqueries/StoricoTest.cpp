@@ -306,6 +306,23 @@ TEST_F(Finestra, renumberAsksForTheNewCodeAndRefusesATakenOne)
     EXPECT_EQ(inputs[0].prompt, QStringLiteral("Inserire il nuovo codice"));
 }
 
+TEST_F(Finestra, aCodeTakenEverywhereIsOneMessageAndTheGridStaysAsItWas)
+{
+    queryDemo();
+    exec(QStringLiteral("INSERT INTO STOASP VALUES (0, 3, 0, 'CODICE', 8, 1, 0, 0)"));
+    exec(QStringLiteral("INSERT INTO STOINT VALUES (0, 3, 1, 'CODICE', 1, '')"));
+    auto form = storico();
+    ASSERT_TRUE(form->posiziona(1));
+    const QList<int> prima = form->codiciMostrati();
+    m_services.messages().queueInput(QStringLiteral("3"));
+    form->Riassegnanumeroquery1->trigger();
+    EXPECT_EQ(testi(), QStringList{QString::fromUtf8("Codice già occupato STOQUER, STOINT, STOASP")});
+    EXPECT_EQ(form->codiciMostrati(), prima);
+    EXPECT_EQ(form->codiceCorrente(), 1);
+    EXPECT_EQ(form->GridStorico->model()->rowCount(), 3);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM STOINT WHERE CODICE1=0 AND CODICE2=1")), 2);
+}
+
 TEST_F(Finestra, aQuerySavedToAFileComesBackAsANewQuery)
 {
     queryDemo();
@@ -442,7 +459,7 @@ TEST_F(FinestraClassi, cancelAddsNothing)
     EXPECT_TRUE(testi().isEmpty());
 }
 
-TEST_F(FinestraClassi, editRenamesAndLeavesTheStoredQueriesAlone)
+TEST_F(FinestraClassi, editRenamesAndCarriesTheNewTextToTheStoredQueries)
 {
     queryDemo();
     auto form = apri(1);
@@ -454,9 +471,14 @@ TEST_F(FinestraClassi, editRenamesAndLeavesTheStoredQueriesAlone)
     form->ButtonEdit->click();
     EXPECT_EQ(form->righe(), (Righe{{1, "Acquisti"}, {2, "Anagrafiche"}}));
     EXPECT_EQ(form->CODICE->text(), QStringLiteral("1"));
-    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM STOQUER WHERE CLASSIFICAZIONE1='Vendite'")), 2);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM STOQUER WHERE CLASSIFICAZIONE1='Vendite'")), 0);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM STOQUER WHERE CLASSIFICAZIONE1='Acquisti'")), 2);
     EXPECT_EQ(m_services.messages().inputs()[1].caption, QStringLiteral("Modifica"));
     EXPECT_EQ(m_services.messages().inputs()[1].defaultValue, QStringLiteral("Vendite"));
+    // Renamed, the value is still in use: deleting it is refused.
+    form->ButtonElimina->click();
+    EXPECT_EQ(testi(), QStringList{"Descrizione utilizzata nello storico"});
+    EXPECT_EQ(form->righe(), (Righe{{1, "Acquisti"}, {2, "Anagrafiche"}}));
 }
 
 TEST_F(FinestraClassi, deleteRefusesAValueInUseAndAsksForTheOthers)

@@ -310,7 +310,12 @@ INSTANTIATE_TEST_SUITE_P(
         // Rows of a chained query with the same Codice2 do not collide.
         Collisione{"EXECUTE BLOCK AS BEGIN INSERT INTO STOQUER (CODICE) VALUES (7); "
                    "INSERT INTO STOASP (CODICE1, CODICE2, NCAMPO) VALUES (0, 7, 0); END",
-                   {QStringLiteral("M:Codice già occupato STOQUER"), QStringLiteral("M:Codice già occupato STOASP")}}));
+                   {QStringLiteral("M:Codice già occupato STOQUER, STOASP")}},
+        // Taken everywhere: one message, not one box per table.
+        Collisione{"EXECUTE BLOCK AS BEGIN INSERT INTO STOQUER (CODICE) VALUES (7); "
+                   "INSERT INTO STOINT (CODICE1, CODICE2, NUMERO) VALUES (0, 7, 1); "
+                   "INSERT INTO STOASP (CODICE1, CODICE2, NCAMPO) VALUES (0, 7, 0); END",
+                   {QStringLiteral("M:Codice già occupato STOQUER, STOINT, STOASP")}}));
 
 TEST_F(Tabelle, rowsOfOneKeyAreReplacedWholeAndReadInOrder)
 {

@@ -83,6 +83,31 @@ void GrigliaQuery::editorCreato(QLineEdit *editor)
     editor->installEventFilter(this);
 }
 
+bool GrigliaQuery::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    // A click on the current cell starts its editor only after the double
+    // click interval, and until then the view refuses the edit a key asks
+    // for and spends the key on a search of the rows. A key means editing
+    // now: the waiting edit is stopped first (the view stops it for a
+    // change of current cell, which it then does not take as an edit).
+    if (trigger == AnyKeyPressed)
+        QTableView::edit(index, CurrentChanged, nullptr);
+    return QTableView::edit(index, trigger, event);
+}
+
+void GrigliaQuery::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier && !m_editor && model()) {
+        const QModelIndex index = currentIndex();
+        if (index.isValid() && (model()->flags(index) & Qt::ItemIsEditable)) {
+            model()->setData(index, QString(), Qt::EditRole);
+            event->accept();
+            return;
+        }
+    }
+    QTableView::keyPressEvent(event);
+}
+
 void GrigliaQuery::keyReleaseEvent(QKeyEvent *event)
 {
     if (tastoFunzione(event->key()) && !event->isAutoRepeat()) {

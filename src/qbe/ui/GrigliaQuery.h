@@ -6,6 +6,11 @@
 // itself and from its cell editor. postEdit() writes a pending cell edit
 // into the model, as a button does before it reads the interrogation.
 //
+// Typing into the current cell opens its editor with what is typed, also
+// right after a click on that cell (the view would otherwise wait to see
+// whether the click becomes a double click and drop the keys meanwhile);
+// Delete empties an editable cell that is not being edited.
+//
 // A model that fetches its rows as the view scrolls only knows the rows it
 // has read; Ctrl+End and the vertical scroll bar taken to its bottom mean
 // the last record, so the grid asks for the rest (fineRichiesta) first.
@@ -28,6 +33,7 @@ public:
     void postEdit();
     // The open cell editor, if any.
     QLineEdit *editorAperto() const;
+    using QTableView::edit;
 
 signals:
     void tastoRilasciato(int key);
@@ -36,6 +42,8 @@ signals:
     void fineRichiesta();
 
 protected:
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;

@@ -50,6 +50,8 @@ namespace vardof::qbe {
 namespace {
 
 const QString kMsgBloccata = QStringLiteral("Attenzione: operazione non possibile, la Query è bloccata!");
+const QString kMsgChiudereDopoRitorno =
+    QStringLiteral("Si è tornati alla prima query. Chiudere la finestra della query?");
 
 QLabel *etichetta(const QString &testo, QWidget *parent)
 {
@@ -174,6 +176,9 @@ TIBLQueryForm::TIBLQueryForm(QWidget *owner, int numeroUtente, db::Attachment &c
         b->setAutoDefault(false);
     apriStoreParametri();
     SettaggioControlli();
+    ButtonEseguiInterrogazione->installEventFilter(this);
+    ButtonRitornaQuery->installEventFilter(this);
+    qApp->installEventFilter(this);
 }
 
 TIBLQueryForm::~TIBLQueryForm()
@@ -384,6 +389,8 @@ void TIBLQueryForm::costruisciMenu()
     // answer face they do nothing.
     for (QAction *a : {Precedente1, Successiva1}) {
         a->setShortcutContext(Qt::WindowShortcut);
+        // A key held down is one press: it never walks back and then closes.
+        a->setAutoRepeat(false);
         addAction(a);
     }
     connect(Precedente1, &QAction::triggered, this, &TIBLQueryForm::Precedente1Click);
@@ -478,10 +485,12 @@ void TIBLQueryForm::FormActivate()
         CheckArchiviStorico();
     if (m_eseguiAllApertura) {
         m_tabInt.setCurrentRow(DBGrid1->currentIndex().row());
-        if (m_engine->EseguiInterrogazione(m_tabInt, m_tabella, m_risposta))
+        if (m_engine->EseguiInterrogazione(m_tabInt, m_tabella, m_risposta)) {
+            m_eseguita = true;
             SettaFormRisposta();
-        else
+        } else {
             m_answerModel->reset();
+        }
     }
 }
 
@@ -526,6 +535,7 @@ bool TIBLQueryForm::eseguiInterrogazione()
     m_aspettoDaApplicare.reset();
     const bool ok = m_engine->EseguiInterrogazione(m_tabInt, m_tabella, m_risposta);
     rigaCorrenteInterrogazione(m_tabInt.currentRow());
+    m_eseguita = m_eseguita || ok;
     if (ok)
         SettaFormRisposta();
     else
@@ -687,6 +697,7 @@ void TIBLQueryForm::SettaFormRisposta()
         connect(a, &QAction::triggered, this, [this, i] { MostraCampo(i); });
     }
     DBGrid2->setFocus();
+    m_cambioFaccia.restart();
 }
 
 void TIBLQueryForm::mostraInterrogazione()
@@ -703,6 +714,7 @@ void TIBLQueryForm::mostraInterrogazione()
     SettaggioControlli();
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     DBGrid2->hide();
+    m_cambioFaccia.restart();
 }
 
 void TIBLQueryForm::ButtonRitornaQueryClick()
@@ -711,7 +723,8 @@ void TIBLQueryForm::ButtonRitornaQueryClick()
         MostraUnRecord();
     const bool aspettoMemorizzato =
         sessione().modoStorico() && sessione().codice1() != storedqueries::kCodice1SenzaAspetto;
-    if (aspettoMemorizzato)
+    // A generic query that may be stored on closing keeps its look too.
+    if (aspettoMemorizzato || m_nuovaQueryStorico)
         SalvaAspetto();
     mostraInterrogazione();
 
@@ -739,7 +752,7 @@ void TIBLQueryForm::ButtonChiudiClick()
 {
     m_intModel->setModificaInterna(true);
     DBGrid1->postEdit();
-    const bool chiudibile = !sessione().modoStorico() || ChiusuraStorico();
+    const bool chiudibile = sessione().modoStorico() ? ChiusuraStorico() : ChiusuraGenerica();
     m_intModel->setModificaInterna(false);
     if (!chiudibile)
         return;
@@ -1789,10 +1802,20 @@ void TIBLQueryForm::Precedente1Click()
 {
     if (rispostaVisibile() || Panel4->isHidden())
         return;
-    if (sessione().catena() && livello() > 0 && !LabelPrec->isHidden())
+    if (sessione().catena() && livello() > 0 && !LabelPrec->isHidden()) {
         PassaAQueryPrecedente(true);
-    else
-        ButtonChiudiClick();
+        m_f11HaRisalito = livello() == 0;
+        return;
+    }
+    // F11 again right after the F11 that came back to the first query (no
+    // other key or click between) is asked about: pressed twice from the
+    // chained query it would otherwise close the whole window.
+    if (m_f11HaRisalito) {
+        m_f11HaRisalito = false;
+        if (!platform::confirm(kMsgChiudereDopoRitorno))
+            return;
+    }
+    ButtonChiudiClick();
 }
 
 void TIBLQueryForm::Successiva1Click()

@@ -27,6 +27,7 @@
 #include "qbe/TabRispTmp.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 
@@ -70,6 +71,15 @@ public:
     void setEseguiAllApertura(bool on) { m_eseguiAllApertura = on; }
     void setFileImpostazioni(const QString &path) { m_fileImpostazioni = path; }
     void setNomeExport(const QString &nome) { m_nomeExport = nome; }
+    // The registry's generic mode: a query that was run but never stored is
+    // offered for storing when the window closes, as a changed stored query
+    // is. The hook asks what it needs, creates the stored query, calls
+    // `scriviRighe` with its code (the window writes the interrogation and
+    // the appearance under (0, code); a db::Error thrown there makes the
+    // hook take its row back and rethrow) and answers the code; 0 when
+    // nothing was stored (cancelled, or refused and told).
+    using NuovaQueryStorico = std::function<int(const std::function<void(int codice)> &scriviRighe)>;
+    void setNuovaQueryStorico(NuovaQueryStorico hook) { m_nuovaQueryStorico = std::move(hook); }
 
     // ---- state -------------------------------------------------------------
     int numeroUtente() const { return m_utente; }
@@ -142,6 +152,8 @@ public:
     double codice2Corrente() const { return m_corrente->codice2Aspetto(); }
     // The stored-mode part of closing: true when the window may close.
     bool ChiusuraStorico();
+    // The same for a query of the generic mode: the offer to store it.
+    bool ChiusuraGenerica();
     // Whether the query that follows this one accepts the new answer; the
     // chain operations replace it. Without them: accepted.
     std::function<bool()> ValidazioneNuovaRisposta;
@@ -192,6 +204,10 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // The second click of a double click on "&Esegui Query" or "&Ritorna a
+    // Query" (which stand where the other was) is not taken; any key or
+    // click other than F11 ends a run of F11 presses.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // ---- controls ----------------------------------------------------------
@@ -311,6 +327,10 @@ private:
     bool m_attivata = false;
     bool m_chiusa = false;
     bool m_singoloRecord = false;
+    bool m_eseguita = false;        // an answer was shown since the window opened
+    bool m_f11HaRisalito = false;   // the last key was an F11 that moved back to level 0
+    QElapsedTimer m_cambioFaccia;   // since the last switch between the two faces
+    NuovaQueryStorico m_nuovaQueryStorico;
     QByteArray m_statoIntestazione; // the answer grid's header while the single record shows
     int m_tabRecRigaRisposta = -1;
     int m_tabRecColonnaRisposta = -1;

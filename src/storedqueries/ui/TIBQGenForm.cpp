@@ -432,6 +432,10 @@ void TIBQGenForm::ApriQuery(const QString &tabella, const QString &percorso, con
         form.setArchivio(platform::extractFilePath(percorso.isEmpty() ? m_context->Archivio : percorso));
         if (storico)
             form.setModoStorico(storico->codice1, storico->codice2, storico->nomeExport);
+        else
+            form.setNuovaQueryStorico([this, nome, percorso](const std::function<void(int)> &scriviRighe) {
+                return memorizzaQueryGenerica(nome, percorso, scriviRighe);
+            });
         m_inApertura = true;
         form.exec();
         m_inApertura = false;
@@ -452,6 +456,33 @@ void TIBQGenForm::ApriQuery(const QString &tabella, const QString &percorso, con
         LayoutSceltaTabella();
         EditTabella->setFocus();
     }
+}
+
+int TIBQGenForm::memorizzaQueryGenerica(const QString &tabella, const QString &percorso,
+                                        const std::function<void(int codice)> &scriviRighe)
+{
+    QString titolo = tabella;
+    for (;;) {
+        const std::optional<QString> risposta = platform::inputBox(
+            QStringLiteral("Memorizza query - Ditta: ") + NomeProgetto, QStringLiteral("Titolo della query (max 40 car.)"),
+            titolo);
+        if (!risposta)
+            return 0;
+        // Left empty, the query is titled by its table.
+        titolo = risposta->trimmed().isEmpty() ? tabella : risposta->trimmed();
+        if (titolo.size() <= 40)
+            break;
+        platform::warning(QStringLiteral("Il titolo non può superare i 40 caratteri"));
+    }
+    RigaStoQuer riga;
+    riga.Titolo = titolo;
+    riga.Tabella = tabella;
+    riga.Percorso = testoCampo(percorso);
+    platform::MessageBoxFeedback avvisi;
+    const int codice =
+        MemorizzaQueryGenerica(m_context->database(), m_context->transaction(), riga, scriviRighe, avvisi);
+    platform::information(QStringLiteral("Query memorizzata nello storico con il numero %1").arg(codice));
+    return codice;
 }
 
 } // namespace vardof::storedqueries

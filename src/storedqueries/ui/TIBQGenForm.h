@@ -182,6 +182,11 @@ private:
     // The query window over `tabella` (of the work database, or of the
     // database file `percorso`), in stored mode when a key is given.
     void ApriQuery(const QString &tabella, const QString &percorso, const std::optional<ChiaveStorico> &storico);
+    // A query built on `tabella` in the generic mode, stored as the query
+    // window closes: asks for its title and makes it a stored query whose
+    // rows `scriviRighe` writes. The new code; 0 when cancelled or refused.
+    int memorizzaQueryGenerica(const QString &tabella, const QString &percorso,
+                               const std::function<void(int codice)> &scriviRighe);
 
     void creaStorico(QWidget *alto, QGridLayout *griglia);
     void SettaInterfaccia(int stato);

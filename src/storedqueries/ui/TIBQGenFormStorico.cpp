@@ -749,6 +749,13 @@ void TIBQGenForm::IBLQueryFormRiassegnanumeroquery1Click()
     }
     bool fatto = false;
     try {
+        // A code already taken is refused before the list is touched: the
+        // grid stays as it was, on the same row.
+        const QStringList occupate = tabelleConCodice(m_context->database(), *m_traStorico, nuovo);
+        if (!occupate.isEmpty()) {
+            platform::showMessage(messaggioCodiceOccupato(occupate));
+            return;
+        }
         m_tabStoQuer->close();
         fatto = RiassegnaNumero(m_context->database(), *m_traStorico, vecchio, nuovo);
     } catch (const db::Error &e) {
