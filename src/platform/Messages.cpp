@@ -34,6 +34,7 @@ bool buttonsAllow(Buttons buttons, Answer answer)
     case Buttons::Ok:
         return answer == Answer::Ok;
     case Buttons::YesNo:
+    case Buttons::YesNoDefaultNo:
         return answer == Answer::Yes || answer == Answer::No;
     case Buttons::OkCancel:
         return answer == Answer::Ok || answer == Answer::Cancel;
@@ -51,6 +52,7 @@ Answer fitAnswer(Buttons buttons, Answer answer)
     case Buttons::Ok:
         return Answer::Ok;
     case Buttons::YesNo:
+    case Buttons::YesNoDefaultNo:
         return answer == Answer::Cancel ? Answer::No : Answer::Yes;
     case Buttons::YesNoCancel:
         return Answer::Yes; // only Ok gets here
@@ -83,6 +85,11 @@ void error(const QString &text)
 bool confirm(const QString &text)
 {
     return messages().show(Confirmation, QString(), text, Buttons::YesNo) == Answer::Yes;
+}
+
+bool confirmDefaultNo(const QString &text)
+{
+    return messages().show(Confirmation, QString(), text, Buttons::YesNoDefaultNo) == Answer::Yes;
 }
 
 bool confirmOkCancel(const QString &text)

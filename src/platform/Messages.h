@@ -11,7 +11,9 @@
 namespace vardof::platform {
 
 enum MessageKind { Plain, Information, Warning, Error, Confirmation };
-enum class Buttons { Ok, YesNo, OkCancel, YesNoCancel };
+// YesNoDefaultNo: Yes and No with No taking Enter, for a question whose Yes
+// changes many rows at once.
+enum class Buttons { Ok, YesNo, OkCancel, YesNoCancel, YesNoDefaultNo };
 enum class Answer { Ok, Cancel, Yes, No };
 
 class IMessages
@@ -44,6 +46,7 @@ void information(const QString &text);
 void warning(const QString &text);
 void error(const QString &text);
 bool confirm(const QString &text);          // Yes/No; true on Yes
+bool confirmDefaultNo(const QString &text); // Yes/No with No as default; true on Yes
 bool confirmOkCancel(const QString &text);  // true on OK
 Answer confirmYesNoCancel(const QString &text);
 std::optional<QString> inputBox(const QString &caption, const QString &prompt,

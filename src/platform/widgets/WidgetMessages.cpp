@@ -48,6 +48,7 @@ QList<ItalianButton> italianButtons(Buttons buttons)
     case Buttons::Ok:
         return {ok};
     case Buttons::YesNo:
+    case Buttons::YesNoDefaultNo:
         return {yes, no};
     case Buttons::OkCancel:
         return {ok, cancel};
@@ -89,7 +90,7 @@ std::unique_ptr<QMessageBox> buildMessageBox(MessageKind kind, const QString &ca
     const QList<ItalianButton> list = italianButtons(buttons);
     for (const ItalianButton &b : list)
         box->addButton(b.standard)->setText(QString::fromUtf16(b.text));
-    box->setDefaultButton(list.front().standard);
+    box->setDefaultButton(buttons == Buttons::YesNoDefaultNo ? QMessageBox::No : list.front().standard);
     // QMessageBox sizes itself to its text: a spacer across its grid keeps
     // it as wide as its caption.
     if (auto *grid = qobject_cast<QGridLayout *>(box->layout()))
@@ -97,7 +98,7 @@ std::unique_ptr<QMessageBox> buildMessageBox(MessageKind kind, const QString &ca
                       grid->rowCount(), 0, 1, grid->columnCount());
     if (buttons == Buttons::Ok)
         box->setEscapeButton(QMessageBox::Ok);
-    else if (buttons == Buttons::YesNo)
+    else if (buttons == Buttons::YesNo || buttons == Buttons::YesNoDefaultNo)
         box->setEscapeButton(QMessageBox::No);
     else
         box->setEscapeButton(QMessageBox::Cancel);
