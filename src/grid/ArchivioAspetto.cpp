@@ -135,9 +135,10 @@ QStringList creazioneTabx()
             QStringLiteral("CONSTRAINT TABX_CHIAVEPRIMARIA PRIMARY KEY (CODICE))")};
 }
 
-void CreaTabelleAspetto(db::Attachment &impostazioni)
+bool CreaTabelleAspetto(db::Attachment &impostazioni)
 {
     db::Transaction tra(impostazioni);
+    bool create = false;
     const std::pair<QString, QStringList> tabelle[] = {
         {QStringLiteral("STOASP1"), creazioneStoasp1()},
         {QStringLiteral("STOPOS1"), creazioneStopos1()},
@@ -145,10 +146,13 @@ void CreaTabelleAspetto(db::Attachment &impostazioni)
         {QStringLiteral("TABX"), creazioneTabx()},
     };
     for (const auto &[nome, creazione] : tabelle) {
-        if (!db::queryValue(impostazioni, tra, esistenza(nome)))
+        if (!db::queryValue(impostazioni, tra, esistenza(nome))) {
             db::executeSql(impostazioni, tra, creazione.join(QLatin1Char('\n')));
+            create = true;
+        }
     }
     tra.commit();
+    return create;
 }
 
 bool aspettoCambiato(const std::vector<RigaAspetto> &memorizzate, const std::vector<ColonnaAttuale> &colonne,
@@ -611,15 +615,34 @@ QStringList pulizia(const QString &tabella, int utente, const std::optional<QStr
     return sql;
 }
 
-void pulisciAspetti(db::Attachment &att, db::Transaction &tra, int utente, const std::optional<QString> &progetto,
-                    const std::optional<QString> &situazione)
+EsitoPulizia pulisciAspetti(db::Attachment &att, db::Transaction &tra, int utente,
+                            const std::optional<QString> &progetto, const std::optional<QString> &situazione)
 {
+    EsitoPulizia esito;
     // An archive whose grids never stored a layout has neither table: there
     // is then nothing to clean, which is no error for the user.
-    for (const QString &tabella : {QStringLiteral("STOASP1"), QStringLiteral("STOPOS1")})
-        if (db::catalog::relationExists(tra, tabella))
-            db::executeSql(att, tra, pulizia(tabella, utente, progetto, situazione).join(QLatin1Char('\n')));
+    for (const QString &tabella : {QStringLiteral("STOASP1"), QStringLiteral("STOPOS1")}) {
+        if (!db::catalog::relationExists(tra, tabella))
+            continue;
+        QStringList sql = pulizia(tabella, utente, progetto, situazione);
+        if (tabella == QLatin1String("STOASP1")) {
+            // A layout is the rows of one project and situation: counted
+            // before they go, with the same condition.
+            QStringList conta = sql;
+            conta.first().replace(QStringLiteral("DELETE FROM STOASP1"),
+                                  QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT CODICEPROGETTO, "
+                                                 "CODICESITUAZIONE FROM STOASP1"));
+            conta << QStringLiteral(")");
+            const db::FieldValue n = db::queryValue(att, tra, conta.join(QLatin1Char('\n')));
+            esito.aspetti = n ? db::toInt64(*n).value_or(0) : 0;
+        }
+        db::Statement st(att, tra, sql.join(QLatin1Char('\n')), db::ParamStyle::AsWritten);
+        st.execute();
+        if (tabella == QLatin1String("STOPOS1"))
+            esito.ricerche = st.rowsAffected();
+    }
     tra.commit();
+    return esito;
 }
 
 } // namespace vardof::grid

@@ -47,8 +47,12 @@ QStringList creazioneStopos1();
 QStringList creazioneSetgrid();
 QStringList creazioneTabx();
 
-// Creates STOASP1, STOPOS1, SETGRID and TABX where missing, in one transaction.
-void CreaTabelleAspetto(db::Attachment &impostazioni);
+// Creates STOASP1, STOPOS1, SETGRID and TABX where missing, in one
+// transaction of its own, committed. True when it created any: a snapshot
+// transaction of the same database started before then cannot create a
+// table of its own until it is ended (the server counts the catalogue's
+// change as a concurrent update).
+bool CreaTabelleAspetto(db::Attachment &impostazioni);
 
 // One row of the layout table.
 struct RigaAspetto
@@ -228,9 +232,17 @@ std::optional<int> codiceUtenteDaVoce(const QString &voce);
 QStringList pulizia(const QString &tabella, int utente, const std::optional<QString> &progetto,
                     const std::optional<QString> &situazione);
 
+// What a cleanup removed: the layouts (one per project and situation) and
+// the rows of the search-dialog memory.
+struct EsitoPulizia
+{
+    qint64 aspetti = 0;
+    qint64 ricerche = 0;
+};
+
 // Deletes the STOASP1 and STOPOS1 rows of a user in `tra` and commits it.
-void pulisciAspetti(db::Attachment &att, db::Transaction &tra, int utente, const std::optional<QString> &progetto,
-                    const std::optional<QString> &situazione);
+EsitoPulizia pulisciAspetti(db::Attachment &att, db::Transaction &tra, int utente,
+                            const std::optional<QString> &progetto, const std::optional<QString> &situazione);
 
 } // namespace vardof::grid
 

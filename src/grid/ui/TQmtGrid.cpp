@@ -266,10 +266,11 @@ std::vector<CampoRisultato> TQmtGrid::campiRisultato(const QString &testo) const
     return campi;
 }
 
-void TQmtGrid::CreaTabelleAspetto()
+bool TQmtGrid::CreaTabelleAspetto()
 {
     if (db::Attachment *db = databaseImpostazioni())
-        grid::CreaTabelleAspetto(*db);
+        return grid::CreaTabelleAspetto(*db);
+    return false;
 }
 
 // ---- opening ------------------------------------------------------------------------

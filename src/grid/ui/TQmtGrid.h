@@ -130,7 +130,8 @@ public:
     // Binds a source (nullptr binds the previous one again): takes over its
     // before-open and after-open handlers, reads the user's grid settings.
     void SetSorgenteDati(SorgenteDati *sorgente);
-    void CreaTabelleAspetto();
+    // True when it created any of the tables (see grid::CreaTabelleAspetto).
+    bool CreaTabelleAspetto();
     void SalvaAspetto();
     void CaricaAspetto();
     void RipristinaSorgente();

@@ -235,8 +235,12 @@ void TStoSQL::Creazione()
     try {
         if (!m_context->isConnected())
             throw db::Error(QStringLiteral("Archivio non collegato"));
+        // The grid's layout tables are made first, in a transaction of
+        // their own: the work transaction, which the copy into TMP222 uses
+        // to create that table, must start after them (or start again).
+        if (GridSQL->CreaTabelleAspetto() && m_context->transaction().isActive())
+            m_context->transaction().commit();
         apriOCreaStoSql(m_context->transaction());
-        GridSQL->CreaTabelleAspetto();
         m_sorgente->attach(m_context->database(), m_context->transaction());
         GridSQL->SetSorgenteDati(m_sorgente.get());
         m_funzionante = true;
@@ -370,6 +374,18 @@ void TStoSQL::ButtonMemorizzaClick()
 void TStoSQL::Memorizza()
 {
     prendiCampi();
+    // A row without a title cannot be told from the others in the list, and
+    // one without a text has nothing to run.
+    if (m_corrente.titolo.trimmed().isEmpty()) {
+        platform::warning(QStringLiteral("Specificare un titolo"));
+        EditTitolo->setFocus();
+        return;
+    }
+    if (m_corrente.sql.trimmed().isEmpty()) {
+        platform::warning(QStringLiteral("Specificare il testo SQL"));
+        MemoSQL->setFocus();
+        return;
+    }
     try {
         scriviRiga(m_context->transaction(), m_corrente, m_nuova);
         m_context->transaction().commit();
@@ -442,12 +458,25 @@ void TStoSQL::ButtonEseguiClick()
     }
     const QString testo = m_corrente.sql;
     try {
+        // The server says what the command is: one that changes every row
+        // of its table is asked first, and the rows a change touched are told.
+        bool cambiaRighe = false;
+        if (eComando(testo)) {
+            const QString tabella = tabellaTutteLeRighe(m_context->transaction(), testo);
+            if (!tabella.isEmpty() && !platform::confirmDefaultNo(domandaTutteLeRighe(tabella)))
+                return;
+            db::Statement st(m_context->transaction(), testo, db::ParamStyle::Named);
+            const db::StatementKind tipo = st.kind();
+            cambiaRighe = tipo == db::StatementKind::Insert || tipo == db::StatementKind::Update
+                          || tipo == db::StatementKind::Delete;
+        }
         const std::optional<ValoriParametri> parametri = chiediParametri(testo);
         if (!parametri)
             return;
         if (eComando(testo)) {
-            eseguiComando(m_context->transaction(), testo, *parametri);
-            platform::information(QStringLiteral("Script SQL eseguito correttamente"));
+            const qint64 righe = eseguiComando(m_context->transaction(), testo, *parametri);
+            platform::information(QStringLiteral("Script SQL eseguito correttamente")
+                                  + (cambiaRighe ? QLatin1Char('\r') + righeInteressate(righe) : QString()));
             ricarica(m_corrente.codice);
         } else {
             mostraRisultato()(*this, testo, *parametri);
@@ -608,7 +637,10 @@ void TSelectRisForm::apri()
     m_sorgente->attach(m_context->database(), m_context->transaction());
     GridRisultato->CodiceProgetto = m_context->CodiceProgetto;
     GridRisultato->DatabaseImpostazioni = &m_context->database();
-    GridRisultato->CreaTabelleAspetto();
+    // As in the list window: the work transaction, which creates TMP222,
+    // starts again after the layout tables were made.
+    if (GridRisultato->CreaTabelleAspetto() && m_context->transaction().isActive())
+        m_context->transaction().commit();
     GridRisultato->SetSorgenteDati(m_sorgente.get());
     m_sorgente->open();
 }
