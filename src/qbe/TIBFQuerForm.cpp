@@ -201,8 +201,38 @@ void TIBFQuerForm::segnalaErrore(const QString &sql)
     }
 }
 
+QString suggerimentoConfronto(const TabIntTmp &tab)
+{
+    // Symbols and the comparison words that no search text starts with;
+    // IN and NOT are left out, being also words of ordinary text.
+    static const QRegularExpression operatore(
+        QStringLiteral("^\\s*(=|<>|!=|<=|>=|<|>|(LIKE|BETWEEN|STARTING|CONTAINING|IS\\s+(NOT\\s+)?NULL)\\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    for (const RigaInt &r : tab.righe()) {
+        if (!eColonna(r.Mostra) || r.Condizione.trimmed().isEmpty() || !operatore.match(r.Condizione).hasMatch())
+            continue;
+        const QString condizione = r.Condizione.trimmed();
+        return QStringLiteral("La condizione del campo %1 (%2) inizia con un operatore: così viene cercata come testo "
+                              "e non trova righe.\nUn confronto si scrive tra parentesi con il nome del campo, ad "
+                              "esempio (%1 %2)")
+            .arg(r.Nome, condizione);
+    }
+    return QString();
+}
+
 bool TIBFQuerForm::EseguiInterrogazione(TabIntTmp &tab, const QString &tabellaFinestra, TabRispTmp &risposta)
 {
+    if (const QString suggerimento = suggerimentoConfronto(tab); !suggerimento.isEmpty() && !m_modoClipboard) {
+        m_ultimoErrore = suggerimento;
+        risposta.close();
+        if (m_avvisi) {
+            m_avvisi->tell(platform::Warning, suggerimento);
+        } else {
+            platform::MessageBoxFeedback predefiniti;
+            predefiniti.tell(platform::Warning, suggerimento);
+        }
+        return false;
+    }
     SessioneQuery &sessione = *m_sessione;
     const int livello = sessione.livello();
     const QString &archivio = sessione.archivio();

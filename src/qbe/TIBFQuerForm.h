@@ -46,6 +46,12 @@ inline const QString kMsgNessunCampo = QStringLiteral(
 // number ("Token unknown" on ","), in the statement `sql`.
 bool virgolaDecimaleRifiutata(const QString &errore, const QString &sql);
 
+// A condition typed without parentheses is searched for as text: one that
+// starts with a comparison ("= 'SU'", "> 100", "LIKE 'A%'") would only find
+// rows holding those characters. The hint for the first such row of `tab`,
+// with the comparison written as it should be; empty when there is none.
+QString suggerimentoConfronto(const TabIntTmp &tab);
+
 class TIBFQuerForm
 {
 public:

@@ -1,6 +1,7 @@
 #include "tabletools/Azioni.h"
 
 #include "context/SqlBuilders.h"
+#include "core/CellFormat.h"
 #include "db/Error.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
@@ -175,11 +176,13 @@ db::FieldValue valorePerColonna(const TabellaEditor &tabella, const QString &nom
 // leave the row alone. Every new text is read as a value of the column
 // before the first row changes, so a text that does not read stops the
 // action with nothing changed.
-void perRiga(TabellaEditor &tabella, const QStringList &statement, const QString &campo,
-             platform::RunFeedback &feedback, const std::function<std::optional<QString>(const QString &)> &cambia,
-             const std::function<bool(const RigaLetta &, const QString &vecchio, const QString &nuovo,
-                                      const db::Error &)> &rifiutata = {})
+EsitoAzione perRiga(TabellaEditor &tabella, const QStringList &statement, const QString &campo,
+                    platform::RunFeedback &feedback,
+                    const std::function<std::optional<QString>(const QString &)> &cambia,
+                    const std::function<bool(const RigaLetta &, const QString &vecchio, const QString &nuovo,
+                                             const db::Error &)> &rifiutata = {})
 {
+    EsitoAzione esito;
     const std::vector<RigaLetta> righe = tabella.leggi(statement, {campo});
     const QString nome = tabella.nomeColonna(campo);
     struct Cambio
@@ -202,20 +205,31 @@ void perRiga(TabellaEditor &tabella, const QStringList &statement, const QString
             const RigaLetta &r = righe[i];
             try {
                 tabella.aggiorna(r.identita, {{nome, cambio->valore}});
+                ++esito.modificate;
             } catch (const db::Error &e) {
                 if (!rifiutata || !rifiutata(r, cambio->vecchio, cambio->nuovo, e))
                     throw;
+                ++esito.eliminate;
             }
             ++cambio;
         }
         feedback.step(++fatte, qint64(righe.size()));
     }
     feedback.report(fatte, qint64(righe.size()));
+    return esito;
+}
+
+// A statement action: the rows it touched, as the server counts them.
+qint64 righeDi(db::Transaction &tra, const QString &sql)
+{
+    db::Statement st(tra, sql, db::ParamStyle::AsWritten);
+    st.execute();
+    return st.rowsAffected();
 }
 
 // Codes 2 and 3 on a column that is not text: the values go as parameters
 // of the column's type (a date written as text would be read month first).
-void perValore(TabellaEditor &tabella, const Azione &a)
+qint64 perValore(TabellaEditor &tabella, const Azione &a)
 {
     const QString nome = tabella.nomeColonna(a.campo1);
     const QString c = db::quotedName(nome);
@@ -233,13 +247,15 @@ void perValore(TabellaEditor &tabella, const Azione &a)
     if (valori.size() > 1)
         st.setParam(QStringLiteral("V2"), valori[1]);
     st.execute();
+    return st.rowsAffected();
 }
 
 } // namespace
 
-void eseguiAzione(TabellaEditor &tabella, const QStringList &statement, const Azione &a,
-                  platform::RunFeedback &feedback)
+EsitoAzione eseguiAzione(TabellaEditor &tabella, const QStringList &statement, const Azione &a,
+                         platform::RunFeedback &feedback)
 {
+    EsitoAzione esito;
     const int codice = a.azione.value_or(-1);
     const auto colonna = [&] { return db::quotedName(tabella.nomeColonna(a.campo1)); };
     const auto testo = [&] { return testuale(tabella.colonna(tabella.nomeColonna(a.campo1))); };
@@ -252,51 +268,52 @@ void eseguiAzione(TabellaEditor &tabella, const QStringList &statement, const Az
     db::Transaction &tra = tabella.transazione();
     switch (codice) {
     case 0:
-        perRiga(tabella, statement, a.campo1, feedback, [](const QString &t) { return togliSpazi(t); });
+        esito = perRiga(tabella, statement, a.campo1, feedback, [](const QString &t) { return togliSpazi(t); });
         break;
     case 1:
-        db::executeSql(tra, QStringLiteral("DELETE FROM ") + tq(tabella) + QStringLiteral(" WHERE\n") + colonna()
-                                + QStringLiteral(" IS NULL"));
+        esito.eliminate = righeDi(tra, QStringLiteral("DELETE FROM ") + tq(tabella) + QStringLiteral(" WHERE\n")
+                                           + colonna() + QStringLiteral(" IS NULL"));
         break;
     case 2:
         if (!testo()) {
-            perValore(tabella, a);
+            esito.eliminate = perValore(tabella, a);
             break;
         }
-        db::executeSql(tra, QStringLiteral("DELETE FROM ") + tq(tabella) + QStringLiteral(" WHERE\n")
-                                + (a.sensibile() ? colonna() + QLatin1Char('=') + letterale(a.valore1, true)
-                                                 : QStringLiteral("UPPER(") + colonna() + QStringLiteral(")=")
-                                                       + letterale(a.valore1.toUpper(), true)));
+        esito.eliminate = righeDi(tra, QStringLiteral("DELETE FROM ") + tq(tabella) + QStringLiteral(" WHERE\n")
+                                           + (a.sensibile() ? colonna() + QLatin1Char('=') + letterale(a.valore1, true)
+                                                            : QStringLiteral("UPPER(") + colonna() + QStringLiteral(")=")
+                                                                  + letterale(a.valore1.toUpper(), true)));
         break;
     case 3:
         if (!testo()) {
-            perValore(tabella, a);
+            esito.modificate = perValore(tabella, a);
             break;
         }
-        db::executeSql(tra, QStringLiteral("UPDATE ") + tq(tabella) + QStringLiteral(" SET\n")
-                                + (a.sensibile() ? colonna() + QLatin1Char('=') + letterale(a.valore2, false)
-                                                       + QStringLiteral("\nWHERE ") + colonna() + QLatin1Char('=')
-                                                       + letterale(a.valore1, true)
-                                                 : colonna() + QLatin1Char('=') + letterale(a.valore2.toUpper(), false)
-                                                       + QStringLiteral("\nWHERE UPPER(") + colonna()
-                                                       + QStringLiteral(")=") + letterale(a.valore1.toUpper(), true)));
+        esito.modificate =
+            righeDi(tra, QStringLiteral("UPDATE ") + tq(tabella) + QStringLiteral(" SET\n")
+                             + (a.sensibile() ? colonna() + QLatin1Char('=') + letterale(a.valore2, false)
+                                                    + QStringLiteral("\nWHERE ") + colonna() + QLatin1Char('=')
+                                                    + letterale(a.valore1, true)
+                                              : colonna() + QLatin1Char('=') + letterale(a.valore2.toUpper(), false)
+                                                    + QStringLiteral("\nWHERE UPPER(") + colonna()
+                                                    + QStringLiteral(")=") + letterale(a.valore1.toUpper(), true)));
         break;
     case 4:
-        perRiga(tabella, statement, a.campo1, feedback, [&](const QString &t) { return togli(t, a.valore1); });
+        esito = perRiga(tabella, statement, a.campo1, feedback, [&](const QString &t) { return togli(t, a.valore1); });
         break;
     case 5:
-        perRiga(tabella, statement, a.campo1, feedback,
+        esito = perRiga(tabella, statement, a.campo1, feedback,
                 [&](const QString &t) { return sostituisciPrima(t, a.valore1, a.valore2, a.sensibile()); });
         break;
     case 6:
-        perRiga(tabella, statement, a.campo1, feedback, [&](const QString &t) -> std::optional<QString> {
+        esito = perRiga(tabella, statement, a.campo1, feedback, [&](const QString &t) -> std::optional<QString> {
             if (t.isEmpty())
                 return std::nullopt;
             return sostituisciACapo(t, a.valore1);
         });
         break;
     case 7:
-        perRiga(
+        esito = perRiga(
             tabella, statement, a.campo1, feedback, [&](const QString &t) { return togli(t, a.valore1); },
             [&](const RigaLetta &r, const QString &vecchio, const QString &nuovo, const db::Error &e) {
                 if (!e.isDuplicateKey())
@@ -310,7 +327,37 @@ void eseguiAzione(TabellaEditor &tabella, const QStringList &statement, const Az
         break;
     default: throw std::invalid_argument("azione sconosciuta");
     }
+    return esito;
 }
+
+namespace {
+
+QString righe(qint64 n, const char *una, const char *tante)
+{
+    if (n == 0)
+        return QStringLiteral("nessuna ") + QLatin1String(una);
+    if (n == 1)
+        return QStringLiteral("1 ") + QLatin1String(una);
+    return core::groupedText(QString::number(n)) + QLatin1Char(' ') + QLatin1String(tante);
+}
+
+} // namespace
+
+QString rigaLogAzione(const Azione &a, const EsitoAzione &esito)
+{
+    const int codice = a.azione.value_or(-1);
+    QString quante;
+    if (codice == 1 || codice == 2)
+        quante = righe(esito.eliminate, "riga eliminata", "righe eliminate");
+    else if (codice == 7 && esito.eliminate > 0)
+        quante = righe(esito.modificate, "riga modificata", "righe modificate") + QStringLiteral(", ")
+                 + righe(esito.eliminate, "riga eliminata", "righe eliminate");
+    else
+        quante = righe(esito.modificate, "riga modificata", "righe modificate");
+    return QStringLiteral("Riga %1 - %2 (%3): %4").arg(a.nriga).arg(a.descrizione, a.campo1, quante);
+}
+
+
 
 EsitoSequenza eseguiSequenza(TabellaEditor &tabella, const QStringList &statement, const std::vector<Azione> &azioni,
                              platform::RunFeedback &feedback, QString *errore)
@@ -338,7 +385,7 @@ EsitoSequenza eseguiSequenza(TabellaEditor &tabella, const QStringList &statemen
             continue;
         }
         try {
-            eseguiAzione(tabella, statement, a, feedback);
+            feedback.line(rigaLogAzione(a, eseguiAzione(tabella, statement, a, feedback)));
         } catch (const db::Error &e) {
             if (errore)
                 *errore = e.message();

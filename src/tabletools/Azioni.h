@@ -59,15 +59,28 @@ QString togli(const QString &testo, const QString &valore);
 std::optional<QString> sostituisciPrima(const QString &testo, const QString &da, const QString &a, bool sensibile);
 QString sostituisciACapo(const QString &testo, const QString &con);
 
+// The rows one action changed and deleted (code 7 deletes the rows its
+// change would make duplicates).
+struct EsitoAzione
+{
+    qint64 modificate = 0;
+    qint64 eliminate = 0;
+};
+
 // Runs one action on the table over the rows of `statement`. Throws
 // db::Error (the server's refusal) or std::exception; lines of the log go
 // to feedback.line(), progress of row actions to feedback.step().
-void eseguiAzione(TabellaEditor &tabella, const QStringList &statement, const Azione &a,
-                  platform::RunFeedback &feedback);
+EsitoAzione eseguiAzione(TabellaEditor &tabella, const QStringList &statement, const Azione &a,
+                         platform::RunFeedback &feedback);
+
+// The log line of a completed action: "Riga 2 - Elimina spazi su Campo 1
+// (NOME): 1.045 righe modificate".
+QString rigaLogAzione(const Azione &a, const EsitoAzione &esito);
 
 enum class EsitoSequenza { Completata, Annullata, Fallita };
 // The whole sequence: questions through feedback (Yes cancels), a failing
-// action stops with "Elaborazione fallita" asked as an error. A completed
+// action stops with "Elaborazione fallita" asked as an error; each action
+// done writes its log line (rigaLogAzione). A completed
 // run commits; a cancelled or failed one rolls back (only what was not yet
 // committed row by row).
 EsitoSequenza eseguiSequenza(TabellaEditor &tabella, const QStringList &statement, const std::vector<Azione> &azioni,

@@ -63,6 +63,7 @@ struct CasoAzione
     bool cs;
     const char *verifica;
     QStringList attesi;
+    const char *quante; // the end of the action's log line
 };
 
 class OgniAzione : public AzioniDb, public ::testing::WithParamInterface<CasoAzione>
@@ -77,6 +78,9 @@ TEST_P(OgniAzione, ChangesTheTable)
     ASSERT_EQ(eseguiSequenza(t, t.statementGriglia(), {azione(c.codice, c.campo, c.v1, c.v2, c.cs)}, fb),
               EsitoSequenza::Completata);
     EXPECT_EQ(valori(QString::fromUtf8(c.verifica)), c.attesi);
+    EXPECT_EQ(fb.lines, QStringList{QStringLiteral("Riga 1 - %1 (%2): %3")
+                                        .arg(didascalieAzioni().at(c.codice), QString::fromUtf8(c.campo),
+                                             QString::fromUtf8(c.quante))});
 }
 
 const QString kCrLf = QStringLiteral("\r\n");
@@ -85,23 +89,26 @@ INSTANTIATE_TEST_SUITE_P(
     Azioni, OgniAzione,
     ::testing::Values(
         CasoAzione{"RemoveBlanks", 0, "DESCRIZIONE", "", "", false, "DESCRIZIONE",
-                   {"ab", "abc", "ABC", "aXbXc", "<null>"}},
-        CasoAzione{"DeleteNull", 1, "descrizione", "", "", false, "CODICE", {"A1", "A2", "A3", "A4"}},
-        CasoAzione{"DeleteEqualCaseSensitive", 2, "DESCRIZIONE", "abc", "", true, "CODICE", {"A1", "A3", "A4", "A5"}},
-        CasoAzione{"DeleteEqualAnyCase", 2, "DESCRIZIONE", "abc", "", false, "CODICE", {"A1", "A4", "A5"}},
+                   {"ab", "abc", "ABC", "aXbXc", "<null>"}, "1 riga modificata"},
+        CasoAzione{"DeleteNull", 1, "descrizione", "", "", false, "CODICE", {"A1", "A2", "A3", "A4"}, "1 riga eliminata"},
+        CasoAzione{"DeleteEqualCaseSensitive", 2, "DESCRIZIONE", "abc", "", true, "CODICE", {"A1", "A3", "A4", "A5"},
+                   "1 riga eliminata"},
+        CasoAzione{"DeleteEqualAnyCase", 2, "DESCRIZIONE", "abc", "", false, "CODICE", {"A1", "A4", "A5"},
+                   "2 righe eliminate"},
         CasoAzione{"ReplaceAnyCaseWritesUpper", 3, "DESCRIZIONE", "abc", "Xyz", false, "DESCRIZIONE",
-                   {" a b ", "XYZ", "XYZ", "aXbXc", "<null>"}},
+                   {" a b ", "XYZ", "XYZ", "aXbXc", "<null>"}, "2 righe modificate"},
         CasoAzione{"ReplaceCaseSensitive", 3, "DESCRIZIONE", "abc", "Xyz", true, "DESCRIZIONE",
-                   {" a b ", "Xyz", "ABC", "aXbXc", "<null>"}},
+                   {" a b ", "Xyz", "ABC", "aXbXc", "<null>"}, "1 riga modificata"},
         CasoAzione{"ReplaceWithQuote", 3, "DESCRIZIONE", "abc", "l'a", true, "DESCRIZIONE",
-                   {" a b ", "l'a", "ABC", "aXbXc", "<null>"}},
-        CasoAzione{"RemoveText", 4, "DESCRIZIONE", "X", "", false, "DESCRIZIONE", {" a b ", "abc", "ABC", "abc", "<null>"}},
+                   {" a b ", "l'a", "ABC", "aXbXc", "<null>"}, "1 riga modificata"},
+        CasoAzione{"RemoveText", 4, "DESCRIZIONE", "X", "", false, "DESCRIZIONE", {" a b ", "abc", "ABC", "abc", "<null>"},
+                   "1 riga modificata"},
         CasoAzione{"ReplaceFirstSubstring", 5, "DESCRIZIONE", "X", "-", true, "DESCRIZIONE",
-                   {" a b ", "abc", "ABC", "a-bXc", "<null>"}},
+                   {" a b ", "abc", "ABC", "a-bXc", "<null>"}, "1 riga modificata"},
         CasoAzione{"ReplaceFirstSubstringAnyCase", 5, "DESCRIZIONE", "b", "-", false, "DESCRIZIONE",
-                   {" a - ", "a-c", "A-C", "aX-Xc", "<null>"}},
+                   {" a - ", "a-c", "A-C", "aX-Xc", "<null>"}, "4 righe modificate"},
         CasoAzione{"ReplaceLineBreaks", 6, "NOTE", " / ", "", false, "NOTE",
-                   {"riga1 /  / riga2", "<null>", "l'apice", "<null>", "<null>"}}),
+                   {"riga1 /  / riga2", "<null>", "l'apice", "<null>", "<null>"}, "1 riga modificata"}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 // Actions on columns that are not text: what the user typed is read as the
@@ -199,9 +206,12 @@ TEST_F(AzioniDb, RemovingThatMakesADuplicateDeletesTheRowAndSaysSo)
     for (const auto &r : st.open().fetchAll())
         righe << db::toText(r[0]);
     EXPECT_EQ(righe, (QStringList{QStringLiteral("1:AB"), QStringLiteral("3:CD")}));
-    ASSERT_EQ(fb.lines.size(), 1);
+    ASSERT_EQ(fb.lines.size(), 2);
     EXPECT_EQ(fb.lines[0], QStringLiteral("La sostituzione del valore \"AB-\" con \"AB\" per il campo COD genera un "
                                           "potenziale duplicato: il record verrà eliminato"));
+    // The action's own line counts both: CD- changed, AB- deleted.
+    EXPECT_EQ(fb.lines[1], QStringLiteral("Riga 1 - Togli Valore 1 da Campo 1 con eliminazione del record se crea "
+                                          "duplicato (COD): 1 riga modificata, 1 riga eliminata"));
 }
 
 TEST_F(AzioniDb, CancellingKeepsWhatRowsCommittedAfterAStatementAction)

@@ -22,6 +22,8 @@
 #include "tabletools/TabellaEditor.h"
 
 #include <QAbstractButton>
+#include <QBrush>
+#include <QColor>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -110,6 +112,7 @@ TEST_F(Finestre, StoredSqlNewSaveRunQueryAndUpdate)
     ASSERT_TRUE(w.funzionante());
     EXPECT_EQ(w.righe(), 0);
     w.ButtonNuovoClick();
+    w.EditTitolo->setText(QStringLiteral("Prova")); // a row without a title is not stored
     EXPECT_EQ(w.EditCodice->text(), QStringLiteral("1"));
     EXPECT_TRUE(w.inModifica());
     EXPECT_FALSE(w.ButtonEsegui->isEnabled());
@@ -123,6 +126,7 @@ TEST_F(Finestre, StoredSqlNewSaveRunQueryAndUpdate)
     EXPECT_EQ(m_mostrate, QStringList{QStringLiteral("select * from CLIENTI")});
 
     w.ButtonNuovoClick();
+    w.EditTitolo->setText(QStringLiteral("Prova")); // a row without a title is not stored
     EXPECT_EQ(w.EditCodice->text(), QStringLiteral("2"));
     w.MemoSQL->setPlainText(QStringLiteral("UPDATE CLIENTI SET PUNTI = 5 WHERE CODICE = 2"));
     w.ButtonMemorizzaClick();
@@ -130,14 +134,15 @@ TEST_F(Finestre, StoredSqlNewSaveRunQueryAndUpdate)
     w.ButtonEseguiClick();
     EXPECT_EQ(valori(QStringLiteral("SELECT PUNTI FROM CLIENTI WHERE CODICE = 2")), QStringList{QStringLiteral("5")});
     EXPECT_EQ(msg().texts(), (QStringList{QStringLiteral("Si prega di memorizzare le modifiche prima"),
-                                          QStringLiteral("Script SQL eseguito correttamente")}));
+                                          QStringLiteral("Script SQL eseguito correttamente\rRighe interessate: 1")}));
 }
 
 TEST_F(Finestre, StoredSqlBadStatementShowsTheServerMessageAndCommitsNothing)
 {
     TStoSQL w(m_context.get());
     w.ButtonNuovoClick();
-    w.MemoSQL->setPlainText(QStringLiteral("UPDATE CLIENTI SET NESSUNO = 1"));
+    w.EditTitolo->setText(QStringLiteral("Prova")); // a row without a title is not stored
+    w.MemoSQL->setPlainText(QStringLiteral("UPDATE CLIENTI SET NESSUNO = 1 WHERE CODICE = 1"));
     w.ButtonMemorizzaClick();
     w.ButtonEseguiClick();
     ASSERT_EQ(msg().texts().size(), 1);
@@ -149,6 +154,8 @@ TEST_F(Finestre, StoredSqlWizardWhileBrowsingPutsTheRowInEditing)
 {
     TStoSQL w(m_context.get());
     w.ButtonNuovoClick();
+    w.EditTitolo->setText(QStringLiteral("Prova")); // a row without a title is not stored
+    w.MemoSQL->setPlainText(QStringLiteral("SELECT * FROM CLIENTI")); // nor one without a text
     w.ButtonMemorizzaClick();
     w.ApriWizard(GruppoWizard::Delete);
     EXPECT_TRUE(w.PanelWizard->isEnabled());
@@ -183,6 +190,7 @@ TEST_F(Finestre, StoredSqlAsksTheParametersBindsThemAndRemembersThem)
 {
     TStoSQL w(m_context.get());
     w.ButtonNuovoClick();
+    w.EditTitolo->setText(QStringLiteral("Prova")); // a row without a title is not stored
     w.MemoSQL->setPlainText(QStringLiteral("SELECT * FROM CLIENTI WHERE NOME = :NOME AND CODICE > :DA"));
     w.ButtonMemorizzaClick();
     QString titolo;
@@ -216,6 +224,7 @@ TEST_F(Finestre, StoredSqlAsksTheParametersBindsThemAndRemembersThem)
 
     // A command takes them too, instead of nulls.
     w.ButtonNuovoClick();
+    w.EditTitolo->setText(QStringLiteral("Prova")); // a row without a title is not stored
     w.MemoSQL->setPlainText(QStringLiteral("UPDATE CLIENTI SET PUNTI = :PUNTI WHERE CODICE = :CODICE"));
     w.ButtonMemorizzaClick();
     test::whenShown<TParametriSQLForm>([](TParametriSQLForm *d) {
@@ -224,7 +233,7 @@ TEST_F(Finestre, StoredSqlAsksTheParametersBindsThemAndRemembersThem)
         d->ButtonOkClick();
     });
     w.ButtonEseguiClick();
-    EXPECT_EQ(msg().texts().last(), QStringLiteral("Script SQL eseguito correttamente"));
+    EXPECT_EQ(msg().texts().last(), QStringLiteral("Script SQL eseguito correttamente\rRighe interessate: 1"));
     EXPECT_EQ(valori(QStringLiteral("SELECT CODICE || ':' || PUNTI FROM CLIENTI WHERE PUNTI IS NOT NULL")),
               QStringList{QStringLiteral("2:7")});
 }
@@ -246,6 +255,120 @@ TEST_F(Finestre, ResultWindowShowsAndCopiesAQueryWithParameters)
     EXPECT_EQ(valori(QStringLiteral("SELECT NOME FROM TMP222 ORDER BY CODICE")),
               (QStringList{QStringLiteral("ROSSI"), QStringLiteral("O'NEIL")}));
 }
+
+TEST_F(Finestre, StoredSqlCopiesAResultOnAnArchiveWhereTheTableAlreadyExisted)
+{
+    // As at every site: STOSQL is there before the window opens, and the
+    // grid's layout tables are not.
+    exec(creazioneStoSql().join(QLatin1Char('\n')));
+    {
+        TStoSQL w(m_context.get());
+        ASSERT_TRUE(w.funzionante());
+        int aperte = 0;
+        const TSelectRisForm::ApriQuery vecchia = TSelectRisForm::setApriQuery([&](TSelectRisForm &) { ++aperte; });
+        for (const char *sql : {"SELECT CODICE, NOME FROM CLIENTI", "SELECT NOME FROM CLIENTI WHERE CODICE > 1"}) {
+            TSelectRisForm ris(m_context.get(), QString::fromLatin1(sql), &w);
+            ris.apri();
+            ris.ButtonElaboraClick();
+        }
+        TSelectRisForm::setApriQuery(vecchia);
+        EXPECT_EQ(aperte, 2);
+        EXPECT_TRUE(msg().texts().isEmpty()) << msg().texts().join(QLatin1Char('\n')).toStdString();
+    }
+    // The entry commits the work transaction when the window has closed.
+    EXPECT_NO_THROW(m_context->transaction().commit());
+    EXPECT_EQ(valori(QStringLiteral("SELECT NOME FROM TMP222 ORDER BY NOME")),
+              (QStringList{QStringLiteral("BIANCHI"), QStringLiteral("O'NEIL")}));
+}
+
+TEST_F(Finestre, StoredSqlWithoutTitleOrTextIsNotStored)
+{
+    TStoSQL w(m_context.get());
+    w.ButtonNuovoClick();
+    w.MemoSQL->setPlainText(QStringLiteral("SELECT * FROM CLIENTI"));
+    w.ButtonMemorizzaClick();
+    EXPECT_TRUE(w.inModifica());
+    w.EditTitolo->setText(QStringLiteral("Clienti"));
+    w.MemoSQL->setPlainText(QStringLiteral("  \n "));
+    w.ButtonMemorizzaClick();
+    EXPECT_TRUE(w.inModifica());
+    EXPECT_EQ(msg().texts(), (QStringList{QStringLiteral("Specificare un titolo"), QStringLiteral("Specificare il testo SQL")}));
+    EXPECT_TRUE(valori(QStringLiteral("SELECT TITOLO FROM STOSQL")).isEmpty());
+    w.MemoSQL->setPlainText(QStringLiteral("SELECT * FROM CLIENTI"));
+    w.ButtonMemorizzaClick();
+    EXPECT_FALSE(w.inModifica());
+    EXPECT_EQ(valori(QStringLiteral("SELECT TITOLO FROM STOSQL")), QStringList{QStringLiteral("Clienti")});
+}
+
+// "Esegui" of a command: how many rows it changed, and a question before one
+// that changes every row of its table.
+struct CasoComando
+{
+    const char *nome;
+    const char *testo;
+    std::optional<platform::Answer> risposta; // to the question, when asked
+    const char *messaggio;                    // the last box; nullptr: none after the question
+    int clienti;                              // rows of CLIENTI afterwards
+    int righeInPiu = 0;                       // rows added to CLIENTI beforehand
+};
+
+class ComandoStoSql : public Finestre, public ::testing::WithParamInterface<CasoComando>
+{
+};
+
+TEST_P(ComandoStoSql, saysTheRowsChangedAndAsksBeforeChangingThemAll)
+{
+    const CasoComando &c = GetParam();
+    if (c.righeInPiu)
+        exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 10; BEGIN WHILE (I < %1) DO BEGIN "
+                            "INSERT INTO CLIENTI (CODICE, NOME) VALUES (:I, 'ALTRO'); I = I + 1; END END")
+                 .arg(10 + c.righeInPiu));
+    TStoSQL w(m_context.get());
+    w.ButtonNuovoClick();
+    w.EditTitolo->setText(QStringLiteral("Prova"));
+    w.MemoSQL->setPlainText(QString::fromUtf8(c.testo));
+    w.ButtonMemorizzaClick();
+    msg().clear();
+    if (c.risposta)
+        msg().queueAnswer(*c.risposta);
+    w.ButtonEseguiClick();
+    const QList<platform::RecordedMessage> m = msg().messages();
+    int i = 0;
+    if (c.risposta) {
+        ASSERT_GE(m.size(), 1);
+        EXPECT_EQ(m[0], (platform::RecordedMessage{platform::Confirmation, QString(),
+                                                   QStringLiteral("Il comando modifica tutte le righe della tabella "
+                                                                  "CLIENTI. Continuare?"),
+                                                   platform::Buttons::YesNoDefaultNo}));
+        i = 1;
+    }
+    if (c.messaggio) {
+        ASSERT_EQ(m.size(), i + 1);
+        EXPECT_EQ(m[i].text, QString::fromUtf8(c.messaggio));
+    } else {
+        EXPECT_EQ(m.size(), i);
+    }
+    EXPECT_EQ(valori(QStringLiteral("SELECT COUNT(*) FROM CLIENTI")), QStringList{QString::number(c.clienti)});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, ComandoStoSql,
+    ::testing::Values(
+        CasoComando{"UpdateWithWhere", "UPDATE CLIENTI SET PUNTI = 5 WHERE CODICE > 1", std::nullopt,
+                    "Script SQL eseguito correttamente\rRighe interessate: 2", 3},
+        CasoComando{"InsertOneRow", "INSERT INTO CLIENTI (CODICE, NOME) VALUES (9, 'NERI')", std::nullopt,
+                    "Script SQL eseguito correttamente\rRighe interessate: 1", 4},
+        CasoComando{"DeleteAllDeclined", "DELETE FROM CLIENTI", platform::Answer::No, nullptr, 3},
+        CasoComando{"DeleteAllConfirmed", "DELETE FROM CLIENTI", platform::Answer::Yes,
+                    "Script SQL eseguito correttamente\rRighe interessate: 3", 0},
+        CasoComando{"UpdateAllWithThousands", "UPDATE CLIENTI SET PUNTI = 1", platform::Answer::Yes,
+                    "Script SQL eseguito correttamente\rRighe interessate: 1.503", 1503, 1500},
+        CasoComando{"WhereOnlyInASubquery",
+                    "UPDATE CLIENTI SET PUNTI = (SELECT COUNT(*) FROM RDB$DATABASE WHERE 1 = 1)", platform::Answer::No,
+                    nullptr, 3},
+        CasoComando{"DdlSaysNoCount", "CREATE TABLE NUOVA (A INTEGER)", std::nullopt,
+                    "Script SQL eseguito correttamente", 3}),
+    [](const auto &info) { return std::string(info.param.nome); });
 
 TEST_F(Finestre, EditorEditsACellByKeyAndNumbersAColumn)
 {
@@ -318,6 +441,83 @@ TEST_F(Finestre, EditorFilterFromTheQueryWindowLimitsTheGridAndTheBulkChanges)
     EXPECT_TRUE(w.righeFiltro().empty());
     EXPECT_EQ(w.modello()->rowCount(), 3);
     EXPECT_EQ(w.Panel2->text(), QStringLiteral("Record presenti tabella CLIENTI : 3    "));
+}
+
+// The status line tells what the grid holds, whatever changed it.
+TEST_F(Finestre, EditorStatusLineFollowsTheGridThroughFilterActionsAndEmptying)
+{
+    const auto filtra = [&](TFormEdTab &w, const char *nome) {
+        qbe::TIBLQueryForm finestra(&w, 1, m_context->database(), m_context->transaction(), QStringLiteral("DEMO"),
+                                    m_dir.path(), m_dir.path(), QStringLiteral("CLIENTI"));
+        finestra.tabIntTmp().setCondizione(finestra.tabIntTmp().indexOfNome(QStringLiteral("NOME")),
+                                           QString::fromUtf8(nome));
+        w.ButtonRitornaClick(finestra);
+    };
+    const auto stato = [](int n) { return QStringLiteral("Record presenti tabella CLIENTI : %1    ").arg(n); };
+    TFormEdTab w(m_context.get(), 1);
+    w.ButtonSelezioneClick();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.Panel2->text(), stato(3));
+    filtra(w, "SS");
+    ASSERT_EQ(w.modello()->rowCount(), 1);
+    EXPECT_EQ(w.Panel2->text(), stato(1));
+
+    // The actions window closed without running: the grid is read again,
+    // still filtered.
+    QString titolo;
+    test::whenShown<TAzioniForm>([&titolo](TAzioniForm *a) {
+        titolo = a->windowTitle();
+        a->reject();
+    });
+    w.Azioni1Click();
+    EXPECT_EQ(titolo, QStringLiteral("Azioni sulla tabella CLIENTI - Ditta: DEMO"));
+    EXPECT_EQ(w.modello()->rowCount(), 1);
+    EXPECT_EQ(w.Panel2->text(), stato(1));
+
+    filtra(w, "NESSUNO");
+    EXPECT_EQ(w.modello()->rowCount(), 0);
+    EXPECT_EQ(w.Panel2->text(), stato(0));
+
+    // Emptying names the table, keeps the rows on Enter, and leaves an empty grid.
+    w.AnnullaFiltro();
+    EXPECT_EQ(w.Panel2->text(), stato(3));
+    msg().clear();
+    msg().queueAnswer(platform::Answer::No);
+    w.AzzeraTabella1Click();
+    ASSERT_EQ(msg().messages().size(), 1);
+    EXPECT_EQ(msg().messages()[0],
+              (platform::RecordedMessage{platform::Confirmation, QString(),
+                                         QStringLiteral("Conferma eliminazione di tutti i dati della tabella CLIENTI?"),
+                                         platform::Buttons::YesNoDefaultNo}));
+    EXPECT_EQ(w.modello()->rowCount(), 3);
+    msg().queueAnswer(platform::Answer::Yes);
+    w.AzzeraTabella1Click();
+    EXPECT_EQ(w.modello()->rowCount(), 0);
+    EXPECT_EQ(w.Panel2->text(), stato(0));
+}
+
+TEST_F(Finestre, EditorFilterTypedAsABareComparisonGetsAHintAndStaysOpen)
+{
+    TFormEdTab w(m_context.get(), 1);
+    w.ButtonSelezioneClick();
+    qbe::TIBLQueryForm finestra(&w, 1, m_context->database(), m_context->transaction(), QStringLiteral("DEMO"),
+                                m_dir.path(), m_dir.path(), QStringLiteral("CLIENTI"));
+    const int riga = finestra.tabIntTmp().indexOfNome(QStringLiteral("NOME"));
+    finestra.tabIntTmp().setCondizione(riga, QStringLiteral("= 'ROSSI'"));
+    finestra.show();
+    w.ButtonRitornaClick(finestra);
+    EXPECT_EQ(msg().texts(),
+              QStringList{QStringLiteral("La condizione del campo NOME (= 'ROSSI') inizia con un operatore: così viene "
+                                         "cercata come testo e non trova righe.\nUn confronto si scrive tra parentesi "
+                                         "con il nome del campo, ad esempio (NOME = 'ROSSI')")});
+    EXPECT_TRUE(finestra.isVisible());
+    EXPECT_TRUE(w.righeFiltro().empty());
+    EXPECT_EQ(w.modello()->rowCount(), 3);
+    // Written as the hint says, it filters.
+    finestra.tabIntTmp().setCondizione(riga, QStringLiteral("(NOME = 'ROSSI')"));
+    w.ButtonRitornaClick(finestra);
+    EXPECT_EQ(w.modello()->rowCount(), 1);
+    EXPECT_FALSE(finestra.isVisible());
 }
 
 TEST_F(Finestre, EditorWithoutNotNullColumnsWarnsAndStaysReadOnly)
@@ -487,6 +687,7 @@ TEST_F(ValoriTipati, StoredSqlParametersAreReadAsTheScreenShowsValues)
 {
     TStoSQL w(m_context.get());
     w.ButtonNuovoClick();
+    w.EditTitolo->setText(QStringLiteral("Prova")); // a row without a title is not stored
     w.MemoSQL->setPlainText(
         QStringLiteral("UPDATE ANAG SET FIDO = :FIDO, DATAINSERIMENTO = :DATA, DATAORA = :ORA WHERE ID = :ID"));
     w.ButtonMemorizzaClick();
@@ -513,8 +714,8 @@ TEST_F(ValoriTipati, StoredSqlParametersAreReadAsTheScreenShowsValues)
     EXPECT_EQ(msg().texts(),
               (QStringList{QStringLiteral("Valore non valido per il parametro DATA: \"31/02/2024\" non è una data valida "
                                           "(gg/mm/aaaa)"),
-                           QStringLiteral("Script SQL eseguito correttamente"),
-                           QStringLiteral("Script SQL eseguito correttamente")}));
+                           QStringLiteral("Script SQL eseguito correttamente\rRighe interessate: 1"),
+                           QStringLiteral("Script SQL eseguito correttamente\rRighe interessate: 1")}));
     EXPECT_EQ(colonna("FIDO"), (QStringList{"1234.50", "1500.50", "<null>"}));
     EXPECT_EQ(colonna("DATAINSERIMENTO"), (QStringList{"2024-02-01", "2024-03-15", "<null>"}));
     // A date alone is that day at midnight for a parameter.
@@ -647,6 +848,49 @@ TEST_F(RigheEditor, ARefusedNewRowStaysWithWhatWasTypedUntilCorrected)
     vaiA(w, 3);
     EXPECT_EQ(msg().texts().size(), 2);
     EXPECT_EQ(valori(QStringLiteral("SELECT NOME FROM CLIENTI WHERE CODICE = 20")), QStringList{QStringLiteral("SENZA CODICE")});
+}
+
+// Two rows with the same code after a refusal: the refused one shows what
+// was typed, marked as not stored, the stored one what the table holds.
+TEST_F(RigheEditor, ARefusedDuplicateKeyIsMarkedAndTheStoredRowShowsAsStored)
+{
+    const auto rosso = [](TFormEdTab &w, int riga, int colonna) {
+        return w.modello()->data(w.modello()->index(riga, colonna), Qt::ForegroundRole).value<QBrush>().color()
+               == QColor(Qt::red);
+    };
+    const auto testo = [](TFormEdTab &w, int riga, int colonna) {
+        return w.modello()->data(w.modello()->index(riga, colonna)).toString();
+    };
+    TFormEdTab w(m_context.get(), 1);
+    apri(w);
+    tasto(w, Qt::Key_Insert); // before BIANCHI, code 2
+    scrivi(w, 1, 0, QStringLiteral("2"));
+    scrivi(w, 1, 1, QStringLiteral("NUOVO"));
+    vaiA(w, 3);
+    ASSERT_EQ(msg().texts().size(), 1);
+    EXPECT_EQ(testo(w, 1, 0), QStringLiteral("2"));
+    EXPECT_EQ(testo(w, 1, 1), QStringLiteral("NUOVO"));
+    EXPECT_TRUE(rosso(w, 1, 0) && rosso(w, 1, 1));
+    EXPECT_TRUE(w.modello()->data(w.modello()->index(1, 1), Qt::ToolTipRole).toString().startsWith(
+        QStringLiteral("Inserimento della riga non riuscito\r")));
+    EXPECT_EQ(testo(w, 2, 0), QStringLiteral("2"));
+    EXPECT_EQ(testo(w, 2, 1), QStringLiteral("BIANCHI"));
+    EXPECT_FALSE(rosso(w, 2, 0) || rosso(w, 2, 1));
+    tasto(w, Qt::Key_Escape); // the refused row goes
+
+    // A stored row given the code of another: the typed code stays, marked,
+    // and the rest of the row and the other row show what is stored.
+    ASSERT_EQ(w.modello()->rowCount(), 3);
+    EXPECT_FALSE(w.modello()->setData(w.modello()->index(2, 0), QStringLiteral("1"), Qt::EditRole));
+    EXPECT_EQ(testo(w, 2, 0), QStringLiteral("1"));
+    EXPECT_TRUE(rosso(w, 2, 0));
+    EXPECT_EQ(testo(w, 2, 1), QStringLiteral("O'NEIL"));
+    EXPECT_FALSE(rosso(w, 2, 1));
+    EXPECT_EQ(testo(w, 0, 0), QStringLiteral("1"));
+    EXPECT_EQ(testo(w, 0, 1), QStringLiteral("ROSSI"));
+    EXPECT_FALSE(rosso(w, 0, 0));
+    EXPECT_EQ(valori(QStringLiteral("SELECT CODICE || NOME FROM CLIENTI ORDER BY CODICE")),
+              (QStringList{QStringLiteral("1ROSSI"), QStringLiteral("2BIANCHI"), QStringLiteral("3O'NEIL")}));
 }
 
 TEST_F(RigheEditor, AnUntouchedNewRowAndEscLeaveNothing)
@@ -1016,6 +1260,28 @@ INSTANTIATE_TEST_SUITE_P(Casi, ImportEsito, ::testing::Values(
     EsitoImport{"nessuna", "1;DOPPIO;1\r\n2;ANCHE;2\r\n", platform::Warning,
                 "Importazione effettuata\rRighe importate: 0\rRighe non importate: 2 (vedere il riepilogo)", "3"}),
     [](const auto &info) { return std::string(info.param.nome); });
+
+TEST_F(Finestre, ImportStoppedSaysSoWithTheCounts)
+{
+    const QString file = m_dir.file(QStringLiteral("clienti.csv"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("CODICE;NOME;PUNTI\r\n4;VERDI;1\r\n5;NERI;2\r\n6;GIALLI;3\r\n");
+    }
+    TEdTabIBImportForm w(m_context.get(), QStringLiteral("CLIENTI"));
+    w.EditFile->setText(file);
+    msg().queueAnswer(platform::Answer::Yes); // Avviare l'importazione?
+    msg().queueAnswer(platform::Answer::Yes); // Interrompere l'elaborazione?
+    // Pressed as soon as the run lets input through, before its first row.
+    QTimer::singleShot(0, w.ButtonInterrompi, &QPushButton::click);
+    w.ButtonImportaClick();
+    const QList<platform::RecordedMessage> m = msg().messages();
+    ASSERT_EQ(m.size(), 3);
+    EXPECT_EQ(m[2].kind, platform::Warning);
+    EXPECT_EQ(m[2].text, QStringLiteral("Importazione interrotta\rRighe importate: 1\rRighe non importate: 0"));
+    EXPECT_EQ(valori(QStringLiteral("SELECT COUNT(*) FROM CLIENTI")), QStringList{QStringLiteral("4")});
+}
 
 TEST_F(Finestre, ActionsAddCheckSaveAndLoad)
 {

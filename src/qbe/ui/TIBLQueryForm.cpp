@@ -35,6 +35,7 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QFontMetrics>
 #include <QDateEdit>
 #include <QKeyEvent>
@@ -264,6 +265,24 @@ void TIBLQueryForm::costruisciFacciaInterrogazione()
     for (const char *testo : {"OPERATORI:", "like, IS NULL", "<, >, =, <>", "AND, OR, NOT", "+,-,*,/", "FORMATO DATE:",
                               "'gg/mm/aaaa'"})
         l4->addWidget(etichetta(QString::fromUtf8(testo), Panel4));
+    // A text without parentheses is searched for as it is typed: the
+    // panel shows how a comparison is written, on the current row's column.
+    l4->addWidget(etichetta(QStringLiteral("CONFRONTO:"), Panel4));
+    LabelConfronto = etichetta(QString(), Panel4);
+    LabelConfronto->setObjectName(QStringLiteral("LabelConfronto"));
+    LabelConfronto->setWordWrap(true);
+    l4->addWidget(LabelConfronto);
+    const auto esempio = [this](const QModelIndex &corrente) {
+        QString nome = corrente.isValid()
+                           ? m_intModel->index(corrente.row(), InterrogationModel::ColNome).data().toString().trimmed()
+                           : QString();
+        if (nome.isEmpty() || nome.contains(QLatin1Char(' ')))
+            nome = QStringLiteral("CAMPO");
+        LabelConfronto->setText(QStringLiteral("(%1 = 'valore')").arg(nome));
+    };
+    esempio(QModelIndex());
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [esempio](const QModelIndex &corrente) { esempio(corrente); });
     LabelPrec = etichetta(QStringLiteral("F11 Prec."), Panel4);
     LabelSucc = etichetta(QStringLiteral("F12 Succ."), Panel4);
     LabelPrec->setObjectName(QStringLiteral("LabelPrec"));

@@ -229,6 +229,8 @@ private:
     QPushButton *ButtonSum;
     QLabel *LabelPrec;
     QLabel *LabelSucc;
+    // How a comparison on the current row's column is written: "(ZONA = 'valore')".
+    QLabel *LabelConfronto;
 
     QPushButton *ButtonNumeroRecord;
     QPushButton *ButtonFont;

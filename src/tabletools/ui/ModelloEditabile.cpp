@@ -224,6 +224,15 @@ QVariant ModelloEditabile::data(const QModelIndex &index, int role) const
             const QColor colore = m_griglia->coloreColonna(index.column());
             return colore.isValid() ? QVariant(QBrush(colore)) : QVariant();
         }
+        case Qt::ForegroundRole:
+        case Qt::ToolTipRole: {
+            // A row the server refused (a key another row has) is marked as
+            // not stored, so it is not taken for the stored row beside it.
+            const auto n = m_nuove.constFind(i);
+            if (n == m_nuove.constEnd() || n->salvata || n->rifiuto.isEmpty())
+                return {};
+            return role == Qt::ForegroundRole ? QVariant(QBrush(QColor(Qt::red))) : QVariant(n->rifiuto);
+        }
         default: return {};
         }
     }
@@ -393,9 +402,12 @@ bool ModelloEditabile::salvaRigaNuova(int row)
         n.valori = m_tabella->inserisci(valori, colonne());
     } catch (const db::Error &e) {
         m_errore = kInserimentoFallito + QLatin1Char('\r') + e.message();
+        n.rifiuto = m_errore;
+        emit dataChanged(index(row, 0), index(row, std::max(0, columnCount() - 1)));
         return false;
     }
     n.salvata = true;
+    n.rifiuto.clear();
     n.scritte.clear();
     emit dataChanged(index(row, 0), index(row, std::max(0, columnCount() - 1)));
     emit headerDataChanged(Qt::Vertical, row, row);

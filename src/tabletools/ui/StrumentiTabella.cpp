@@ -39,11 +39,12 @@ QPushButton *bottone(const QString &testo, const char *nome, QWidget *parent)
 } // namespace
 
 TAzioniForm::TAzioniForm(TabellaEditor &tabella, const QStringList &statement, const QStringList &colonne,
-                         QWidget *parent)
+                         QWidget *parent, const QString &ditta)
     : QDialog(parent), m_tabella(tabella), m_statement(statement)
 {
     setObjectName(QStringLiteral("TAzioniForm"));
-    setWindowTitle(QStringLiteral("AzioniForm"));
+    setWindowTitle(QStringLiteral("Azioni sulla tabella ") + tabella.tabella()
+                   + (ditta.isEmpty() ? QString() : QStringLiteral(" - Ditta: ") + ditta));
     resize(900, 640);
     auto *campi = new QGridLayout;
     ComboCampo1 = new QComboBox(this);
@@ -315,7 +316,7 @@ void TSostApForm::ButtonElaboraClick()
         platform::error(QString::fromUtf8(e.what()));
         return;
     }
-    platform::showMessage(QStringLiteral("Elaborazione completata."));
+    platform::information(QStringLiteral("Elaborazione completata."));
 }
 
 // ---- free text editor ---------------------------------------------------------------

@@ -31,9 +31,10 @@ class TAzioniForm : public QDialog
 {
     Q_OBJECT
 public:
-    // `colonne`: the grid statement's column names, in order.
+    // `colonne`: the grid statement's column names, in order; `ditta` ends
+    // the caption as in every tool window.
     TAzioniForm(TabellaEditor &tabella, const QStringList &statement, const QStringList &colonne,
-                QWidget *parent = nullptr);
+                QWidget *parent = nullptr, const QString &ditta = QString());
 
     QComboBox *ComboCampo1;
     QComboBox *ComboCampo2;

@@ -1,6 +1,7 @@
 #include "tabletools/ui/TEdTabIBImportForm.h"
 
 #include "context/WorkContext.h"
+#include "core/CellFormat.h"
 #include "db/Error.h"
 #include "platform/FileDialogs.h"
 #include "platform/Messages.h"
@@ -187,11 +188,15 @@ void TEdTabIBImportForm::ButtonImportaClick()
     if (dopoImport)
         dopoImport();
     PanelProgresso->hide();
-    if (riuscita && importer.righeRifiutate() > 0)
+    const auto numero = [](qint64 n) { return core::groupedText(QString::number(n)); };
+    if (riuscita && importer.interrotta())
+        // What was read before the stop stays stored, as the question said.
+        platform::warning(QStringLiteral("Importazione interrotta\rRighe importate: %1\rRighe non importate: %2")
+                              .arg(numero(importer.righeInserite()), numero(importer.righeRifiutate())));
+    else if (riuscita && importer.righeRifiutate() > 0)
         platform::warning(QStringLiteral("Importazione effettuata\rRighe importate: %1\rRighe non importate: %2 "
                                          "(vedere il riepilogo)")
-                              .arg(importer.righeInserite())
-                              .arg(importer.righeRifiutate()));
+                              .arg(numero(importer.righeInserite()), numero(importer.righeRifiutate())));
     else if (riuscita)
         platform::information(QStringLiteral("Importazione effettuata"));
     PanelAlto->setEnabled(true);

@@ -404,8 +404,16 @@ bool TFormEdTab::riapri()
 
 void TFormEdTab::aggiornaConteggio()
 {
+    // The status tells what the grid holds: the rows of its filter when one
+    // applies, no count when the grid could not be opened.
+    if (!m_editor || !m_sorgente || !m_sorgente->isOpen()) {
+        aggiornaStato(kSelezionare);
+        return;
+    }
     try {
-        aggiornaStato(QStringLiteral("Record presenti tabella %1 : %2    ").arg(m_tabella, conteggio(m_editor->conta())));
+        const QStringList statement = m_sorgente->SQL();
+        const qint64 n = TabellaEditor::filtrato(statement) ? m_editor->conta(statement) : m_editor->conta();
+        aggiornaStato(QStringLiteral("Record presenti tabella %1 : %2    ").arg(m_tabella, conteggio(n)));
     } catch (const db::Error &) {
         aggiornaStato(kSelezionare);
     }
@@ -530,12 +538,9 @@ void TFormEdTab::ButtonFiltroClick()
         connect(esegui, &QPushButton::clicked, &finestra, [this, &finestra] { ButtonRitornaClick(finestra); });
     }
     finestra.exec();
-    try {
-        aggiornaStato(QStringLiteral("Record presenti tabella %1 : %2    ")
-                          .arg(m_tabella, conteggio(m_editor->conta(m_sorgente->SQL()))));
-    } catch (const db::Error &) {
+    if (!m_sorgente->isOpen())
         riapri();
-    }
+    aggiornaConteggio();
 }
 
 void TFormEdTab::ButtonRitornaClick(qbe::TIBLQueryForm &finestra)
@@ -550,11 +555,13 @@ void TFormEdTab::ButtonRitornaClick(qbe::TIBLQueryForm &finestra)
         m_sorgente->close();
         m_modello->azzera();
         m_sorgente->SQL() = m_editor->statementFiltrato(filtro);
-        if (!riapri()) {
+        if (!riapri())
             AnnullaFiltro();
-        }
+        aggiornaConteggio();
+        finestra.ButtonChiudiClick();
     }
-    finestra.ButtonChiudiClick();
+    // A filter refused (or a comparison typed without its parentheses, with
+    // the hint shown) leaves the window open on what was typed, to be put right.
 }
 
 QString TFormEdTab::GeneraSQLFiltro()
@@ -608,7 +615,9 @@ void TFormEdTab::ButtonF3RipetiClick()
     } catch (const std::exception &e) {
         platform::error(QStringLiteral("Operazione fallita") + QLatin1Char('\r') + QString::fromUtf8(e.what()));
     }
+    // Under a filter the changed column may take rows in or out.
     riapri();
+    aggiornaConteggio();
 }
 
 void TFormEdTab::BottonF5ZeriClick()
@@ -638,6 +647,7 @@ void TFormEdTab::BottonF5ZeriClick()
         platform::error(QStringLiteral("Operazione fallita") + QLatin1Char('\r') + QString::fromUtf8(e.what()));
     }
     riapri();
+    aggiornaConteggio();
 }
 
 void TFormEdTab::AzzeraTabella1Click()
@@ -646,7 +656,10 @@ void TFormEdTab::AzzeraTabella1Click()
         return;
     if (!primaDiRicaricare())
         return;
-    if (!platform::confirmOkCancel(QStringLiteral("Conferma eliminazione di tutti i dati della tabella?")))
+    // Every row goes, filter or not: the question names the table, and
+    // Enter keeps them.
+    if (!platform::confirmDefaultNo(
+            QStringLiteral("Conferma eliminazione di tutti i dati della tabella %1?").arg(m_tabella)))
         return;
     ricordaLarghezze();
     m_sorgente->close();
@@ -776,7 +789,7 @@ void TFormEdTab::Azioni1Click()
     ricordaLarghezze();
     m_sorgente->close();
     {
-        TAzioniForm finestra(*m_editor, statement, colonne, this);
+        TAzioniForm finestra(*m_editor, statement, colonne, this, m_context->NomeProgetto);
         finestra.exec();
     }
     riapri();
