@@ -2,8 +2,8 @@
 //
 // Drops the TMP_ work tables of the user's archive, one by one, as the
 // cleanup window does after its confirmation. One line per table on
-// standard output; exit 1 when a drop fails (the tables before it stay
-// dropped).
+// standard output; a table that cannot be dropped is skipped and named at
+// the end with its reason, exit 1 (the others are dropped).
 
 #include "commands/Commands.h"
 #include "commands/Help.h"
@@ -61,8 +61,10 @@ int commandPulisciTmp(const QStringList &arguments)
             maintenance::eliminaTabelleTmp(context->database(), total, feedback, &printer);
         if (esito.fermata)
             return platform::interruptExitCode();
-        if (esito.fallita)
+        if (esito.fallita) {
+            feedback.tell(platform::Warning, maintenance::riepilogoSaltate(esito, total));
             return 1;
+        }
         feedback.tell(platform::Information, QStringLiteral("Elaborazione completata"));
         return 0;
     } catch (const db::Error &e) {

@@ -65,12 +65,8 @@ EsitoPulisciTmp eliminaTabelleTmp(db::Attachment &att, qint64 totale, platform::
                     t->rollbackRetaining();
                 } catch (const db::Error &) {
                 }
-                feedback.tell(platform::Error, QStringLiteral("Errore interno durante l'eliminazione della tabella ") + name
-                               + QLatin1Char('\n') + e.message() + QLatin1Char('\n') + QStringLiteral("(n° ")
-                               + formatoConteggio(k) + QStringLiteral(" di ") + formatoConteggio(totale)
-                               + QLatin1Char(')'));
+                esito.saltate.push_back({name, k, e.message()});
                 esito.fallita = true;
-                break;
             }
         }
         try {
@@ -82,6 +78,24 @@ EsitoPulisciTmp eliminaTabelleTmp(db::Attachment &att, qint64 totale, platform::
     feedback.progress(0);
     esito.totaleDopo = contaTabelleTmp(att);
     return esito;
+}
+
+QString riepilogoSaltate(const EsitoPulisciTmp &esito, qint64 totale)
+{
+    constexpr size_t kMostrate = 20;
+    QStringList righe{QStringLiteral("Tabelle non eliminate: ") + formatoConteggio(qint64(esito.saltate.size()))};
+    for (size_t i = 0; i < esito.saltate.size() && i < kMostrate; ++i) {
+        const TabellaSaltata &s = esito.saltate[i];
+        // The server's reason on the table's own line.
+        QStringList motivo = s.motivo.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (QString &m : motivo)
+            m = m.trimmed();
+        righe << QStringLiteral("%1 (n° %2 di %3): %4")
+                     .arg(s.nome, formatoConteggio(s.numero), formatoConteggio(totale), motivo.join(QStringLiteral(" - ")));
+    }
+    if (esito.saltate.size() > kMostrate)
+        righe << QStringLiteral("... e altre ") + formatoConteggio(qint64(esito.saltate.size() - kMostrate));
+    return righe.join(QLatin1Char('\n'));
 }
 
 } // namespace vardof::maintenance

@@ -1,5 +1,6 @@
 #include "maintenance/SincroDB.h"
 
+#include "core/CellFormat.h"
 #include "db/Catalog.h"
 #include "db/Error.h"
 #include "db/Statement.h"
@@ -673,6 +674,8 @@ EsitoSincro eseguiSincronizzazioni(db::Attachment &lavoro, db::Transaction &tran
 
     fase.esecuzioneIniziata();
     sincro.setAvanzamento(&feedback);
+    qint64 copiate = 0;
+    const auto righe = [&copiate] { return QStringLiteral("Righe copiate: ") + core::groupedText(QString::number(copiate)); };
     for (int i = 0; i < n; ++i) {
         const SincroFDB &s = list[size_t(i)];
         fase.elaborazione(i + 1, n, platform::percentOf(i + 1, n));
@@ -681,6 +684,7 @@ EsitoSincro eseguiSincronizzazioni(db::Attachment &lavoro, db::Transaction &tran
         try {
             sincro.VerificaElaborazione();
             sincro.EseguiElaborazione();
+            copiate += sincro.righeCopiate();
             fase.elaborazioneCompletata(s, sincro.righeCopiate());
         } catch (const ErroreSincro &e) {
             sincro.chiudi();
@@ -691,12 +695,19 @@ EsitoSincro eseguiSincronizzazioni(db::Attachment &lavoro, db::Transaction &tran
             sincro.chiudi();
             fase.esecuzioneFinita();
             feedback.line(named(s, QStringLiteral("interrotta")) + QStringLiteral(" le righe copiate sono state annullate"));
+            // The window tells it in a box, with what the run kept.
+            feedback.tell(platform::Warning, QStringLiteral("Elaborazione interrotta\nElaborazioni completate: %1 di %2\n")
+                                                 .arg(i)
+                                                 .arg(n)
+                                                 + righe()
+                                                 + QStringLiteral("\nL'elaborazione in corso è stata annullata: nessuna "
+                                                                  "sua riga è copiata"));
             return EsitoSincro::Interrotta;
         }
     }
     sincro.chiudi();
     fase.esecuzioneFinita();
-    feedback.tell(platform::Information, QStringLiteral("Elaborazione completata"));
+    feedback.tell(platform::Information, QStringLiteral("Elaborazione completata\n") + righe());
     return EsitoSincro::Completata;
 }
 

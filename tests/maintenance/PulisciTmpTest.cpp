@@ -108,7 +108,9 @@ TEST_F(PulisciTmpTest, aStopDuringTheSecondDropEndsBeforeTheThird)
     EXPECT_EQ(e.totaleDopo, 2);
 }
 
-TEST_F(PulisciTmpTest, aViewThatCannotBeDroppedStopsTheRunAndKeepsEarlierDrops)
+// What cannot be dropped is skipped: a run no longer stops at it, so the
+// tables after it go too, and the skipped ones are named with their reason.
+TEST_F(PulisciTmpTest, aViewThatCannotBeDroppedIsSkippedWithTheTableItUses)
 {
     exec("CREATE TABLE TMP_A (X INTEGER)");
     exec("CREATE VIEW TMP_V AS SELECT X FROM TMP_A");
@@ -116,15 +118,20 @@ TEST_F(PulisciTmpTest, aViewThatCannotBeDroppedStopsTheRunAndKeepsEarlierDrops)
     StopAt r;
     const EsitoPulisciTmp e = eliminaTabelleTmp(att(), 3, r, &r);
     EXPECT_TRUE(e.fallita);
-    ASSERT_EQ(r.errors.size(), 1);
-    // TMP_A is used by the view, so the very first drop fails.
-    EXPECT_TRUE(r.errors[0].startsWith("Errore interno durante l'eliminazione della tabella TMP_A\n"))
-        << r.errors[0].toStdString();
-    EXPECT_TRUE(r.errors[0].endsWith("\n(n° 1 di 3)")) << r.errors[0].toStdString();
-    EXPECT_EQ(e.totaleDopo, 3);
+    EXPECT_TRUE(r.errors.isEmpty()) << r.errors.join('|').toStdString();
+    // TMP_A is used by the view, and the view is no table.
+    ASSERT_EQ(e.saltate.size(), 2u);
+    EXPECT_EQ(e.saltate[0].nome, "TMP_A");
+    EXPECT_EQ(e.saltate[0].numero, 1);
+    EXPECT_EQ(e.saltate[1].nome, "TMP_V");
+    EXPECT_EQ(e.saltate[1].numero, 2);
+    EXPECT_FALSE(e.saltate[1].motivo.isEmpty());
+    EXPECT_EQ(e.eliminate, 1);
+    EXPECT_EQ(e.totaleDopo, 2);
+    EXPECT_EQ(r.dropped, (QStringList{"1 TMP_A 33", "2 TMP_V 67", "3 TMP_Z 100"}));
 }
 
-TEST_F(PulisciTmpTest, aViewFailsWithItsRunningNumberAndTablesAfterItStay)
+TEST_F(PulisciTmpTest, aViewIsNamedWithItsRunningNumberAndTablesAfterItAreDropped)
 {
     exec("CREATE TABLE BASE (X INTEGER)");
     exec("CREATE TABLE TMP_A (X INTEGER)");
@@ -132,13 +139,27 @@ TEST_F(PulisciTmpTest, aViewFailsWithItsRunningNumberAndTablesAfterItStay)
     exec("CREATE TABLE TMP_Z (X INTEGER)");
     StopAt r;
     const EsitoPulisciTmp e = eliminaTabelleTmp(att(), 3, r, &r);
-    ASSERT_EQ(r.errors.size(), 1);
-    EXPECT_TRUE(r.errors[0].startsWith("Errore interno durante l'eliminazione della tabella TMP_V\n"));
-    EXPECT_TRUE(r.errors[0].endsWith("\n(n° 2 di 3)"));
-    EXPECT_EQ(e.eliminate, 1);
+    EXPECT_EQ(e.eliminate, 2);
     EXPECT_EQ(column(att(), "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME STARTING "
                             "WITH 'TMP_' ORDER BY 1"),
-              (QStringList{"TMP_V", "TMP_Z"}));
+              (QStringList{"TMP_V"}));
+    const QStringList righe = riepilogoSaltate(e, 3).split('\n');
+    ASSERT_EQ(righe.size(), 2);
+    EXPECT_EQ(righe[0], "Tabelle non eliminate: 1");
+    EXPECT_TRUE(righe[1].startsWith("TMP_V (n° 2 di 3): ")) << righe[1].toStdString();
+    EXPECT_GT(righe[1].size(), QString("TMP_V (n° 2 di 3): ").size());
+}
+
+TEST(RiepilogoSaltateTest, namesTwentyAndCountsTheRest)
+{
+    EsitoPulisciTmp e;
+    for (int i = 1; i <= 1502; ++i)
+        e.saltate.push_back({QStringLiteral("TMP_%1").arg(i), i, QStringLiteral("in uso\n  da un altro utente")});
+    const QStringList righe = riepilogoSaltate(e, 1502).split('\n');
+    ASSERT_EQ(righe.size(), 22);
+    EXPECT_EQ(righe[0], "Tabelle non eliminate: 1.502");
+    EXPECT_EQ(righe[1], "TMP_1 (n° 1 di 1.502): in uso - da un altro utente");
+    EXPECT_EQ(righe[21], "... e altre 1.482");
 }
 
 } // namespace

@@ -163,7 +163,7 @@ TEST_F(SincroTest, aDisabledSynchronisationIsNeitherCheckedNorRun)
     RecordingReporter r;
     EXPECT_EQ(run(r), EsitoSincro::Completata);
     EXPECT_EQ(r.messages, (QStringList{"Q:Trovate 1 elaborazioni da eseguire: avviare l'esecuzione?",
-                                       "I:Elaborazione completata"}));
+                                       "I:Elaborazione completata\nRighe copiate: 1"}));
     EXPECT_EQ(r.events, (QStringList{"analisi", "fine analisi", "esecuzione", "1/1 100%", "fine esecuzione"}));
     EXPECT_EQ(count(m_dest, "SELECT COUNT(*) FROM T"), 1);
 }

@@ -308,7 +308,7 @@ TEST_F(WindowTest, synchronisationWindowsStayOpenAndDisabledDuringTheRun)
     EXPECT_EQ(phases, (QStringList{"analisi", "copia"}));
     EXPECT_EQ(form.ultimoEsito(), EsitoSincro::Completata);
     EXPECT_EQ(texts(), (QStringList{"Trovate 1 elaborazioni da eseguire: avviare l'esecuzione?",
-                                    "Elaborazione completata"}));
+                                    "Elaborazione completata\nRighe copiate: 60.000"}));
     EXPECT_TRUE(form.ButtonElabora->isEnabled());
     EXPECT_TRUE(form.ButtonChiudi->isEnabled());
     EXPECT_TRUE(form.GridSto->isEnabled());
@@ -316,6 +316,65 @@ TEST_F(WindowTest, synchronisationWindowsStayOpenAndDisabledDuringTheRun)
 
     const QString dump = "SELECT ID || '|' || DESCRIZIONE || '|' || IMPORTO FROM MOVIMENTI ORDER BY ID";
     EXPECT_EQ(column(m_dest, dump), column(att(), dump));
+}
+
+// "Interrompi" of the progress window: the synchronisation under way is
+// undone, those before it stay, and the end says what was copied.
+TEST_F(WindowTest, synchronisationStopsAtInterrompiAndKeepsTheCompletedOnes)
+{
+    for (const char *ddl : {"CREATE TABLE PRIMA (ID INTEGER NOT NULL PRIMARY KEY, V VARCHAR(10))",
+                            "CREATE TABLE MOVIMENTI (ID INTEGER NOT NULL PRIMARY KEY, DESCRIZIONE VARCHAR(60))"}) {
+        exec(ddl);
+        execOn(m_dest, ddl);
+    }
+    exec("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 1200) DO BEGIN INSERT INTO PRIMA VALUES "
+         "(:I, 'p'); I = I + 1; END END");
+    exec("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 60000) DO BEGIN INSERT INTO MOVIMENTI VALUES "
+         "(:I, 'Movimento ' || :I); I = I + 1; END END");
+
+    TAggSincroDBFastForm form(m_context.get(), 1);
+    form.setOpener(testOpener());
+    for (const char *tabella : {"PRIMA", "MOVIMENTI"}) {
+        form.ButtonNuovo->click();
+        form.EditTitolo->setText(QString::fromLatin1(tabella));
+        form.EditDBOrigine->setText(dbPath());
+        form.EditTabOrigine->setText(QString::fromLatin1(tabella));
+        form.EditDBDestinazione->setText(m_destPath);
+        form.EditTabDestinazione->setText(QString::fromLatin1(tabella));
+        form.ButtonMemorizza->click();
+        ASSERT_FALSE(form.editing());
+    }
+    form.show();
+    m_services.messages().clear();
+    m_services.messages().queueAnswer(Answer::Yes); // Trovate 2 elaborazioni
+    m_services.messages().queueAnswer(Answer::Yes); // Interrompere?
+
+    // Pressed as soon as the second synchronisation shows.
+    bool premuto = false;
+    QTimer poke;
+    QObject::connect(&poke, &QTimer::timeout, &form, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *elab = qobject_cast<TAggSincroDBFastElabForm *>(w);
+                elab && elab->isVisible() && !premuto && elab->LabelElaborazione->text() == "Elaborazione 2 di 2") {
+                EXPECT_TRUE(elab->ButtonInterrompi->isEnabled());
+                premuto = true;
+                elab->ButtonInterrompi->click();
+            }
+    });
+    poke.start(0);
+    form.ButtonElabora->click();
+    poke.stop();
+
+    EXPECT_TRUE(premuto);
+    EXPECT_EQ(form.ultimoEsito(), EsitoSincro::Interrotta);
+    EXPECT_EQ(texts(), (QStringList{"Trovate 2 elaborazioni da eseguire: avviare l'esecuzione?",
+                                    "Interrompere l'elaborazione?\rLe elaborazioni già completate restano; quella in "
+                                    "corso viene annullata.",
+                                    "Elaborazione interrotta\nElaborazioni completate: 1 di 2\nRighe copiate: 1.200\n"
+                                    "L'elaborazione in corso è stata annullata: nessuna sua riga è copiata"}));
+    EXPECT_EQ(count(m_dest, "SELECT COUNT(*) FROM PRIMA"), 1200);
+    EXPECT_EQ(count(m_dest, "SELECT COUNT(*) FROM MOVIMENTI"), 0);
+    EXPECT_TRUE(form.ButtonElabora->isEnabled());
 }
 
 // ---- temporary-table cleanup -----------------------------------------------------------

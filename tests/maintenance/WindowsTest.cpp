@@ -158,7 +158,7 @@ TEST_F(WindowTest, synchronisationIsStoredAndRunLikeTheCommandLine)
     form.ButtonElabora->click();
     EXPECT_EQ(form.ultimoEsito(), EsitoSincro::Completata);
     EXPECT_TRUE(texts().contains("Trovate 1 elaborazioni da eseguire: avviare l'esecuzione?"));
-    EXPECT_EQ(texts().last(), "Elaborazione completata");
+    EXPECT_EQ(texts().last(), "Elaborazione completata\nRighe copiate: 299");
     EXPECT_TRUE(form.ButtonElabora->isEnabled());
     EXPECT_EQ(count(m_dest, "SELECT COUNT(*) FROM ORDINI"), 300);
     EXPECT_EQ(column(m_dest, "SELECT STATO FROM ORDINI WHERE NUMERO = 5"), QStringList{"X"});
@@ -237,6 +237,28 @@ TEST_F(WindowTest, cleanupCountsDropsAndAnswersWhenIdle)
     EXPECT_TRUE(form.GroupProgresso->isHidden());
     form.ButtonProcedi->click();
     EXPECT_EQ(texts().last(), "Nessuna tabella TMP_ da eliminare");
+}
+
+TEST_F(WindowTest, cleanupGoesPastWhatCannotBeDroppedAndNamesItAtTheEnd)
+{
+    for (const char *sql : {"CREATE TABLE BASE (X INTEGER)", "CREATE TABLE TMP_A (X INTEGER)",
+                            "CREATE VIEW TMP_V AS SELECT X FROM BASE", "CREATE TABLE TMP_Z (X INTEGER)"})
+        execOn(m_context->database(), QString::fromLatin1(sql));
+    TCancellaTabelleTmpForm form(m_context.get());
+    EXPECT_EQ(form.LabelNumeroTotale->text(), "3");
+    form.ButtonProcedi->click();
+    const QList<platform::RecordedMessage> m = m_services.messages().messages();
+    ASSERT_EQ(m.size(), 2);
+    EXPECT_EQ(m[1].kind, platform::Warning);
+    EXPECT_TRUE(m[1].text.startsWith("Elaborazione completata\nTabelle eliminate: 2\nTabelle non eliminate: 1\n"
+                                     "TMP_V (n° 2 di 3): "))
+        << m[1].text.toStdString();
+    EXPECT_EQ(form.LabelNumeroTotale->text(), "1");
+    // The next run meets only the view, and says so again.
+    form.ButtonProcedi->click();
+    EXPECT_TRUE(texts().last().startsWith("Elaborazione completata\nTabelle eliminate: 0\nTabelle non eliminate: 1\n"
+                                          "TMP_V (n° 1 di 1): "))
+        << texts().last().toStdString();
 }
 
 TEST_F(WindowTest, cleanupStopsBetweenTwoTablesAndRefusesToCloseMeanwhile)

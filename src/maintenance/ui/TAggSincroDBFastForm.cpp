@@ -34,6 +34,8 @@ class SincroView : public FasiSincro
 {
 public:
     SincroView(QWidget *parent, RunGuard &guard) : m_parent(parent), m_guard(guard) {}
+    // Set by "Interrompi" once the user confirms; read by the run at every row.
+    bool fermare = false;
     void analisiIniziata() override
     {
         m_messaggio = std::make_unique<TMessaggioForm>(QStringLiteral("Analisi elaborazioni da eseguire"), m_parent);
@@ -46,6 +48,11 @@ public:
     {
         m_elab = std::make_unique<TAggSincroDBFastElabForm>(m_parent);
         m_guard.holdOpen(m_elab.get());
+        QObject::connect(m_elab->ButtonInterrompi, &QPushButton::clicked, m_elab.get(), [this] {
+            if (platform::confirm(QStringLiteral("Interrompere l'elaborazione?\rLe elaborazioni già completate restano; "
+                                                 "quella in corso viene annullata.")))
+                fermare = true;
+        });
         m_elab->show();
     }
     void elaborazione(int i, int n, int percentuale) override
@@ -270,13 +277,14 @@ void TAggSincroDBFastForm::ButtonElaboraClick()
     if (editing() || m_inElaborazione)
         return;
     // The window's content is disabled for the run, which lets input through
-    // between rows; a synchronisation cannot be interrupted, so closing the
-    // window or a progress window is simply refused until it ends.
+    // between rows; closing the window or a progress window is refused until
+    // it ends, and "Interrompi" of the progress window stops it.
     RunGuard guard(controlliElaborazione(), &m_inElaborazione);
     guard.holdOpen(this);
     SincroView view(this, guard);
     platform::WindowRunFeedback feedback;
     feedback.onProgress = [&view](int percent) { view.progress(percent); };
+    feedback.interruption = [&view] { return view.fermare; };
     m_esito = eseguiSincronizzazioni(m_context->database(), m_context->transaction(), m_opener, feedback, &view);
 }
 

@@ -139,6 +139,7 @@ void TCancellaTabelleTmpForm::ButtonProcediClick()
         return;
 
     EsitoPulisciTmp esito;
+    const qint64 totaleRun = m_totale;
     {
         // Input goes through before every table: starting again or closing
         // is not offered meanwhile, and closing the window asks to stop.
@@ -166,8 +167,12 @@ void TCancellaTabelleTmpForm::ButtonProcediClick()
     LabelNumero->setText(QStringLiteral("0"));
     LabelNomeTabella->clear();
     contaTabelle();
+    const QString saltate = esito.saltate.empty() ? QString() : QLatin1Char('\n') + riepilogoSaltate(esito, totaleRun);
     if (esito.fermata)
-        platform::information(QStringLiteral("Elaborazione fermata"));
+        platform::information(QStringLiteral("Elaborazione fermata") + saltate);
+    else if (!esito.saltate.empty())
+        platform::warning(QStringLiteral("Elaborazione completata\nTabelle eliminate: ") + formatoConteggio(esito.eliminate)
+                          + saltate);
     else if (!esito.fallita)
         platform::information(QStringLiteral("Elaborazione completata"));
 }

@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace vardof::maintenance {
@@ -28,11 +29,15 @@ TAggSincroDBFastElabForm::TAggSincroDBFastElabForm(QWidget *parent)
     LabelAvanzamento = new QLabel(QStringLiteral("Avanzamento"), this);
     ProgressAvanzamento = new QProgressBar(this);
     ProgressAvanzamento->setRange(0, 100);
+    ButtonInterrompi = new QPushButton(QStringLiteral("Interrompi"), this);
+    ButtonInterrompi->setObjectName(QStringLiteral("ButtonInterrompi"));
+    ButtonInterrompi->setAutoDefault(false);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(LabelElaborazione);
     layout->addWidget(ProgressElaborazione);
     layout->addWidget(LabelAvanzamento);
     layout->addWidget(ProgressAvanzamento);
+    layout->addWidget(ButtonInterrompi, 0, Qt::AlignRight);
     setMinimumWidth(360);
 }
 

@@ -4,6 +4,7 @@
 
 class QLabel;
 class QProgressBar;
+class QPushButton;
 
 namespace vardof::maintenance {
 
@@ -18,7 +19,7 @@ public:
 };
 
 // "Comunicazione": which synchronisation of how many is running, the
-// overall bar and the bar of the current one.
+// overall bar and the bar of the current one, and "Interrompi".
 class TAggSincroDBFastElabForm : public QDialog
 {
     Q_OBJECT
@@ -28,6 +29,7 @@ public:
     QProgressBar *ProgressElaborazione;
     QLabel *LabelAvanzamento;
     QProgressBar *ProgressAvanzamento;
+    QPushButton *ButtonInterrompi;
 };
 
 } // namespace vardof::maintenance
