@@ -101,7 +101,7 @@ bool connettiOCrea(db::Attachment &connection, const QString &name, const QStrin
     if (attempts().connect(connection, databaseName, adminLoginParams()))
         return true;
     if (!attempts().inUseReason.isEmpty()) {
-        platform::showMessage(messaggioArchivioInUso(databaseName, attempts().inUseReason));
+        platform::error(messaggioArchivioInUso(databaseName, attempts().inUseReason));
         inUso = true;
         return false;
     }
@@ -186,12 +186,18 @@ ServerEDisco ChiediServerEDisco(const QString &directory)
 
 bool ApriOCreaDatabase(db::Attachment &connection, const QString &directory, const QString &fileName)
 {
+    bool inUso = false;
+    return ApriOCreaDatabase(connection, directory, fileName, inUso);
+}
+
+bool ApriOCreaDatabase(db::Attachment &connection, const QString &directory, const QString &fileName, bool &inUso)
+{
     const QString file = fileName.isEmpty() ? QStringLiteral("archivio.fdb") : fileName;
     platform::IniFile ini = datiIni(directory);
 
     const QString server = ini.readString(kConfig, QStringLiteral("Nome Server"));
     const QString alias = ini.readString(kConfig, QStringLiteral("Alias"));
-    bool inUso = false;
+    inUso = false;
     if (!server.isEmpty() && !alias.isEmpty()) {
         if (connettiOCrea(connection, server + QLatin1Char(':') + alias, QString(), QString(), inUso))
             return true;

@@ -47,6 +47,9 @@ using ServerDiskPrompt =
 ServerDiskPrompt setServerDiskPrompt(ServerDiskPrompt prompt);
 
 bool ApriOCreaDatabase(db::Attachment &connection, const QString &directory, const QString &fileName);
+// The same; `inUso` tells whether it failed because another program holds
+// the database (the user has then been told so, in one box).
+bool ApriOCreaDatabase(db::Attachment &connection, const QString &directory, const QString &fileName, bool &inUso);
 bool ConnettiOCrea(db::Attachment &connection, const QString &name, const QString &server, const QString &drive);
 
 struct PercorsoRete

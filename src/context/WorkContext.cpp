@@ -114,7 +114,7 @@ void TTabForm::SettaLavoroDir()
 void TTabForm::ConnettiDatabase()
 {
     const platform::DirFile parts = platform::splitDirFile(Archivio);
-    if (!ApriOCreaDatabase(m_database, parts.dir, parts.file))
+    if (!ApriOCreaDatabase(m_database, parts.dir, parts.file, m_archivioInUso) && !m_archivioInUso)
         platform::showMessage(QStringLiteral("Errore apertura archivio"));
 }
 

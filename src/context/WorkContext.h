@@ -42,8 +42,11 @@ public:
     void LetturaNomeProgetto();
     void SettaLavoroDir();
     // Opens (or creates) the database named by Archivio; on failure shows
-    // "Errore apertura archivio" and stays disconnected.
+    // "Errore apertura archivio" and stays disconnected. When another
+    // program holds the archive the user has been told that instead, in one
+    // box, and archivioInUso() is true.
     void ConnettiDatabase();
+    bool archivioInUso() const { return m_archivioInUso; }
 
     // ostrel.ini: in ini_log_err next to the host executable when that folder
     // exists, otherwise in the Windows folder.
@@ -68,6 +71,7 @@ private:
     db::Attachment m_database;
     std::unique_ptr<db::Transaction> m_transaction;
     QString m_settingsFile;
+    bool m_archivioInUso = false;
 };
 
 // The administrator login every connection of the library uses. The password

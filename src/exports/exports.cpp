@@ -116,6 +116,9 @@ struct EntryRow
     bool (*precheck)(context::TTabForm &context);
     // Shows the window modally; nullptr: the tool is not available yet.
     void (*window)(context::TTabForm &context, std::int32_t userNumber);
+    // Whether the window can work at all without the archive (conversions
+    // read and write files only).
+    bool senzaArchivio = false;
 };
 
 template <typename Form>
@@ -167,7 +170,7 @@ const EntryRow kEntries[] = {
     {"ShowQueryClass2FormX", nullptr, showClassificazioni<2>},
     {"ShowQueryClass1FormX", nullptr, showClassificazioni<1>},
     {"ShowAggiornamentiFDBaFDBFormX", entry::VerificaTabellaAggiornamenti, show<maintenance::TAggFDBFDBForm>},
-    {"ShowConversioniFormX", nullptr, show<convert::TConvFileForm>},
+    {"ShowConversioniFormX", nullptr, show<convert::TConvFileForm>, true},
     {"ShowImportCSVFormX", nullptr, show<importcsv::TImportCSVForm>},
     {"ShowVardoEdTabFormX", nullptr, show<tabletools::TFormEdTab>},
     {"ShowVardoSQLFormX", nullptr, showStoredSql},
@@ -187,6 +190,10 @@ std::int32_t runEntry(const char *name, std::int32_t userNumber)
 {
     const EntryRow &r = row(name);
     return withContext(userNumber, [&](context::TTabForm &context) {
+        // Another program holds the archive: the user was told so, and a
+        // window over no archive could only say it again.
+        if (context.archivioInUso() && !r.senzaArchivio)
+            return;
         if (r.precheck && !r.precheck(context))
             return;
         if (!r.window) {
@@ -230,6 +237,8 @@ VARDOF_ENTRY(ShowRicalcolaIndiciFormX)
         if (!platform::confirm(entry::testoRicalcoloIndici()))
             return;
         std::unique_ptr<context::TTabForm> context = entry::CreaContestoLavoro(userNumber);
+        if (context->archivioInUso())
+            return;
         entry::RicalcolaIndici(*context);
     });
 }
@@ -243,7 +252,8 @@ VARDOF_ENTRY(ShowPulisciQmtGridFormX)
                          store->CaricaParametro(QStringLiteral("Archivio")), QString(), QString(), QString(),
                          QString(), QString::number(userNumber));
         store->IBDatabase1().disconnect();
-        store->ConnettiDatabase1(QStringLiteral("Archivio"));
+        if (!store->ConnettiDatabase1(QStringLiteral("Archivio")) && store->archivioInUso())
+            return;
         grid::TPulisciQmtGridForm form(store.get());
         store->ScritturaHandleDiApertura(windowId, qint64(form.winId()));
         form.adottaStore(std::move(store));

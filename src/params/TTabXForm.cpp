@@ -292,8 +292,9 @@ bool TTabXForm::SetM(const QString &key, const QString &text)
 bool TTabXForm::ConnettiDatabase1(const QString &key)
 {
     const platform::DirFile parts = platform::splitDirFile(GetV(key));
-    if (!context::ApriOCreaDatabase(m_database1, parts.dir, parts.file)) {
-        platform::error(QStringLiteral("Errore apertura archivio"));
+    if (!context::ApriOCreaDatabase(m_database1, parts.dir, parts.file, m_archivioInUso)) {
+        if (!m_archivioInUso)
+            platform::error(QStringLiteral("Errore apertura archivio"));
         return false;
     }
     return true;

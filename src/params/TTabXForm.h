@@ -64,6 +64,9 @@ public:
 
     // Opens the archive whose path GetV(key) gives on IBDatabase1.
     bool ConnettiDatabase1(const QString &key);
+    // Whether the last ConnettiDatabase1 failed because another program
+    // holds the archive (the user has been told, in one box).
+    bool archivioInUso() const { return m_archivioInUso; }
     bool ScritturaHandleDiApertura(qint64 windowId, qint64 windowHandle);
 
     db::Attachment &IBDatabase1() { return m_database1; }
@@ -77,6 +80,7 @@ public:
     QString Ditta;
 
 private:
+    bool m_archivioInUso = false;
     void restartUserTransaction();
     db::Statement &query(const QStringList &lines);
 

@@ -2,10 +2,14 @@
 
 #include "exports/Exports.h"
 
+#include "grid/ArchivioAspetto.h"
+#include "grid/ui/TPulisciQmtGridForm.h"
+
 #include "demo/DemoBuilder.h"
 #include "db/Attachment.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
+#include "context/OpenOrCreate.h"
 #include "context/WorkContext.h"
 #include "platform/Formats.h"
 #include "platform/HostPaths.h"
@@ -14,6 +18,10 @@
 #include "support/TempDir.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
@@ -218,6 +226,156 @@ TEST_F(Exports, gridCleanupOpensItsWindow)
     spia.stop();
     EXPECT_TRUE(titolo.startsWith(QStringLiteral("Pulisci QmtGrid "))) << titolo.toStdString();
     EXPECT_TRUE(texts().isEmpty()) << texts().join(QLatin1Char('\n')).toStdString();
+}
+
+// Another program holds the archive through its own embedded engine: the
+// connection is refused as the engine refuses it, the user database opens.
+class ArchivioTenuto : public context::ConnectionAttempts
+{
+public:
+    bool connect(db::Attachment &c, const QString &name, const QStringList &params) override
+    {
+        if (!name.endsWith(QLatin1String("archivio.fdb")))
+            return ConnectionAttempts::connect(c, name, params);
+        inUseReason = QStringLiteral("lock time-out on wait transaction\nDatabase already opened with engine "
+                                     "instance, incompatible with current");
+        return false;
+    }
+    bool create(db::Attachment &, const QString &, const QStringList &) override
+    {
+        ++creazioni;
+        return false;
+    }
+    int creazioni = 0;
+};
+
+struct CasoTenuto
+{
+    const char *label;
+    std::int32_t (*entry)(std::int32_t, std::int32_t);
+    bool domanda; // asked before the archive is opened
+};
+
+class ArchivioInUso : public Exports, public ::testing::WithParamInterface<CasoTenuto>
+{
+};
+
+TEST_P(ArchivioInUso, oneBoxNamesTheCauseAndNoWindowOpens)
+{
+    makeDemo();
+    ArchivioTenuto tenuto;
+    context::ConnectionAttempts *vecchio = context::setConnectionAttempts(&tenuto);
+    m_closer.stop();
+    QStringList finestre;
+    QTimer spia;
+    spia.setInterval(10);
+    QObject::connect(&spia, &QTimer::timeout, [&] {
+        if (QWidget *w = QApplication::activeModalWidget()) {
+            finestre << w->windowTitle();
+            w->close();
+        }
+    });
+    spia.start();
+    if (GetParam().domanda)
+        m_services.messages().queueAnswer(platform::Answer::Yes);
+    EXPECT_EQ(GetParam().entry(1, 0), 0);
+    spia.stop();
+    context::setConnectionAttempts(vecchio);
+    EXPECT_TRUE(finestre.isEmpty()) << finestre.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(tenuto.creazioni, 0);
+    const QList<platform::RecordedMessage> m = m_services.messages().messages();
+    ASSERT_EQ(m.size(), GetParam().domanda ? 2 : 1) << texts().join(QStringLiteral("\n|")).toStdString();
+    EXPECT_EQ(m.last().kind, platform::Error);
+    EXPECT_TRUE(m.last().text.startsWith(QStringLiteral("Impossibile aprire l'archivio \"%1\": è in uso da un altro "
+                                                        "programma.")
+                                             .arg(m_host.file(QStringLiteral("dati/archivio.fdb")))))
+        << m.last().text.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entrate, ArchivioInUso,
+    ::testing::Values(CasoTenuto{"sincro", &ShowAggSincroDBFastFormX, false},
+                      CasoTenuto{"pulizia_tmp", &ShowCancellaTabelleTmpFormX, false},
+                      CasoTenuto{"indici", &ShowRicalcolaIndiciFormX, true},
+                      CasoTenuto{"classi2", &ShowQueryClass2FormX, false},
+                      CasoTenuto{"classi1", &ShowQueryClass1FormX, false},
+                      CasoTenuto{"aggiornamenti", &ShowAggiornamentiFDBaFDBFormX, false},
+                      CasoTenuto{"import", &ShowImportCSVFormX, false},
+                      CasoTenuto{"pulizia_griglie", &ShowPulisciQmtGridFormX, false},
+                      CasoTenuto{"editor", &ShowVardoEdTabFormX, false},
+                      CasoTenuto{"sql", &ShowVardoSQLFormX, false},
+                      CasoTenuto{"query", &ShowVardoQueryGenericaFormX, false},
+                      CasoTenuto{"storico", &ShowVardoStoricoFormX, false}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+// The grid-layout cleaning asks first, says what it removed, and refuses a
+// situation that is no number without closing.
+TEST_F(Exports, gridCleanupAsksChecksTheCodesAndCountsWhatWent)
+{
+    makeDemo();
+    {
+        db::Attachment a;
+        a.connect(m_host.file(QStringLiteral("dati/archivio.fdb")), context::adminLoginParams());
+        grid::CreaTabelleAspetto(a);
+        db::Transaction t(a);
+        for (const char *sql : {"INSERT INTO STOASP1 (CODICEPROGETTO, CODICESITUAZIONE, CODICEUTENTE, NOMECAMPO) "
+                                "VALUES (526, 1, 1, 'A')",
+                                "INSERT INTO STOASP1 (CODICEPROGETTO, CODICESITUAZIONE, CODICEUTENTE, NOMECAMPO) "
+                                "VALUES (526, 1, 1, 'B')",
+                                "INSERT INTO STOASP1 (CODICEPROGETTO, CODICESITUAZIONE, CODICEUTENTE, NOMECAMPO) "
+                                "VALUES (526, 3, 1, 'A')",
+                                "INSERT INTO STOASP1 (CODICEPROGETTO, CODICESITUAZIONE, CODICEUTENTE, NOMECAMPO) "
+                                "VALUES (526, 3, 2, 'A')",
+                                "INSERT INTO STOPOS1 (CODICEPROGETTO, CODICESITUAZIONE, CODICEUTENTE) VALUES (526, 3, 1)"})
+            db::Statement(a, t, QString::fromLatin1(sql), db::ParamStyle::AsWritten).execute();
+        t.commit();
+    }
+    m_closer.stop();
+    bool apertaDopoRifiuto = false;
+    QTimer spia;
+    spia.setInterval(10);
+    QObject::connect(&spia, &QTimer::timeout, [&] {
+        auto *f = qobject_cast<grid::TPulisciQmtGridForm *>(QApplication::activeModalWidget());
+        if (!f)
+            return;
+        spia.stop();
+        f->BitBtnPulisci->click(); // no user chosen
+        const QList<QListWidgetItem *> voci = f->ListBoxUtenti->findItems(QStringLiteral("1 - "), Qt::MatchStartsWith);
+        if (voci.isEmpty()) {
+            ADD_FAILURE() << "no entry for user 1";
+            f->reject();
+            return;
+        }
+        f->ListBoxUtenti->setCurrentItem(voci.first());
+        f->CheckBoxSpecSit->setChecked(true);
+        f->EditSituazione->setText(QStringLiteral("tre"));
+        f->BitBtnPulisci->click();
+        apertaDopoRifiuto = f->isVisible();
+        f->EditSituazione->setText(QStringLiteral("3"));
+        m_services.messages().queueAnswer(platform::Answer::Yes);
+        f->BitBtnPulisci->click();
+    });
+    spia.start();
+    EXPECT_EQ(ShowPulisciQmtGridFormX(1, 0), 0);
+    spia.stop();
+    EXPECT_TRUE(apertaDopoRifiuto);
+    const QList<platform::RecordedMessage> m = m_services.messages().messages();
+    ASSERT_EQ(m.size(), 4) << texts().join(QStringLiteral("\n|")).toStdString();
+    EXPECT_EQ(m[0].text, QStringLiteral("Selezionare un utente"));
+    EXPECT_EQ(m[1].text, QStringLiteral("La situazione deve essere un numero intero: \"tre\""));
+    EXPECT_EQ(m[2].buttons, platform::Buttons::YesNoDefaultNo);
+    EXPECT_TRUE(m[2].text.startsWith(QStringLiteral("Eliminare gli aspetti griglia e le memorie di ricerca "
+                                                    "dell'utente 1 - ")));
+    EXPECT_TRUE(m[2].text.endsWith(QStringLiteral(", situazione 3?"))) << m[2].text.toStdString();
+    EXPECT_EQ(m[3].text, QStringLiteral("Pulizia effettuata\rAspetti griglia eliminati: 1\rMemorie di ricerca eliminate: 1"));
+
+    db::Attachment a;
+    a.connect(m_host.file(QStringLiteral("dati/archivio.fdb")), context::adminLoginParams());
+    db::Transaction t(a);
+    const db::FieldValue rimaste = db::queryValue(
+        a, t, QStringLiteral("SELECT LIST(CODICEUTENTE || '/' || CODICESITUAZIONE || '/' || NOMECAMPO, ' ') FROM "
+                             "(SELECT * FROM STOASP1 ORDER BY CODICEUTENTE, CODICESITUAZIONE, NOMECAMPO)"));
+    EXPECT_EQ(db::toText(rimaste), QStringLiteral("1/1/A 1/1/B 2/3/A"));
 }
 
 } // namespace

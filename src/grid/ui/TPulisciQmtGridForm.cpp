@@ -1,5 +1,7 @@
 #include "grid/ui/TPulisciQmtGridForm.h"
 
+#include "core/CellFormat.h"
+#include "core/TypedInput.h"
 #include "db/Error.h"
 #include "db/Transaction.h"
 #include "grid/ArchivioAspetto.h"
@@ -99,19 +101,61 @@ void TPulisciQmtGridForm::adottaStore(std::unique_ptr<params::TTabXForm> store)
     m_proprio = std::move(store);
 }
 
+namespace {
+
+// A project or situation code typed in its box: a whole number, as the
+// columns hold it. nullopt after telling the user (the box gets the focus).
+std::optional<QString> codiceDigitato(QLineEdit *box, const QString &nome)
+{
+    const QString testo = box->text().trimmed();
+    std::optional<QString> codice;
+    if (testo.isEmpty()) {
+        platform::warning(QStringLiteral("Specificare ") + nome);
+    } else if (const core::TypedReading r = core::readTyped(testo, core::ValueType::smallint()); !r || !r.value) {
+        QString soggetto = nome;
+        soggetto[0] = soggetto[0].toUpper();
+        platform::warning(QStringLiteral("%1 deve essere un numero intero: \"%2\"").arg(soggetto, testo));
+    } else {
+        codice = QString::number(std::get<qint64>(*r.value));
+    }
+    if (!codice)
+        box->setFocus();
+    return codice;
+}
+
+} // namespace
+
 void TPulisciQmtGridForm::BitBtnPulisciClick()
 {
     QListWidgetItem *voce = ListBoxUtenti->currentItem();
     const std::optional<int> codice = voce ? codiceUtenteDaVoce(voce->text()) : std::nullopt;
-    if (codice) {
-        try {
-            pulisciAspetti(m_store->IBDatabase1(), *m_tra, *codice,
-                           CheckBoxSpecProgetto->isChecked() ? std::optional<QString>(EditProgetto->text()) : std::nullopt,
-                           CheckBoxSpecSit->isChecked() ? std::optional<QString>(EditSituazione->text()) : std::nullopt);
-        } catch (const db::Error &e) {
-            platform::error(QStringLiteral("Errore durante la pulizia degli aspetti griglia:") + QLatin1Char('\r')
-                            + e.message());
-        }
+    if (!codice) {
+        platform::warning(QStringLiteral("Selezionare un utente"));
+        return;
+    }
+    // The codes are checked here: a text the columns cannot hold would only
+    // be refused by the server, in its own words.
+    std::optional<QString> progetto, situazione;
+    if (CheckBoxSpecProgetto->isChecked() && !(progetto = codiceDigitato(EditProgetto, QStringLiteral("il progetto"))))
+        return;
+    if (CheckBoxSpecSit->isChecked() && !(situazione = codiceDigitato(EditSituazione, QStringLiteral("la situazione"))))
+        return;
+    QString domanda = QStringLiteral("Eliminare gli aspetti griglia e le memorie di ricerca dell'utente ") + voce->text();
+    if (progetto)
+        domanda += QStringLiteral(", progetto ") + *progetto;
+    if (situazione)
+        domanda += QStringLiteral(", situazione ") + *situazione;
+    if (!platform::confirmDefaultNo(domanda + QLatin1Char('?')))
+        return;
+    try {
+        const EsitoPulizia esito = pulisciAspetti(m_store->IBDatabase1(), *m_tra, *codice, progetto, situazione);
+        platform::information(QStringLiteral("Pulizia effettuata\rAspetti griglia eliminati: %1\rMemorie di ricerca "
+                                             "eliminate: %2")
+                                  .arg(core::groupedText(QString::number(esito.aspetti)),
+                                       core::groupedText(QString::number(esito.ricerche))));
+    } catch (const db::Error &e) {
+        platform::error(QStringLiteral("Errore durante la pulizia degli aspetti griglia:") + QLatin1Char('\r')
+                        + e.message());
     }
     accept();
 }
