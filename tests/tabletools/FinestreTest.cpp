@@ -1,5 +1,6 @@
 // The windows over a work context on a fresh database, driven through
 // their handlers with scripted boxes and file dialogs.
+#include "qbe/TIBFQuerForm.h"
 #include "qbe/ui/TIBLQueryForm.h"
 #include "tabletools/ui/ModelloEditabile.h"
 #include "tabletools/ui/StrumentiTabella.h"
@@ -505,6 +506,12 @@ TEST_F(Finestre, EditorFilterTypedAsABareComparisonGetsAHintAndStaysOpen)
     const int riga = finestra.tabIntTmp().indexOfNome(QStringLiteral("NOME"));
     finestra.tabIntTmp().setCondizione(riga, QStringLiteral("= 'ROSSI'"));
     finestra.show();
+    // The panel shows how a comparison on the current row's column is written.
+    auto *griglia = finestra.findChild<QTableView *>(QStringLiteral("DBGrid1"));
+    auto *esempio = finestra.findChild<QLabel *>(QStringLiteral("LabelConfronto"));
+    ASSERT_TRUE(griglia && esempio);
+    griglia->setCurrentIndex(griglia->model()->index(riga, 0));
+    EXPECT_EQ(esempio->text(), QStringLiteral("(NOME = 'valore')"));
     w.ButtonRitornaClick(finestra);
     EXPECT_EQ(msg().texts(),
               QStringList{QStringLiteral("La condizione del campo NOME (= 'ROSSI') inizia con un operatore: così viene "
@@ -519,6 +526,33 @@ TEST_F(Finestre, EditorFilterTypedAsABareComparisonGetsAHintAndStaysOpen)
     EXPECT_EQ(w.modello()->rowCount(), 1);
     EXPECT_FALSE(finestra.isVisible());
 }
+
+// Which plain conditions are comparisons typed without their parentheses.
+struct CasoConfronto
+{
+    const char *condizione;
+    bool suggerito;
+};
+
+class SuggerimentoConfronto : public ::testing::TestWithParam<CasoConfronto>
+{
+};
+
+TEST_P(SuggerimentoConfronto, onlyForATextStartingWithAnOperator)
+{
+    qbe::TabIntTmp tab;
+    tab.append(QStringLiteral("ZONA"), qbe::MostraVisibile, QString::fromUtf8(GetParam().condizione));
+    EXPECT_EQ(!qbe::suggerimentoConfronto(tab).isEmpty(), GetParam().suggerito) << GetParam().condizione;
+}
+
+INSTANTIATE_TEST_SUITE_P(Condizioni, SuggerimentoConfronto,
+                         ::testing::Values(CasoConfronto{"= 'SU'", true}, CasoConfronto{" >100", true},
+                                           CasoConfronto{"<> 'NO'", true}, CasoConfronto{"like 'A%'", true},
+                                           CasoConfronto{"IS NOT NULL", true}, CasoConfronto{"starting 'S'", true},
+                                           CasoConfronto{"(ZONA = 'SU')", false}, CasoConfronto{"SU", false},
+                                           CasoConfronto{"IN CORSO", false}, CasoConfronto{"NOTE", false},
+                                           CasoConfronto{"LIKELY", false}, CasoConfronto{"ISOLA", false},
+                                           CasoConfronto{"", false}));
 
 TEST_F(Finestre, EditorWithoutNotNullColumnsWarnsAndStaysReadOnly)
 {
