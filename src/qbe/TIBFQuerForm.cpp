@@ -222,17 +222,6 @@ QString suggerimentoConfronto(const TabIntTmp &tab)
 
 bool TIBFQuerForm::EseguiInterrogazione(TabIntTmp &tab, const QString &tabellaFinestra, TabRispTmp &risposta)
 {
-    if (const QString suggerimento = suggerimentoConfronto(tab); !suggerimento.isEmpty() && !m_modoClipboard) {
-        m_ultimoErrore = suggerimento;
-        risposta.close();
-        if (m_avvisi) {
-            m_avvisi->tell(platform::Warning, suggerimento);
-        } else {
-            platform::MessageBoxFeedback predefiniti;
-            predefiniti.tell(platform::Warning, suggerimento);
-        }
-        return false;
-    }
     SessioneQuery &sessione = *m_sessione;
     const int livello = sessione.livello();
     const QString &archivio = sessione.archivio();

@@ -50,6 +50,7 @@ bool virgolaDecimaleRifiutata(const QString &errore, const QString &sql);
 // starts with a comparison ("= 'SU'", "> 100", "LIKE 'A%'") would only find
 // rows holding those characters. The hint for the first such row of `tab`,
 // with the comparison written as it should be; empty when there is none.
+// The windows show it instead of running what the user typed.
 QString suggerimentoConfronto(const TabIntTmp &tab);
 
 class TIBFQuerForm

@@ -533,6 +533,10 @@ void TIBLQueryForm::ButtonEseguiInterrogazioneClick()
 bool TIBLQueryForm::eseguiInterrogazione()
 {
     DBGrid1->postEdit();
+    if (const QString suggerimento = suggerimentoConfronto(m_tabInt); !suggerimento.isEmpty()) {
+        platform::warning(suggerimento);
+        return false;
+    }
     m_engine->setModoClipboard(false);
     if (!ControlloRispostaCollegata())
         return false;

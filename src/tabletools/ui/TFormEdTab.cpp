@@ -545,6 +545,12 @@ void TFormEdTab::ButtonFiltroClick()
 
 void TFormEdTab::ButtonRitornaClick(qbe::TIBLQueryForm &finestra)
 {
+    // A comparison typed without its parentheses would be searched for as
+    // text and filter everything out: the user is shown how to write it.
+    if (const QString suggerimento = qbe::suggerimentoConfronto(finestra.tabIntTmp()); !suggerimento.isEmpty()) {
+        platform::warning(suggerimento);
+        return;
+    }
     qbe::TabRispTmp risposta;
     risposta.attach(m_context->database(), m_context->transaction());
     if (finestra.engine().EseguiInterrogazione(finestra.tabIntTmp(), m_tabella, risposta)) {
