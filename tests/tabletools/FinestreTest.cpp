@@ -143,7 +143,7 @@ TEST_F(Finestre, StoredSqlBadStatementShowsTheServerMessageAndCommitsNothing)
     TStoSQL w(m_context.get());
     w.ButtonNuovoClick();
     w.EditTitolo->setText(QStringLiteral("Prova")); // a row without a title is not stored
-    w.MemoSQL->setPlainText(QStringLiteral("UPDATE CLIENTI SET NESSUNO = 1 WHERE CODICE = 1"));
+    w.MemoSQL->setPlainText(QStringLiteral("UPDATE CLIENTI SET NESSUNO = 1"));
     w.ButtonMemorizzaClick();
     w.ButtonEseguiClick();
     ASSERT_EQ(msg().texts().size(), 1);
