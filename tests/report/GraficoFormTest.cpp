@@ -321,7 +321,7 @@ TEST_F(GraficoForm, yAndTwoFurtherFieldsGiveThirtyPointRowsAndTheChartWindow)
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->windowTitle(), QStringLiteral("STAMPA GRAFICO"));
     EXPECT_TRUE(f->isVisible());
-    EXPECT_EQ(f->geometry(), QRect(80, 100, 550, 350));
+    EXPECT_EQ(f->geometry(), QRect(80, 100, FinestraGrafico::kLarghezza, FinestraGrafico::kAltezza));
     ASSERT_EQ(f->grafico()->series().size(), 1);
     EXPECT_EQ(f->grafico()->series().at(0)->type(), QAbstractSeries::SeriesTypeStackedBar);
     auto *barre = static_cast<QAbstractBarSeries *>(f->grafico()->series().at(0));
@@ -338,6 +338,9 @@ TEST_F(GraficoForm, yAndTwoFurtherFieldsGiveThirtyPointRowsAndTheChartWindow)
     const auto nuove = m_tabelle->storedRows(tabella());
     ASSERT_EQ(nuove.size(), 30);
     EXPECT_EQ(nuove.at(9).at(0), QStringLiteral("10.Citta 10"));
+    // The prefix keeps the order and is not shown.
+    ASSERT_NE(m_form->ultimoGrafico(), nullptr);
+    EXPECT_EQ(m_form->ultimoGrafico()->dati().categorie.at(9), QStringLiteral("Citta 10"));
 }
 
 // Each type of each group with each orientation: the template, and the

@@ -17,6 +17,16 @@ QString prefissoOrdine(qint64 posizione, qint64 record)
     return QStringLiteral("%1.").arg(posizione, cifrePrefisso(record), 10, QLatin1Char('0'));
 }
 
+QString senzaPrefissoOrdine(const QString &testo)
+{
+    qsizetype cifre = 0;
+    while (cifre < testo.size() && cifre < 4 && testo.at(cifre).isDigit() && testo.at(cifre).unicode() < 128)
+        ++cifre;
+    if (cifre >= 2 && cifre < testo.size() && testo.at(cifre) == QLatin1Char('.'))
+        return testo.mid(cifre + 1);
+    return testo;
+}
+
 bool scriviPunti(SorgenteStampa &risposta, const QString &campoX, const QStringList &campiValore, bool originale,
                  const std::function<bool(const PuntoGrafico &)> &punto, QString *errore)
 {

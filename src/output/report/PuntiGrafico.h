@@ -26,6 +26,9 @@ struct PuntoGrafico
 int cifrePrefisso(qint64 record);
 // "001." for the first of 150 records.
 QString prefissoOrdine(qint64 posizione, qint64 record);
+// The text without its order prefix ("Bari" for "01.Bari"); a text without
+// one comes back as given.
+QString senzaPrefissoOrdine(const QString &testo);
 
 // One pass for the y field, then one for each further field, over every
 // record. With `originale` the category carries the order prefix. Points

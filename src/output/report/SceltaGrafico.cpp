@@ -57,7 +57,7 @@ double DatiGrafico::totaleSerie(int s) const
     return std::accumulate(v.begin(), v.end(), 0.0);
 }
 
-DatiGrafico raccogliPunti(const QList<PuntoGrafico> &punti)
+DatiGrafico raccogliPunti(const QList<PuntoGrafico> &punti, bool prefissate)
 {
     // Categories in text order regardless of case, then by case so that
     // two texts differing only in case stay apart and in a fixed order.
@@ -77,7 +77,7 @@ DatiGrafico raccogliPunti(const QList<PuntoGrafico> &punti)
     int i = 0;
     for (auto &[testo, indice] : categorie) {
         indice = i++;
-        d.categorie << testo;
+        d.categorie << (prefissate ? senzaPrefissoOrdine(testo) : testo);
     }
     d.valori.assign(size_t(serie.size()), std::vector<double>(size_t(d.categorie.size()), 0.0));
     for (const PuntoGrafico &p : punti)

@@ -55,6 +55,9 @@ std::optional<SceltaGrafico> sceltaGrafico(const QString &modello);
 // "Descrizione1" (the order prefix of "Originale" keeps the answer's order),
 // series in the order they first come (the y field, then the further
 // fields), the values of rows with the same category and series added up.
+// With `prefissate` the categories carry the order prefix: it orders them
+// and is then taken off the names shown, so that two records of the same
+// name stay two categories of that name.
 struct DatiGrafico
 {
     QStringList categorie;
@@ -65,7 +68,7 @@ struct DatiGrafico
     double totaleSerie(int serie) const;
 };
 
-DatiGrafico raccogliPunti(const QList<PuntoGrafico> &punti);
+DatiGrafico raccogliPunti(const QList<PuntoGrafico> &punti, bool prefissate = false);
 
 // What the chart shows of the four formulas "Titolo", "DescrizioneX",
 // "DescrizioneY" and "DescrizioneZ", read back from their literals: the

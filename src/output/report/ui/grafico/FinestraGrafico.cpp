@@ -77,7 +77,9 @@ FinestraGrafico::FinestraGrafico(QWidget *parent, const SceltaGrafico &scelta, D
     connect(ButtonSalvaPng, &QPushButton::clicked, this, &FinestraGrafico::ButtonSalvaPngClick);
     connect(ButtonChiudi, &QPushButton::clicked, this, &QWidget::close);
 
-    setGeometry(80, 100, 550, 350);
+    // Large enough for the category names of a dozen cities to be read
+    // whole (550 x 350 left them cut), within a 1024 x 768 screen.
+    setGeometry(80, 100, kLarghezza, kAltezza);
 }
 
 QChart *FinestraGrafico::grafico() const
@@ -90,11 +92,12 @@ void FinestraGrafico::disegna(QPainter &pittore, const QRectF &destinazione, con
     QGraphicsScene scena;
     QChart *g = costruisciGrafico(m_scelta, m_dati, m_testi);
     scena.addItem(g); // the scene owns it from here
-    g->setGeometry(QRectF(QPointF(0, 0), dimensione));
-    // The chart lays itself out through posted events.
-    QCoreApplication::sendPostedEvents();
-    g->setGeometry(QRectF(QPointF(0, 0), dimensione));
-    QCoreApplication::sendPostedEvents();
+    // The chart lays itself out through posted events, and again when the
+    // category names are fitted to the room it found.
+    for (int giro = 0; giro < 4; ++giro) {
+        g->setGeometry(QRectF(QPointF(0, 0), dimensione));
+        QCoreApplication::sendPostedEvents();
+    }
     scena.setSceneRect(QRectF(QPointF(0, 0), dimensione));
     pittore.setRenderHint(QPainter::Antialiasing);
     pittore.setRenderHint(QPainter::TextAntialiasing);

@@ -26,6 +26,10 @@ class FinestraGrafico : public QWidget
 public:
     FinestraGrafico(QWidget *parent, const SceltaGrafico &scelta, DatiGrafico dati, const TestiGrafico &testi);
 
+    // The window's size as it opens.
+    static constexpr int kLarghezza = 880;
+    static constexpr int kAltezza = 560;
+
     QChart *grafico() const;
     QChartView *vista() const { return m_vista; }
     const SceltaGrafico &scelta() const { return m_scelta; }

@@ -11,6 +11,7 @@
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
+#include <QFontMetricsF>
 #include <QLocale>
 #include <QPercentBarSeries>
 #include <QPieSeries>
@@ -27,38 +28,143 @@ namespace vardof::output::report {
 namespace {
 
 // Slices and risers of the same category or series keep one colour in
-// every pie of a chart.
+// every pie of a chart; 24 colours before the first comes again.
 QColor colore(int i)
 {
     static const QRgb tavolozza[] = {0x209fdf, 0x99ca53, 0xf6a625, 0x6d5fd5, 0xbf593e, 0x2eb8a4,
-                                     0xd4a6c8, 0x8c6d31, 0x5b8cc7, 0xe15759, 0x76b7b2, 0xb07aa1};
+                                     0xd4a6c8, 0x8c6d31, 0x5b8cc7, 0xe15759, 0x76b7b2, 0xb07aa1,
+                                     0xedc948, 0x2a6f2b, 0x1f3a93, 0x9c27b0, 0x7f7f7f, 0xbcbd22,
+                                     0x17becf, 0x8b1a1a, 0xff9da7, 0x4e342e, 0xc5b0d5, 0xffbe7d};
     return QColor(tavolozza[size_t(i) % std::size(tavolozza)]);
-}
-
-QString numero(double v)
-{
-    return QLocale(QLocale::Italian, QLocale::Italy).toString(v, 'f', std::abs(v - std::round(v)) < 1e-9 ? 0 : 2);
 }
 
 // The category axis takes neither empty nor repeated names, and would
 // leave them out, moving every later name onto the wrong riser: an empty
-// text is shown blank, and names stay apart by trailing blanks.
+// text is shown blank, and names stay apart by trailing blanks (two records
+// of the same name in the answer's order are two categories).
 QStringList etichetteCategorie(const QStringList &categorie)
 {
     QStringList out;
-    QSet<QString> usate(categorie.begin(), categorie.end());
+    QSet<QString> usate;
     for (const QString &c : categorie) {
-        if (!c.isEmpty()) {
-            out << c;
-            continue;
-        }
-        QString e = QStringLiteral(" ");
+        QString e = c.isEmpty() ? QStringLiteral(" ") : c;
         while (usate.contains(e))
             e += QLatin1Char(' ');
         usate.insert(e);
         out << e;
     }
     return out;
+}
+
+// The text broken at its blanks into lines no wider than `larghezza`;
+// empty when a word alone is wider or more than `righe` lines are needed.
+QStringList aCapo(const QString &testo, const QFontMetricsF &misure, qreal larghezza, int righe)
+{
+    QStringList linee;
+    for (const QString &parola : testo.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (misure.horizontalAdvance(parola) > larghezza)
+            return {};
+        if (!linee.isEmpty() && misure.horizontalAdvance(linee.last() + QLatin1Char(' ') + parola) <= larghezza)
+            linee.last() += QLatin1Char(' ') + parola;
+        else
+            linee << parola;
+    }
+    return linee.size() <= righe ? linee : QStringList();
+}
+
+QString comeHtml(const QStringList &linee)
+{
+    QStringList escluse;
+    for (const QString &l : linee)
+        escluse << l.toHtmlEscaped();
+    return escluse.join(QStringLiteral("<br>"));
+}
+
+// Category names whole on an axis along the bottom: each as it is while
+// every name fits its share of the axis; else broken into lines (three at
+// most) when every line then fits; else turned to read upwards, broken
+// into lines when longer than the axis may be high. Laid out again as the
+// plot area changes with the window or the page. Names that fit in no way
+// are left to the axis, which cuts them.
+void adattaCategorie(QChart *grafico, QBarCategoryAxis *asse, const QStringList &nomi)
+{
+    auto adatta = [grafico, asse, nomi](const QRectF &area) {
+        if (nomi.isEmpty() || area.width() <= 0)
+            return;
+        const QFontMetricsF misure(asse->labelsFont());
+        // The axis measures each name's share of its width as if there
+        // were two categories more, less the room around a label.
+        const qreal quota = area.width() / (nomi.size() + 2) - 10;
+        const qreal riga = misure.lineSpacing();
+        // The axis may take 40% of the height left by the title and the
+        // legend, less its own title.
+        const QLegend *legenda = grafico->legend();
+        const qreal fondo = legenda->isVisible() && legenda->alignment() == Qt::AlignBottom
+                                ? legenda->geometry().top()
+                                : grafico->size().height();
+        const qreal altezza = (fondo - area.top()) * 0.4 - (asse->titleText().isEmpty() ? 12 : 12 + 1.5 * riga);
+        qreal massima = 0;
+        for (const QString &n : nomi)
+            massima = std::max(massima, misure.horizontalAdvance(n));
+        QStringList etichette;
+        int angolo = 0;
+        if (massima > quota) {
+            // Lying down, broken into lines as high as the axis allows.
+            const int righeOrizzontali = int(std::clamp(altezza / riga, 1.0, 3.0));
+            for (const QString &n : nomi) {
+                const QStringList l = aCapo(n, misure, quota, righeOrizzontali);
+                if (l.isEmpty()) {
+                    etichette.clear();
+                    break;
+                }
+                etichette << comeHtml(l);
+            }
+            if (etichette.isEmpty()) {
+                angolo = -90;
+                const int righeVerticali = std::max(1, int(quota / riga));
+                for (const QString &n : nomi) {
+                    const QStringList l = misure.horizontalAdvance(n) <= altezza
+                                              ? QStringList{n}
+                                              : aCapo(n, misure, altezza, righeVerticali);
+                    etichette << (l.isEmpty() ? n : comeHtml(l));
+                }
+            }
+        }
+        if (etichette.isEmpty())
+            etichette = nomi;
+        etichette = etichetteCategorie(etichette);
+        // Only a change is set: the new labels lay the chart out again.
+        if (asse->labelsAngle() != angolo)
+            asse->setLabelsAngle(angolo);
+        if (asse->categories() != etichette)
+            asse->setCategories(etichette);
+    };
+    QObject::connect(grafico, &QChart::plotAreaChanged, asse, adatta);
+}
+
+// Category names whole on an axis at the left: broken into lines when
+// longer than the axis may be wide (40% of the chart), as many lines as
+// the category's share of the axis holds.
+void adattaCategorieVerticali(QChart *grafico, QBarCategoryAxis *asse, const QStringList &nomi)
+{
+    auto adatta = [grafico, asse, nomi](const QRectF &area) {
+        if (nomi.isEmpty() || area.height() <= 0)
+            return;
+        const QFontMetricsF misure(asse->labelsFont());
+        const qreal riga = misure.lineSpacing();
+        const qreal larghezza = grafico->size().width() * 0.4 - (asse->titleText().isEmpty() ? 10 : 10 + 1.5 * riga);
+        const int righe = std::max(1, int((area.height() / (nomi.size() + 2) - 10) / riga));
+        QStringList etichette;
+        for (const QString &n : nomi) {
+            const QStringList l = misure.horizontalAdvance(n) <= larghezza ? QStringList()
+                                                                             : aCapo(n, misure, larghezza, righe);
+            etichette << (l.isEmpty() ? n : comeHtml(l));
+        }
+        etichette = etichetteCategorie(etichette);
+        if (asse->categories() != etichette)
+            asse->setCategories(etichette);
+    };
+    QObject::connect(grafico, &QChart::plotAreaChanged, asse, adatta);
 }
 
 // The value axis covers every riser, stacks included, and zero; its
@@ -96,6 +202,10 @@ void assi(QChart *grafico, const QList<QAbstractSeries *> &serie, const SceltaGr
     auto *categorie = new QBarCategoryAxis;
     categorie->append(etichetteCategorie(d.categorie));
     categorie->setTitleText(t.asseX);
+    if (s.categorieVerticali)
+        adattaCategorieVerticali(grafico, categorie, d.categorie);
+    else
+        adattaCategorie(grafico, categorie, d.categorie);
     auto *valori = new QValueAxis;
     valori->setTitleText(t.asseY);
     grafico->addAxis(categorie, s.categorieVerticali ? Qt::AlignLeft : Qt::AlignBottom);
@@ -186,38 +296,84 @@ QList<QAbstractSeries *> aree(const SceltaGrafico &s, const DatiGrafico &d)
     return out;
 }
 
-QPieSeries *torta(const DatiGrafico &d, int i, bool etichette, int &negativi)
+QString percentuale(double v, double totale)
+{
+    return QLocale(QLocale::Italian, QLocale::Italy).toString(100.0 * v / totale, 'f', 1) + QStringLiteral("%");
+}
+
+// How a pie's slices tell their share.
+enum class Quote {
+    NomiAttorno,   // name and share around the pie
+    SulleFette,    // the share on the slice, or beside it when too narrow
+    NellaLegenda   // the share on the slices wide enough; the legend has them all
+};
+
+// A pie of series i, a slice per category with a positive value; each
+// slice keeps its category's name and its share as properties, for the
+// legend.
+QPieSeries *torta(const DatiGrafico &d, int i, Quote quote, int &negativi)
 {
     auto *t = new QPieSeries;
     t->setName(d.serie.at(i));
-    const double totale = d.totaleSerie(i);
+    double totale = 0;
+    for (int c = 0; c < d.categorie.size(); ++c)
+        totale += std::max(0.0, d.valore(i, c));
     for (int c = 0; c < d.categorie.size(); ++c) {
         const double v = d.valore(i, c);
         if (!(v > 0)) { // a slice needs a positive share
             negativi += v < 0;
             continue;
         }
-        auto *fetta = t->append(d.categorie.at(c), v);
+        const QString quota = percentuale(v, totale);
+        auto *fetta = t->append(quota, v);
+        fetta->setProperty("categoria", d.categorie.at(c));
+        fetta->setProperty("quota", quota);
         fetta->setColor(colore(c));
         fetta->setBorderColor(Qt::white);
-        if (etichette && totale > 0) {
-            fetta->setLabel(d.categorie.at(c) + QStringLiteral(" ") + numero(100.0 * v / totale) + QStringLiteral("%"));
-            fetta->setLabelVisible(true);
+        if (quote == Quote::NomiAttorno) {
+            fetta->setLabel(d.categorie.at(c) + QStringLiteral(" ") + quota);
             fetta->setLabelArmLengthFactor(0.08);
+            fetta->setLabelVisible(true);
+        } else if (v / totale >= 0.06) {
+            fetta->setLabelPosition(QPieSlice::LabelInsideHorizontal);
+            fetta->setLabelColor(colore(c).lightnessF() < 0.55 ? Qt::white : Qt::black);
+            fetta->setLabelVisible(true);
+        } else {
+            fetta->setLabelArmLengthFactor(0.06);
+            fetta->setLabelVisible(quote == Quote::SulleFette);
         }
     }
     return t;
 }
 
+// A legend down the right side naming `voci` slices, its letters made
+// smaller (not below 6 points) as the chart is laid out, so that every
+// name is there even on a small window.
+void legendaInColonna(QChart *grafico, int voci)
+{
+    QLegend *legenda = grafico->legend();
+    legenda->setAlignment(Qt::AlignRight);
+    const QFont normale = legenda->font();
+    auto adatta = [grafico, legenda, normale, voci] {
+        QFont f = normale;
+        // A legend line takes about twice its letters' height.
+        const double altezza = grafico->size().height() - 60;
+        const double punti = std::clamp(altezza / (voci * 2.0) * 0.75, 6.0, normale.pointSizeF());
+        f.setPointSizeF(punti);
+        if (legenda->font() != f)
+            legenda->setFont(f);
+    };
+    QObject::connect(grafico, &QGraphicsWidget::geometryChanged, grafico, adatta);
+    adatta();
+}
+
 // Pies side by side in a grid, each with its field's name under it; sizes
 // relative to the plot area, so they follow the chart when it is resized.
-// Gives the count of negative values, which no slice can show.
-int torte(QChart *grafico, const SceltaGrafico &s, const DatiGrafico &d)
+// Counts in `negativi` the negative values, which no slice can show; false
+// when no pie has a slice.
+bool torte(QChart *grafico, const SceltaGrafico &s, const DatiGrafico &d, int &negativi)
 {
-    int negativi = 0;
     const int n = int(d.serie.size());
-    if (n == 0)
-        return 0;
     const int colonne = int(std::ceil(std::sqrt(double(n))));
     const int righe = (n + colonne - 1) / colonne;
     double massimo = 0;
@@ -225,29 +381,44 @@ int torte(QChart *grafico, const SceltaGrafico &s, const DatiGrafico &d)
         massimo = std::max(massimo, d.totaleSerie(i));
     QList<QGraphicsSimpleTextItem *> nomi;
     // One pie with few slices names them around itself (room left for the
-    // names) and needs no legend; otherwise the legend names the slices.
+    // names) and needs no legend; otherwise the legend names the slices
+    // (with their share when there is one pie) and the slices show their
+    // share.
     const bool etichette = n == 1 && d.categorie.size() <= 12;
     grafico->legend()->setVisible(!etichette);
+    const Quote quote = etichette ? Quote::NomiAttorno : n == 1 ? Quote::NellaLegenda : Quote::SulleFette;
+    bool fette = false;
     for (int i = 0; i < n; ++i) {
-        QPieSeries *t = torta(d, i, etichette, negativi);
+        QPieSeries *t = torta(d, i, quote, negativi);
+        fette = fette || t->count() > 0;
         const double cella = 1.0 / std::max(colonne, righe);
-        double dimensione = (etichette ? 0.6 : 0.8) * cella;
+        double dimensione = (etichette ? 0.68 : 0.75) * cella;
         if (s.torteProporzionali)
             dimensione *= massimo > 0 && d.totaleSerie(i) > 0 ? std::sqrt(d.totaleSerie(i) / massimo) : 0.0;
         t->setPieSize(dimensione);
         t->setHorizontalPosition((i % colonne + 0.5) / colonne);
         t->setVerticalPosition((i / colonne + (n == 1 ? 0.5 : 0.45)) / righe);
         grafico->addSeries(t);
-        if (i > 0) // the legend names the categories once
-            for (QLegendMarker *m : grafico->legend()->markers(t))
-                m->setVisible(false);
+        // The legend names the categories once, with their share when
+        // there is one pie.
+        const QList<QLegendMarker *> marcatori = grafico->legend()->markers(t);
+        for (int m = 0; m < marcatori.size() && m < t->count(); ++m) {
+            const QPieSlice *fetta = t->slices().at(m);
+            const QString nome = fetta->property("categoria").toString();
+            marcatori.at(m)->setVisible(i == 0);
+            marcatori.at(m)->setLabel(n == 1 ? nome + QStringLiteral(" ") + fetta->property("quota").toString() : nome);
+        }
         if (n > 1) {
             auto *nome = new QGraphicsSimpleTextItem(d.serie.at(i), grafico);
             nomi << nome;
         }
     }
+    if (n == 1 && !etichette)
+        legendaInColonna(grafico, int(static_cast<QPieSeries *>(grafico->series().at(0))->count()));
+    if (!fette)
+        return false;
     if (nomi.isEmpty())
-        return negativi;
+        return true;
     auto colloca = [nomi, colonne, righe](const QRectF &area) {
         for (int i = 0; i < nomi.size(); ++i) {
             QGraphicsSimpleTextItem *nome = nomi.at(i);
@@ -259,7 +430,25 @@ int torte(QChart *grafico, const SceltaGrafico &s, const DatiGrafico &d)
     };
     QObject::connect(grafico, &QChart::plotAreaChanged, grafico, colloca);
     colloca(grafico->plotArea());
-    return negativi;
+    return true;
+}
+
+// In place of empty axes or a pie without slices: the words, in the middle
+// of the chart.
+void nessunDato(QChart *grafico)
+{
+    grafico->legend()->setVisible(false);
+    auto *testo = new QGraphicsSimpleTextItem(kNessunDato, grafico);
+    QFont f = testo->font();
+    f.setPointSizeF(f.pointSizeF() * 1.5);
+    testo->setFont(f);
+    auto colloca = [grafico, testo] {
+        const QRectF r = testo->boundingRect();
+        const QRectF g = grafico->rect();
+        testo->setPos(g.center().x() - r.width() / 2, g.center().y() - r.height() / 2);
+    };
+    QObject::connect(grafico, &QGraphicsWidget::geometryChanged, grafico, colloca);
+    colloca();
 }
 
 } // namespace
@@ -289,6 +478,10 @@ QChart *costruisciGrafico(const SceltaGrafico &scelta, const DatiGrafico &dati, 
     grafico->setTitle(titoloGrafico(scelta, testi));
     grafico->legend()->setAlignment(Qt::AlignBottom);
     grafico->setAnimationOptions(QChart::NoAnimation);
+    if (dati.categorie.isEmpty() || dati.serie.isEmpty()) {
+        nessunDato(grafico);
+        return grafico;
+    }
     QList<QAbstractSeries *> serie;
     switch (scelta.forma) {
     case FormaGrafico::Barre: serie = barre(scelta, dati); break;
@@ -302,7 +495,9 @@ QChart *costruisciGrafico(const SceltaGrafico &scelta, const DatiGrafico &dati, 
             una.serie = dati.serie.mid(0, 1);
             una.valori.resize(1);
         }
-        const int negativi = torte(grafico, scelta, una.serie.isEmpty() ? dati : una);
+        int negativi = 0;
+        if (!torte(grafico, scelta, una.serie.isEmpty() ? dati : una, negativi))
+            nessunDato(grafico);
         if (negativi > 0) // a pie cannot show them: the title says how many were left out
             grafico->setTitle(grafico->title().replace(
                 QStringLiteral("</div>"),

@@ -11,6 +11,9 @@
 
 namespace vardof::output::report {
 
+// What a chart without categories or without a slice shows in their place.
+inline const QString kNessunDato = QStringLiteral("Nessun dato da rappresentare");
+
 // A new chart (owned by the caller) of the kind `scelta` over `dati`.
 QChart *costruisciGrafico(const SceltaGrafico &scelta, const DatiGrafico &dati, const TestiGrafico &testi);
 

@@ -379,7 +379,7 @@ void TGraficoForm::ButtonVisualizzaClick()
     const std::optional<SceltaGrafico> scelta = sceltaGrafico(m_modello);
     if (!scelta)
         return;
-    auto *finestra = new FinestraGrafico(this, *scelta, raccogliPunti(m_tabella.punti),
+    auto *finestra = new FinestraGrafico(this, *scelta, raccogliPunti(m_tabella.punti, RadioGroup4->itemIndex() == 1),
                                          testiGrafico(EditTitolo->text(), EditDescrAsseX->text(),
                                                       EditDescrAsseY->text(), EditDescrAsseZ->text()));
     finestra->show();
