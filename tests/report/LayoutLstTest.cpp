@@ -214,6 +214,39 @@ TEST_P(ColonneAvanzate, keepTheColumnsWhoseRunningWidthStaysInside)
     }
 }
 
+// A column whose title would be cut even in the title's smallest letters
+// ("PRO…" over "BA") is widened to it while the page has room.
+struct TitoloCase
+{
+    const char *nome;
+    std::vector<std::pair<const char *, int>> campi; // name, width in characters
+    std::vector<int> scritte;                        // Width= of the detail lines
+};
+
+class TitoliInteri : public ::testing::TestWithParam<TitoloCase> {};
+
+TEST_P(TitoliInteri, widenAColumnItsTitleWouldNotFit)
+{
+    OpzioniLayoutAvanzato o;
+    for (const auto &[nome, w] : GetParam().campi)
+        o.campi.push_back(campo(nome, TipoCampo::Testo, w));
+    o.colonneGriglia = o.campi;
+    const QStringList file = righe(CreaFileLSTAvanzato(o));
+    for (const char *b : {"Columns", "Columns1", "HeaderColumns"}) {
+        const QStringList col = colonne(blocco(file, QLatin1String(b)));
+        ASSERT_EQ(col.size(), int(GetParam().scritte.size())) << b;
+        for (size_t k = 0; k < GetParam().scritte.size(); ++k)
+            EXPECT_TRUE(col[int(k)].startsWith(QStringLiteral(",Width=%1,").arg(GetParam().scritte[k])))
+                << b << ": " << col[int(k)].toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TitoliInteri, ::testing::Values(
+    TitoloCase{"provincia_su_quattro", {{"CODICE", 6}, {"PROVINCIA", 4}}, {12000, 20000}},
+    TitoloCase{"titolo_che_entra", {{"PR", 3}, {"CODICE", 6}}, {6000, 12000}},
+    TitoloCase{"pagina_senza_spazio", {{"NOTE", 85}, {"PROVINCIA", 4}}, {170000, 8000}}),
+    [](const auto &info) { return std::string(info.param.nome); });
+
 // Text columns too wide together are brought down to one common width
 // first (no column below 8 characters), so that every column is printed.
 INSTANTIATE_TEST_SUITE_P(Cases, ColonneAvanzate, ::testing::Values(

@@ -103,6 +103,69 @@ INSTANTIATE_TEST_SUITE_P(Cases, PdfAvanzato, ::testing::Values(
     PdfCase{"clienti_vuota", false, false, 0}),
     [](const auto &info) { return std::string(info.param.nome); });
 
+// Amounts drawn on a real page and read back from it: every digit there,
+// on the detail lines and on the totals line, however narrow the column.
+namespace {
+
+class Importi : public Righe
+{
+public:
+    explicit Importi(std::vector<double> v) : Righe(int(v.size())), m_v(std::move(v)) {}
+    std::optional<ValoreReport> campo(const QString &nome) const override
+    {
+        if (nome == QLatin1String("FATTURATO"))
+            return ValoreReport::diNumero(m_v[size_t(corrente() - 1)], QString());
+        if (nome == QLatin1String("RAGIONE_SOCIALE") || nome == QLatin1String("CITTA") || nome == QLatin1String("NOTE"))
+            return ValoreReport::diTesto(QStringLiteral("Rossi"));
+        return Righe::campo(nome);
+    }
+    QStringList campiConTotale() const override { return {QStringLiteral("FATTURATO")}; }
+
+private:
+    std::vector<double> m_v;
+};
+
+struct ImportiCase
+{
+    const char *nome;
+    std::vector<double> importi;
+    std::vector<const char *> stampati; // details and total, as read on the page
+};
+
+class PdfImporti : public ::testing::TestWithParam<ImportiCase> {};
+
+} // namespace
+
+TEST_P(PdfImporti, areReadWholeOnThePage)
+{
+    TempDir tmp;
+    OpzioniLayoutAvanzato o;
+    o.campi = o.colonneGriglia = campi();
+    const auto m = LeggiLayout(CreaFileLSTAvanzato(o));
+    ASSERT_TRUE(m);
+    Importi righe(GetParam().importi);
+    const QString file = cartellaPdf(tmp) + QStringLiteral("/importi_") + QLatin1String(GetParam().nome) + QStringLiteral(".pdf");
+    QString errore;
+    int pagine = 0;
+    ASSERT_TRUE(ScriviPdf(file, *m,
+                          [&](Misuratore &misura, const Impaginatore::Consegna &consegna, int, QString *e, int *n) {
+                              return StampaAvanzata(*m, righe, {}, misura, consegna, nullptr, e, n);
+                          },
+                          &errore, &pagine))
+        << errore.toStdString();
+    const QString testo = vardof::test::testoDelPdf(file);
+    EXPECT_FALSE(testo.contains(QChar(0x2026)) || testo.contains(QStringLiteral("..."))) << testo.toStdString();
+    for (const char *t : GetParam().stampati)
+        EXPECT_TRUE(testo.contains(QString::fromUtf8(t))) << t << "\n" << testo.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PdfImporti, ::testing::Values(
+    ImportiCase{"miliardi", {1247578600}, {"1.247.578.600,00"}},
+    ImportiCase{"fido_grande_e_totale", {9999999999.99, 7810.81}, {"9.999.999.999,99", "7.810,81", "10.000.007.810,80"}},
+    ImportiCase{"negativo", {-1234.56, 100}, {"-1.234,56", "-1.134,56"}},
+    ImportiCase{"uno_virgola_cinque_e300", {1.5e300}, {"1.500.000.000"}}),
+    [](const auto &info) { return std::string(info.param.nome); });
+
 TEST(PdfGriglia, printsTheGridLayoutWithPageNumbersOutOfTheTotal)
 {
     TempDir tmp;

@@ -232,8 +232,25 @@ std::vector<CampoLayout> adattaAllaPagina(std::vector<CampoLayout> campi, bool o
             s += larghezzaColonnaAvanzata(c);
         return s;
     };
-    if (somma(campi) < utile)
+    if (somma(campi) < utile) {
+        // A column whose title would be cut even in the smallest letters
+        // the print writes a title in (5 points, about 1.1 mm a letter,
+        // within the 1 mm left blank each side), "PRO…" over "BA", is
+        // widened to its title, in order, while the page has room.
+        int totale = somma(campi);
+        for (CampoLayout &c : campi) {
+            if (int(c.nome.size()) * 1100 <= larghezzaColonnaAvanzata(c) - 2000)
+                continue;
+            CampoLayout larga = c;
+            larga.larghezza = int(c.nome.size()) + 1;
+            const int inPiu = larghezzaColonnaAvanzata(larga) - larghezzaColonnaAvanzata(c);
+            if (inPiu <= 0 || totale + inPiu >= utile)
+                continue;
+            c = larga;
+            totale += inPiu;
+        }
         return campi;
+    }
     // The widest text columns are brought down to one common width, the
     // largest that lets everything fit (none below its own minimum), so
     // that wide texts end up alike rather than one of them squeezed alone.

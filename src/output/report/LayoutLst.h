@@ -74,7 +74,9 @@ QByteArray CreaFileLSTAvanzato(const OpzioniLayoutAvanzato &opzioni);
 // The columns as they go on the page: when they are wider than the list
 // object together, the widest text columns give up room first, down to the
 // length of their name (at least 8 characters); numbers and dates keep
-// their width, so that they are printed whole.
+// their width, so that they are printed whole. When they fit, a column
+// whose title would be cut even in the title's smallest letters is widened
+// to its name while the page has room.
 std::vector<CampoLayout> adattaAllaPagina(std::vector<CampoLayout> campi, bool orizzontale);
 // The columns that stay off the page even so, by name: empty when all fit.
 QStringList colonneFuoriPagina(const std::vector<CampoLayout> &campi, bool orizzontale);
