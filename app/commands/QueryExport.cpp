@@ -1,6 +1,5 @@
 #include "commands/QueryExport.h"
 
-#include "db/Catalog.h"
 
 #include "output/report/StampaRisposta.h"
 
@@ -139,11 +138,17 @@ int scriviRisposta(int utente, int codice, const QString &formato, const QString
 
     // The window asks before it replaces a TMP table; a command has nobody
     // to ask, so it says what to add instead of a question left unanswered.
+    // The name is read as the window reads it; an empty name or a table that
+    // is not TMP are refused by the export with the window's words.
     if (formato == QLatin1String("tabella") && !sovrascrivi) {
-        const QString tabella = uscita.trimmed().toUpper();
-        if (tabella.startsWith(QLatin1String("TMP")) && db::catalog::relationExists(*tra, tabella)) {
-            printError(QStringLiteral("La tabella %1 esiste già: per sostituirla aggiungere --sovrascrivi").arg(tabella));
-            return 1;
+        try {
+            if (output::destinazioneTabella(*tra, uscita) == output::DestinazioneTabella::TmpDaSostituire) {
+                printError(QStringLiteral("La tabella %1 esiste già: per sostituirla aggiungere --sovrascrivi")
+                               .arg(output::nomeTabellaCopia(uscita)));
+                return 1;
+            }
+        } catch (const db::Error &) {
+            // Said by the export, which reads the catalogue again.
         }
     }
     FeedbackSenzaConsenso feedback(sovrascrivi);

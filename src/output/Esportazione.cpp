@@ -898,25 +898,41 @@ bool Esportatore::EsportaExcelL(const QString &file, bool tuttoTesto, const Opzi
     return true;
 }
 
+QString nomeTabellaCopia(const QString &nome)
+{
+    return nome.trimmed().toUpper();
+}
+
+DestinazioneTabella destinazioneTabella(db::Transaction &tra, const QString &nomeDato)
+{
+    const QString nome = nomeTabellaCopia(nomeDato);
+    if (nome.isEmpty())
+        return DestinazioneTabella::SenzaNome;
+    tra.ensureStarted();
+    if (!db::catalog::relationExists(tra, nome))
+        return DestinazioneTabella::Nuova;
+    return nome.startsWith(QLatin1String("TMP")) ? DestinazioneTabella::TmpDaSostituire : DestinazioneTabella::Esistente;
+}
+
 bool Esportatore::CreaCopiaTabellaExportFDB(const QString &nomeDato, const QString &dirLavoro)
 {
     inizia();
     if (!m_risposta.transazione)
         return fallito(QStringLiteral("Operazione fallita:\rnessuna risposta da esportare"));
     db::Transaction &tra = *m_risposta.transazione;
-    const QString nome = nomeDato.trimmed().toUpper();
-    if (nome.isEmpty())
-        return fallito(QStringLiteral("Operazione fallita:\rnome della tabella non indicato"));
+    const QString nome = nomeTabellaCopia(nomeDato);
     const QString sqlNome = db::quotedName(nome);
     try {
-        tra.ensureStarted();
-        if (db::catalog::relationExists(tra, nome)) {
-            if (!nome.startsWith(QLatin1String("TMP"))) {
-                m_errore = QStringLiteral("La tabella esiste già: impossibile procedere.\r\rAssegnare un altro nome (si "
-                                          "consigliano nomi che iniziano con \"TMP\")");
-                m_fb.tell(platform::Warning, m_errore);
-                return false;
-            }
+        const DestinazioneTabella destinazione = destinazioneTabella(tra, nome);
+        if (destinazione == DestinazioneTabella::SenzaNome)
+            return fallito(QStringLiteral("Operazione fallita:\rnome della tabella non indicato"));
+        if (destinazione == DestinazioneTabella::Esistente) {
+            m_errore = QStringLiteral("La tabella esiste già: impossibile procedere.\r\rAssegnare un altro nome (si "
+                                      "consigliano nomi che iniziano con \"TMP\")");
+            m_fb.tell(platform::Warning, m_errore);
+            return false;
+        }
+        if (destinazione == DestinazioneTabella::TmpDaSostituire) {
             if (!m_fb.confirm(QStringLiteral("La tabella esiste già.\rEssendo che il nome inizia con \"TMP\", può "
                                              "essere sovrascritta: procedo con sovrascrittura?"))) {
                 m_rinunciato = true;

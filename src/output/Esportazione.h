@@ -128,6 +128,15 @@ private:
     bool m_interrotta = false;
 };
 
+// What stands where a copy of the answer into a table of the archive
+// would go. The name is taken as typed, without the blanks around it and in
+// capitals; an existing table is replaced only when its name begins with
+// "TMP" (and the user agrees), any other is kept.
+enum class DestinazioneTabella { SenzaNome, Nuova, TmpDaSostituire, Esistente };
+QString nomeTabellaCopia(const QString &nome);
+// Throws db::Error when the catalogue cannot be read.
+DestinazioneTabella destinazioneTabella(db::Transaction &tra, const QString &nome);
+
 class Esportatore
 {
 public:

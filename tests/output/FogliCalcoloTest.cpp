@@ -366,6 +366,32 @@ TEST_F(TabellaExport, TabellaEsistente)
     }
 }
 
+// The name as the window and the command line read it: blanks around it
+// dropped, in capitals; what stands there decides the copy.
+TEST_F(TabellaExport, DestinazioneDelNome)
+{
+    {
+        db::Transaction t(att());
+        for (const char *sql : {"RECREATE TABLE ESISTENTE (A INTEGER)", "RECREATE TABLE TMPX (A INTEGER)"})
+            db::executeSql(t, QString::fromUtf8(sql));
+        t.commit();
+    }
+    using D = output::DestinazioneTabella;
+    const struct
+    {
+        const char *nome;
+        D attesa;
+    } casi[] = {
+        {"", D::SenzaNome},          {"   ", D::SenzaNome},     {"NUOVA", D::Nuova},
+        {"tmp_nuova", D::Nuova},     {"TMPX", D::TmpDaSostituire}, {" tmpx ", D::TmpDaSostituire},
+        {"ESISTENTE", D::Esistente}, {"esistente ", D::Esistente},
+    };
+    db::Transaction lavoro(att());
+    for (const auto &c : casi)
+        EXPECT_EQ(output::destinazioneTabella(lavoro, QString::fromLatin1(c.nome)), c.attesa) << '"' << c.nome << '"';
+    EXPECT_EQ(output::nomeTabellaCopia(QStringLiteral(" tmp_Clienti ")), QStringLiteral("TMP_CLIENTI"));
+}
+
 // A fill the server refuses leaves no empty table behind and keeps the
 // statement in vardo.sql.
 TEST_F(TabellaExport, RiempimentoFallitoNonLasciaLaTabella)

@@ -66,6 +66,8 @@ errors=(
     "cartella inesistente|1 --esporta csv $host/manca/x.csv|1|Impossibile scrivere il file"
     "tabella esistente non TMP|1 --esporta tabella CLIENTI|1|La tabella esiste già: impossibile procedere."
     "tabella TMP non sovrascritta senza consenso|1 --esporta tabella TMP_CLIENTI_CLI|1|La tabella TMP_CLIENTI_CLI esiste già: per sostituirla aggiungere --sovrascrivi"
+    "tabella TMP in minuscolo letta come nella finestra|1 --esporta tabella tmp_clienti_cli|1|La tabella TMP_CLIENTI_CLI esiste già: per sostituirla aggiungere --sovrascrivi"
+    "tabella esistente in minuscolo|1 --esporta tabella clienti|1|La tabella esiste già: impossibile procedere."
     "sovrascrivi con un file|1 --esporta csv $out/x.csv --sovrascrivi|2|--sovrascrivi vale solo per --esporta tabella"
 )
 for e in "${errors[@]}"; do
