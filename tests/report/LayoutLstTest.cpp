@@ -244,7 +244,13 @@ TEST_P(TitoliInteri, widenAColumnItsTitleWouldNotFit)
 INSTANTIATE_TEST_SUITE_P(Cases, TitoliInteri, ::testing::Values(
     TitoloCase{"provincia_su_quattro", {{"CODICE", 6}, {"PROVINCIA", 4}}, {12000, 20000}},
     TitoloCase{"titolo_che_entra", {{"PR", 3}, {"CODICE", 6}}, {6000, 12000}},
-    TitoloCase{"pagina_senza_spazio", {{"NOTE", 85}, {"PROVINCIA", 4}}, {170000, 8000}}),
+    // the window's print of the demo's customers: the name gives 6 characters
+    TitoloCase{"dal_testo_piu_largo", {{"CODICE", 8}, {"RAGIONESOCIALE", 40}, {"CITTA", 24}, {"PROVINCIA", 4}, {"FIDO", 14}},
+               {16000, 68000, 48000, 20000, 28000}},
+    TitoloCase{"testo_che_scenderebbe_sotto_30",
+               {{"NOTE", 31}, {"DESCR", 31}, {"CITTA", 10}, {"PROVINCIA", 4}, {"FIDO", 14}},
+               {62000, 62000, 20000, 8000, 28000}},
+    TitoloCase{"pagina_piena_di_un_testo", {{"NOTE", 85}, {"PROVINCIA", 4}}, {160000, 20000}}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 // Text columns too wide together are brought down to one common width

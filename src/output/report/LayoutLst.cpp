@@ -236,16 +236,32 @@ std::vector<CampoLayout> adattaAllaPagina(std::vector<CampoLayout> campi, bool o
         // A column whose title would be cut even in the smallest letters
         // the print writes a title in (5 points, about 1.1 mm a letter,
         // within the 1 mm left blank each side), "PRO…" over "BA", is
-        // widened to its title, in order, while the page has room.
+        // widened to its title, in order, with the room the page has left
+        // and, when that is not enough, what the widest text column can
+        // give while it keeps 30 characters.
         int totale = somma(campi);
-        for (CampoLayout &c : campi) {
+        for (size_t i = 0; i < campi.size(); ++i) {
+            CampoLayout &c = campi[i];
             if (int(c.nome.size()) * 1100 <= larghezzaColonnaAvanzata(c) - 2000)
                 continue;
             CampoLayout larga = c;
             larga.larghezza = int(c.nome.size()) + 1;
             const int inPiu = larghezzaColonnaAvanzata(larga) - larghezzaColonnaAvanzata(c);
-            if (inPiu <= 0 || totale + inPiu >= utile)
+            if (inPiu <= 0)
                 continue;
+            const int manca = totale + inPiu - (utile - 1);
+            if (manca > 0) {
+                size_t largo = i;
+                for (size_t k = 0; k < campi.size(); ++k)
+                    if (k != i && restringibile(campi[k]) && campi[k].larghezza >= 3
+                        && (largo == i || campi[k].larghezza > campi[largo].larghezza))
+                        largo = k;
+                const int cede = (manca + 1999) / 2000; // characters of 2 mm
+                if (largo == i || campi[largo].larghezza - cede < std::max(30, larghezzaMinima(campi[largo])))
+                    continue;
+                campi[largo].larghezza -= cede;
+                totale -= 2000 * cede;
+            }
             c = larga;
             totale += inPiu;
         }

@@ -76,7 +76,8 @@ QByteArray CreaFileLSTAvanzato(const OpzioniLayoutAvanzato &opzioni);
 // length of their name (at least 8 characters); numbers and dates keep
 // their width, so that they are printed whole. When they fit, a column
 // whose title would be cut even in the title's smallest letters is widened
-// to its name while the page has room.
+// to its name while the page has room, or the widest text column can give
+// the room and keep 30 characters.
 std::vector<CampoLayout> adattaAllaPagina(std::vector<CampoLayout> campi, bool orizzontale);
 // The columns that stay off the page even so, by name: empty when all fit.
 QStringList colonneFuoriPagina(const std::vector<CampoLayout> &campi, bool orizzontale);
