@@ -966,6 +966,15 @@ bool Esportatore::CreaCopiaTabellaExportFDB(const QString &nomeDato, const QStri
         db::Statement st(tra, insert, db::ParamStyle::AsWritten);
         st.execute();
         m_righe = st.rowsAffected();
+        // A stop asked for while the server filled the table (a signal to the
+        // command) keeps nothing of it.
+        if (interrotto()) {
+            m_righe = 0;
+            tra.rollbackRetaining();
+            db::executeSql(tra, QStringLiteral("DROP TABLE ") + sqlNome);
+            tra.commitRetaining();
+            return false;
+        }
         tra.commitRetaining();
     } catch (const db::Error &e) {
         try {

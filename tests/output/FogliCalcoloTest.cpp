@@ -327,6 +327,21 @@ TEST_F(TabellaExport, RigheUgualiAllaRisposta)
               db::FieldValue(qint64(-2)));
 }
 
+// A stop asked for while the server fills the table keeps nothing of it.
+TEST_F(TabellaExport, InterrottaNonLasciaLaTabella)
+{
+    auto r = risposta(QStringLiteral("ID, NOME"));
+    platform::RecordingFeedback fb;
+    fb.interruption = [] { return true; };
+    output::Esportatore esp(r, fb);
+    EXPECT_FALSE(esp.CreaCopiaTabellaExportFDB(QStringLiteral("TMP_FERMATA"), m_out.path()));
+    EXPECT_EQ(esp.righeScritte(), 0);
+    tra().commit();
+    db::Transaction t(att());
+    EXPECT_EQ(db::queryValue(t, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TMP_FERMATA'")),
+              db::FieldValue(qint64(0)));
+}
+
 TEST_F(TabellaExport, TabellaEsistente)
 {
     const struct
