@@ -5,6 +5,8 @@
 #include "db/Statement.h"
 #include "storedqueries/StoredQueryTables.h"
 
+#include <functional>
+
 namespace vardof::storedqueries {
 
 namespace {
@@ -31,14 +33,15 @@ qint64 conta(db::Attachment &att, const QStringList &sql)
     return n;
 }
 
-void eseguiECommit(db::Transaction &tra, const QStringList &sql)
+// Runs `lavoro` and commits it; what failed is rolled back before the error
+// goes on, so that it does not ride along with the next commit of the context.
+void inUnCommit(db::Transaction &tra, const std::function<void()> &lavoro)
 {
     tra.ensureStarted();
     try {
-        db::executeSql(tra, righe(sql));
+        lavoro();
         tra.commitRetaining();
     } catch (const db::Error &) {
-        // What failed must not ride along with the next commit of the context.
         try {
             if (tra.isActive())
                 tra.rollbackRetaining();
@@ -46,6 +49,11 @@ void eseguiECommit(db::Transaction &tra, const QStringList &sql)
         }
         throw;
     }
+}
+
+void eseguiECommit(db::Transaction &tra, const QStringList &sql)
+{
+    inUnCommit(tra, [&] { db::executeSql(tra, righe(sql)); });
 }
 
 } // namespace
@@ -171,8 +179,7 @@ void inserisciClassificazione(db::Attachment &, db::Transaction &tra, int n, int
 void rinominaClassificazione(db::Attachment &, db::Transaction &tra, int n, int codice, const QString &descrizione)
 {
     const QString tabella = tabellaClassificazione(n);
-    tra.ensureStarted();
-    try {
+    inUnCommit(tra, [&] {
         // The stored queries name a value by its text: they follow the
         // rename in the same commit, so none is left carrying a value the
         // list no longer has (and the delete's usage test still sees them).
@@ -190,15 +197,7 @@ void rinominaClassificazione(db::Attachment &, db::Transaction &tra, int n, int 
                                        QStringLiteral("WHERE"),
                                        QStringLiteral("  CLASSIFICAZIONE") + QString::number(n) + QLatin1Char('=')
                                            + letterale(db::toText(vecchia))}));
-        tra.commitRetaining();
-    } catch (const db::Error &) {
-        try {
-            if (tra.isActive())
-                tra.rollbackRetaining();
-        } catch (const db::Error &) {
-        }
-        throw;
-    }
+    });
 }
 
 void eliminaClassificazione(db::Attachment &, db::Transaction &tra, int n, int codice)
