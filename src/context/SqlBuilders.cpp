@@ -1,5 +1,6 @@
 #include "context/SqlBuilders.h"
 
+#include "core/TypedInput.h"
 #include "db/Catalog.h"
 #include "db/Statement.h"
 
@@ -49,9 +50,7 @@ QString DataSQL(const QDate &date)
 
 QString quoted(const QString &value)
 {
-    QString v = value;
-    v.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + v + QLatin1Char('\'');
+    return core::quotedLiteral(value);
 }
 
 } // namespace vardof::context

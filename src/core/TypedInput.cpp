@@ -491,12 +491,7 @@ QString sqlLiteral(const FieldValue &value)
             return s;
         }
         QString operator()(const Decimal &d) const { return d.toString(QLatin1Char('.')); }
-        QString operator()(const QString &s) const
-        {
-            QString q = s;
-            q.replace(QLatin1Char('\''), QLatin1String("''"));
-            return QLatin1Char('\'') + q + QLatin1Char('\'');
-        }
+        QString operator()(const QString &s) const { return quotedLiteral(s); }
         QString operator()(const QDate &d) const
         {
             return QLatin1Char('\'') + d.toString(QStringLiteral("MM/dd/yyyy")) + QLatin1Char('\'');
@@ -526,6 +521,16 @@ double Decimal::toDouble() const
 QString Decimal::toString(QChar decimalSeparator) const
 {
     return scaledText(units, scale, decimalSeparator);
+}
+
+QString doubledQuotes(QString text)
+{
+    return text.replace(QLatin1Char('\''), QLatin1String("''"));
+}
+
+QString quotedLiteral(const QString &text)
+{
+    return QLatin1Char('\'') + doubledQuotes(text) + QLatin1Char('\'');
 }
 
 } // namespace vardof::core

@@ -117,4 +117,10 @@ QString nonCp1252Reason(const QString &character);
 // quotes doubled, a boolean TRUE/FALSE; NULL for an empty value.
 QString sqlLiteral(const FieldValue &value);
 
+// A text put into SQL between single quotes: its own quotes doubled, once.
+// doubledQuotes() is for a caller that writes the quotes around it (a LIKE
+// pattern '%...%'); quotedLiteral() gives the whole literal.
+QString doubledQuotes(QString text);
+QString quotedLiteral(const QString &text);
+
 } // namespace vardof::core

@@ -1,5 +1,6 @@
 #include "grid/Ricerca.h"
 
+#include "core/TypedInput.h"
 #include "db/Column.h"
 
 namespace vardof::grid {
@@ -8,7 +9,7 @@ namespace {
 
 QString letterale(const QString &valore)
 {
-    return QString(valore).replace(QLatin1Char('\''), QLatin1String("''"));
+    return core::doubledQuotes(valore);
 }
 
 bool soloCifre(const QString &s)

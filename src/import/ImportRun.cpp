@@ -7,6 +7,7 @@
 #include "import/RigheScartate.h"
 #include "import/ScriptLoader.h"
 
+#include "context/RecordInUso.h"
 #include "core/TypedInput.h"
 #include "db/Attachment.h"
 #include "db/Catalog.h"
@@ -40,15 +41,9 @@ namespace {
 // or a key already there.
 QString motivoServer(const db::Error &e)
 {
-    // A wait that ran out and a row changed meanwhile look the same to the
-    // server (an update conflict): both mean someone else had the row.
-    if (db::lockWaitExpired(e) || e.isLockConflict()) {
-        const int attesa = db::Transaction::defaultLockTimeout();
-        const QString quanto = attesa > 0 ? QStringLiteral(", attesa massima %1 secondi").arg(attesa) : QString();
-        return QStringLiteral("record in uso da un altro utente (bloccato o modificato durante l'elaborazione%1): ")
-                   .arg(quanto)
-               + e.message();
-    }
+    const QString inUso = context::recordInUso(e);
+    if (!inUso.isEmpty())
+        return inUso + QStringLiteral(": ") + e.message();
     if (e.isDuplicateKey())
         return QStringLiteral("chiave già presente nella tabella: ") + e.message();
     return e.message();

@@ -2,6 +2,7 @@
 
 #include "import/ImportValues.h"
 
+#include "core/TypedInput.h"
 #include "db/Column.h"
 #include "db/Catalog.h"
 #include "db/Statement.h"
@@ -14,7 +15,7 @@ namespace vardof::importcsv {
 
 QString letteraleSql(const QString &valore)
 {
-    return QString(valore).replace(u'\'', QLatin1String("''"));
+    return core::doubledQuotes(valore);
 }
 
 TipoCampo tipoDaColonna(int typeCode, int scale)

@@ -1,5 +1,6 @@
 #include "maintenance/ScriptAggiornamento.h"
 
+#include "context/RecordInUso.h"
 #include "db/Catalog.h"
 #include "db/Error.h"
 #include "db/ExecuteBlock.h"
@@ -881,12 +882,9 @@ EsitoAggiornamento AggiornamentoFDB::esegui(const ScriptFDB &script, bool ignora
                 feedback.line(write.join(kNewLine));
                 // The one reason a user can act on is said in words: someone
                 // else had the destination row.
-                if (db::lockWaitExpired(e) || e.isLockConflict()) {
-                    const int attesa = db::Transaction::defaultLockTimeout();
-                    feedback.line(QStringLiteral("Record in uso da un altro utente (bloccato o modificato durante "
-                                                 "l'elaborazione%1)")
-                                      .arg(attesa > 0 ? QStringLiteral(", attesa massima %1 secondi").arg(attesa)
-                                                      : QString()));
+                if (QString inUso = context::recordInUso(e); !inUso.isEmpty()) {
+                    inUso[0] = inUso[0].toUpper();
+                    feedback.line(inUso);
                 }
                 feedback.line(QStringLiteral("Il record che non è stato possibile inserire è individuabile "
                                                 "nella tabella Firebird Origine secondo i seguenti criteri:"));

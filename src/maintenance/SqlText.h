@@ -3,15 +3,15 @@
 // Values written into SQL text as literals: the single quotes inside the
 // value are doubled so that the server stores exactly what was given.
 
+#include "core/TypedInput.h"
+
 #include <QString>
 
 namespace vardof::maintenance {
 
 inline QString sqlQuote(const QString &value)
 {
-    QString out = value;
-    out.replace(QLatin1Char('\''), QLatin1String("''"));
-    return QLatin1Char('\'') + out + QLatin1Char('\'');
+    return core::quotedLiteral(value);
 }
 
 } // namespace vardof::maintenance

@@ -1,5 +1,6 @@
 #include "qbe/Composizione.h"
 
+#include "core/TypedInput.h"
 #include "db/Catalog.h"
 
 #include <optional>
@@ -174,9 +175,7 @@ QString IncrementaIdentificatore(const QString &precedente)
 
 QString raddoppiaApici(const QString &testo)
 {
-    QString out = testo;
-    out.replace(QLatin1String("'"), QLatin1String("''"));
-    return out;
+    return core::doubledQuotes(testo);
 }
 
 QString qualificaCondizione(const QString &condizione, const QString &nome)

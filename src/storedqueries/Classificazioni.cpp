@@ -1,5 +1,6 @@
 #include "storedqueries/Classificazioni.h"
 
+#include "core/TypedInput.h"
 #include "db/Catalog.h"
 #include "db/Error.h"
 #include "db/Statement.h"
@@ -20,8 +21,7 @@ QString righe(const QStringList &l)
 // back from a table someone else wrote may: doubled once, it stays a value.
 QString letterale(const QString &testo)
 {
-    QString t = testo;
-    return QLatin1Char('\'') + t.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    return core::quotedLiteral(testo);
 }
 
 qint64 conta(db::Attachment &att, const QStringList &sql)

@@ -1,5 +1,6 @@
 #include "storedqueries/RegistroQuery.h"
 
+#include "core/TypedInput.h"
 #include "db/Error.h"
 #include "db/Statement.h"
 #include "context/OpenOrCreate.h"
@@ -28,8 +29,7 @@ QString righe(const QStringList &l)
 
 QString letterale(const QString &testo)
 {
-    QString t = testo;
-    return QLatin1Char('\'') + t.replace(QLatin1Char('\''), QStringLiteral("''")) + QLatin1Char('\'');
+    return core::quotedLiteral(testo);
 }
 
 db::FieldValue valore(const std::optional<QString> &testo)

@@ -180,4 +180,26 @@ INSTANTIATE_TEST_SUITE_P(Casi, TestoRaggruppato, ::testing::Values(
     Raggruppa{1.5e300, "1,5E300"},
     Raggruppa{QStringLiteral("12345"), "12345"}));
 
+// A text put into an SQL literal: its quotes doubled once, whatever it holds.
+struct Apici
+{
+    const char *testo;
+    const char *raddoppiato;
+    const char *letterale;
+};
+class LetteraleTesto : public ::testing::TestWithParam<Apici> {};
+TEST_P(LetteraleTesto, doublesEachQuoteOnce)
+{
+    const QString testo = QString::fromUtf8(GetParam().testo);
+    EXPECT_EQ(vardof::core::doubledQuotes(testo).toStdString(), GetParam().raddoppiato);
+    EXPECT_EQ(vardof::core::quotedLiteral(testo).toStdString(), GetParam().letterale);
+    EXPECT_EQ(vardof::core::sqlLiteral(vardof::core::FieldValue(testo)).toStdString(), GetParam().letterale);
+}
+INSTANTIATE_TEST_SUITE_P(Casi, LetteraleTesto, ::testing::Values(
+    Apici{"", "", "''"},
+    Apici{"L'Aquila", "L''Aquila", "'L''Aquila'"},
+    Apici{"''", "''''", "''''''"},
+    Apici{"Rossi; \"Il Bello\" & Figli", "Rossi; \"Il Bello\" & Figli", "'Rossi; \"Il Bello\" & Figli'"},
+    Apici{"Forlì'", "Forlì''", "'Forlì'''"}));
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "output/report/PuntiGrafico.h"
 
+#include "core/TypedInput.h"
 #include "output/PagineTesto.h"
 #include "platform/HostPaths.h"
 
@@ -81,9 +82,9 @@ QString modelloGrafico(bool xyz, int tipo, bool verticale)
 
 namespace {
 
-QString raddoppiaApici(QString testo)
+QString raddoppiaApici(const QString &testo)
 {
-    return testo.replace(QLatin1Char('\''), QLatin1String("''"));
+    return core::doubledQuotes(testo);
 }
 
 } // namespace
