@@ -132,6 +132,8 @@ TEST_P(CaptionWidthTest, WholeCaptionFits)
     EXPECT_GE(dialog.width(), needed);
     EXPECT_EQ(dialog.width(), std::max(c.width, needed));
     EXPECT_EQ(dialog.height(), 120);
+    // A window of fixed size stays fixed at its new width.
+    EXPECT_EQ(dialog.minimumWidth() == dialog.maximumWidth(), c.fixed);
 }
 
 INSTANTIATE_TEST_SUITE_P(

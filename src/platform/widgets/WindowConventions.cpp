@@ -49,18 +49,20 @@ QWidget *wheelTarget(QWidget *w)
 // fixed size keeps its height and gets the width.
 void widenToCaption(QWidget *window)
 {
-    if (window->windowTitle().isEmpty() || (window->windowFlags() & Qt::Popup) == Qt::Popup
-        || window->windowType() == Qt::ToolTip)
+    // Popups, tool tips, tool windows and splash screens all carry the popup
+    // bits and no ordinary title bar.
+    if (window->windowTitle().isEmpty() || (window->windowFlags() & Qt::Popup) == Qt::Popup)
         return;
     int needed = captionWidth(window->windowTitle());
     if (const QScreen *screen = window->screen())
         needed = std::min(needed, screen->availableGeometry().width());
     if (window->width() >= needed)
         return;
-    if (window->maximumWidth() < needed)
-        window->setMaximumWidth(needed);
-    if (window->minimumWidth() > 0 && window->minimumWidth() == window->maximumWidth())
-        window->setMinimumWidth(needed);
+    if (window->minimumWidth() == window->maximumWidth()) {
+        window->setFixedWidth(needed);
+        return;
+    }
+    window->setMaximumWidth(std::max(window->maximumWidth(), needed));
     window->resize(needed, window->height());
 }
 
