@@ -9,12 +9,24 @@
 
 namespace vardof::bench {
 
+namespace {
+
+#ifndef _WIN32
+// User and system time of `who` (RUSAGE_SELF or RUSAGE_CHILDREN), in seconds.
+double rusageSeconds(int who)
+{
+    rusage u{};
+    getrusage(who, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+#endif
+
+} // namespace
+
 double cpuSeconds()
 {
 #ifndef _WIN32
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    return rusageSeconds(RUSAGE_SELF);
 #else
     return 0;
 #endif
@@ -23,9 +35,7 @@ double cpuSeconds()
 double childrenCpuSeconds()
 {
 #ifndef _WIN32
-    rusage u{};
-    getrusage(RUSAGE_CHILDREN, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    return rusageSeconds(RUSAGE_CHILDREN);
 #else
     return 0;
 #endif
