@@ -289,3 +289,21 @@ TEST(GraficoVuoto, aPieWithoutAPositiveValueSaysSo)
     EXPECT_TRUE(testiVisibili(&scena).contains(kNessunDato));
     EXPECT_TRUE(g->title().contains(QStringLiteral("Valori negativi non rappresentati: 1")));
 }
+
+namespace vardof::output::report {
+namespace {
+
+// The ordering prefix comes off whatever its number of digits: from the
+// 10,000th record on it has five.
+TEST(PrefissoOrdine, comesOffWhateverItsDigits)
+{
+    for (const qint64 record : {qint64(12), qint64(500), qint64(9999), qint64(12000)})
+        for (const qint64 posizione : {qint64(1), record})
+            EXPECT_EQ(senzaPrefissoOrdine(prefissoOrdine(posizione, record) + QStringLiteral("Bari")),
+                      QStringLiteral("Bari"))
+                << posizione << " di " << record;
+    EXPECT_EQ(senzaPrefissoOrdine(QStringLiteral("Bari")), QStringLiteral("Bari"));
+}
+
+} // namespace
+} // namespace vardof::output::report

@@ -21,7 +21,7 @@ QString prefissoOrdine(qint64 posizione, qint64 record)
 QString senzaPrefissoOrdine(const QString &testo)
 {
     qsizetype cifre = 0;
-    while (cifre < testo.size() && cifre < 4 && testo.at(cifre).isDigit() && testo.at(cifre).unicode() < 128)
+    while (cifre < testo.size() && testo.at(cifre).isDigit() && testo.at(cifre).unicode() < 128)
         ++cifre;
     if (cifre >= 2 && cifre < testo.size() && testo.at(cifre) == QLatin1Char('.'))
         return testo.mid(cifre + 1);
@@ -80,25 +80,16 @@ QString modelloGrafico(bool xyz, int tipo, bool verticale)
     return QLatin1String(verticale ? t[tipo].verticale : t[tipo].orizzontale);
 }
 
-namespace {
-
-QString raddoppiaApici(const QString &testo)
-{
-    return core::doubledQuotes(testo);
-}
-
-} // namespace
-
 QString formulaTitolo(const QString &titolo)
 {
     return titolo.isEmpty() ? QStringLiteral("'Senza titolo '")
-                            : QLatin1Char('\'') + raddoppiaApici(titolo) + QLatin1Char('\'');
+                            : QLatin1Char('\'') + core::doubledQuotes(titolo) + QLatin1Char('\'');
 }
 
 QString formulaAsse(const QString &asse, const QString &testo)
 {
     return testo.isEmpty() ? QStringLiteral("' '")
-                           : QStringLiteral("'Asse %1: ").arg(asse) + raddoppiaApici(testo) + QLatin1Char('\'');
+                           : QStringLiteral("'Asse %1: ").arg(asse) + core::doubledQuotes(testo) + QLatin1Char('\'');
 }
 
 QString testoFormula(const QString &formula)
