@@ -842,7 +842,7 @@ void ImportRun::Impl::creaTabellaDuplicati()
     QStringList nomi, letterali;
     for (const TCampo &k : r.m_chiavi) {
         nomi << q(k.nome);
-        letterali << QStringLiteral("'%1'").arg(letteraleSql(k.nome));
+        letterali << QStringLiteral("'%1'").arg(core::doubledQuotes(k.nome));
     }
     // Built on the server from the catalogue so that each key column gets
     // its table's own type. Scaled SMALLINT and INTEGER columns (NUMERIC
@@ -876,14 +876,14 @@ void ImportRun::Impl::creaTabellaDuplicati()
         QStringLiteral("    END"),
         QStringLiteral("  FROM RDB$RELATION_FIELDS RF"),
         QStringLiteral("  JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE"),
-        QStringLiteral("  WHERE RF.RDB$RELATION_NAME = '%1'").arg(letteraleSql(m_tabella)),
+        QStringLiteral("  WHERE RF.RDB$RELATION_NAME = '%1'").arg(core::doubledQuotes(m_tabella)),
         QStringLiteral("    AND TRIM(RF.RDB$FIELD_NAME) IN (%1)").arg(letterali.join(u',')),
         QStringLiteral("  ORDER BY RF.RDB$FIELD_POSITION"),
         QStringLiteral("  INTO :CAMPO, :TIPO"),
         QStringLiteral("  DO DDLTABELLA = DDLTABELLA || '\"' || REPLACE(CAMPO, '\"', '\"\"') || '\" ' || TIPO || ',';"),
         QStringLiteral("  DDLTABELLA = DDLTABELLA || 'INSERITO SMALLINT)';"),
         QStringLiteral("  EXECUTE STATEMENT DDLTABELLA;"),
-        QStringLiteral("  EXECUTE STATEMENT 'CREATE INDEX TMP_DUPLICATI_IDX1 ON TMP_DUPLICATI (%1)';").arg(letteraleSql(nomi.join(u','))),
+        QStringLiteral("  EXECUTE STATEMENT 'CREATE INDEX TMP_DUPLICATI_IDX1 ON TMP_DUPLICATI (%1)';").arg(core::doubledQuotes(nomi.join(u','))),
         QStringLiteral("END"),
     }.join(u'\n');
     db::executeSql(r.m_att, r.m_tra, blocco, db::ParamStyle::AsWritten);

@@ -2,7 +2,6 @@
 
 #include "import/ImportValues.h"
 
-#include "core/TypedInput.h"
 #include "db/Column.h"
 #include "db/Catalog.h"
 #include "db/Statement.h"
@@ -12,11 +11,6 @@
 #include <QHash>
 
 namespace vardof::importcsv {
-
-QString letteraleSql(const QString &valore)
-{
-    return core::doubledQuotes(valore);
-}
 
 TipoCampo tipoDaColonna(int typeCode, int scale)
 {

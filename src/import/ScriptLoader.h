@@ -54,9 +54,6 @@ private:
     db::Transaction &m_tra;
 };
 
-// A value written into an SQL literal: single quotes doubled.
-QString letteraleSql(const QString &valore);
-
 // The catalogue name a script means by a table or field name: the very
 // characters written (trailing blanks apart, which the catalogue pads its
 // names with), or those between double quotes when the name is written
