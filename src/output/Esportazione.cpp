@@ -964,6 +964,7 @@ bool Esportatore::CreaCopiaTabellaExportFDB(const QString &nomeDato, const QStri
         creata = true;
         insert = QStringLiteral("INSERT INTO ") + sqlNome + QLatin1Char(' ') + m_risposta.sql.join(QLatin1Char('\n'));
         db::Statement st(tra, insert, db::ParamStyle::AsWritten);
+        legaParametri(st, m_risposta);
         st.execute();
         m_righe = st.rowsAffected();
         // A stop asked for while the server filled the table (a signal to the

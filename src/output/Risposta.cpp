@@ -287,16 +287,11 @@ CursoreRisposta::~CursoreRisposta()
     delete d;
 }
 
-namespace {
-
-// The values of the answer's "?" markers, in order.
 void legaParametri(db::Statement &st, const RispostaDaEsportare &risposta)
 {
     for (size_t i = 0; i < risposta.parametri.size(); ++i)
         st.setParam(int(i), risposta.parametri[i]);
 }
-
-} // namespace
 
 void CursoreRisposta::apri()
 {

@@ -6,6 +6,7 @@
 // ordering/grouping codes, and the text rules every output shares.
 
 #include "db/Column.h"
+#include "db/Statement.h"
 #include "db/Transaction.h"
 #include "db/Value.h"
 
@@ -59,6 +60,10 @@ bool eNumerico(const db::Column &colonna); // integer, floating, scaled
 // A number with thousands points: grouping 1 two decimals, 2 none; zero
 // gives an empty text.
 QString testoRaggruppato(double valore, int tipo);
+
+// Binds the values of the answer's "?" markers, in order, on a statement
+// that runs the answer's text (its rows, its count, its copy into a table).
+void legaParametri(db::Statement &st, const RispostaDaEsportare &risposta);
 
 // Header type code of a field: "A" + size for text, "S" small integers,
 // "I" integers, "N" floating, "N" + scale for exact decimals, "D" dates,
