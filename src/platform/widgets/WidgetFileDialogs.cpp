@@ -100,16 +100,21 @@ public:
 void prepara(QFileDialog &dialog)
 {
     dialog.setProxyModel(new ElencoFileItaliano(&dialog));
-    // The size, kind and date columns as wide as what they show; the name
-    // takes the rest.
+    // The size, kind and date columns as wide as what they show, measured
+    // once on a sample (measuring every row of a large folder as it loads
+    // would be slow); the name takes the rest.
+    const QFontMetrics metrics(dialog.font());
     if (auto *list = dialog.findChild<QTreeView *>(QStringLiteral("treeView"))) {
         QHeaderView *header = list->header();
         header->setStretchLastSection(false);
         header->setSectionResizeMode(0, QHeaderView::Stretch);
-        for (int column = 1; column < 4; ++column)
-            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+        const int margine = metrics.horizontalAdvance(QLatin1Char('M')) * 2;
+        const char *const campioni[] = {"1.023,99 MB", "Documento di testo", "31/12/2026 23:59:59"};
+        for (int column = 1; column < 4; ++column) {
+            header->setSectionResizeMode(column, QHeaderView::Interactive);
+            header->resizeSection(column, metrics.horizontalAdvance(QString::fromUtf8(campioni[column - 1])) + margine);
+        }
     }
-    const QFontMetrics metrics(dialog.font());
     dialog.resize(dialog.size().expandedTo(
         QSize(metrics.horizontalAdvance(QLatin1Char('M')) * 60, metrics.height() * 26)));
 }
