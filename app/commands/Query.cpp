@@ -84,8 +84,9 @@ int eseguiImporta(const RichiestaQuery &r)
             return platform::interruptExitCode();
         return 1;
     }
-    if (ctx->transaction().isActive())
-        ctx->transaction().commit();
+    // A signal after the last definition still keeps nothing.
+    if (!commitSeNonInterrotto(ctx->transaction()))
+        return 1;
     printLine(storedqueries::messaggioImportazione(esito));
     for (int codice : esito.codici)
         printLine(QString::number(codice));
