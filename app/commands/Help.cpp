@@ -366,8 +366,10 @@ void printCommandHelp(const HelpCommand &c)
     std::fflush(stdout);
 }
 
-int usageError(const char *command)
+int usageError(const char *command, const QString &reason)
 {
+    if (!reason.isEmpty())
+        printError(reason);
     const HelpCommand *c = findHelpCommand(QString::fromUtf8(command), false);
     if (!c)
         return launcherUsageError();

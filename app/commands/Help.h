@@ -46,8 +46,9 @@ const HelpCommand *findHelpCommand(const QString &name, bool isEntry);
 void printGeneralHelp();
 // vardof COMMAND --help, on standard output.
 void printCommandHelp(const HelpCommand &command);
-// The usage lines of a command on standard error, for a bad usage; returns 2.
-int usageError(const char *command);
+// The usage lines of a command on standard error, for a bad usage, after
+// `reason` when one is given; returns 2.
+int usageError(const char *command, const QString &reason = QString());
 // The short usage of the launcher on standard error; returns 2.
 int launcherUsageError();
 

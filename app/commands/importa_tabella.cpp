@@ -33,13 +33,6 @@ namespace vardof::app {
 
 namespace {
 
-int uso(const QString &motivo = QString())
-{
-    if (!motivo.isEmpty())
-        printError(motivo);
-    return usageError("importa-tabella");
-}
-
 QString conteggio(qint64 n)
 {
     return platform::formatFloat(QStringLiteral("###,##0"), double(n));
@@ -53,7 +46,7 @@ int commandImportaTabella(const QStringList &arguments)
     QStringList args = arguments;
     int utente = 1;
     if (!takeUserOption(args, utente))
-        return uso();
+        return usageError("importa-tabella");
     bool saltaPrimaRiga = false;
     bool creaTmp = false;
     QString fileScarti;
@@ -66,23 +59,23 @@ int commandImportaTabella(const QStringList &arguments)
             creaTmp = true;
         } else if (a == QLatin1String("--scarti")) {
             if (i + 1 >= args.size() || args[i + 1].isEmpty() || !fileScarti.isEmpty())
-                return uso();
+                return usageError("importa-tabella");
             fileScarti = args[++i];
         } else if (a.startsWith(QLatin1String("--"))) {
-            return uso();
+            return usageError("importa-tabella");
         } else {
             posizionali << a;
         }
     }
     if (posizionali.size() != 2 && !(creaTmp && posizionali.size() == 1))
-        return uso();
+        return usageError("importa-tabella");
     const QString file = posizionali.last();
     const QString scritta = posizionali.size() == 2 ? posizionali.first() : QString();
     if (creaTmp) {
         // The header names the table: a name given must be that one.
         const QString lavoro = tabletools::nomeTabellaLavoro(file);
         if (!scritta.isEmpty() && scritta.compare(lavoro, Qt::CaseInsensitive) != 0)
-            return uso(QStringLiteral("Con --crea-tmp la tabella prende il nome dal file: %1").arg(lavoro));
+            return usageError("importa-tabella", QStringLiteral("Con --crea-tmp la tabella prende il nome dal file: %1").arg(lavoro));
         // The header declares the table: it is not a row.
         saltaPrimaRiga = true;
     }

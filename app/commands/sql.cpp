@@ -35,13 +35,6 @@ namespace vardof::app {
 
 namespace {
 
-int uso(const QString &motivo = QString())
-{
-    if (!motivo.isEmpty())
-        printError(motivo);
-    return usageError("sql");
-}
-
 struct RichiestaSql
 {
     int utente = 1;
@@ -94,11 +87,14 @@ int esportaRighe(db::Transaction &tra, const QString &testo, const tabletools::V
     output::OpzioniTesto o;
     o.saltaIntestazioni = false;
     o.ritorniCapoNeiMemo = false; // one line per row
+    const auto avvisaCp1252 = [&esp] {
+        if (esp.caratteriNonRappresentabili())
+            printError(QStringLiteral("Alcuni caratteri non previsti dalla codifica CP1252 sono stati scritti come \"?\""));
+    };
     if (!file.isEmpty()) {
         if (!esp.EsportaTesto(file, o))
             return 1;
-        if (esp.caratteriNonRappresentabili())
-            printError(QStringLiteral("Alcuni caratteri non previsti dalla codifica CP1252 sono stati scritti come \"?\""));
+        avvisaCp1252();
         return 0;
     }
     // The export writes a file, whole or not at all; its bytes then go to
@@ -117,14 +113,18 @@ int esportaRighe(db::Transaction &tra, const QString &testo, const tabletools::V
         return 1;
     }
     std::fflush(stdout);
-    while (!in.atEnd()) {
+    bool scritto = true;
+    while (scritto && !in.atEnd()) {
         const QByteArray blocco = in.read(1 << 16);
-        if (blocco.isEmpty() || std::fwrite(blocco.constData(), 1, size_t(blocco.size()), stdout) != size_t(blocco.size()))
-            break;
+        scritto = !blocco.isEmpty()
+                  && std::fwrite(blocco.constData(), 1, size_t(blocco.size()), stdout) == size_t(blocco.size());
     }
-    std::fflush(stdout);
-    if (esp.caratteriNonRappresentabili())
-        printError(QStringLiteral("Alcuni caratteri non previsti dalla codifica CP1252 sono stati scritti come \"?\""));
+    // A full disk or a closed pipe: the lines did not all arrive.
+    if (!scritto || std::fflush(stdout) != 0 || std::ferror(stdout)) {
+        printError(QStringLiteral("Impossibile scrivere il risultato sullo standard output"));
+        return 1;
+    }
+    avvisaCp1252();
     return 0;
 }
 
@@ -160,11 +160,11 @@ int esegui(const RichiestaSql &r)
         for (const auto &p : r.parametri)
             dato = dato || p.first == nome;
         if (!dato)
-            return uso(QStringLiteral("Manca il valore del parametro :%1 (--param %1=VALORE)").arg(nome));
+            return usageError("sql", QStringLiteral("Manca il valore del parametro :%1 (--param %1=VALORE)").arg(nome));
     }
     for (const auto &p : r.parametri)
         if (!nomi.contains(p.first))
-            return uso(QStringLiteral("L'istruzione n° %1 non ha il parametro :%2").arg(r.codice).arg(p.first));
+            return usageError("sql", QStringLiteral("L'istruzione n° %1 non ha il parametro :%2").arg(r.codice).arg(p.first));
     tabletools::ValoriParametri valori;
     if (!nomi.isEmpty()) {
         const std::vector<db::Column> tipi = tabletools::tipiParametri(tra, testo, nomi);
@@ -175,7 +175,7 @@ int esegui(const RichiestaSql &r)
                     scritto = p.second;
             const core::TypedReading letto = tabletools::valoreParametro(tipi[size_t(i)], scritto);
             if (!letto.ok)
-                return uso(QStringLiteral("Parametro %1: %2").arg(nomi[i], letto.message()));
+                return usageError("sql", QStringLiteral("Parametro %1: %2").arg(nomi[i], letto.message()));
             valori.emplace_back(nomi[i], letto.value);
         }
     }
@@ -184,7 +184,7 @@ int esegui(const RichiestaSql &r)
     if (!tabletools::eComando(testo))
         return esportaRighe(tra, testo, valori, r.fileCsv);
     if (!r.fileCsv.isEmpty())
-        return uso(QStringLiteral("--esporta vale solo per un'interrogazione (SELECT)"));
+        return usageError("sql", QStringLiteral("--esporta vale solo per un'interrogazione (SELECT)"));
     const QString tabella = tabletools::tabellaTutteLeRighe(tra, testo);
     if (!tabella.isEmpty() && !r.tutteLeRighe) {
         printError(tabletools::domandaTutteLeRighe(tabella));
@@ -206,7 +206,7 @@ int commandSql(const QStringList &arguments)
     QStringList args = arguments;
     RichiestaSql r;
     if (!takeUserOption(args, r.utente))
-        return uso();
+        return usageError("sql");
     QStringList posizionali;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
@@ -218,38 +218,38 @@ int commandSql(const QStringList &arguments)
             const QString coppia = args.value(i + 1);
             const qsizetype uguale = coppia.indexOf(QLatin1Char('='));
             if (i + 1 >= args.size() || uguale <= 0)
-                return uso(QStringLiteral("--param vuole NOME=VALORE"));
+                return usageError("sql", QStringLiteral("--param vuole NOME=VALORE"));
             QString nome = coppia.left(uguale).trimmed().toUpper();
             if (nome.startsWith(QLatin1Char(':')))
                 nome.remove(0, 1);
             for (const auto &p : std::as_const(r.parametri))
                 if (p.first == nome)
-                    return uso(QStringLiteral("Parametro %1 indicato due volte").arg(nome));
+                    return usageError("sql", QStringLiteral("Parametro %1 indicato due volte").arg(nome));
             r.parametri.append({nome, coppia.mid(uguale + 1)});
             ++i;
         } else if (a == QLatin1String("--esporta")) {
             if (i + 2 >= args.size() || !r.fileCsv.isEmpty())
-                return uso();
+                return usageError("sql");
             if (args[i + 1].compare(QLatin1String("csv"), Qt::CaseInsensitive) != 0)
-                return uso(QStringLiteral("Formato \"%1\" sconosciuto: usare csv").arg(args[i + 1]));
+                return usageError("sql", QStringLiteral("Formato \"%1\" sconosciuto: usare csv").arg(args[i + 1]));
             r.fileCsv = args[i + 2];
             if (r.fileCsv.isEmpty())
-                return uso();
+                return usageError("sql");
             i += 2;
         } else if (a.startsWith(QLatin1String("--"))) {
-            return uso();
+            return usageError("sql");
         } else {
             posizionali << a;
         }
     }
     if (r.elenco) {
         if (!posizionali.isEmpty() || !r.parametri.isEmpty() || r.tutteLeRighe || !r.fileCsv.isEmpty())
-            return uso();
+            return usageError("sql");
     } else {
         bool ok = false;
         r.codice = posizionali.value(0).toInt(&ok);
         if (posizionali.size() != 1 || !ok)
-            return uso();
+            return usageError("sql");
     }
     try {
         return esegui(r);
