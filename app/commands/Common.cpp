@@ -1,5 +1,6 @@
 #include "commands/Commands.h"
 
+#include "db/Attachment.h"
 #include "db/Error.h"
 #include "db/Transaction.h"
 #include "entry/Context.h"
@@ -113,23 +114,6 @@ void printError(const QString &text)
     std::fputs((testoTerminale(text) + QLatin1Char('\n')).toLocal8Bit().constData(), stderr);
 }
 
-namespace {
-
-// A local archive path names a file, not a server ("srv:path", "srv/3050:path");
-// a drive letter ("C:\\dati") is local.
-bool archivioLocale(const QString &percorso)
-{
-    const qsizetype duepunti = percorso.indexOf(QLatin1Char(':'));
-    if (duepunti < 0)
-        return true;
-    // "C:\dati\archivio.fdb" or "C:/dati/...": a drive, and no other colon.
-    return duepunti == 1 && percorso[0].isLetter() && percorso.size() > 2
-           && (percorso[2] == QLatin1Char('\\') || percorso[2] == QLatin1Char('/'))
-           && percorso.indexOf(QLatin1Char(':'), 2) < 0;
-}
-
-} // namespace
-
 std::unique_ptr<context::TTabForm> openUserContext(int user)
 {
     // The library's entries keep the open-or-create procedure for their
@@ -148,7 +132,7 @@ std::unique_ptr<context::TTabForm> openUserContext(int user)
             return nullptr;
         }
         const QString locale = platform::toNativeLocal(archivio);
-        if (archivioLocale(archivio) && !QFileInfo::exists(locale)
+        if (db::Attachment::isLocalName(archivio) && !QFileInfo::exists(locale)
             && !QFileInfo::exists(QFileInfo(locale).absolutePath() + QStringLiteral("/dati.ini"))) {
             platform::error(QStringLiteral("Archivio \"%1\" inesistente").arg(archivio));
             return nullptr;
