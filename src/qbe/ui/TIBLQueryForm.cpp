@@ -177,8 +177,8 @@ TIBLQueryForm::TIBLQueryForm(QWidget *owner, int numeroUtente, db::Attachment &c
         b->setAutoDefault(false);
     apriStoreParametri();
     SettaggioControlli();
-    ButtonEseguiInterrogazione->installEventFilter(this);
-    ButtonRitornaQuery->installEventFilter(this);
+    // The whole application's events pass this window's filter (the buttons'
+    // clicks, any key or click that ends a run of F11 presses).
     qApp->installEventFilter(this);
 }
 
