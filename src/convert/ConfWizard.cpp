@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 #include <limits>
 
@@ -69,6 +70,11 @@ QStringList sourceFieldNames(const QString &sourcePath, bool headings)
     // through the line) are shown as they read.
     if (line.startsWith("\xEF\xBB\xBF"))
         return sourceFieldNamesFromLine(QString::fromUtf8(line.mid(3)), headings);
+    // Stateless: a sequence cut at the end of the line is an error too.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringConverter::Flag::Stateless);
+    const QString comeUtf8 = utf8.decode(line);
+    if (!utf8.hasError() && comeUtf8.size() < line.size())
+        return sourceFieldNamesFromLine(comeUtf8, headings);
     return sourceFieldNamesFromLine(core::fromCp1252(line), headings);
 }
 

@@ -146,7 +146,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, WizardFirstLine, ::testing::Values(
     FirstLineCase{"aFileWithoutLineEnds", QByteArray(3 * kLimit, ';'), {}},
     FirstLineCase{"crOnly", "Codice;Prezzo\rA1;1,50\rA2;2,50\r", {QStringLiteral("Codice"), QStringLiteral("Prezzo")}},
     FirstLineCase{"utf8WithItsMark", "\xEF\xBB\xBF" "Codice;Citt\xC3\xA0\r\nA1;Roma\r\n",
-                  {QStringLiteral("Codice"), QString::fromUtf8("Città")}}));
+                  {QStringLiteral("Codice"), QString::fromUtf8("Città")}},
+    FirstLineCase{"utf8WithoutAMark", "Codice;Citt\xC3\xA0\r\nA1;Roma\r\n",
+                  {QStringLiteral("Codice"), QString::fromUtf8("Città")}},
+    FirstLineCase{"cp1252", "Codice;Citt\xE0\r\nA1;Roma\r\n", {QStringLiteral("Codice"), QString::fromUtf8("Città")}}));
 
 // ---- control characters in what a message shows ----------------------------------
 
