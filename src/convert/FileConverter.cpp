@@ -79,6 +79,9 @@ public:
 
     void append(const char *data, size_t size)
     {
+        // An empty piece may come without storage at all.
+        if (size == 0)
+            return;
         if (m_size + size > m_capacity)
             grow(m_size + size);
         std::memcpy(m_data.get() + m_size, data, size);
