@@ -62,7 +62,7 @@ std::unique_ptr<QueryMemorizzata> QueryMemorizzata::apri(int utente, int codice)
     q->m_sessione.setArchivio(platform::extractFilePath(percorso.isEmpty() ? ctx.Archivio : percorso));
     const QString directory = percorso.isEmpty() ? ctx.DirectoryLavoro : platform::extractFilePath(percorso);
     q->m_engine = std::make_unique<qbe::TIBFQuerForm>(utente, att, tra, att, tra, q->m_interrogazione, q->m_tabella,
-                                                      q->m_sessione, directory, ctx.NomeProgetto);
+                                                      q->m_sessione, directory, ctx.NomeProgetto, q->m_avvisi);
     qbe::StoricoQuery storico(att, tra);
     if (!storico.RecuperaInterrogazionedaStorico(storedqueries::kCodice1Storico, codice, q->m_interrogazione,
                                                  q->m_sessione))
@@ -72,15 +72,13 @@ std::unique_ptr<QueryMemorizzata> QueryMemorizzata::apri(int utente, int codice)
 
 bool QueryMemorizzata::esegui(qbe::TabRispTmp &risposta)
 {
-    platform::RecordingFeedback avvisi;
-    m_engine->setAvvisi(&avvisi);
+    m_avvisi.asked.clear();
     const bool eseguita = m_engine->EseguiInterrogazione(m_interrogazione, m_tabella, risposta);
-    m_engine->setAvvisi(nullptr);
     if (!eseguita) {
         printError(m_engine->messaggioErrore());
         return false;
     }
-    for (const auto &a : avvisi.asked)
+    for (const auto &a : m_avvisi.asked)
         printError(a.text);
     return true;
 }

@@ -10,6 +10,7 @@
 #include "context/WorkContext.h"
 #include "db/Attachment.h"
 #include "db/Transaction.h"
+#include "platform/RunFeedback.h"
 #include "qbe/TIBFQuerForm.h"
 #include "qbe/Interrogazione.h"
 #include "qbe/SessioneQuery.h"
@@ -57,6 +58,8 @@ private:
     QString m_tabella;
     qbe::TabIntTmp m_interrogazione;
     qbe::SessioneQuery m_sessione;
+    // What the engine tells during a run, printed once the run is over.
+    platform::RecordingFeedback m_avvisi;
     std::unique_ptr<qbe::TIBFQuerForm> m_engine;
 };
 

@@ -96,8 +96,9 @@ int figlio(const QString &variante, const QString &path)
         sessione.setChiaveStorico(0, 5);
         db::Transaction lavoro(a);
         db::Transaction storico(a);
+        platform::MessageBoxFeedback avvisi;
         qbe::TIBFQuerForm motore(1, a, lavoro, a, storico, tab, QStringLiteral("CLIENTI"), sessione, QString(),
-                                 QStringLiteral("DEMO"));
+                                 QStringLiteral("DEMO"), avvisi);
         qbe::StoricoQuery st(a, storico);
         motore.RiempiTabIntTmp(tab, QStringLiteral("CLIENTI"));
         // Every column shown, no condition, no following query yet.

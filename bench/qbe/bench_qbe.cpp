@@ -58,8 +58,9 @@ int figlio(const QString &variante, const QString &path)
     qbe::TabIntTmp tab;
     qbe::TabRispTmp risposta;
     qbe::SessioneQuery sessione;
+    platform::MessageBoxFeedback avvisi;
     qbe::TIBFQuerForm motore(1, a, t, a, t, tab, QStringLiteral("CLIENTI"), sessione, QString(),
-                             QStringLiteral("DEMO"));
+                             QStringLiteral("DEMO"), avvisi);
     motore.RiempiTabIntTmp(tab, QStringLiteral("CLIENTI"));
     const bool ripetuta = variante == QLatin1String("filtro2");
     if (variante == QLatin1String("filtro") || ripetuta) {

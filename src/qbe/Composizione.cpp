@@ -173,11 +173,6 @@ QString IncrementaIdentificatore(const QString &precedente)
     return QStringLiteral("A.");
 }
 
-QString raddoppiaApici(const QString &testo)
-{
-    return core::doubledQuotes(testo);
-}
-
 QString qualificaCondizione(const QString &condizione, const QString &nome)
 {
     if (nome.isEmpty() || condizione.contains(QLatin1Char('.')))
@@ -271,7 +266,7 @@ QString nomeRicerca(const QString &nome)
 QString ricercaContiene(const QString &nome, const QString &testo, TipoCampo tipo)
 {
     const QString campo = nomeRicerca(nome);
-    const QString testoSql = QStringLiteral("'%") + raddoppiaApici(testo) + QStringLiteral("%'");
+    const QString testoSql = QStringLiteral("'%") + core::doubledQuotes(testo) + QStringLiteral("%'");
     const QString pattern = QStringLiteral("UPPER(") + testoSql + QLatin1Char(')');
     // UPPER leaves binary content as it is, so the text is searched as typed;
     // a text blob is compared in upper case on both sides like any other text.

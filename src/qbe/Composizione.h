@@ -34,9 +34,6 @@ QString ConvertiDateCondizione(const QString &condizione);
 // when it is not a letter and a point.
 QString IncrementaIdentificatore(const QString &precedente);
 
-// A value written into an SQL literal: its single quotes doubled.
-QString raddoppiaApici(const QString &testo);
-
 // A raw condition with the row's column qualified by the source alias: the
 // whole-word occurrences of `nome` outside string literals and not already
 // qualified become XX.nome. Conditions that mention a qualified name

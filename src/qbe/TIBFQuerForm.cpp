@@ -4,9 +4,7 @@
 #include "db/Error.h"
 #include "db/Statement.h"
 #include "db/TypedColumn.h"
-#include "platform/Clipboard.h"
-#include "platform/Messages.h"
-#include "platform/Services.h"
+#include "core/TypedInput.h"
 #include "qbe/Ordinamento.h"
 #include "qbe/Unione.h"
 
@@ -18,7 +16,7 @@ namespace vardof::qbe {
 TIBFQuerForm::TIBFQuerForm(int numeroUtente, db::Attachment &lavoro, db::Transaction &traLavoro,
                            db::Attachment &storico, db::Transaction &traStorico, TabIntTmp &tabInt,
                            const QString &tabellaSorgente, SessioneQuery &sessione,
-                           const QString &directoryLavoro, const QString &ditta)
+                           const QString &directoryLavoro, const QString &ditta, platform::RunFeedback &avvisi)
     : m_utente(numeroUtente)
     , m_lavoro(lavoro)
     , m_traLavoro(traLavoro)
@@ -29,6 +27,7 @@ TIBFQuerForm::TIBFQuerForm(int numeroUtente, db::Attachment &lavoro, db::Transac
     , m_sessione(&sessione)
     , m_dirLavoro(directoryLavoro)
     , m_ditta(ditta)
+    , m_avvisi(avvisi)
 {
 }
 
@@ -39,11 +38,6 @@ void TIBFQuerForm::setSessione(SessioneQuery &sessione)
     m_sessione = &sessione;
     // The columns met belong to the level of the session left.
     m_colonneCache.clear();
-}
-
-void TIBFQuerForm::setAvvisi(platform::RunFeedback *avvisi)
-{
-    m_avvisi = avvisi;
 }
 
 void TIBFQuerForm::RiempiTabIntTmp(TabIntTmp &tab, const TabellaSorgente &sorgente)
@@ -141,7 +135,7 @@ bool TIBFQuerForm::interrogaRighe(const std::vector<RigaInt> &righe, TabIntTmp &
     }
 
     if (m_modoClipboard) {
-        m_memo = raddoppiaApici(risposta.testo());
+        m_memo = core::doubledQuotes(risposta.testo());
         return true;
     }
     try {
@@ -193,12 +187,7 @@ void TIBFQuerForm::segnalaErrore(const QString &sql)
     if (!m_nessunCampo && virgolaDecimaleRifiutata(m_ultimoErrore, sql))
         testo += QLatin1Char('\n') + kMsgVirgolaDecimale;
     const platform::MessageKind tipo = m_nessunCampo ? platform::Warning : platform::Error;
-    if (m_avvisi) {
-        m_avvisi->tell(tipo, testo);
-    } else {
-        platform::MessageBoxFeedback predefiniti;
-        predefiniti.tell(tipo, testo);
-    }
+    m_avvisi.tell(tipo, testo);
 }
 
 QString suggerimentoConfronto(const TabIntTmp &tab)
@@ -238,52 +227,7 @@ bool TIBFQuerForm::EseguiInterrogazione(TabIntTmp &tab, const QString &tabellaFi
         const int ultimo = tab.isEmpty() ? 0 : tab.at(tab.size() - 1).Numero;
         ok = Interroga(primo, ultimo, archivio, tab, risposta, sorgente);
     } else {
-        QList<QStringList> testi;
-        ok = true;
-        int inizio = 1;
-        std::vector<RigaInt> primoBlocco;
-        for (int k = 0; k < tab.size() && ok; ++k) {
-            const RigaInt &r = tab.at(k);
-            if (r.Mostra != MostraBlocco && !(r.Mostra == MostraCatena && inizio != 1))
-                continue;
-            sessione.setOrdinata(false);
-            std::vector<RigaInt> blocco = righeTra(tab, inizio, r.Numero);
-            if (testi.isEmpty())
-                primoBlocco = blocco;
-            else
-                blocco = righeBloccoUnione(std::move(blocco), primoBlocco);
-            ok = interrogaRighe(blocco, tab, risposta, sorgente);
-            if (!ok)
-                break;
-            testi << risposta.SQL();
-            if (k + 1 < tab.size() && eTestata(tab.at(k + 1).Mostra) && k + 2 < tab.size())
-                inizio = tab.at(k + 2).Numero;
-        }
-        if (ok && testi.isEmpty()) {
-            m_ultimoErrore = QStringLiteral("Nessun blocco da unire");
-            ok = false;
-        }
-        if (ok) {
-            risposta.close();
-            QStringList unito;
-            for (int i = 0; i < testi.size(); ++i) {
-                if (i > 0)
-                    unito << kUnione;
-                unito << testi[i];
-            }
-            risposta.SQL() = unito;
-            if (m_modoClipboard) {
-                m_memo = raddoppiaApici(risposta.testo());
-            } else {
-                try {
-                    risposta.open();
-                    risposta.fetchMore(1);
-                } catch (const db::Error &e) {
-                    m_ultimoErrore = e.message();
-                    ok = false;
-                }
-            }
-        }
+        ok = eseguiUnione(tab, risposta, sorgente);
     }
 
     if (!ok) {
@@ -319,6 +263,58 @@ bool TIBFQuerForm::EseguiInterrogazione(TabIntTmp &tab, const QString &tabellaFi
     return ok;
 }
 
+bool TIBFQuerForm::eseguiUnione(TabIntTmp &tab, TabRispTmp &risposta, const QString &sorgente)
+{
+    SessioneQuery &sessione = *m_sessione;
+    QList<QStringList> testi;
+    bool ok = true;
+    int inizio = 1;
+    std::vector<RigaInt> primoBlocco;
+    for (int k = 0; k < tab.size() && ok; ++k) {
+        const RigaInt &r = tab.at(k);
+        if (r.Mostra != MostraBlocco && !(r.Mostra == MostraCatena && inizio != 1))
+            continue;
+        sessione.setOrdinata(false);
+        std::vector<RigaInt> blocco = righeTra(tab, inizio, r.Numero);
+        if (testi.isEmpty())
+            primoBlocco = blocco;
+        else
+            blocco = righeBloccoUnione(std::move(blocco), primoBlocco);
+        ok = interrogaRighe(blocco, tab, risposta, sorgente);
+        if (!ok)
+            break;
+        testi << risposta.SQL();
+        if (k + 1 < tab.size() && eTestata(tab.at(k + 1).Mostra) && k + 2 < tab.size())
+            inizio = tab.at(k + 2).Numero;
+    }
+    if (ok && testi.isEmpty()) {
+        m_ultimoErrore = QStringLiteral("Nessun blocco da unire");
+        ok = false;
+    }
+    if (ok) {
+        risposta.close();
+        QStringList unito;
+        for (int i = 0; i < testi.size(); ++i) {
+            if (i > 0)
+                unito << kUnione;
+            unito << testi[i];
+        }
+        risposta.SQL() = unito;
+        if (m_modoClipboard) {
+            m_memo = core::doubledQuotes(risposta.testo());
+        } else {
+            try {
+                risposta.open();
+                risposta.fetchMore(1);
+            } catch (const db::Error &e) {
+                m_ultimoErrore = e.message();
+                ok = false;
+            }
+        }
+    }
+    return ok;
+}
+
 void TIBFQuerForm::ApplicaOrdinamento(TabRispTmp &risposta)
 {
     SessioneQuery &sessione = *m_sessione;
@@ -350,12 +346,7 @@ void TIBFQuerForm::ApplicaOrdinamento(TabRispTmp &risposta)
 void TIBFQuerForm::tellErroreOrdinamento(const QString &messaggio)
 {
     const QString testo = QStringLiteral("Errore durante l'ordinamento della risposta") + QLatin1Char('\r') + messaggio;
-    if (m_avvisi) {
-        m_avvisi->tell(platform::Error, testo);
-    } else {
-        platform::MessageBoxFeedback predefiniti;
-        predefiniti.tell(platform::Error, testo);
-    }
+    m_avvisi.tell(platform::Error, testo);
 }
 
 void TIBFQuerForm::ripristinaSenzaOrdinamento(TabRispTmp &risposta)
@@ -529,11 +520,6 @@ void TIBFQuerForm::EliminaTabelleRisposta()
         }
     }
     m_colonneCache.clear();
-}
-
-void TIBFQuerForm::ButtonOkClick()
-{
-    platform::clipboard().setText(m_memo);
 }
 
 } // namespace vardof::qbe

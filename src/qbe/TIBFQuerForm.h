@@ -8,8 +8,9 @@
 //
 // Failures: a statement the server rejects makes Interroga and
 // EseguiInterrogazione return false; EseguiInterrogazione also tells the
-// user through its run feedback ("Si prega di verificare la sintassi delle condizioni o
-// dei collegamenti") and keeps the server's text in ultimoErrore().
+// user through the run feedback its caller lends it ("Si prega di
+// verificare la sintassi delle condizioni o dei collegamenti") and keeps the
+// server's text in ultimoErrore().
 // Answer-table work throws db::Error.
 
 #include "platform/RunFeedback.h"
@@ -66,17 +67,15 @@ public:
     // and STOASP (the same database in every caller). `tabInt` is the
     // window's interrogation, `tabellaSorgente` the table of level 0.
     // `sessione` is the window's current session: read and written in
-    // place, never copied.
+    // place, never copied. `avvisi` (the caller's, for the engine's
+    // lifetime) is how a failed execution or a saved order refused is told.
     TIBFQuerForm(int numeroUtente, db::Attachment &lavoro, db::Transaction &traLavoro,
                  db::Attachment &storico, db::Transaction &traStorico, TabIntTmp &tabInt,
                  const QString &tabellaSorgente, SessioneQuery &sessione,
-                 const QString &directoryLavoro, const QString &ditta);
+                 const QString &directoryLavoro, const QString &ditta, platform::RunFeedback &avvisi);
     ~TIBFQuerForm();
     TIBFQuerForm(const TIBFQuerForm &) = delete;
     TIBFQuerForm &operator=(const TIBFQuerForm &) = delete;
-
-    // How a failed execution is told; nullptr: boxes through the platform messages.
-    void setAvvisi(platform::RunFeedback *avvisi);
 
     int numeroUtente() const { return m_utente; }
     // The session the engine works on; a chain move lends it the session
@@ -159,10 +158,8 @@ public:
     void setModoClipboard(bool on) { m_modoClipboard = on; }
     bool modoClipboard() const { return m_modoClipboard; }
     // The composed text with every single quote doubled (the memo of the
-    // support window).
+    // support window, which copies it to the clipboard).
     const QString &MemoPerClipboard() const { return m_memo; }
-    // The support window's "Ok": copies the memo to the platform clipboard.
-    void ButtonOkClick();
 
     // ---- ordering and grouping codes of the answer's columns ---------------
 
@@ -200,6 +197,9 @@ private:
     // Interroga on rows already chosen (a union block with its headers).
     bool interrogaRighe(const std::vector<RigaInt> &righe, TabIntTmp &tab, TabRispTmp &risposta,
                         const QString &tabella);
+    // The union mode: each block ended by code 7 run on its own, then the
+    // blocks' texts joined by UNION and opened (or kept for the clipboard).
+    bool eseguiUnione(TabIntTmp &tab, TabRispTmp &risposta, const QString &sorgente);
     TipoColonna tipoInTabella(const QString &tabella, const QString &colonna);
     TipoColonna tipoCampo(const TabIntTmp &tab, const QString &nome);
     void segnalaErrore(const QString &sql);
@@ -216,7 +216,7 @@ private:
     SessioneQuery *m_sessione;
     QString m_dirLavoro;
     QString m_ditta;
-    platform::RunFeedback *m_avvisi = nullptr;
+    platform::RunFeedback &m_avvisi;
     QString m_ultimoErrore;
     bool m_nessunCampo = false; // the last failure: nothing to show
     bool m_modoClipboard = false;

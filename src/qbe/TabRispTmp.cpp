@@ -27,7 +27,7 @@ void TabRispTmp::open()
     if (!m_att || !m_tra)
         throw db::Error(QStringLiteral("La risposta non è collegata a un database"));
     try {
-        m_statement = std::make_unique<db::Statement>(*m_att, *m_tra, testo(), db::ParamStyle::AsWritten);
+        m_statement = std::make_unique<db::Statement>(*m_tra, testo(), db::ParamStyle::AsWritten);
         m_cursor = m_statement->open();
         m_columns = m_cursor.columns();
         m_open = true;

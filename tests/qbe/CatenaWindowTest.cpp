@@ -13,7 +13,7 @@
 #include "qbe/SemaforoCatena.h"
 #include "qbe/TIBFQuerForm.h"
 #include "qbe/ValidazioneRisposta.h"
-#include "qbe/ui/DialoghiOrdinamento.h"
+#include "qbe/ui/TCalcSommaForm.h"
 
 #include <QComboBox>
 

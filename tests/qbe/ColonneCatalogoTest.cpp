@@ -6,6 +6,7 @@
 
 #include "Righe.h"
 
+#include "platform/RunFeedback.h"
 #include "platform/Services.h"
 #include "qbe/Composizione.h"
 #include "qbe/TIBFQuerForm.h"
@@ -182,7 +183,9 @@ TEST_P(Archivio, joinsAndQueriesRun)
         tab.setCondizione(tab.size() - 1, QString::fromUtf8(c.condizione));
     SessioneQuery sessione;
     TabRispTmp risposta;
-    TIBFQuerForm motore(7, att(), tra(), att(), tra(), tab, sorgente, sessione, QString(), QStringLiteral("DEMO"));
+    platform::MessageBoxFeedback avvisi;
+    TIBFQuerForm motore(7, att(), tra(), att(), tra(), tab, sorgente, sessione, QString(), QStringLiteral("DEMO"),
+                        avvisi);
 
     ASSERT_TRUE(motore.EseguiInterrogazione(tab, sorgente, risposta))
         << motore.ultimoErrore().toStdString() << "\n" << risposta.testo().toStdString();

@@ -4,6 +4,7 @@
 
 #include "QbeDb.h"
 
+#include "platform/RunFeedback.h"
 #include "platform/ScriptedMessages.h"
 #include "platform/Services.h"
 #include "qbe/TIBFQuerForm.h"
@@ -60,8 +61,9 @@ TEST_P(Composizione, composesTheLinesAndTheServerAgrees)
     TabRispTmp risposta;
     SessioneQuery sessione;
     sessione.setUnione(c.unione);
+    platform::MessageBoxFeedback avvisi;
     TIBFQuerForm engine(7, att(), tra(), att(), tra(), tab, QStringLiteral("CLIENTI"), sessione, QString(),
-                        QStringLiteral("DEMO"));
+                        QStringLiteral("DEMO"), avvisi);
 
     const bool ok = engine.EseguiInterrogazione(tab, QStringLiteral("CLIENTI"), risposta);
 

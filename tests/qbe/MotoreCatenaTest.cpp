@@ -7,6 +7,7 @@
 
 #include "db/Catalog.h"
 #include "db/Statement.h"
+#include "platform/RunFeedback.h"
 #include "platform/Services.h"
 #include "qbe/Catena.h"
 #include "qbe/MotoreCatena.h"
@@ -30,7 +31,7 @@ protected:
         StoricoDb::SetUp();
         m_sessione0.setChiaveStorico(1, 55);
         m_motore = std::make_unique<TIBFQuerForm>(7, att(), tra(), att(), tra(), m_tab, QStringLiteral("CLIENTI"),
-                                                  m_sessione0, QString(), QStringLiteral("DEMO"));
+                                                  m_sessione0, QString(), QStringLiteral("DEMO"), m_avvisi);
         m_storico = std::make_unique<StoricoQuery>(att(), tra());
         m_catena = std::make_unique<MotoreCatena>(*m_motore, *m_storico, att(), tra(), m_tab, m_risposta,
                                                   QStringLiteral("CLIENTI"), m_sessione0);
@@ -69,6 +70,7 @@ protected:
     }
 
     platform::ScopedServices m_services;
+    platform::MessageBoxFeedback m_avvisi;
     SessioneQuery m_sessione0;
     TabIntTmp m_tab;
     TabRispTmp m_risposta;

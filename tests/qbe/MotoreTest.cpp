@@ -8,6 +8,7 @@
 #include "db/Error.h"
 #include "db/Statement.h"
 #include "platform/Clipboard.h"
+#include "platform/RunFeedback.h"
 #include "platform/ScriptedMessages.h"
 #include "platform/Services.h"
 #include "qbe/TIBFQuerForm.h"
@@ -26,7 +27,7 @@ protected:
     {
         m_sessione.setLivello(livello);
         return std::make_unique<TIBFQuerForm>(7, att(), tra(), att(), tra(), m_tab, tabella, m_sessione, QString(),
-                                              QStringLiteral("DEMO"));
+                                              QStringLiteral("DEMO"), m_avvisi);
     }
     // The engine's session as a window would set it before executing; the
     // column codes stay as they are.
@@ -45,12 +46,14 @@ protected:
     void dropSeEsiste(const QString &tabella)
     {
         if (db::catalog::relationExists(att(), tra(), tabella)) {
-            db::executeSql(att(), tra(), QStringLiteral("DROP TABLE ") + tabella);
+            db::executeSql(tra(), QStringLiteral("DROP TABLE ") + tabella);
             tra().commit();
         }
     }
 
     platform::ScopedServices m_services;
+    // Boxes through the scripted messages, as the window tells them.
+    platform::MessageBoxFeedback m_avvisi;
     SessioneQuery m_sessione;
     TabIntTmp m_tab;
     TabRispTmp m_risposta;
@@ -161,7 +164,7 @@ TEST_F(Motore, packedRowsGiveBackEveryValueAsTheCursorReadIt)
     m_risposta.fetchAll();
     ASSERT_EQ(m_risposta.fetchedCount(), 3);
 
-    db::Statement s(att(), tra(), QStringLiteral("SELECT * FROM TIPI"), db::ParamStyle::AsWritten);
+    db::Statement s(tra(), QStringLiteral("SELECT * FROM TIPI"), db::ParamStyle::AsWritten);
     db::ResultSet rs = s.open();
     for (int r = 0; rs.next(); ++r) {
         for (int c = 0; c < rs.columnCount(); ++c) {
@@ -240,7 +243,7 @@ TEST_F(Motore, aNewChainDropsTheUsersAnswerTablesOnly)
 {
     for (const char *t : {"TMP_RSUCC0007_0000", "TMP_RSUCC0007_0030", "TMP_RSUCC0008_0000"}) {
         dropSeEsiste(QLatin1String(t));
-        db::executeSql(att(), tra(), QStringLiteral("CREATE TABLE %1 (X INTEGER)").arg(QLatin1String(t)));
+        db::executeSql(tra(), QStringLiteral("CREATE TABLE %1 (X INTEGER)").arg(QLatin1String(t)));
         tra().commit();
     }
     auto m = motore(QStringLiteral("CLIENTI"));
@@ -261,9 +264,8 @@ TEST_F(Motore, clipboardModeComposesWithoutOpeningAndDoublesQuotes)
     EXPECT_EQ(m->MemoPerClipboard(),
               QStringLiteral("SELECT\nXX.CODICE\nFROM \n\"CLIENTI\" XX \nWHERE \n((UPPER (CAST(XX.RAGIONESOCIALE AS "
                              "CHARACTER(256)) ) LIKE UPPER(''%D''''ANGELO%'')))"));
+    // The support window copies the memo; the engine leaves the clipboard alone.
     EXPECT_TRUE(m_services.clipboard().text().isEmpty());
-    m->ButtonOkClick();
-    EXPECT_EQ(m_services.clipboard().text(), m->MemoPerClipboard());
 }
 
 TEST_F(Motore, clipboardModeOfAUnionJoinsTheBlocks)

@@ -4,6 +4,7 @@
 
 #include "QbeDb.h"
 
+#include "platform/RunFeedback.h"
 #include "platform/ScriptedMessages.h"
 #include "platform/Services.h"
 #include "qbe/TIBFQuerForm.h"
@@ -44,7 +45,7 @@ protected:
         else
             m_tab.setCondizione(0, condizione);
         m_engine = std::make_unique<TIBFQuerForm>(7, att(), tra(), att(), tra(), m_tab, QStringLiteral("IMPORTI"),
-                                                  m_sessione, QString(), QStringLiteral("DEMO"));
+                                                  m_sessione, QString(), QStringLiteral("DEMO"), m_avvisi);
         return m_engine->EseguiInterrogazione(m_tab, QStringLiteral("IMPORTI"), m_risposta);
     }
 
@@ -59,6 +60,7 @@ protected:
     }
 
     platform::ScopedServices m_services;
+    platform::MessageBoxFeedback m_avvisi;
     TabIntTmp m_tab;
     SessioneQuery m_sessione;
     TabRispTmp m_risposta;

@@ -17,8 +17,8 @@ protected:
     {
         QbeDb::SetUp();
         storedqueries::PreparaTabelleQuery(att(), tra());
-        db::executeSql(att(), tra(), QStringLiteral("DELETE FROM STOINT"));
-        db::executeSql(att(), tra(), QStringLiteral("DELETE FROM STOASP"));
+        db::executeSql(tra(), QStringLiteral("DELETE FROM STOINT"));
+        db::executeSql(tra(), QStringLiteral("DELETE FROM STOASP"));
         tra().commitRetaining();
     }
 };

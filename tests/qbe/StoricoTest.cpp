@@ -9,6 +9,7 @@
 #include "db/Catalog.h"
 #include "db/Error.h"
 #include "db/Statement.h"
+#include "platform/RunFeedback.h"
 #include "platform/ScriptedMessages.h"
 #include "platform/Services.h"
 #include "qbe/Ordinamento.h"
@@ -274,7 +275,7 @@ protected:
     std::unique_ptr<TIBFQuerForm> motore()
     {
         return std::make_unique<TIBFQuerForm>(7, att(), tra(), att(), tra(), m_tab, QStringLiteral("CLIENTI"),
-                                              m_sessione, QString(), QStringLiteral("DEMO"));
+                                              m_sessione, QString(), QStringLiteral("DEMO"), m_avvisi);
     }
     QStringList colonna(int c)
     {
@@ -284,6 +285,7 @@ protected:
             out << m_risposta.text(r, c);
         return out;
     }
+    platform::MessageBoxFeedback m_avvisi;
     SessioneQuery m_sessione;
     TabIntTmp m_tab;
     TabRispTmp m_risposta;

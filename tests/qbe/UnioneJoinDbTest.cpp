@@ -4,6 +4,7 @@
 #include "QbeDb.h"
 #include "Righe.h"
 
+#include "platform/RunFeedback.h"
 #include "platform/Services.h"
 #include "qbe/BloccoQuery.h"
 #include "qbe/TIBFQuerForm.h"
@@ -26,7 +27,7 @@ protected:
     {
         QbeDb::SetUp();
         m_motore = std::make_unique<TIBFQuerForm>(7, att(), tra(), att(), tra(), m_tab, QStringLiteral("CLIENTI"),
-                                                  m_sessione, QString(), QStringLiteral("DEMO"));
+                                                  m_sessione, QString(), QStringLiteral("DEMO"), m_avvisi);
     }
     void TearDown() override
     {
@@ -67,6 +68,7 @@ protected:
     }
 
     platform::ScopedServices m_services;
+    platform::MessageBoxFeedback m_avvisi;
     SessioneQuery m_sessione;
     TabIntTmp m_tab;
     TabRispTmp m_risposta;

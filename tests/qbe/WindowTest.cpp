@@ -110,7 +110,7 @@ protected:
     void tantiClienti(int quanti = 3000)
     {
         db::Transaction t(att());
-        db::Statement ins(att(), t, QStringLiteral("INSERT INTO CLIENTI (CODICE, CITTA) VALUES (:C, 'X')"));
+        db::Statement ins(t, QStringLiteral("INSERT INTO CLIENTI (CODICE, CITTA) VALUES (:C, 'X')"));
         for (int i = 100; i < 100 + quanti; ++i) {
             ins.setParam(QStringLiteral("C"), db::Value(qint64(i)));
             ins.execute();
@@ -855,7 +855,7 @@ TEST_F(QueryWindow, openedOnATableItRunsOnItsOwnConnectionAndReadsTheSettings)
     platform::IniFile(ini).writeString(QStringLiteral("SEZ"), QStringLiteral("Directory di lavoro"), QStringLiteral("L:\\lavoro\\"));
     platform::IniFile(ini).writeString(QStringLiteral("SEZ"), QStringLiteral("Directory bin"), QStringLiteral("B:\\bin\\"));
     // Pending work of the caller, which the window's rollbacks must not touch.
-    db::executeSql(att(), tra(), QStringLiteral("INSERT INTO CLIENTI (CODICE, CITTA) VALUES (9, 'BARI')"));
+    db::executeSql(tra(), QStringLiteral("INSERT INTO CLIENTI (CODICE, CITTA) VALUES (9, 'BARI')"));
 
     QString titolo, lavoro, bin, impostazioni, database, archivio, archivioMotore;
     int righe = -1;

@@ -157,8 +157,9 @@ int query(db::Attachment &att, int secondi, int utente)
         qbe::TabIntTmp tab;
         qbe::TabRispTmp risposta;
         qbe::SessioneQuery sessione;
+        platform::MessageBoxFeedback avvisi;
         qbe::TIBFQuerForm motore(utente, att, tra, att, tra, tab, QStringLiteral("LISTINI"), sessione, QString(),
-                                 QStringLiteral("DEMO"));
+                                 QStringLiteral("DEMO"), avvisi);
         bool interrogata = false;
         try {
             motore.RiempiTabIntTmp(tab, QStringLiteral("LISTINI"));

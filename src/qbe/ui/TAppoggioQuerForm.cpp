@@ -1,5 +1,7 @@
 #include "qbe/ui/TAppoggioQuerForm.h"
 
+#include "platform/Clipboard.h"
+#include "platform/Services.h"
 #include "qbe/TIBFQuerForm.h"
 
 #include <QBoxLayout>
@@ -34,7 +36,7 @@ TAppoggioQuerForm::TAppoggioQuerForm(TIBFQuerForm &engine, QWidget *parent)
 void TAppoggioQuerForm::ButtonOkClick()
 {
     MemoPerClipboard->selectAll();
-    m_engine.ButtonOkClick();
+    platform::clipboard().setText(m_engine.MemoPerClipboard());
     accept();
 }
 

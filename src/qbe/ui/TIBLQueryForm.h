@@ -13,7 +13,11 @@
 // reading the answer are shown here with the server's text.
 //
 // The window is always shown modally (exec()). Its controls are its own:
-// they carry their names as object names, for whoever must find them.
+// they carry their names as object names, for whoever must find them. What
+// the handlers do lives in the two faces (FacciaInterrogazione,
+// FacciaRisposta) and, for the chain moves, in the engine's
+// NavigatoreCatena; the window switches between the faces, executes, closes
+// and keeps the stored query's rows.
 
 
 #include "core/TypedInput.h"
@@ -21,10 +25,13 @@
 #include "db/Transaction.h"
 #include "output/Risposta.h"
 #include "platform/FileDialogs.h"
+#include "platform/widgets/WindowRunFeedback.h"
 #include "qbe/Interrogazione.h"
 #include "qbe/SessioneQuery.h"
 #include "qbe/Storico.h"
 #include "qbe/TabRispTmp.h"
+#include "qbe/ui/FacciaInterrogazione.h"
+#include "qbe/ui/FacciaRisposta.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
@@ -48,14 +55,16 @@ namespace vardof::qbe {
 class AnswerModel;
 class GrigliaQuery;
 class InterrogationModel;
-class MotoreCatena;
-class SemaforoCatena;
+class NavigatoreCatena;
 class TIBFQuerForm;
 class TabRecTmp;
 
 class TIBLQueryForm : public QDialog
 {
     Q_OBJECT
+    friend class FacciaInterrogazione;
+    friend class FacciaRisposta;
+
 public:
     // `directory` is the working directory (or, for a table of another
     // database file, that file's folder); `tabella` the table questioned.
@@ -106,9 +115,9 @@ public:
     InterrogationModel &interrogationModel() { return *m_intModel; }
 
     bool rispostaVisibile() const;
-    bool singoloRecord() const { return m_singoloRecord; }
+    bool singoloRecord() const { return m_facciaRisposta.singoloRecord(); }
     // The font the font dialog offers next.
-    const platform::FontChoice &fontDialogo() const { return m_fontDialogo; }
+    const platform::FontChoice &fontDialogo() const { return m_facciaRisposta.fontDialogo(); }
 
     // The user's parameter store, opened for a user number (null without one,
     // or when the user's database cannot be read).
@@ -127,24 +136,24 @@ public:
     void SettaFormRisposta();
     void ButtonRitornaQueryClick();
     void ButtonChiudiClick();
-    void ButtonSelezionaTuttoClick();
-    void ButtonDeselezionaTuttoClick();
-    void SelezionaRigaInt();
-    void DBGrid1KeyUp(int key);
-    void DBGrid2KeyUp(int key);
-    void ButtonNumeroRecordClick();
-    void ButtonFontClick();
+    void ButtonSelezionaTuttoClick() { m_facciaInterrogazione.selezionaTutto(); }
+    void ButtonDeselezionaTuttoClick() { m_facciaInterrogazione.deselezionaTutto(); }
+    void SelezionaRigaInt() { m_facciaInterrogazione.selezionaRiga(); }
+    void DBGrid1KeyUp(int key) { m_facciaInterrogazione.tastoRilasciato(key); }
+    void DBGrid2KeyUp(int key) { m_facciaRisposta.tastoRilasciato(key); }
+    void ButtonNumeroRecordClick() { m_facciaRisposta.numeroRecord(); }
+    void ButtonFontClick() { m_facciaRisposta.scegliFont(); }
     void ButtonCappottaClick();
-    void MostraUnRecord();
+    void MostraUnRecord() { m_facciaRisposta.alternaUnRecord(); }
     void CopiaSqlnelclipboard1Click();
-    void MostraCampo(int column);
+    void MostraCampo(int column) { m_facciaRisposta.mostraCampo(column); }
     void SettaggioControlli();
 
     // ---- stored interrogation and appearance ------------------------------
     // Loads the stored rows and column codes of the stored query's key.
     void CheckArchiviStorico();
     // The appearance of the answer on screen, into TabAspRTmp.
-    void SalvaAspetto();
+    void SalvaAspetto() { m_facciaRisposta.salvaAspetto(); }
     // The captured appearance (TabAspRTmp).
     const RigheAspetto &tabAspRTmp() const { return m_tabAspRTmp; }
     // The key the current query's rows are stored under.
@@ -159,15 +168,15 @@ public:
     std::function<bool()> ValidazioneNuovaRisposta;
 
     // ---- added tables, advanced processing, chains ------------------------
-    void ButtonAggiungiTClick();
-    void ButtonEliminaTClick();
-    void ButtonElabAvanzateClick();
+    void ButtonAggiungiTClick() { m_facciaInterrogazione.aggiungiTabellaCollegata(); }
+    void ButtonEliminaTClick() { m_facciaInterrogazione.eliminaTabellaCollegata(); }
+    void ButtonElabAvanzateClick() { m_facciaInterrogazione.elaborazioniAvanzate(); }
     // Moves along the chain; each takes the internal-edit flag for the move.
     void PassaAQuerySuccessiva();
     void PassaAQueryPrecedente(bool ask);
     void EliminaUltimaQuerySuccessiva();
-    void AggiungiUnioneQuery();
-    void EliminaUltimaQueryAffiancata();
+    void AggiungiUnioneQuery() { m_facciaInterrogazione.affiancaUnione(); }
+    void EliminaUltimaQueryAffiancata() { m_facciaInterrogazione.togliAffiancata(); }
     // The chain semaphore of this user: true when held (taken now or
     // before); a refusal is told here.
     bool PrendiSemaforoCatena();
@@ -177,23 +186,23 @@ public:
     void Successiva1Click();
 
     // ---- ordering, totals, sums -------------------------------------------
-    void ButtonOrdinaClick();
-    void ButtonSommaClick();
+    void ButtonOrdinaClick() { m_facciaRisposta.ordina(); }
+    void ButtonSommaClick() { m_facciaRisposta.somma(); }
     // "&Esporta": the export dialog over the answer as the grid shows it.
-    void ButtonEsportaClick();
-    void ButtonStampaClick();
+    void ButtonEsportaClick() { m_facciaRisposta.esporta(); }
+    void ButtonStampaClick() { m_facciaRisposta.stampa(); }
     void ButtonCountClick();
     void ButtonSumClick();
-    void Inseriscisomma1Click();
+    void Inseriscisomma1Click() { m_facciaInterrogazione.inserisciSomma(); }
 
     // ---- condition helpers (F4..F10) --------------------------------------
-    void MettiParentesi();
-    void InserisciNomeCampo();
-    void InserisciRange();
-    void InserisciFormule();
-    void RaggruppaMesi();
-    void EditorCondizione();
-    void InserisciValore();
+    void MettiParentesi() { m_facciaInterrogazione.mettiParentesi(); }
+    void InserisciNomeCampo() { m_facciaInterrogazione.inserisciNomeCampo(); }
+    void InserisciRange() { m_facciaInterrogazione.inserisciRange(); }
+    void InserisciFormule() { m_facciaInterrogazione.inserisciFormule(); }
+    void RaggruppaMesi() { m_facciaInterrogazione.raggruppaMesi(); }
+    void EditorCondizione() { m_facciaInterrogazione.editorCondizione(); }
+    void InserisciValore() { m_facciaInterrogazione.inserisciValore(); }
     // The type of a row's column as typed values are read for it.
     core::ValueType tipoValore(const QString &nome) const;
 
@@ -251,64 +260,29 @@ private:
     QAction *Inseriscisomma1;
     QMenu *PopupMenu2;
 
-    void costruisciFacciaInterrogazione();
-    void costruisciFacciaRisposta();
+    // The checks of a new answer against the queries that follow it.
+    void installaValidazioni();
+    // Both faces and the menu built and laid out.
+    void disponiFacce();
     void costruisciMenu();
     void apriStoreParametri();
-    // The answer grid with its default widths, order and visibility.
-    void aspettoBaseRisposta();
-    // The width the answer grid's title of a column needs, in pixels, and
-    // the columns narrower than their titles widened to them.
-    int larghezzaTitolo(int column) const;
-    void titoliInteri();
-    // Numeric columns of the answer widened to the rows `primo`..`ultimo`
-    // as shown: an amount is never cut with "…" on screen.
-    void numeriInteri(int primo, int ultimo);
-    // Where the print and chart layouts live ("Report/" under it).
-    QString cartellaBin() const;
-    // The record of the one-record face as a data set of (CAMPO, VALORE)
-    // lines, for its print.
-    output::RispostaDaEsportare rispostaRecordCorrente(db::Transaction *transazione) const;
-    void mostraPrimaPagina();
-    // The answer read to its last row (Ctrl+End, scroll bar at the bottom).
-    void caricaFinoAllaFine();
-    int colonneVisibili() const;
-    int rigaCorrenteRisposta() const;
-    void rigaCorrenteInterrogazione(int row);
     // Execution as "&Esegui Query" does it; true when the answer shows.
     bool eseguiInterrogazione();
     // The seams of the chain check (linked answers): true lets the run go on.
     bool ControlloRispostaCollegata();
     void FormClose();
-    void mostraErroreLettura(const QString &serverMessage);
-    // The captured appearance put back on the answer grid.
-    void applicaAspetto(const RigheAspetto &aspetto);
-    // Width in pixels of `caratteri` characters of the answer grid, and back.
-    int larghezzaCaratteri(int caratteri) const;
-    int caratteriLarghezza(int pixel) const;
-    // The answer grid over a reopened answer, with `aspetto` on it.
-    void rimostraRisposta(const RigheAspetto &aspetto);
     void aggiornaLegendaCatena();
     // The interrogation face: its grid shown with the focus, the answer's
     // panels, legend and grid hidden, the buttons set for it.
     void mostraInterrogazione();
+    // Before a chain move: the cell being typed posted, the answer let go of.
+    void preparaMovimento();
     // After a chain move: the level's session on the engine, the grids and
     // the legend over the interrogation loaded.
     void dopoMovimentoCatena();
-    void nuovaTransazioneStorico();
     // The answer let go of before the interrogation changes under it.
     void chiudiRisposta();
     bool chiedi(const QString &domanda);
-    // The COUNT and SUM buttons: the aggregate condition on the current row.
-    void aggregato(bool conteggio);
-    // Writes a helper's text into a row's condition; a text longer than a
-    // condition may be is refused with a warning.
-    bool scriviCondizione(int row, const QString &condizione);
-    // The current interrogation row when it is a column row, else -1.
-    int rigaColonnaCorrente() const;
-    // The columns a condition may name (shown or hidden, not the chain's
-    // rows), only the date columns when asked.
-    QStringList campiCondizione(bool soloDate) const;
     void erroreStorico(const QString &lead, const QString &serverMessage);
 
     int m_utente;
@@ -328,23 +302,21 @@ private:
     bool m_eseguiAllApertura = false;
     bool m_attivata = false;
     bool m_chiusa = false;
-    bool m_singoloRecord = false;
     bool m_eseguita = false;        // an answer was shown since the window opened
     bool m_f11HaRisalito = false;   // the last key was an F11 that moved back to level 0
     QElapsedTimer m_cambioFaccia;   // since the last switch between the two faces
     NuovaQueryStorico m_nuovaQueryStorico;
-    QByteArray m_statoIntestazione; // the answer grid's header while the single record shows
-    int m_tabRecRigaRisposta = -1;
-    int m_tabRecColonnaRisposta = -1;
-    platform::FontChoice m_fontDialogo;
 
+    // How the engine and the chain moves tell the user: boxes of this window.
+    platform::WindowRunFeedback m_avvisi;
     TabIntTmp m_tabInt;
     TabRispTmp m_risposta;
+    FacciaInterrogazione m_facciaInterrogazione;
+    FacciaRisposta m_facciaRisposta;
     std::unique_ptr<TIBFQuerForm> m_engine;
     std::unique_ptr<params::TTabXForm> m_store;
     std::unique_ptr<StoricoQuery> m_storico;
-    std::unique_ptr<MotoreCatena> m_catena;
-    std::unique_ptr<SemaforoCatena> m_semaforo;
+    std::unique_ptr<NavigatoreCatena> m_catena;
     RigheAspetto m_tabAspRTmp;
     // A saved appearance handed over by the engine, put on the grid once
     // the answer face shows.

@@ -49,7 +49,7 @@ bool TIBLQueryForm::ChiusuraGenerica()
         return true;
     if (!platform::confirmOkCancel(kMsgMemorizzareGenerica))
         return true;
-    if (rispostaVisibile() && !m_singoloRecord)
+    if (rispostaVisibile() && !singoloRecord())
         SalvaAspetto();
     const RigheAspetto aspetto = m_tabAspRTmp;
     int codice = 0;
