@@ -17,6 +17,7 @@
 #include "platform/Services.h"
 #include "qbe/TIBFQuerForm.h"
 #include "qbe/ui/AnswerModel.h"
+#include "qbe/ui/ElementiDialogo.h"
 #include "qbe/ui/TBloccaQForm.h"
 #include "qbe/ui/TElabAvanForm.h"
 #include "qbe/ui/TEliminaForm.h"
