@@ -46,7 +46,8 @@ void creaArchivio(const QString &path, int rows)
     bench::createCustomers(path, rows);
     db::Attachment a = db::Attachment::attach(path, bench::login());
     db::Transaction t(a);
-    storedqueries::PreparaTabelleQuery(a, t);
+    platform::RecordingFeedback muto;
+    storedqueries::PreparaTabelleQuery(a, t, muto);
     t.commit();
     a.disconnect();
 }

@@ -54,7 +54,8 @@ protected:
         exec(QStringLiteral("INSERT INTO ZONE VALUES ('N', 'NORD')"));
         exec(QStringLiteral("INSERT INTO ZONE VALUES ('C', 'CENTRO')"));
         exec(QStringLiteral("INSERT INTO AGENTI VALUES (1, 'C', 'FERRI')"));
-        storedqueries::PreparaTabelleQuery(att(), tra());
+        platform::RecordingFeedback muto;
+        storedqueries::PreparaTabelleQuery(att(), tra(), muto);
         tra().commitRetaining();
     }
 

@@ -16,7 +16,8 @@ protected:
     void SetUp() override
     {
         QbeDb::SetUp();
-        storedqueries::PreparaTabelleQuery(att(), tra());
+        platform::RecordingFeedback muto;
+        storedqueries::PreparaTabelleQuery(att(), tra(), muto);
         db::executeSql(att(), tra(), QStringLiteral("DELETE FROM STOINT"));
         db::executeSql(att(), tra(), QStringLiteral("DELETE FROM STOASP"));
         tra().commitRetaining();
