@@ -5,8 +5,8 @@
 #include "db/Error.h"
 #include "db/Statement.h"
 #include "platform/OutputFile.h"
+#include "querystore/StoredQueryTables.h"
 #include "storedqueries/FormatoDefinizione.h"
-#include "storedqueries/StoredQueryTables.h"
 
 #include <QRegularExpression>
 

@@ -10,7 +10,7 @@
 #include "db/Statement.h"
 #include "platform/TextFile.h"
 #include "storedqueries/FormatoDefinizione.h"
-#include "storedqueries/StoredQueryTables.h"
+#include "querystore/StoredQueryTables.h"
 
 #include <algorithm>
 #include <memory>

@@ -1,9 +1,9 @@
 #include "storedqueries/RegistroStorico.h"
 
 #include "db/Error.h"
-#include "maintenance/Semafori.h"
+#include "locks/Semafori.h"
 #include "platform/HostPaths.h"
-#include "storedqueries/StoredQueryTables.h"
+#include "querystore/StoredQueryTables.h"
 
 #include <QFile>
 

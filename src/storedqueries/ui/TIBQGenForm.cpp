@@ -12,7 +12,7 @@
 #include "platform/Services.h"
 #include "qbe/ui/TIBLQueryForm.h"
 #include "storedqueries/Classificazioni.h"
-#include "storedqueries/StoredQueryTables.h"
+#include "querystore/StoredQueryTables.h"
 #include "storedqueries/ui/TMemoNoteForm.h"
 #include "storedqueries/RegistroStorico.h"
 #include "grid/ui/TQmtGrid.h"
