@@ -17,7 +17,7 @@
 #include "qbe/MotoreCatena.h"
 #include "qbe/Storico.h"
 #include "qbe/TIBFQuerForm.h"
-#include "storedqueries/StoredQueryTables.h"
+#include "querystore/StoredQueryTables.h"
 #include "support/Databases.h"
 #include "support/Options.h"
 #include "support/ResultsFile.h"
@@ -46,7 +46,8 @@ void creaArchivio(const QString &path, int rows)
     bench::createCustomers(path, rows);
     db::Attachment a = db::Attachment::attach(path, bench::login());
     db::Transaction t(a);
-    storedqueries::PreparaTabelleQuery(a, t);
+    platform::RecordingFeedback muto;
+    storedqueries::PreparaTabelleQuery(a, t, muto);
     t.commit();
     a.disconnect();
 }

@@ -4,7 +4,7 @@
 #include "db/Catalog.h"
 #include "db/Error.h"
 #include "db/Statement.h"
-#include "storedqueries/StoredQueryTables.h"
+#include "querystore/StoredQueryTables.h"
 
 #include <functional>
 
@@ -15,13 +15,6 @@ namespace {
 QString righe(const QStringList &l)
 {
     return l.join(QLatin1Char('\n'));
-}
-
-// Descriptions never hold a quote (they are stored with ´), but a value read
-// back from a table someone else wrote may: doubled once, it stays a value.
-QString letterale(const QString &testo)
-{
-    return core::quotedLiteral(testo);
 }
 
 qint64 conta(db::Attachment &att, const QStringList &sql)
@@ -70,12 +63,6 @@ QStringList creaQueryClass(int n)
             QStringLiteral(")")};
 }
 
-bool CheckTabQueryClass(db::Attachment &att, db::Transaction &tra, int n)
-{
-    platform::MessageBoxFeedback avvisi;
-    return CheckTabQueryClass(att, tra, n, avvisi);
-}
-
 bool CheckTabQueryClass(db::Attachment &, db::Transaction &tra, int n, platform::RunFeedback &avvisi)
 {
     const QString tabella = tabellaClassificazione(n);
@@ -97,15 +84,15 @@ bool CheckTabQueryClass(db::Attachment &, db::Transaction &tra, int n, platform:
 
 void installaPreparaClassificazioni()
 {
-    setPreparaClassificazioni([](db::Attachment &att, db::Transaction &tra) {
-        CheckTabQueryClass(att, tra, 1);
-        CheckTabQueryClass(att, tra, 2);
+    setPreparaClassificazioni([](db::Attachment &att, db::Transaction &tra, platform::RunFeedback &avvisi) {
+        CheckTabQueryClass(att, tra, 1, avvisi);
+        CheckTabQueryClass(att, tra, 2, avvisi);
     });
 }
 
-QStringList descrizioniClassificazione(db::Attachment &att, db::Transaction &tra, int n)
+QStringList descrizioniClassificazione(db::Transaction &tra, int n)
 {
-    db::Statement s(att, tra,
+    db::Statement s(tra,
                     righe({QStringLiteral("SELECT"), QStringLiteral("  DESCRIZIONE"), QStringLiteral("FROM"),
                            QStringLiteral("  ") + tabellaClassificazione(n), QStringLiteral("ORDER BY"),
                            QStringLiteral("  DESCRIZIONE")}),
@@ -115,6 +102,17 @@ QStringList descrizioniClassificazione(db::Attachment &att, db::Transaction &tra
     while (rs.next())
         out << rs.text(0);
     return out;
+}
+
+QStringList vociClassificazione(db::Transaction &tra, int n, platform::RunFeedback &avvisi)
+{
+    QStringList voci{QString()};
+    try {
+        voci << descrizioniClassificazione(tra, n);
+    } catch (const db::Error &e) {
+        avvisi.tell(platform::Error, e.message());
+    }
+    return voci;
 }
 
 QString senzaApici(const QString &testo)
@@ -136,7 +134,7 @@ EsitoDescrizione verificaDescrizione(db::Attachment &att, int n, const QString &
                     QStringLiteral("  ") + tabellaClassificazione(n), QStringLiteral("WHERE")};
     if (escluso)
         sql << QStringLiteral("  CODICE<>") + QString::number(*escluso) << QStringLiteral("  AND");
-    sql << QStringLiteral("  DESCRIZIONE=") + letterale(valore);
+    sql << QStringLiteral("  DESCRIZIONE=") + core::quotedLiteral(valore);
     if (conta(att, sql) >= 1)
         return EsitoDescrizione::GiaUtilizzata;
     accettata = valore;
@@ -173,7 +171,7 @@ void inserisciClassificazione(db::Attachment &, db::Transaction &tra, int n, int
     eseguiECommit(tra, {QStringLiteral("INSERT INTO QUERYCLASS") + QString::number(n) + QLatin1Char('('),
                         QStringLiteral("CODICE,"), QStringLiteral("DESCRIZIONE"), QStringLiteral(")"),
                         QStringLiteral("VALUES("), QString::number(codice) + QLatin1Char(','),
-                        letterale(descrizione), QStringLiteral(")")});
+                        core::quotedLiteral(descrizione), QStringLiteral(")")});
 }
 
 void rinominaClassificazione(db::Attachment &, db::Transaction &tra, int n, int codice, const QString &descrizione)
@@ -188,15 +186,15 @@ void rinominaClassificazione(db::Attachment &, db::Transaction &tra, int n, int 
                         QStringLiteral("  ") + tabella, QStringLiteral("WHERE"),
                         QStringLiteral("  CODICE=") + QString::number(codice)}));
         db::executeSql(tra, righe({QStringLiteral("UPDATE ") + tabella + QStringLiteral(" SET"),
-                                   QStringLiteral("DESCRIZIONE=") + letterale(descrizione), QStringLiteral("WHERE"),
+                                   QStringLiteral("DESCRIZIONE=") + core::quotedLiteral(descrizione), QStringLiteral("WHERE"),
                                    QStringLiteral("  CODICE=") + QString::number(codice)}));
         if (vecchia && db::catalog::relationExists(tra, QStringLiteral("STOQUER")))
             db::executeSql(tra, righe({QStringLiteral("UPDATE STOQUER SET"),
                                        QStringLiteral("  CLASSIFICAZIONE") + QString::number(n) + QLatin1Char('=')
-                                           + letterale(descrizione),
+                                           + core::quotedLiteral(descrizione),
                                        QStringLiteral("WHERE"),
                                        QStringLiteral("  CLASSIFICAZIONE") + QString::number(n) + QLatin1Char('=')
-                                           + letterale(db::toText(vecchia))}));
+                                           + core::quotedLiteral(db::toText(vecchia))}));
     });
 }
 
@@ -211,7 +209,7 @@ bool classificazioneUsata(db::Attachment &att, int n, const QString &descrizione
     return conta(att, {QStringLiteral("SELECT"), QStringLiteral("  COUNT(*) AS TOT"), QStringLiteral("FROM"),
                        QStringLiteral("  STOQUER"), QStringLiteral("WHERE"),
                        QStringLiteral("  CLASSIFICAZIONE") + QString::number(n) + QLatin1Char('=')
-                           + letterale(descrizione)})
+                           + core::quotedLiteral(descrizione)})
            >= 1;
 }
 

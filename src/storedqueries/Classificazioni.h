@@ -35,13 +35,16 @@ QStringList creaQueryClass(int n);
 // A failed creation is told as "Errore interno durante la creazione della
 // tabella "QUERYCLASSn":" + CR + the server's message; false then.
 bool CheckTabQueryClass(db::Attachment &att, db::Transaction &tra, int n, platform::RunFeedback &avvisi);
-bool CheckTabQueryClass(db::Attachment &att, db::Transaction &tra, int n); // platform messages
 
 // Makes the stored-query preparation create both tables as its last step.
 void installaPreparaClassificazioni();
 
-// The descriptions of QUERYCLASSn in DESCRIZIONE order (the registry's lists).
-QStringList descrizioniClassificazione(db::Attachment &att, db::Transaction &tra, int n);
+// The descriptions of QUERYCLASSn in DESCRIZIONE order.
+QStringList descrizioniClassificazione(db::Transaction &tra, int n);
+// The entries of the registry's lists of classification n (the filter and
+// the row's value): an empty first entry (no filter, no value), then the
+// descriptions. A failed read is told and leaves the empty entry alone.
+QStringList vociClassificazione(db::Transaction &tra, int n, platform::RunFeedback &avvisi);
 
 // What a user types is stored with every single quote as the acute accent ´.
 QString senzaApici(const QString &testo);

@@ -129,6 +129,8 @@ private:
     void rigaQuery(const QString &riga);
     void rigaInterrogazione(const QString &riga, const QString &precedente);
     void rigaAspetto(const QString &riga);
+    // After a block's appearance: the next step, or the chained query's block.
+    void dopoAspetto(const QString &riga);
     int codice1Atteso() const;
 
     db::Attachment &m_lavoro;

@@ -5,7 +5,7 @@
 #include "db/Statement.h"
 #include "context/OpenOrCreate.h"
 #include "platform/HostPaths.h"
-#include "storedqueries/StoredQueryTables.h"
+#include "querystore/StoredQueryTables.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -25,11 +25,6 @@ constexpr int kMostraCatena = 4;
 QString righe(const QStringList &l)
 {
     return l.join(QLatin1Char('\n'));
-}
-
-QString letterale(const QString &testo)
-{
-    return core::quotedLiteral(testo);
 }
 
 db::FieldValue valore(const std::optional<QString> &testo)
@@ -117,9 +112,9 @@ QStringList sqlStorico(const QString &classificazione1, const QString &classific
     QStringList sql{QStringLiteral("SELECT"), QStringLiteral("  *"), QStringLiteral("FROM"), QStringLiteral("  STOQUER"),
                     QStringLiteral("WHERE"), QStringLiteral("  CODICE IS NOT NULL")};
     if (!classificazione1.isEmpty())
-        sql << QStringLiteral("  AND") << QStringLiteral("  CLASSIFICAZIONE1=") + letterale(classificazione1);
+        sql << QStringLiteral("  AND") << QStringLiteral("  CLASSIFICAZIONE1=") + core::quotedLiteral(classificazione1);
     if (!classificazione2.isEmpty())
-        sql << QStringLiteral("  AND") << QStringLiteral("  CLASSIFICAZIONE2=") + letterale(classificazione2);
+        sql << QStringLiteral("  AND") << QStringLiteral("  CLASSIFICAZIONE2=") + core::quotedLiteral(classificazione2);
     return sql;
 }
 
@@ -213,9 +208,9 @@ QStringList sqlCopiaStoQuer(const RigaStoQuer &riga)
                     QStringLiteral(")"),
                     QStringLiteral("VALUES("),
                     QString::number(riga.Codice) + QLatin1Char(',')};
-    sql << (riga.Titolo ? letterale(*riga.Titolo) + QLatin1Char(',') : QStringLiteral("NULL,"));
-    sql << (riga.Note ? letterale(*riga.Note) + QLatin1Char(',') : QStringLiteral("NULL,"));
-    sql << (riga.Tabella ? letterale(*riga.Tabella) : QStringLiteral("NULL"));
+    sql << (riga.Titolo ? core::quotedLiteral(*riga.Titolo) + QLatin1Char(',') : QStringLiteral("NULL,"));
+    sql << (riga.Note ? core::quotedLiteral(*riga.Note) + QLatin1Char(',') : QStringLiteral("NULL,"));
+    sql << (riga.Tabella ? core::quotedLiteral(*riga.Tabella) : QStringLiteral("NULL"));
     sql << QStringLiteral(")");
     return sql;
 }
@@ -512,14 +507,77 @@ QStringList sqlEliminaNuovoRecord(int codice)
             QStringLiteral("  CODICE=") + QString::number(codice)};
 }
 
+namespace {
+
+// The no-wait transaction of a short write of its own: a row another user
+// holds is a refusal at once, not a wait.
+db::Transaction transazioneBreve(db::Attachment &att)
+{
+    db::Transaction t(att, {QStringLiteral("isc_tpb_concurrency"), QStringLiteral("isc_tpb_nowait")});
+    t.start();
+    return t;
+}
+
+// Takes `codice` by inserting its row with only CODICE set, committed: a
+// number someone else took meanwhile is refused by the key (db::Error), so
+// that their row is never written over nor, on the way back, deleted.
+void prenotaCodice(db::Attachment &att, int codice)
+{
+    db::Transaction t = transazioneBreve(att);
+    db::Statement s(t, QStringLiteral("INSERT INTO STOQUER (CODICE) VALUES (:CODICE)"));
+    s.setParam(QStringLiteral("CODICE"), db::Value(qint64(codice)));
+    s.execute();
+    s.close();
+    t.commit();
+}
+
+// Takes back a generic query whose rows could not all be written: first its
+// STOINT and STOASP rows where they live (the work archive, or `archivio`),
+// committed, then its STOQUER row. Rows that cannot be reached keep the
+// STOQUER row, so that the registry can still delete the query with them;
+// the user is told.
+void ritiraQueryGenerica(db::Attachment &att, int codice, const QString &archivio, platform::RunFeedback &avvisi)
+{
+    const ChiaveQuery chiave{kCodice1Storico, double(codice)};
+    try {
+        if (archivio.isEmpty()) {
+            db::Transaction t = transazioneBreve(att);
+            eliminaRigheChiave(t, chiave);
+            t.commit();
+        } else {
+            AltroArchivio altro;
+            if (!altro.apri(archivio))
+                throw db::Error(QStringLiteral("l'archivio \"") + archivio + QStringLiteral("\" non si apre"));
+            db::Transaction t = transazioneBreve(altro.connessione);
+            eliminaRigheChiave(t, chiave);
+            t.commit();
+        }
+        EliminaNuovoRecord(att, codice);
+    } catch (const db::Error &e) {
+        avvisi.tell(platform::Warning, QStringLiteral("Fallita eliminazione record con CODICE %1:").arg(codice)
+                                           + QLatin1Char('\r') + e.message()
+                                           + QStringLiteral("\r\rEliminare il record manualmente"));
+    }
+}
+
+} // namespace
+
 int MemorizzaQueryGenerica(db::Attachment &att, db::Transaction &tra, RigaStoQuer riga,
                            const std::function<void(int codice)> &scriviRighe, platform::RunFeedback &avvisi)
 {
     const QString percorso = riga.percorso();
     const bool altroArchivio = !percorso.isEmpty() && archivioEsiste(percorso);
     // The number is taken at once by insertion (committed, as "&Nuovo"
-    // does), so that two users storing at the same moment get two numbers.
-    riga.Codice = altroArchivio ? NuovoCodiceTraDatabase(att, tra, percorso) : NuovoCodiceInserimento(att);
+    // does), so that two users storing at the same moment get two numbers;
+    // when they collide, the second is refused before anything is written.
+    if (altroArchivio) {
+        riga.Codice = NuovoCodiceTraDatabase(att, tra, percorso);
+        prenotaCodice(att, riga.Codice);
+    } else {
+        riga.Codice = NuovoCodiceInserimento(att);
+    }
+    // From here the row is this query's: a failure takes back all that was
+    // written under its number.
     try {
         // In a transaction of its own: the caller's may have started before
         // the row was inserted, and would see its update as a conflict.
@@ -528,10 +586,7 @@ int MemorizzaQueryGenerica(db::Attachment &att, db::Transaction &tra, RigaStoQue
         propria.commit();
         scriviRighe(riga.Codice);
     } catch (const db::Error &) {
-        try {
-            EliminaNuovoRecord(att, riga.Codice);
-        } catch (const db::Error &) {
-        }
+        ritiraQueryGenerica(att, riga.Codice, altroArchivio ? percorso : QString(), avvisi);
         throw;
     }
     if (altroArchivio)
@@ -541,8 +596,7 @@ int MemorizzaQueryGenerica(db::Attachment &att, db::Transaction &tra, RigaStoQue
 
 void EliminaNuovoRecord(db::Attachment &att, int codice)
 {
-    db::Transaction t(att, {QStringLiteral("isc_tpb_concurrency"), QStringLiteral("isc_tpb_nowait")});
-    t.start();
+    db::Transaction t = transazioneBreve(att);
     db::executeSql(t, righe(sqlEliminaNuovoRecord(codice)));
     t.commit();
 }

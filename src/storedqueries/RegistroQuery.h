@@ -159,13 +159,18 @@ EsitoOperazione EliminaQuery(db::Attachment &att, db::Transaction &tra, int codi
 
 // Stores a query built on a table in the generic mode (never stored yet):
 // a new STOQUER row for `riga` (Titolo, Tabella, Percorso; its Codice is
-// given here: by insertion, or across both databases when Percorso names
-// an existing archive), then `scriviRighe(codice)` writes the
-// interrogation and its appearance where they live, then the copy in the
-// Percorso archive. The row is written and committed in a transaction of
-// its own (`tra` only reads the greatest codes across databases). When
-// `scriviRighe` throws db::Error the new row is deleted again and the
-// error goes on. Returns the new code.
+// taken here by inserting the row, committed: the next by insertion, or
+// the next across both databases when Percorso names an existing archive),
+// then `scriviRighe(codice)` writes the interrogation and its appearance
+// where they live, then the copy in the Percorso archive. The row is
+// written and committed in a transaction of its own (`tra` only reads the
+// greatest codes across databases). A number another user took meanwhile
+// throws db::Error before anything is written. When `scriviRighe` throws
+// db::Error, what it wrote under the new number (the STOINT and STOASP rows
+// of key (0, codice), where they live) and the new row are deleted again,
+// each in a no-wait transaction of its own, and the error goes on; what
+// cannot be deleted is told through `avvisi` and the row then stays, for
+// the registry to delete. Returns the new code.
 int MemorizzaQueryGenerica(db::Attachment &att, db::Transaction &tra, RigaStoQuer riga,
                            const std::function<void(int codice)> &scriviRighe, platform::RunFeedback &avvisi);
 

@@ -9,7 +9,7 @@
 #include "db/Transaction.h"
 #include "db/Value.h"
 #include "qbe/TIBFQuerForm.h"
-#include "storedqueries/StoredQueryTables.h"
+#include "querystore/StoredQueryTables.h"
 #include "support/FbFixture.h"
 #include "support/TempDir.h"
 
@@ -50,7 +50,8 @@ protected:
         exec("INSERT INTO CLIENTI VALUES (2, 'BIANCHI SRL', 'MILANO')");
         exec("INSERT INTO CLIENTI VALUES (3, 'D''ANGELO SNC', 'ROMA')");
         db::Transaction t(m_att);
-        storedqueries::PreparaTabelleQuery(m_att, t);
+        platform::RecordingFeedback muto;
+        storedqueries::PreparaTabelleQuery(m_att, t, muto);
         t.commitRetaining();
         storedqueries::scriviStoInt(m_att, t, 0, 5,
                                     {{1, "CODICE", 1, ""}, {2, "RAGIONESOCIALE", 1, ""}, {3, "CITTA", 1, "ROMA"}});

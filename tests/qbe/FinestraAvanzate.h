@@ -26,7 +26,7 @@
 #include "qbe/ui/GrigliaQuery.h"
 #include "qbe/ui/InterrogationModel.h"
 #include "qbe/ui/TIBLQueryForm.h"
-#include "storedqueries/StoredQueryTables.h"
+#include "querystore/StoredQueryTables.h"
 #include "support/FbFixture.h"
 #include "support/ModalDialogs.h"
 
@@ -59,7 +59,8 @@ protected:
         exec(QStringLiteral("INSERT INTO ZONE VALUES ('N', 'NORD')"));
         exec(QStringLiteral("INSERT INTO ZONE VALUES ('C', 'CENTRO')"));
         exec(QStringLiteral("INSERT INTO AGENTI VALUES (1, 'C', 'FERRI')"));
-        storedqueries::PreparaTabelleQuery(att(), tra());
+        platform::RecordingFeedback muto;
+        storedqueries::PreparaTabelleQuery(att(), tra(), muto);
         tra().commitRetaining();
     }
 

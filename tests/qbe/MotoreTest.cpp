@@ -306,7 +306,8 @@ protected:
     void SetUp() override
     {
         Motore::SetUp();
-        storedqueries::PreparaTabelleQuery(att(), tra());
+        platform::RecordingFeedback muto;
+        storedqueries::PreparaTabelleQuery(att(), tra(), muto);
         m_tab.append(QStringLiteral("CODICE"), MostraVisibile);
         m_tab.append(QStringLiteral("CITTA"), MostraVisibile);
     }

@@ -26,7 +26,7 @@
 #include "qbe/ui/GrigliaQuery.h"
 #include "qbe/ui/InterrogationModel.h"
 #include "qbe/ui/TIBLQueryForm.h"
-#include "storedqueries/StoredQueryTables.h"
+#include "querystore/StoredQueryTables.h"
 #include "support/FbFixture.h"
 #include "support/ModalDialogs.h"
 
@@ -63,7 +63,8 @@ protected:
     {
         FinestraClienti::SetUp();
         exec(QStringLiteral("INSERT INTO CLIENTI VALUES (5, 'AZZURRI SNC', 'ROMA', 10, '2024-05-01', NULL)"));
-        storedqueries::PreparaTabelleQuery(att(), tra());
+        platform::RecordingFeedback muto;
+        storedqueries::PreparaTabelleQuery(att(), tra(), muto);
         tra().commitRetaining();
     }
 

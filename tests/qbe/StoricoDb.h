@@ -6,7 +6,7 @@
 #include "QbeDb.h"
 
 #include "db/Statement.h"
-#include "storedqueries/StoredQueryTables.h"
+#include "querystore/StoredQueryTables.h"
 
 namespace vardof::test {
 
@@ -16,7 +16,8 @@ protected:
     void SetUp() override
     {
         QbeDb::SetUp();
-        storedqueries::PreparaTabelleQuery(att(), tra());
+        platform::RecordingFeedback muto;
+        storedqueries::PreparaTabelleQuery(att(), tra(), muto);
         db::executeSql(tra(), QStringLiteral("DELETE FROM STOINT"));
         db::executeSql(tra(), QStringLiteral("DELETE FROM STOASP"));
         tra().commitRetaining();

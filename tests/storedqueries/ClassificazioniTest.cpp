@@ -72,6 +72,20 @@ TEST_F(Classificazioni, aFailedCreationIsToldWithTheServersReason)
     EXPECT_GT(f.asked[0].text.size(), 70);
 }
 
+TEST_F(Classificazioni, aFailedCreationDuringTheRegistryPreparationIsToldThroughItsFeedback)
+{
+    preparaArchivio(att());
+    exec(QStringLiteral("DROP TABLE QUERYCLASS1"));
+    // The stored-query tables are current: only the classification step writes.
+    db::Transaction lettura(att(), {QStringLiteral("isc_tpb_concurrency"), QStringLiteral("isc_tpb_read")});
+    platform::RecordingFeedback f;
+    PreparaTabelleQuery(att(), lettura, f);
+    ASSERT_EQ(f.asked.size(), 1);
+    EXPECT_EQ(f.asked[0].kind, platform::Error);
+    EXPECT_TRUE(f.asked[0].text.startsWith(QStringLiteral("Errore interno durante la creazione della tabella \"QUERYCLASS1\":\r")))
+        << f.asked[0].text.toStdString();
+}
+
 struct CasoDescrizione
 {
     const char *nome;
@@ -145,17 +159,17 @@ TEST_F(Classificazioni, addRenameAndDeleteAreCommittedAtOnce)
     inserisciClassificazione(att(), tra(), 1, 1, QString::fromUtf8("D´Amico"));
     {
         db::Transaction altra(att());
-        EXPECT_EQ(descrizioniClassificazione(att(), altra, 1), QStringList{QString::fromUtf8("D´Amico")});
+        EXPECT_EQ(descrizioniClassificazione(altra, 1), QStringList{QString::fromUtf8("D´Amico")});
     }
     rinominaClassificazione(att(), tra(), 1, 1, QStringLiteral("Acquisti"));
     inserisciClassificazione(att(), tra(), 1, 2, QStringLiteral("Vendite"));
     {
         db::Transaction altra(att());
-        EXPECT_EQ(descrizioniClassificazione(att(), altra, 1), (QStringList{"Acquisti", "Vendite"}));
+        EXPECT_EQ(descrizioniClassificazione(altra, 1), (QStringList{"Acquisti", "Vendite"}));
     }
     eliminaClassificazione(att(), tra(), 1, 1);
     db::Transaction altra(att());
-    EXPECT_EQ(descrizioniClassificazione(att(), altra, 1), QStringList{"Vendite"});
+    EXPECT_EQ(descrizioniClassificazione(altra, 1), QStringList{"Vendite"});
 }
 
 TEST_F(Classificazioni, twoValuesUnderOneCodeAreRefusedByTheServer)
@@ -166,7 +180,7 @@ TEST_F(Classificazioni, twoValuesUnderOneCodeAreRefusedByTheServer)
     // The failed insert leaves nothing for the context's next commit.
     tra().commit();
     db::Transaction t(att());
-    EXPECT_EQ(descrizioniClassificazione(att(), t, 1), QStringList{"Vendite"});
+    EXPECT_EQ(descrizioniClassificazione(t, 1), QStringList{"Vendite"});
 }
 
 TEST_F(Classificazioni, aValueInUseIsRecognisedInItsOwnClassificationOnly)
@@ -208,7 +222,7 @@ TEST_F(Classificazioni, aRenameBeforeAnyStoredQueryOnlyRenames)
     valori(1, {{1, "Vendite"}});
     rinominaClassificazione(att(), tra(), 1, 1, QStringLiteral("Acquisti"));
     db::Transaction altra(att());
-    EXPECT_EQ(descrizioniClassificazione(att(), altra, 1), QStringList{"Acquisti"});
+    EXPECT_EQ(descrizioniClassificazione(altra, 1), QStringList{"Acquisti"});
 }
 
 TEST_F(Classificazioni, withoutTheStoredQueriesTheUsageTestFailsWithTheServersReason)

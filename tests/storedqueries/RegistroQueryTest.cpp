@@ -6,7 +6,7 @@
 
 #include "db/Error.h"
 #include "storedqueries/RegistroQuery.h"
-#include "storedqueries/StoredQueryTables.h"
+#include "querystore/StoredQueryTables.h"
 
 #include <gtest/gtest.h>
 
@@ -304,6 +304,95 @@ TEST_F(Registro, aGenericQueryWhoseRowsFailLeavesNoRowBehind)
                                         [](int) { throw db::Error(QStringLiteral("STOINT non scrivibile")); }, f),
                  db::Error);
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM STOQUER")), 0);
+}
+
+// A generic query whose rows fail half way: what was written under its new
+// number goes with its row, where the rows live, and another query's rows
+// stay.
+struct CasoRitiro
+{
+    const char *nome;
+    bool altroArchivio;  // the query names another archive in its Percorso
+    bool interrogazione; // the interrogation was written before the failure
+};
+
+class RitiroGenerica : public Registro, public ::testing::WithParamInterface<CasoRitiro> {};
+
+TEST_P(RitiroGenerica, takesBackTheRowsWrittenUnderTheNewNumber)
+{
+    ApritoreDiTest apritore;
+    const QString altroPath = m_dir.file(QStringLiteral("altro.fdb"));
+    db::Attachment altro = createDatabase(altroPath);
+    preparaArchivio(altro);
+    db::Attachment &righe = GetParam().altroArchivio ? altro : att();
+    query(3, QStringLiteral("Tre"));
+    righeInt(righe, {{0, 3, 1, "CITTA", 1, "ROMA"}});
+    RigaStoQuer riga;
+    riga.Titolo = QStringLiteral("Rotta");
+    riga.Tabella = QStringLiteral("CLIENTI");
+    if (GetParam().altroArchivio)
+        riga.Percorso = altroPath;
+    platform::RecordingFeedback f;
+    int scritta = 0;
+    EXPECT_THROW(MemorizzaQueryGenerica(att(), tra(), riga,
+                                        [&](int c) {
+                                            scritta = c;
+                                            if (GetParam().interrogazione) {
+                                                db::Transaction t(righe);
+                                                scriviStoInt(righe, t, 0, c, {{1, QStringLiteral("CODICE"), 1, QString()}});
+                                                t.commit();
+                                            }
+                                            throw db::Error(QStringLiteral("STOASP non scrivibile"));
+                                        },
+                                        f),
+                 db::Error);
+    ASSERT_EQ(scritta, 4);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM STOQUER WHERE CODICE=4")), 0);
+    EXPECT_TRUE(leggiInt(righe, QStringLiteral("CODICE1=0 AND CODICE2=4")).empty());
+    EXPECT_EQ(leggiInt(righe, QStringLiteral("CODICE1=0 AND CODICE2=3")).size(), 1u);
+    EXPECT_TRUE(leggiStoQuer(tra(), 3));
+    EXPECT_TRUE(f.asked.isEmpty());
+    altro.dropDatabase();
+}
+
+INSTANTIATE_TEST_SUITE_P(Casi, RitiroGenerica,
+                         ::testing::Values(CasoRitiro{"workArchiveBeforeAnyRow", false, false},
+                                           CasoRitiro{"workArchiveAfterTheInterrogation", false, true},
+                                           CasoRitiro{"otherArchiveBeforeAnyRow", true, false},
+                                           CasoRitiro{"otherArchiveAfterTheInterrogation", true, true}),
+                         [](const auto &info) { return std::string(info.param.nome); });
+
+TEST_F(Registro, aNumberAnotherUserTookMeanwhileIsRefusedAndTheirRowStays)
+{
+    const QString altroPath = m_dir.file(QStringLiteral("altro.fdb"));
+    db::Attachment altro = createDatabase(altroPath);
+    preparaArchivio(altro);
+    query(3, QStringLiteral("Tre"));
+    // Another user stores query 4 between the reading of the greatest codes
+    // and the insertion of this one's row.
+    const ApriDatabase precedente = setApriDatabase([&](db::Attachment &c, const QString &percorso) {
+        if (conta(QStringLiteral("SELECT COUNT(*) FROM STOQUER WHERE CODICE=4")) == 0)
+            query(att(), 4, QStringLiteral("Altrui"), QStringLiteral("CLIENTI"));
+        c.connect(percorso, adminParams());
+        return true;
+    });
+    RigaStoQuer riga;
+    riga.Titolo = QStringLiteral("Mia");
+    riga.Tabella = QStringLiteral("CLIENTI");
+    riga.Percorso = altroPath;
+    platform::RecordingFeedback f;
+    bool scritta = false;
+    EXPECT_THROW(MemorizzaQueryGenerica(att(), tra(), riga, [&](int) { scritta = true; }, f), db::Error);
+    setApriDatabase(precedente);
+    tra().commit();
+    EXPECT_FALSE(scritta);
+    const std::optional<RigaStoQuer> altrui = leggiStoQuer(tra(), 4);
+    ASSERT_TRUE(altrui);
+    EXPECT_EQ(altrui->Titolo, QStringLiteral("Altrui"));
+    EXPECT_EQ(altrui->Percorso, std::nullopt);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM STOQUER")), 2);
+    EXPECT_EQ(conta(altro, QStringLiteral("SELECT COUNT(*) FROM STOQUER")), 0);
+    altro.dropDatabase();
 }
 
 TEST_F(Registro, aNewRowCancelledIsGoneAgain)

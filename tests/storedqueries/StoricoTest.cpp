@@ -429,7 +429,8 @@ TEST_F(FinestraClassi, theFirstOpeningCreatesTheTableAndNewGivesCodeOne)
 
 TEST_F(FinestraClassi, newTakesTheNextCodeAndAsksAgainUntilAccepted)
 {
-    CheckTabQueryClass(att(), tra(), 2);
+    platform::RecordingFeedback muto;
+    CheckTabQueryClass(att(), tra(), 2, muto);
     tra().commit();
     exec(QString::fromUtf8("INSERT INTO QUERYCLASS2 VALUES (1, 'Vendite')"));
     exec(QString::fromUtf8("INSERT INTO QUERYCLASS2 VALUES (2, 'O´Neil')"));

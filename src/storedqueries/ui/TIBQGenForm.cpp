@@ -12,9 +12,9 @@
 #include "platform/Services.h"
 #include "qbe/ui/TIBLQueryForm.h"
 #include "storedqueries/Classificazioni.h"
-#include "storedqueries/StoredQueryTables.h"
+#include "querystore/StoredQueryTables.h"
 #include "storedqueries/ui/TMemoNoteForm.h"
-#include "maintenance/Semafori.h"
+#include "storedqueries/RegistroStorico.h"
 #include "grid/ui/TQmtGrid.h"
 #include "grid/SorgenteDati.h"
 
@@ -86,35 +86,7 @@ TIBQGenForm::TIBQGenForm(context::TTabForm *context, int userNumber, Mode mode, 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    PanelAlto = new QWidget(this);
-    PanelAlto->setObjectName(QStringLiteral("PanelAlto"));
-    auto *griglia = new QGridLayout(PanelAlto);
-    griglia->setContentsMargins(8, 8, 8, 8);
-    griglia->setHorizontalSpacing(6);
-    griglia->setVerticalSpacing(6);
-    ButtonTabella = new QPushButton(QStringLiteral("&Tabella da interr."), PanelAlto);
-    ButtonTabella->setObjectName(QStringLiteral("ButtonTabella"));
-    ButtonDatabase = new QPushButton(QStringLiteral("Data&base"), PanelAlto);
-    ButtonDatabase->setObjectName(QStringLiteral("ButtonDatabase"));
-    EditTabella = new QLineEdit(PanelAlto);
-    EditTabella->setObjectName(QStringLiteral("EditTabella"));
-    EditPercorso = new QLineEdit(PanelAlto);
-    EditPercorso->setObjectName(QStringLiteral("EditPercorso"));
-    ButtonNote = new QPushButton(QStringLiteral("Note"), PanelAlto);
-    ButtonNote->setObjectName(QStringLiteral("ButtonNote"));
-    ButtonGeneraQuery = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogContentsView),
-                                        QStringLiteral("Query"), PanelAlto);
-    ButtonGeneraQuery->setObjectName(QStringLiteral("ButtonGeneraQuery"));
-    ButtonGeneraQuery->setToolTip(QStringLiteral("Interroga la tabella scelta"));
-    ButtonGeneraQuery->setDefault(true);
-    ButtonTabella->setMinimumWidth(130);
-    griglia->addWidget(ButtonTabella, 0, 0);
-    griglia->addWidget(EditTabella, 0, 1);
-    griglia->addWidget(ButtonGeneraQuery, 0, 2);
-    griglia->addWidget(ButtonDatabase, 1, 0);
-    griglia->addWidget(EditPercorso, 1, 1);
-    griglia->addWidget(ButtonNote, 1, 2);
-    griglia->setColumnStretch(1, 1);
+    QGridLayout *griglia = creaSceltaTabella();
     PanelAlto->setFixedHeight(72);
     layout->addWidget(PanelAlto);
     layout->setStretch(0, 0);
@@ -150,29 +122,57 @@ TIBQGenForm::TIBQGenForm(context::TTabForm *context, int userNumber, Mode mode, 
     LayoutSceltaTabella();
 }
 
+QGridLayout *TIBQGenForm::creaSceltaTabella()
+{
+    PanelAlto = new QWidget(this);
+    PanelAlto->setObjectName(QStringLiteral("PanelAlto"));
+    auto *griglia = new QGridLayout(PanelAlto);
+    griglia->setContentsMargins(8, 8, 8, 8);
+    griglia->setHorizontalSpacing(6);
+    griglia->setVerticalSpacing(6);
+    ButtonTabella = new QPushButton(QStringLiteral("&Tabella da interr."), PanelAlto);
+    ButtonTabella->setObjectName(QStringLiteral("ButtonTabella"));
+    ButtonDatabase = new QPushButton(QStringLiteral("Data&base"), PanelAlto);
+    ButtonDatabase->setObjectName(QStringLiteral("ButtonDatabase"));
+    EditTabella = new QLineEdit(PanelAlto);
+    EditTabella->setObjectName(QStringLiteral("EditTabella"));
+    EditPercorso = new QLineEdit(PanelAlto);
+    EditPercorso->setObjectName(QStringLiteral("EditPercorso"));
+    ButtonNote = new QPushButton(QStringLiteral("Note"), PanelAlto);
+    ButtonNote->setObjectName(QStringLiteral("ButtonNote"));
+    ButtonGeneraQuery = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                                        QStringLiteral("Query"), PanelAlto);
+    ButtonGeneraQuery->setObjectName(QStringLiteral("ButtonGeneraQuery"));
+    ButtonGeneraQuery->setToolTip(QStringLiteral("Interroga la tabella scelta"));
+    ButtonGeneraQuery->setDefault(true);
+    ButtonTabella->setMinimumWidth(130);
+    griglia->addWidget(ButtonTabella, 0, 0);
+    griglia->addWidget(EditTabella, 0, 1);
+    griglia->addWidget(ButtonGeneraQuery, 0, 2);
+    griglia->addWidget(ButtonDatabase, 1, 0);
+    griglia->addWidget(EditPercorso, 1, 1);
+    griglia->addWidget(ButtonNote, 1, 2);
+    griglia->setColumnStretch(1, 1);
+    return griglia;
+}
+
 void TIBQGenForm::Creazione()
 {
     if (!m_context->isConnected())
         return;
     installaPreparaClassificazioni();
     try {
-        PreparaTabelleQuery(m_context->database(), m_context->transaction());
+        PreparaTabelleQuery(m_context->database(), m_context->transaction(), m_avvisi);
     } catch (const db::Error &e) {
         platform::error(QStringLiteral("Impossibile preparare le tabelle delle query memorizzate") + QLatin1Char('\r')
                         + e.message());
         return;
     }
-    // Each classification's edit and filter lists: an empty first entry,
-    // then the values in description order.
+    // Each classification's edit and filter lists hold the same entries.
     const std::pair<int, std::pair<QComboBox *, QComboBox *>> liste[] = {
         {1, {ComboClassificazione1, FiltroClassificazione1}}, {2, {ComboClassificazione2, FiltroClassificazione2}}};
     for (const auto &[n, combo] : liste) {
-        QStringList valori{QString()};
-        try {
-            valori << descrizioniClassificazione(m_context->database(), m_context->transaction(), n);
-        } catch (const db::Error &e) {
-            platform::error(e.message());
-        }
+        const QStringList valori = vociClassificazione(m_context->transaction(), n, m_avvisi);
         for (QComboBox *c : {combo.first, combo.second}) {
             c->blockSignals(true);
             c->clear();
@@ -185,25 +185,12 @@ void TIBQGenForm::Creazione()
 void TIBQGenForm::LayoutSceltaTabella()
 {
     m_storico = false;
-    for (QWidget *w : std::initializer_list<QWidget *>{
-             Codice, Tabella, Percorso, Titolo, NOMEEXPORT, ButtonCodiceQuery, ButtonTitolo, ButtonClassificazione1,
-             ButtonClassificazione2, ButtonNomeExport, PaginaClassificazione1, PaginaClassificazione2, Navigatore,
-             PanelGriglia, NOTE, ButtonChiudiStorico, ButtonRicerche, ButtonDuplica, ButtonNuovo, ButtonAnnulla,
-             ButtonElimina, ButtonMemorizza, ButtonEdit, ButtonChiudi})
-        w->hide();
-    PopupMenu->setEnabled(false);
-    for (QAction *a : PopupMenu->actions())
-        a->setEnabled(false);
+    mostraControlliStorico(false);
     ButtonGeneraQuery->setEnabled(true);
     ButtonTabella->setEnabled(true);
     PanelAlto->setFixedHeight(72);
-    EditTabella->show();
-    EditPercorso->show();
-    ButtonTabella->show();
-    ButtonDatabase->show();
-    ButtonNote->show();
-    ButtonGeneraQuery->show();
-    ButtonStorico->show();
+    for (QWidget *w : std::initializer_list<QWidget *>{ButtonTabella, ButtonDatabase, ButtonNote, ButtonGeneraQuery})
+        w->show();
     // Changing the border icons of a shown dialog would hide it and end
     // its modal loop: they follow the layout only while it is hidden.
     if (!isVisible())
@@ -296,22 +283,13 @@ void TIBQGenForm::ButtonDatabaseClick()
     }
     // The row takes a number free in both databases at once, saved
     // without the question; the lock follows it to its new number.
-    const int vecchio = Codice->text().toInt();
     RigaStoQuer riga = rigaDaiCampi();
     riga.Percorso = testoCampo(*scelto);
-    liberaBlocco();
-    try {
-        riga.Codice = NuovoCodiceTraDatabase(m_context->database(), *m_traStorico, *scelto);
-        scriviStoQuer(*m_traStorico, riga, vecchio);
-        m_traStorico->commitRetaining();
-    } catch (const db::Error &e) {
-        platform::error(e.message());
-        bloccaRiga(vecchio);
+    const std::optional<int> codice = m_registro->spostaSuArchivio(riga, Codice->text().toInt(), *scelto);
+    if (!codice)
         return;
-    }
     Percorso->setText(*scelto);
-    Codice->setText(QString::number(riga.Codice));
-    bloccaRiga(riga.Codice);
+    Codice->setText(QString::number(*codice));
     AggiornaCampoDatabase();
 }
 
@@ -330,11 +308,9 @@ void TIBQGenForm::ButtonGeneraQueryClick()
     if (m_storico) {
         if (!controlliRiga())
             return;
-        memorizzata = leggiStoQuer(*m_traStorico, codiceCorrente());
-        if (!memorizzata) {
-            platform::warning(QStringLiteral("Record eliminato in un'altra sessione"));
+        memorizzata = m_registro->rigaDaInterrogare(codiceCorrente());
+        if (!memorizzata)
             return;
-        }
         tabella = memorizzata->Tabella.value_or(QString()).trimmed();
         percorso = memorizzata->percorso();
     }
@@ -353,31 +329,25 @@ void TIBQGenForm::ApriQueryStorico(int codice)
 {
     if (!m_context->isConnected())
         return;
-    QString tabella, percorso, nomeExport;
+    std::optional<RigaStoQuer> riga;
     try {
         db::Transaction lettura(m_context->database());
-        db::Statement s(m_context->database(), lettura,
-                        QStringLiteral("SELECT TABELLA, PERCORSO, NOMEEXPORT FROM STOQUER WHERE CODICE=")
-                            + QString::number(codice),
-                        db::ParamStyle::AsWritten);
-        db::ResultSet rs = s.open();
-        if (!rs.next()) {
-            platform::warning(QStringLiteral("Query memorizzata ") + QString::number(codice) + QStringLiteral(" non trovata"));
-            return;
-        }
-        tabella = rs.text(0).trimmed();
-        percorso = rs.text(1).trimmed();
-        nomeExport = rs.text(2).trimmed();
+        riga = leggiStoQuer(lettura, codice);
     } catch (const db::Error &e) {
         platform::error(QStringLiteral("Errore durante la lettura della query memorizzata") + QLatin1Char('\r')
                         + e.message());
         return;
     }
+    if (!riga) {
+        platform::warning(QStringLiteral("Query memorizzata ") + QString::number(codice) + QStringLiteral(" non trovata"));
+        return;
+    }
+    const QString tabella = riga->Tabella.value_or(QString()).trimmed();
     if (tabella.isEmpty()) {
         platform::warning(QStringLiteral("Si prega di scegliere una tabella da interrogare"));
         return;
     }
-    ApriQuery(tabella, percorso, ChiaveStorico{kCodice1Storico, double(codice), nomeExport});
+    ApriQuery(tabella, riga->percorso(), ChiaveStorico{kCodice1Storico, double(codice), riga->NomeExport.value_or(QString()).trimmed()});
 }
 
 void TIBQGenForm::ApriQuery(const QString &tabella, const QString &percorso, const std::optional<ChiaveStorico> &storico)
@@ -478,9 +448,8 @@ int TIBQGenForm::memorizzaQueryGenerica(const QString &tabella, const QString &p
     riga.Titolo = titolo;
     riga.Tabella = tabella;
     riga.Percorso = testoCampo(percorso);
-    platform::MessageBoxFeedback avvisi;
     const int codice =
-        MemorizzaQueryGenerica(m_context->database(), m_context->transaction(), riga, scriviRighe, avvisi);
+        MemorizzaQueryGenerica(m_context->database(), m_context->transaction(), riga, scriviRighe, m_avvisi);
     platform::information(QStringLiteral("Query memorizzata nello storico con il numero %1").arg(codice));
     return codice;
 }

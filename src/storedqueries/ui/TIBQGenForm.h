@@ -10,6 +10,7 @@
 // purpose and closes when the query window returns. Every message goes
 // through the platform messages.
 
+#include "platform/RunFeedback.h"
 #include "storedqueries/RegistroQuery.h"
 
 #include <QDialog>
@@ -33,9 +34,9 @@ class QWidget;
 namespace vardof::db { class Attachment; class Transaction; }
 namespace vardof::context { class TTabForm; }
 namespace vardof::grid { class TQmtGrid; class SorgenteQuery; }
-namespace vardof::maintenance { class TDBRecordLocker; }
-
 namespace vardof::storedqueries {
+
+class RegistroStorico;
 
 class TIBQGenForm : public QDialog
 {
@@ -172,6 +173,8 @@ protected:
 
 private:
     void Creazione();
+    // The controls of the table-selection layout, in the grid of PanelAlto.
+    QGridLayout *creaSceltaTabella();
     void LayoutSceltaTabella();
     struct ChiaveStorico
     {
@@ -189,20 +192,31 @@ private:
                                const std::function<void(int codice)> &scriviRighe);
 
     void creaStorico(QWidget *alto, QGridLayout *griglia);
+    void creaCampiStorico(QWidget *alto, QGridLayout *griglia);
+    void creaBottoniStorico();
+    void creaMenuStorico(QWidget *alto);
+    void collegaStorico();
+    void collegaNavigatore();
+    void creaSorgenteStorico();
+    // The grid of the history on its source, opened on the first row.
+    void apriGrigliaStorico();
+    void mostraControlliStorico(bool storico);
     void SettaInterfaccia(int stato);
     void riempiCampi();
     RigaStoQuer rigaDaiCampi() const;
+    // The filters back to their empty entry, without reading the list again.
+    void azzeraFiltri();
     // Remembers the current code, reopens the list in a fresh transaction
     // and goes back to it: false when that row is gone.
     bool aggiornaERiposiziona();
     void riapriStorico(std::optional<int> codice);
-    // Locks the row for editing; false (told) when refused.
-    bool bloccaRiga(int codice);
-    void liberaBlocco();
     bool controlliRiga(bool conRiposiziona = true);
     // Posts a row being edited (with the save check): false when it stays in edit.
     bool postInSospeso();
     void cercaSuColonna(const QString &campo);
+    // The history is open on at least one row; told otherwise.
+    bool storicoPronto(int codice) const;
+    bool storicoAperto() const;
     void caricaDaFile(const QString &file);
 
     context::TTabForm *m_context;
@@ -212,9 +226,10 @@ private:
     int m_stato = 1;
     bool m_inApertura = false;
     grid::SorgenteQuery *m_tabStoQuer = nullptr;
-    std::unique_ptr<db::Transaction> m_traStorico;
-    std::unique_ptr<db::Transaction> m_traBlocco;
-    std::unique_ptr<maintenance::TDBRecordLocker> m_locker;
+    platform::MessageBoxFeedback m_avvisi;
+    // The history's transaction, lock and record operations; made the first
+    // time the history opens.
+    std::unique_ptr<RegistroStorico> m_registro;
 };
 
 } // namespace vardof::storedqueries

@@ -1,7 +1,8 @@
 // The history layout of the registry: the stored queries in the data grid,
-// filtered by the two classifications, with the record operations, the
-// record locker that keeps two users from editing one stored query, and the
-// definition files of the popup menu.
+// filtered by the two classifications, the fields of the current row and
+// the navigation. The record operations are in TIBQGenFormOperazioni.cpp;
+// the transaction, the lock and the operations themselves in the
+// history's engine (storedqueries/RegistroStorico.h).
 
 #include "storedqueries/ui/TIBQGenForm.h"
 
@@ -11,22 +12,11 @@
 #include "grid/ModelloGriglia.h"
 #include "grid/SorgenteDati.h"
 #include "grid/ui/TQmtGrid.h"
-#include "maintenance/Semafori.h"
-#include "platform/Clipboard.h"
-#include "platform/FileDialogs.h"
-#include "platform/HostPaths.h"
 #include "platform/Messages.h"
-#include "platform/RunFeedback.h"
-#include "platform/Services.h"
-#include "platform/TextFile.h"
-#include "storedqueries/DefinizioneQuery.h"
-#include "storedqueries/StoredQueryTables.h"
+#include "storedqueries/RegistroStorico.h"
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QComboBox>
-#include <QFile>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLineEdit>
@@ -40,8 +30,6 @@ namespace vardof::storedqueries {
 
 namespace {
 
-const QString kFiltroTesto = QStringLiteral("File Testo (*.txt)|*.txt");
-
 QPushButton *bottone(QWidget *parent, const QString &testo, const char *nome)
 {
     auto *b = new QPushButton(testo, parent);
@@ -54,13 +42,6 @@ QLineEdit *campo(QWidget *parent, const char *nome)
     auto *e = new QLineEdit(parent);
     e->setObjectName(QLatin1String(nome));
     return e;
-}
-
-QComboBox *lista(QWidget *parent, const char *nome)
-{
-    auto *c = new QComboBox(parent);
-    c->setObjectName(QLatin1String(nome));
-    return c;
 }
 
 // A classification page: "Consultazione" (value and filter), "Editazione" (the list of the row).
@@ -102,6 +83,16 @@ QString testoDi(grid::SorgenteDati &s, int riga, const char *campo)
 } // namespace
 
 void TIBQGenForm::creaStorico(QWidget *alto, QGridLayout *griglia)
+{
+    creaCampiStorico(alto, griglia);
+    creaBottoniStorico();
+    creaMenuStorico(alto);
+    collegaStorico();
+    collegaNavigatore();
+    creaSorgenteStorico();
+}
+
+void TIBQGenForm::creaCampiStorico(QWidget *alto, QGridLayout *griglia)
 {
     Codice = campo(alto, "Codice");
     Codice->setReadOnly(true);
@@ -154,6 +145,10 @@ void TIBQGenForm::creaStorico(QWidget *alto, QGridLayout *griglia)
     griglia->addWidget(NOTE, 3, 2, 4, 1);
     NOTE->setMaximumWidth(190);
 
+}
+
+void TIBQGenForm::creaBottoniStorico()
+{
     PanelGriglia = new QWidget(this);
     PanelGriglia->setObjectName(QStringLiteral("PanelGriglia"));
     auto *g = new QVBoxLayout(PanelGriglia);
@@ -173,6 +168,10 @@ void TIBQGenForm::creaStorico(QWidget *alto, QGridLayout *griglia)
     ButtonEdit = bottone(this, QStringLiteral("Edit &X"), "ButtonEdit");
     ButtonChiudi = bottone(this, QStringLiteral("Ch&iudi"), "ButtonChiudi");
 
+}
+
+void TIBQGenForm::creaMenuStorico(QWidget *alto)
+{
     PopupMenu = new QMenu(this);
     PopupMenu->setObjectName(QStringLiteral("PopupMenu"));
     const auto voce = [this](const QString &testo, const QKeySequence &tasto, void (TIBQGenForm::*azione)()) {
@@ -198,6 +197,10 @@ void TIBQGenForm::creaStorico(QWidget *alto, QGridLayout *griglia)
     });
     GridStorico->setMenuContestuale(PopupMenu);
 
+}
+
+void TIBQGenForm::collegaStorico()
+{
     connect(ButtonChiudiStorico, &QPushButton::clicked, this, &TIBQGenForm::ButtonChiudiStoricoClick);
     connect(ButtonDuplica, &QPushButton::clicked, this, &TIBQGenForm::ButtonDuplicaClick);
     connect(ButtonNuovo, &QPushButton::clicked, this, &TIBQGenForm::ButtonNuovoClick);
@@ -223,6 +226,10 @@ void TIBQGenForm::creaStorico(QWidget *alto, QGridLayout *griglia)
     });
     connect(GridStorico, &grid::TQmtGrid::OnInizioRicerca, this, [this] { GridStorico->setProperty("Tag", 1); });
     connect(GridStorico, &grid::TQmtGrid::OnFineRicerca, this, [this] { GridStorico->setProperty("Tag", 0); });
+}
+
+void TIBQGenForm::collegaNavigatore()
+{
     const auto vai = [this](int verso) {
         if (!m_tabStoQuer || !m_tabStoQuer->isOpen() || m_stato != 1)
             return;
@@ -245,6 +252,10 @@ void TIBQGenForm::creaStorico(QWidget *alto, QGridLayout *griglia)
     connect(ButtonSuccessivo, &QPushButton::clicked, this, [vai] { vai(1); });
     connect(ButtonUltimo, &QPushButton::clicked, this, [vai] { vai(2); });
 
+}
+
+void TIBQGenForm::creaSorgenteStorico()
+{
     m_tabStoQuer = new grid::SorgenteQuery(this);
     m_tabStoQuer->setObjectName(QStringLiteral("TabStoQuer"));
     m_tabStoQuer->primaDellApertura = [this](grid::SorgenteDati &) {
@@ -265,74 +276,67 @@ TIBQGenForm::~TIBQGenForm()
 {
     if (m_tabStoQuer)
         m_tabStoQuer->chiudiSenzaGestori();
-    m_locker.reset();
-    if (m_traBlocco && m_traBlocco->isActive()) {
-        try {
-            m_traBlocco->rollback();
-        } catch (const db::Error &) {
-        }
-    }
-    m_traBlocco.reset();
-    if (m_traStorico && m_traStorico->isActive()) {
-        try {
-            m_traStorico->commit();
-        } catch (const db::Error &) {
-        }
-    }
-    m_traStorico.reset();
+    // The lock rolled back, the list committed.
+    m_registro.reset();
 }
 
 // ---- layout -------------------------------------------------------------------------------
 
-void TIBQGenForm::Storico()
+void TIBQGenForm::mostraControlliStorico(bool storico)
 {
-    if (!m_context->isConnected() || m_storico)
-        return;
-    try {
-        // 1. the list in the window's own transaction, restarted
-        m_tabStoQuer->close();
-        if (!m_traStorico)
-            m_traStorico = std::make_unique<db::Transaction>(m_context->database());
-        if (m_traStorico->isActive())
-            m_traStorico->commit();
-        m_traStorico->start();
-        m_tabStoQuer->attach(m_context->database(), *m_traStorico);
-        // 2. the record locker, the first time
-        if (!m_locker) {
-            m_traBlocco = maintenance::TransazioneNoWait(m_context->database());
-            m_locker = std::make_unique<maintenance::TDBRecordLocker>();
-            m_locker->NomeTabella = QStringLiteral("STOQUER");
-            m_locker->CampiChiave = QStringList{QStringLiteral("CODICE")};
-            m_locker->ImpostaTransazione(m_context->database(), *m_traBlocco);
-        }
-    } catch (const db::Error &e) {
-        platform::error(e.message());
-        return;
-    }
-    m_storico = true;
-    // 3. the window and its controls
-    if (!isVisible())
-        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                       | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
-    PopupMenu->setEnabled(true);
+    PopupMenu->setEnabled(storico);
     for (QAction *a : PopupMenu->actions())
-        a->setEnabled(true);
-    EditTabella->hide();
-    EditPercorso->hide();
-    ButtonStorico->hide();
-    ButtonRicerche->hide();
+        a->setEnabled(storico);
     for (QWidget *w : std::initializer_list<QWidget *>{
              Codice, Tabella, Percorso, Titolo, NOMEEXPORT, ButtonCodiceQuery, ButtonTitolo, ButtonClassificazione1,
              ButtonClassificazione2, ButtonNomeExport, PaginaClassificazione1, PaginaClassificazione2, Navigatore,
              PanelGriglia, NOTE, ButtonChiudiStorico, ButtonDuplica, ButtonNuovo, ButtonAnnulla, ButtonElimina,
              ButtonMemorizza, ButtonEdit, ButtonChiudi})
-        w->show();
+        w->setVisible(storico);
+    ButtonRicerche->hide();
+    EditTabella->setVisible(!storico);
+    EditPercorso->setVisible(!storico);
+    ButtonStorico->setVisible(!storico);
+}
+
+void TIBQGenForm::Storico()
+{
+    if (!m_context->isConnected() || m_storico)
+        return;
+    // 1. the list in the history's own transaction, restarted; the record
+    // locker the first time
+    if (!m_registro) {
+        m_registro = std::make_unique<RegistroStorico>(m_context->database(), m_avvisi);
+        m_registro->chiudiLista = [this] { m_tabStoQuer->close(); };
+    }
+    try {
+        m_tabStoQuer->close();
+    } catch (const db::Error &e) {
+        platform::error(e.message());
+        return;
+    }
+    if (!m_registro->apri())
+        return;
+    m_tabStoQuer->attach(m_context->database(), m_registro->transazione());
+    m_storico = true;
+    // 2. the window and its controls
+    if (!isVisible())
+        setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                       | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    mostraControlliStorico(true);
     PanelAlto->setFixedHeight(228);
     resize(651, 475);
     if (QScreen *s = QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - rect().center());
+    // 3. the grid, open; 4. browsing
+    apriGrigliaStorico();
+    SettaInterfaccia(1);
+    riempiCampi();
+    GridStorico->setFocus();
+}
 
-    // 4. the grid
+void TIBQGenForm::apriGrigliaStorico()
+{
     GridStorico->CodiceProgetto = m_context->CodiceProgetto;
     GridStorico->setSituazione(m_context->SituazioneStorico);
     GridStorico->Utente = m_utente;
@@ -346,16 +350,11 @@ void TIBQGenForm::Storico()
     try {
         GridStorico->CreaTabelleAspetto();
         GridStorico->SetSorgenteDati(m_tabStoQuer);
-        // 5. open
         m_tabStoQuer->open();
         posiziona(-1);
     } catch (const db::Error &e) {
         platform::error(e.message());
     }
-    // 7. browsing
-    SettaInterfaccia(1);
-    riempiCampi();
-    GridStorico->setFocus();
 }
 
 void TIBQGenForm::ButtonChiudiStoricoClick()
@@ -483,18 +482,25 @@ RigaStoQuer TIBQGenForm::rigaDaiCampi() const
 
 void TIBQGenForm::riapriStorico(std::optional<int> codice)
 {
-    if (!m_tabStoQuer || !m_traStorico)
+    if (!m_tabStoQuer || !m_registro || !m_registro->aperto())
         return;
     try {
         m_tabStoQuer->close();
-        if (m_traStorico->isActive())
-            m_traStorico->commit();
-        m_traStorico->start();
+        m_registro->rinnova();
         m_tabStoQuer->open();
         if (!codice || !posiziona(*codice))
             posiziona(-1);
     } catch (const db::Error &e) {
         platform::error(e.message());
+    }
+}
+
+void TIBQGenForm::azzeraFiltri()
+{
+    for (QComboBox *f : {FiltroClassificazione1, FiltroClassificazione2}) {
+        f->blockSignals(true);
+        f->setCurrentIndex(0);
+        f->blockSignals(false);
     }
 }
 
@@ -516,42 +522,6 @@ bool TIBQGenForm::controlliRiga(bool conRiposiziona)
         return false;
     }
     return true;
-}
-
-bool TIBQGenForm::bloccaRiga(int codice)
-{
-    try {
-        if (m_traBlocco->isActive())
-            m_traBlocco->rollback();
-        m_traBlocco->start();
-        m_locker->ParametroChiave(QStringLiteral("CODICE"), db::Value(qint64(codice)));
-    } catch (const db::Error &e) {
-        platform::error(e.message());
-        return false;
-    }
-    switch (m_locker->BloccaRecord()) {
-    case maintenance::TDBRecordLocker::RecordBloccato:
-        return true;
-    case maintenance::TDBRecordLocker::RecordMancante:
-        platform::warning(QStringLiteral("Record eliminato in un'altra sessione"));
-        return false;
-    default:
-        platform::warning(QStringLiteral("Record impegnato in un'altra sessione"));
-        return false;
-    }
-}
-
-void TIBQGenForm::liberaBlocco()
-{
-    if (!m_traBlocco)
-        return;
-    try {
-        if (m_traBlocco->isActive())
-            m_traBlocco->rollback();
-        m_traBlocco->start();
-    } catch (const db::Error &) {
-        // A broken connection holds no lock either.
-    }
 }
 
 bool TIBQGenForm::postInSospeso()
@@ -596,340 +566,6 @@ void TIBQGenForm::ButtonClassificazione2Click()
         cercaSuColonna(QStringLiteral("CLASSIFICAZIONE2"));
     else
         ComboClassificazione2->setFocus();
-}
-
-// ---- record operations ---------------------------------------------------------------------
-
-void TIBQGenForm::ButtonNuovoClick()
-{
-    int codice = 0;
-    try {
-        codice = NuovoCodiceInserimento(m_context->database());
-    } catch (const db::Error &e) {
-        platform::warning(QStringLiteral("Fallito inserimento nuovo record:") + QLatin1Char('\r') + e.message()
-                          + QStringLiteral("\r\rRiprovare"));
-        return;
-    }
-    // The new row has no classification yet: a filter would hide it. The
-    // filters' entries go to the row's lists instead.
-    const QString classe1 = FiltroClassificazione1->currentText();
-    const QString classe2 = FiltroClassificazione2->currentText();
-    for (QComboBox *f : {FiltroClassificazione1, FiltroClassificazione2}) {
-        f->blockSignals(true);
-        f->setCurrentIndex(0);
-        f->blockSignals(false);
-    }
-    riapriStorico(codice);
-    if (codiceCorrente() != codice) {
-        platform::warning(QStringLiteral("Errore interno durante il riposizionamento sul nuovo record, riprovare"));
-        riapriStorico(std::nullopt);
-        return;
-    }
-    SettaInterfaccia(2);
-    ComboClassificazione1->setCurrentText(classe1);
-    ComboClassificazione2->setCurrentText(classe2);
-    Tabella->setFocus();
-}
-
-void TIBQGenForm::ButtonEditClick()
-{
-    if (!controlliRiga())
-        return;
-    if (!bloccaRiga(codiceCorrente()))
-        return;
-    riempiCampi();
-    SettaInterfaccia(0);
-    Titolo->setFocus();
-}
-
-void TIBQGenForm::ButtonMemorizzaClick()
-{
-    if (m_stato == 1)
-        return;
-    liberaBlocco();
-    RigaStoQuer riga = rigaDaiCampi();
-    platform::MessageBoxFeedback avvisi;
-    try {
-        if (!PostStoQuer(*m_traStorico, riga, avvisi)) {
-            // The row stays in edit, locked again for its user.
-            bloccaRiga(riga.Codice);
-            return;
-        }
-    } catch (const db::Error &e) {
-        platform::error(e.message());
-        bloccaRiga(riga.Codice);
-        return;
-    }
-    SettaInterfaccia(1);
-    for (QComboBox *f : {FiltroClassificazione1, FiltroClassificazione2}) {
-        f->blockSignals(true);
-        f->setCurrentIndex(0);
-        f->blockSignals(false);
-    }
-    if (GridStorico->property("Tag").toInt() != 0)
-        GridStorico->AnnullaRicerca();
-    riapriStorico(riga.Codice);
-}
-
-void TIBQGenForm::ButtonAnnullaClick()
-{
-    if (m_stato == 1)
-        return;
-    liberaBlocco();
-    const int codice = Codice->text().toInt();
-    if (m_stato == 2) {
-        try {
-            EliminaNuovoRecord(m_context->database(), codice);
-        } catch (const db::Error &e) {
-            platform::warning(QStringLiteral("Fallita eliminazione record con CODICE %1:").arg(codice) + QLatin1Char('\r')
-                              + e.message() + QStringLiteral("\r\rEliminare il record manualmente"));
-        }
-        SettaInterfaccia(1);
-        riapriStorico(std::nullopt);
-        return;
-    }
-    SettaInterfaccia(1);
-    riapriStorico(codice);
-}
-
-void TIBQGenForm::ButtonEliminaClick()
-{
-    if (!controlliRiga())
-        return;
-    const int codice = codiceCorrente();
-    if (!bloccaRiga(codice))
-        return;
-    const bool conferma =
-        platform::confirmOkCancel(QStringLiteral("Confermare eliminazione record e relativa query collegata?"));
-    liberaBlocco();
-    if (!conferma)
-        return;
-    platform::MessageBoxFeedback avvisi;
-    try {
-        m_tabStoQuer->close();
-        EliminaQuery(m_context->database(), *m_traStorico, codice, avvisi);
-    } catch (const db::Error &e) {
-        platform::error(e.message());
-    }
-    riapriStorico(std::nullopt);
-}
-
-void TIBQGenForm::ButtonDuplicaClick()
-{
-    if (!controlliRiga())
-        return;
-    if (!platform::confirm(QStringLiteral("Duplico la query selezionata?")))
-        return;
-    const int codice = codiceCorrente();
-    platform::MessageBoxFeedback avvisi;
-    int nuovo = 0;
-    try {
-        m_tabStoQuer->close();
-        DuplicaQuery(m_context->database(), *m_traStorico, codice, avvisi, &nuovo);
-    } catch (const db::Error &e) {
-        platform::error(e.message());
-    }
-    riapriStorico(nuovo ? nuovo : codice);
-}
-
-void TIBQGenForm::IBLQueryFormRiassegnanumeroquery1Click()
-{
-    if (!m_storico || m_stato != 1 || codiceCorrente() == 0)
-        return;
-    const int vecchio = codiceCorrente();
-    const std::optional<QString> risposta =
-        platform::inputBox(QStringLiteral("Query"), QStringLiteral("Inserire il nuovo codice"), QString());
-    if (!risposta || risposta->trimmed().isEmpty())
-        return;
-    bool ok = false;
-    const int nuovo = risposta->trimmed().toInt(&ok);
-    if (!ok || nuovo <= 0) {
-        platform::warning(QStringLiteral("Il codice della query deve essere un numero intero positivo"));
-        return;
-    }
-    bool fatto = false;
-    try {
-        // A code already taken is refused before the list is touched: the
-        // grid stays as it was, on the same row.
-        const QStringList occupate = tabelleConCodice(m_context->database(), *m_traStorico, nuovo);
-        if (!occupate.isEmpty()) {
-            platform::showMessage(messaggioCodiceOccupato(occupate));
-            return;
-        }
-        m_tabStoQuer->close();
-        fatto = RiassegnaNumero(m_context->database(), *m_traStorico, vecchio, nuovo);
-    } catch (const db::Error &e) {
-        platform::error(e.message());
-    }
-    riapriStorico(fatto ? nuovo : vecchio);
-}
-
-void TIBQGenForm::ButtonChiudiClick()
-{
-    if (!postInSospeso())
-        return;
-    try {
-        if (m_traStorico && m_traStorico->isActive())
-            m_traStorico->commitRetaining();
-    } catch (const db::Error &e) {
-        platform::error(e.message());
-    }
-    close();
-}
-
-void TIBQGenForm::closeEvent(QCloseEvent *event)
-{
-    // The dialog's own close goes through reject(), where the refusal is.
-    QDialog::closeEvent(event);
-}
-
-void TIBQGenForm::reject()
-{
-    if (m_storico && m_stato != 1) {
-        platform::warning(
-            QStringLiteral("E' necessario memorizzare o annullare le modifiche in corso prima di chiudere la finestra"));
-        return;
-    }
-    if (m_storico) {
-        try {
-            GridStorico->SalvaAspetto();
-        } catch (const db::Error &e) {
-            platform::error(e.message());
-        }
-    }
-    QDialog::reject();
-}
-
-// ---- definition files ----------------------------------------------------------------------
-
-namespace {
-
-bool storicoPronto(grid::SorgenteQuery *s, int codice)
-{
-    if (!s || !s->isOpen()) {
-        platform::showMessage(QStringLiteral("Bisogna aprire lo storico."));
-        return false;
-    }
-    if (codice == 0) {
-        platform::showMessage(QString::fromUtf8("Lo storico è vuoto!"));
-        return false;
-    }
-    return true;
-}
-
-// The lines of stored query `codice` as its definition file holds them;
-// none, after the reason is shown, when they cannot be made.
-std::optional<QStringList> testoDefinizione(db::Attachment &att, db::Transaction &tra, int codice)
-{
-    platform::MessageBoxFeedback avvisi;
-    try {
-        return TestoDefinizione(att, tra, codice, avvisi);
-    } catch (const ErroreDefinizione &e) {
-        platform::error(e.messaggio());
-    } catch (const db::Error &e) {
-        platform::error(e.message());
-    }
-    return std::nullopt;
-}
-
-// Writes a definition file; a failure is shown with the system's reason.
-bool scriviFileDefinizione(const QString &file, const QStringList &righe)
-{
-    QString motivo;
-    if (ScriviDefinizione(file, righe, motivo))
-        return true;
-    platform::error(QStringLiteral("Errore in creazione file \"") + file + QStringLiteral("\"!") + QLatin1Char('\r')
-                    + motivo);
-    return false;
-}
-
-} // namespace
-
-void TIBQGenForm::SalvaQuerySuFileClick()
-{
-    const int codice = codiceCorrente();
-    if (!storicoPronto(m_tabStoQuer, codice))
-        return;
-    std::optional<QString> scelto = platform::fileDialogs().saveFile(QString(), DirectoryLavoro, kFiltroTesto,
-                                                                     QStringLiteral("txt"));
-    if (!scelto || scelto->isEmpty())
-        return;
-    QString file = *scelto;
-    if (QFileInfo(platform::extractFileName(file)).suffix().isEmpty())
-        file += QStringLiteral(".txt");
-    const std::optional<QStringList> righe = testoDefinizione(m_context->database(), *m_traStorico, codice);
-    if (!righe)
-        return;
-    if (!scriviFileDefinizione(file, *righe))
-        return;
-    platform::showMessage(QStringLiteral("Creato file per esportazione."));
-}
-
-void TIBQGenForm::CopiaQueryInRitaglioClick()
-{
-    const int codice = codiceCorrente();
-    if (!storicoPronto(m_tabStoQuer, codice))
-        return;
-    const std::optional<QStringList> righe = testoDefinizione(m_context->database(), *m_traStorico, codice);
-    if (!righe)
-        return;
-    // The text a file would hold, line ends included.
-    platform::clipboard().setText(righe->join(QStringLiteral("\r\n")) + QStringLiteral("\r\n"));
-    platform::showMessage(QStringLiteral("Copia in ritaglio effettuata!"));
-}
-
-void TIBQGenForm::CaricaQueryDaFileClick()
-{
-    if (!m_tabStoQuer || !m_tabStoQuer->isOpen()) {
-        platform::showMessage(QStringLiteral("Bisogna aprire lo storico."));
-        return;
-    }
-    const std::optional<QString> scelto = platform::fileDialogs().openFile(QString(), DirectoryLavoro, kFiltroTesto);
-    if (!scelto || scelto->isEmpty())
-        return;
-    caricaDaFile(*scelto);
-}
-
-void TIBQGenForm::CaricaQueryDaRitaglioClick()
-{
-    if (!m_tabStoQuer || !m_tabStoQuer->isOpen()) {
-        platform::showMessage(QStringLiteral("Bisogna aprire lo storico."));
-        return;
-    }
-    const QString file = platform::ensureTrailingSeparator(DirectoryLavoro) + QStringLiteral("qrydef.txt");
-    QString testo = platform::clipboard().text();
-    testo.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QStringList righe = testo.split(QLatin1Char('\n'));
-    if (!righe.isEmpty() && righe.last().isEmpty())
-        righe.removeLast();
-    if (!scriviFileDefinizione(file, righe))
-        return;
-    caricaDaFile(file);
-}
-
-void TIBQGenForm::caricaDaFile(const QString &file)
-{
-    {
-        QFile f(platform::toNativeLocal(file));
-        if (!f.open(QIODevice::ReadOnly)) {
-            platform::warning(QStringLiteral("Impossibile aprire file \"") + file + QStringLiteral("\"!"));
-            return;
-        }
-    }
-    platform::MessageBoxFeedback avvisi;
-    EsitoImportazione esito;
-    try {
-        m_tabStoQuer->close();
-        esito = ImportaDefinizioneQuery(m_context->database(), *m_traStorico, platform::toNativeLocal(file), avvisi);
-    } catch (const db::Error &e) {
-        esito.dettaglio = e.message();
-    }
-    if (!esito.aperto) {
-        platform::warning(QStringLiteral("Impossibile aprire file \"") + file + QStringLiteral("\"!"));
-    } else {
-        platform::showMessage(messaggioImportazione(esito));
-    }
-    riapriStorico(esito.codici.empty() ? std::nullopt : std::optional<int>(esito.codici.back()));
 }
 
 } // namespace vardof::storedqueries

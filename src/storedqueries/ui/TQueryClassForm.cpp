@@ -6,6 +6,7 @@
 #include "grid/SorgenteDati.h"
 #include "grid/ui/TQmtGrid.h"
 #include "platform/Messages.h"
+#include "platform/RunFeedback.h"
 #include "storedqueries/Classificazioni.h"
 
 #include <QBoxLayout>
@@ -55,6 +56,25 @@ TQueryClassForm::TQueryClassForm(int userNumber, int classificazione, context::T
     f.setPixelSize(13);
     setFont(f);
 
+    creaControlli();
+
+    m_query = new grid::SorgenteQuery(this);
+    if (!m_context->isConnected())
+        return;
+    platform::MessageBoxFeedback avvisi;
+    m_pronta = CheckTabQueryClass(m_context->database(), m_context->transaction(), m_n, avvisi);
+    if (!m_pronta)
+        return;
+    m_query->attach(m_context->database(), m_context->transaction());
+
+    apriLista();
+    aggiornaCampi();
+    if (QScreen *s = QGuiApplication::primaryScreen())
+        move(s->availableGeometry().center() - rect().center());
+}
+
+void TQueryClassForm::creaControlli()
+{
     auto *layout = new QVBoxLayout(this);
     auto *alto = new QHBoxLayout;
     auto *campi = new QGridLayout;
@@ -96,15 +116,10 @@ TQueryClassForm::TQueryClassForm(int userNumber, int classificazione, context::T
     connect(GridQueryClass, &grid::TQmtGrid::OnInizioRicerca, this, &TQueryClassForm::GridQueryClassInizioRicerca);
     connect(GridQueryClass, &grid::TQmtGrid::OnFineRicerca, this, &TQueryClassForm::GridQueryClassFineRicerca);
     connect(GridQueryClass, &grid::TQmtGrid::rigaCorrenteCambiata, this, &TQueryClassForm::aggiornaCampi);
+}
 
-    m_query = new grid::SorgenteQuery(this);
-    if (!m_context->isConnected())
-        return;
-    m_pronta = CheckTabQueryClass(m_context->database(), m_context->transaction(), m_n);
-    if (!m_pronta)
-        return;
-    m_query->attach(m_context->database(), m_context->transaction());
-
+void TQueryClassForm::apriLista()
+{
     GridQueryClass->CodiceProgetto = m_context->CodiceProgetto;
     GridQueryClass->setSituazione(m_n == 1 ? m_context->SituazioneClass1 : m_context->SituazioneClass2);
     GridQueryClass->Utente = m_utente;
@@ -136,9 +151,6 @@ TQueryClassForm::TQueryClassForm(int userNumber, int classificazione, context::T
     } catch (const db::Error &e) {
         platform::error(e.message());
     }
-    aggiornaCampi();
-    if (QScreen *s = QGuiApplication::primaryScreen())
-        move(s->availableGeometry().center() - rect().center());
 }
 
 TQueryClassForm::~TQueryClassForm()

@@ -55,6 +55,9 @@ public:
     bool posiziona(int codice);
 
 private:
+    void creaControlli();
+    // The grid on the table's rows, opened on the first one.
+    void apriLista();
     // The current row's code and description; false without one.
     bool rigaCorrente(int &codice, QString &descrizione) const;
     // The same for the buttons that act on a row: without one the user is

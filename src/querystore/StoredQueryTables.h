@@ -7,9 +7,8 @@
 // Who owns what: the registry window prepares the tables each time it opens
 // (PreparaTabelleQuery) and numbers its rows; the query engine reads and
 // writes the STOINT and STOASP rows of one key at a time. Nothing here opens
-// a message box: the few messages the preparation gives go through the
-// run feedback the caller passes (the default shows boxes through the platform
-// messages, so windows and the command line need not write one).
+// a message box: the few messages the preparation and the renumbering give
+// go through the run feedback the caller passes.
 //
 // Failures: statements the server rejects throw db::Error unless a function
 // says it catches them (the widenings of PreparaTabelleQuery report and go
@@ -42,9 +41,10 @@ QStringList creaStoInt();
 QStringList creaStoAsp();
 
 // A hook run as the last step of the preparation: creating the classification
-// tables QUERYCLASS1 and QUERYCLASS2. Empty until the classifications are
-// built; the classifications module installs it (setPreparaClassificazioni).
-using PreparaClassificazioni = std::function<void(db::Attachment &, db::Transaction &)>;
+// tables QUERYCLASS1 and QUERYCLASS2, telling a failure through the
+// preparation's feedback. Empty until the classifications are built; the
+// classifications module installs it (setPreparaClassificazioni).
+using PreparaClassificazioni = std::function<void(db::Attachment &, db::Transaction &, platform::RunFeedback &)>;
 PreparaClassificazioni setPreparaClassificazioni(PreparaClassificazioni hook);
 
 // Creates the missing tables and widens older layouts, in the order
@@ -54,7 +54,6 @@ PreparaClassificazioni setPreparaClassificazioni(PreparaClassificazioni hook);
 // throws db::Error (the registry cannot open without its tables).
 // `tra` is the work context's transaction.
 void PreparaTabelleQuery(db::Attachment &att, db::Transaction &tra, platform::RunFeedback &avvisi);
-void PreparaTabelleQuery(db::Attachment &att, db::Transaction &tra); // platform messages
 
 // ---- numbering of STOQUER rows ---------------------------------------------
 
@@ -99,7 +98,6 @@ bool RiassegnaNumero(db::Attachment &att, db::Transaction &tra, int vecchio, int
 // already has rows (the check RiassegnaNumero makes first), and its message.
 QStringList tabelleConCodice(db::Attachment &att, db::Transaction &tra, int nuovo);
 QString messaggioCodiceOccupato(const QStringList &tabelle);
-bool RiassegnaNumero(db::Attachment &att, db::Transaction &tra, int vecchio, int nuovo);
 
 // ---- rows of one query key ------------------------------------------------
 

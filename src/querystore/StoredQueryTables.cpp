@@ -1,10 +1,9 @@
-#include "storedqueries/StoredQueryTables.h"
+#include "querystore/StoredQueryTables.h"
 
 #include "db/Catalog.h"
 #include "db/Error.h"
 #include "db/Statement.h"
 #include "context/OpenOrCreate.h"
-#include "platform/Messages.h"
 
 #include <cmath>
 
@@ -31,18 +30,18 @@ QString joined(const QStringList &lines)
 }
 
 // Declared length of a column (characters for text), 0 when missing.
-int lunghezza(db::Attachment &att, db::Transaction &tra, const QString &table, const QString &column)
+int lunghezza(db::Transaction &tra, const QString &table, const QString &column)
 {
-    for (const auto &c : db::catalog::columns(att, tra, table))
+    for (const auto &c : db::catalog::columns(tra, table))
         if (c.name == column)
             return c.length;
     return 0;
 }
 
-void eseguiECommit(db::Attachment &att, db::Transaction &tra, const QString &sql)
+void eseguiECommit(db::Transaction &tra, const QString &sql)
 {
     tra.ensureStarted();
-    db::executeSql(att, tra, sql);
+    db::executeSql(tra, sql);
     if (tra.isActive())
         tra.commitRetaining();
 }
@@ -62,6 +61,36 @@ const QString kImpossibile = QStringLiteral("Impossibile aggiornare il tracciato
 const QString kRiprovare = QStringLiteral(". Per aggiornarlo provare ad accedere in un secondo momento a questa schermata.");
 const QString kFinche = QStringLiteral(" Finchè non verrà aggiornato non sarà possibile trattare campi di tabelle con un "
                                        "nome contenente più di 28 caratteri");
+
+// The STOQUER columns added after the first layout, each in its own
+// commit; the first that fails is reported and ends the additions.
+void aggiungiColonneStoQuer(db::Transaction &tra, platform::RunFeedback &avvisi)
+{
+    QStringList presenti;
+    {
+        db::Statement s(tra, QStringLiteral("SELECT FIRST 1 * FROM STOQUER"), db::ParamStyle::AsWritten);
+        for (const auto &c : s.columns())
+            presenti << c.name.toUpper();
+    }
+    const std::pair<const char *, const char *> aggiunte[] = {
+        {"CLASSIFICAZIONE1", "ADD CLASSIFICAZIONE1 VARCHAR(20)"},
+        {"CLASSIFICAZIONE2", "ADD CLASSIFICAZIONE2 VARCHAR(20)"},
+        {"NOMEEXPORT", "ADD NOMEEXPORT VARCHAR(31)"},
+        {"NOTE", "ADD NOTE Blob sub_type 1"},
+    };
+    for (const auto &[colonna, riga] : aggiunte) {
+        if (presenti.contains(QLatin1String(colonna)))
+            continue;
+        try {
+            eseguiECommit(tra, joined({QStringLiteral("ALTER TABLE STOQUER"), QLatin1String(riga)}));
+        } catch (const db::Error &e) {
+            annullaSeAttiva(tra);
+            avvisi.tell(platform::Error, QStringLiteral("Errore interno durante l'aggiornamento della tabella STOQUER:")
+                          + QLatin1Char('\n') + e.message());
+            break;
+        }
+    }
+}
 
 } // namespace
 
@@ -110,19 +139,13 @@ PreparaClassificazioni setPreparaClassificazioni(PreparaClassificazioni hook)
     return std::exchange(hookClassificazioni(), std::move(hook));
 }
 
-void PreparaTabelleQuery(db::Attachment &att, db::Transaction &tra)
-{
-    platform::MessageBoxFeedback avvisi;
-    PreparaTabelleQuery(att, tra, avvisi);
-}
-
 void PreparaTabelleQuery(db::Attachment &att, db::Transaction &tra, platform::RunFeedback &avvisi)
 {
     // 1. STOINT and the width of its conditions
-    if (db::catalog::relationExists(att, tra, QStringLiteral("STOINT"))) {
-        if (lunghezza(att, tra, QStringLiteral("STOINT"), QStringLiteral("CONDIZIONE")) < 1024) {
+    if (db::catalog::relationExists(tra, QStringLiteral("STOINT"))) {
+        if (lunghezza(tra, QStringLiteral("STOINT"), QStringLiteral("CONDIZIONE")) < 1024) {
             try {
-                eseguiECommit(att, tra, joined({QStringLiteral("ALTER TABLE STOINT"),
+                eseguiECommit(tra, joined({QStringLiteral("ALTER TABLE STOINT"),
                                                 QStringLiteral("ALTER CONDIZIONE TYPE VARCHAR(1024)")}));
             } catch (const db::Error &e) {
                 annullaSeAttiva(tra);
@@ -131,13 +154,13 @@ void PreparaTabelleQuery(db::Attachment &att, db::Transaction &tra, platform::Ru
             }
         }
     } else {
-        eseguiECommit(att, tra, joined(creaStoInt()));
+        eseguiECommit(tra, joined(creaStoInt()));
     }
 
     // 2. the width of its names
-    if (lunghezza(att, tra, QStringLiteral("STOINT"), QStringLiteral("NOME")) < 40) {
+    if (lunghezza(tra, QStringLiteral("STOINT"), QStringLiteral("NOME")) < 40) {
         try {
-            eseguiECommit(att, tra, QStringLiteral("ALTER TABLE STOINT ALTER NOME TYPE VARCHAR(40)"));
+            eseguiECommit(tra, QStringLiteral("ALTER TABLE STOINT ALTER NOME TYPE VARCHAR(40)"));
             avvisi.tell(platform::Information, QStringLiteral("Tracciato della tabella STOINT aggiornato"));
         } catch (const db::Error &) {
             annullaSeAttiva(tra);
@@ -146,11 +169,11 @@ void PreparaTabelleQuery(db::Attachment &att, db::Transaction &tra, platform::Ru
     }
 
     // 3. STOASP
-    if (!db::catalog::relationExists(att, tra, QStringLiteral("STOASP")))
-        eseguiECommit(att, tra, joined(creaStoAsp()));
-    if (lunghezza(att, tra, QStringLiteral("STOASP"), QStringLiteral("NOMECAMPO")) <= 30) {
+    if (!db::catalog::relationExists(tra, QStringLiteral("STOASP")))
+        eseguiECommit(tra, joined(creaStoAsp()));
+    if (lunghezza(tra, QStringLiteral("STOASP"), QStringLiteral("NOMECAMPO")) <= 30) {
         try {
-            eseguiECommit(att, tra, QStringLiteral("ALTER TABLE STOASP ALTER NOMECAMPO TYPE VARCHAR(31)"));
+            eseguiECommit(tra, QStringLiteral("ALTER TABLE STOASP ALTER NOMECAMPO TYPE VARCHAR(31)"));
             avvisi.tell(platform::Information, QStringLiteral("Tracciato della tabella STOASP aggiornato"));
         } catch (const db::Error &) {
             annullaSeAttiva(tra);
@@ -159,11 +182,11 @@ void PreparaTabelleQuery(db::Attachment &att, db::Transaction &tra, platform::Ru
     }
 
     // 4. STOQUER
-    if (!db::catalog::relationExists(att, tra, QStringLiteral("STOQUER")))
-        eseguiECommit(att, tra, joined(creaStoQuer()));
-    if (lunghezza(att, tra, QStringLiteral("STOQUER"), QStringLiteral("TABELLA")) <= 30) {
+    if (!db::catalog::relationExists(tra, QStringLiteral("STOQUER")))
+        eseguiECommit(tra, joined(creaStoQuer()));
+    if (lunghezza(tra, QStringLiteral("STOQUER"), QStringLiteral("TABELLA")) <= 30) {
         try {
-            eseguiECommit(att, tra, QStringLiteral("ALTER TABLE STOQUER ALTER TABELLA TYPE VARCHAR(31)"));
+            eseguiECommit(tra, QStringLiteral("ALTER TABLE STOQUER ALTER TABELLA TYPE VARCHAR(31)"));
             avvisi.tell(platform::Information, 
                 QStringLiteral("Tracciato della tabella STOQUER aggiornato per memorizzare nomi delle tabelle lunghi"));
         } catch (const db::Error &) {
@@ -175,34 +198,11 @@ void PreparaTabelleQuery(db::Attachment &att, db::Transaction &tra, platform::Ru
     }
 
     // 5. columns added after the first layout
-    QStringList presenti;
-    {
-        db::Statement s(att, tra, QStringLiteral("SELECT FIRST 1 * FROM STOQUER"), db::ParamStyle::AsWritten);
-        for (const auto &c : s.columns())
-            presenti << c.name.toUpper();
-    }
-    const std::pair<const char *, const char *> aggiunte[] = {
-        {"CLASSIFICAZIONE1", "ADD CLASSIFICAZIONE1 VARCHAR(20)"},
-        {"CLASSIFICAZIONE2", "ADD CLASSIFICAZIONE2 VARCHAR(20)"},
-        {"NOMEEXPORT", "ADD NOMEEXPORT VARCHAR(31)"},
-        {"NOTE", "ADD NOTE Blob sub_type 1"},
-    };
-    for (const auto &[colonna, riga] : aggiunte) {
-        if (presenti.contains(QLatin1String(colonna)))
-            continue;
-        try {
-            eseguiECommit(att, tra, joined({QStringLiteral("ALTER TABLE STOQUER"), QLatin1String(riga)}));
-        } catch (const db::Error &e) {
-            annullaSeAttiva(tra);
-            avvisi.tell(platform::Error, QStringLiteral("Errore interno durante l'aggiornamento della tabella STOQUER:")
-                          + QLatin1Char('\n') + e.message());
-            break;
-        }
-    }
+    aggiungiColonneStoQuer(tra, avvisi);
 
     // 6. the classification tables, once their module is there
     if (hookClassificazioni())
-        hookClassificazioni()(att, tra);
+        hookClassificazioni()(att, tra, avvisi);
 }
 
 // ---- numbering ----------------------------------------------------------
@@ -224,7 +224,7 @@ QStringList sqlNuovoCodiceInserimento()
 int NuovoCodiceInserimento(db::Attachment &att)
 {
     db::Transaction tra(att, {QStringLiteral("isc_tpb_concurrency"), QStringLiteral("isc_tpb_nowait")});
-    db::Statement s(att, tra, joined(sqlNuovoCodiceInserimento()), db::ParamStyle::AsWritten);
+    db::Statement s(tra, joined(sqlNuovoCodiceInserimento()), db::ParamStyle::AsWritten);
     s.execute();
     const auto &ret = s.returned();
     if (ret.empty() || !ret.front())
@@ -235,18 +235,18 @@ int NuovoCodiceInserimento(db::Attachment &att)
     return codice;
 }
 
-int NuovoCodicePosizione(db::Attachment &att, db::Transaction &tra)
+int NuovoCodicePosizione(db::Attachment &, db::Transaction &tra)
 {
     const db::FieldValue v = db::queryValue(
-        att, tra, QStringLiteral("SELECT FIRST 1 CODICE FROM STOQUER ORDER BY CODICE DESC"));
+        tra, QStringLiteral("SELECT FIRST 1 CODICE FROM STOQUER ORDER BY CODICE DESC"));
     return v ? int(db::toInt64(*v).value_or(0)) + 1 : 1;
 }
 
-int MassimoCodice(db::Attachment &att, db::Transaction &tra)
+int MassimoCodice(db::Attachment &, db::Transaction &tra)
 {
     try {
         const db::FieldValue v = db::queryValue(
-            att, tra,
+            tra,
             joined({QStringLiteral("SELECT"), QStringLiteral("  MAX(CODICE) AS VALORE"), QStringLiteral("FROM"),
                     QStringLiteral("  STOQUER")}));
         return v ? int(db::toInt64(*v).value_or(0)) : 0;
@@ -284,22 +284,16 @@ int NuovoCodiceTraDatabase(db::Attachment &att, db::Transaction &tra, const QStr
     return qMax(m1, m2) + 1;
 }
 
-double NuovoCodiceCatena(db::Attachment &att, db::Transaction &tra)
+double NuovoCodiceCatena(db::Attachment &, db::Transaction &tra)
 {
     const db::FieldValue v = db::queryValue(
-        att, tra, joined({QStringLiteral("SELECT MAX(Codice2) FROM \"STOINT\""), QStringLiteral("WHERE Codice1=2000")}));
+        tra, joined({QStringLiteral("SELECT MAX(Codice2) FROM \"STOINT\""), QStringLiteral("WHERE Codice1=2000")}));
     if (!v)
         return 1;
     return std::floor(db::toDouble(*v).value_or(0)) + 1;
 }
 
-bool RiassegnaNumero(db::Attachment &att, db::Transaction &tra, int vecchio, int nuovo)
-{
-    platform::MessageBoxFeedback avvisi;
-    return RiassegnaNumero(att, tra, vecchio, nuovo, avvisi);
-}
-
-QStringList tabelleConCodice(db::Attachment &att, db::Transaction &tra, int nuovo)
+QStringList tabelleConCodice(db::Attachment &, db::Transaction &tra, int nuovo)
 {
     const QString n = QString::number(nuovo);
     const std::pair<QString, QString> verifiche[] = {
@@ -310,7 +304,7 @@ QStringList tabelleConCodice(db::Attachment &att, db::Transaction &tra, int nuov
     QStringList occupate;
     for (const auto &[from, tabella] : verifiche) {
         const db::FieldValue v =
-            db::queryValue(att, tra, joined({QStringLiteral("SELECT COALESCE(COUNT(*),0) TOT"), from}));
+            db::queryValue(tra, joined({QStringLiteral("SELECT COALESCE(COUNT(*),0) TOT"), from}));
         if (v && db::toInt64(*v).value_or(0) != 0)
             occupate << tabella;
     }
@@ -339,7 +333,7 @@ bool RiassegnaNumero(db::Attachment &att, db::Transaction &tra, int vecchio, int
     // chained query before it, which may equal this code: never that one.
     const auto annunciata = [&](int codice1) -> std::optional<double> {
         const db::FieldValue v = db::queryValue(
-            att, tra,
+            tra,
             QStringLiteral("SELECT FIRST 1 CONDIZIONE FROM STOINT WHERE CODICE1=%1 AND CODICE2='").arg(codice1) + o
                 + QStringLiteral("' AND MOSTRA=4 AND NOME='QUERY SUCCESSIVA' ORDER BY NUMERO"));
         bool ok = false;
@@ -363,7 +357,7 @@ bool RiassegnaNumero(db::Attachment &att, db::Transaction &tra, int vecchio, int
          QStringLiteral("WHERE CODICE1=0 AND CODICE2='") + o + QLatin1Char('\'')},
     };
     for (const QStringList &sql : aggiornamenti)
-        eseguiECommit(att, tra, joined(sql).trimmed());
+        eseguiECommit(tra, joined(sql).trimmed());
     return true;
 }
 
@@ -374,9 +368,9 @@ QString testoCodice2(double codice2)
     return QString::number(qint64(std::llround(codice2)));
 }
 
-std::vector<RigaStoInt> leggiStoInt(db::Attachment &att, db::Transaction &tra, int codice1, double codice2)
+std::vector<RigaStoInt> leggiStoInt(db::Attachment &, db::Transaction &tra, int codice1, double codice2)
 {
-    db::Statement s(att, tra,
+    db::Statement s(tra,
                     QStringLiteral("SELECT NUMERO, NOME, MOSTRA, CONDIZIONE FROM STOINT WHERE CODICE1=")
                         + QString::number(codice1) + QStringLiteral(" AND CODICE2=") + testoCodice2(codice2)
                         + QStringLiteral(" ORDER BY NUMERO"),
@@ -395,21 +389,21 @@ namespace {
 // fall together, so that a failing insert never leaves the key emptied in
 // the caller's transaction for a later commit to make final.
 template<typename Scrivi>
-void sostituisciRighe(db::Attachment &att, db::Transaction &tra, Scrivi scrivi)
+void sostituisciRighe(db::Transaction &tra, Scrivi scrivi)
 {
     tra.ensureStarted();
-    db::executeSql(att, tra, QStringLiteral("SAVEPOINT VARDOF_SOSTITUZIONE"));
+    db::executeSql(tra, QStringLiteral("SAVEPOINT VARDOF_SOSTITUZIONE"));
     try {
         scrivi();
     } catch (const db::Error &) {
         try {
-            db::executeSql(att, tra, QStringLiteral("ROLLBACK TO SAVEPOINT VARDOF_SOSTITUZIONE"));
+            db::executeSql(tra, QStringLiteral("ROLLBACK TO SAVEPOINT VARDOF_SOSTITUZIONE"));
         } catch (const db::Error &) {
             // The transaction itself is gone: nothing of the save survives it.
         }
         throw;
     }
-    db::executeSql(att, tra, QStringLiteral("RELEASE SAVEPOINT VARDOF_SOSTITUZIONE"));
+    db::executeSql(tra, QStringLiteral("RELEASE SAVEPOINT VARDOF_SOSTITUZIONE"));
     tra.commitRetaining();
 }
 
@@ -418,15 +412,15 @@ void sostituisciRighe(db::Attachment &att, db::Transaction &tra, Scrivi scrivi)
 void scriviStoInt(db::Attachment &att, db::Transaction &tra, int codice1, double codice2,
                   const std::vector<RigaStoInt> &righe)
 {
-    sostituisciRighe(att, tra, [&] { scriviStoIntSenzaCommit(att, tra, codice1, codice2, righe); });
+    sostituisciRighe(tra, [&] { scriviStoIntSenzaCommit(att, tra, codice1, codice2, righe); });
 }
 
-void scriviStoIntSenzaCommit(db::Attachment &att, db::Transaction &tra, int codice1, double codice2,
+void scriviStoIntSenzaCommit(db::Attachment &, db::Transaction &tra, int codice1, double codice2,
                              const std::vector<RigaStoInt> &righe)
 {
     const QString chiave = QString::number(codice1) + QStringLiteral(" AND CODICE2=") + testoCodice2(codice2);
-    db::executeSql(att, tra, QStringLiteral("DELETE FROM STOINT WHERE CODICE1=") + chiave);
-    db::Statement ins(att, tra,
+    db::executeSql(tra, QStringLiteral("DELETE FROM STOINT WHERE CODICE1=") + chiave);
+    db::Statement ins(tra,
                       QStringLiteral("INSERT INTO STOINT (CODICE1, CODICE2, NUMERO, NOME, MOSTRA, CONDIZIONE) "
                                      "VALUES (:C1, :C2, :NUMERO, :NOME, :MOSTRA, :CONDIZIONE)"));
     for (const RigaStoInt &r : righe) {
@@ -440,9 +434,9 @@ void scriviStoIntSenzaCommit(db::Attachment &att, db::Transaction &tra, int codi
     }
 }
 
-std::vector<RigaStoAsp> leggiStoAsp(db::Attachment &att, db::Transaction &tra, int codice1, double codice2)
+std::vector<RigaStoAsp> leggiStoAsp(db::Attachment &, db::Transaction &tra, int codice1, double codice2)
 {
-    db::Statement s(att, tra,
+    db::Statement s(tra,
                     QStringLiteral("SELECT NCAMPO, NOMECAMPO, DIM, VIS, POS, RAGGRUPPA FROM STOASP WHERE CODICE1=")
                         + QString::number(codice1) + QStringLiteral(" AND CODICE2=") + testoCodice2(codice2)
                         + QStringLiteral(" ORDER BY NCAMPO"),
@@ -459,15 +453,15 @@ std::vector<RigaStoAsp> leggiStoAsp(db::Attachment &att, db::Transaction &tra, i
 void scriviStoAsp(db::Attachment &att, db::Transaction &tra, int codice1, double codice2,
                   const std::vector<RigaStoAsp> &righe)
 {
-    sostituisciRighe(att, tra, [&] { scriviStoAspSenzaCommit(att, tra, codice1, codice2, righe); });
+    sostituisciRighe(tra, [&] { scriviStoAspSenzaCommit(att, tra, codice1, codice2, righe); });
 }
 
-void scriviStoAspSenzaCommit(db::Attachment &att, db::Transaction &tra, int codice1, double codice2,
+void scriviStoAspSenzaCommit(db::Attachment &, db::Transaction &tra, int codice1, double codice2,
                              const std::vector<RigaStoAsp> &righe)
 {
     const QString chiave = QString::number(codice1) + QStringLiteral(" AND CODICE2=") + testoCodice2(codice2);
-    db::executeSql(att, tra, QStringLiteral("DELETE FROM STOASP WHERE CODICE1=") + chiave);
-    db::Statement ins(att, tra,
+    db::executeSql(tra, QStringLiteral("DELETE FROM STOASP WHERE CODICE1=") + chiave);
+    db::Statement ins(tra,
                       QStringLiteral("INSERT INTO STOASP (CODICE1, CODICE2, NCAMPO, NOMECAMPO, DIM, VIS, POS, "
                                      "RAGGRUPPA) VALUES (:C1, :C2, :NCAMPO, :NOMECAMPO, :DIM, :VIS, :POS, :RAGGRUPPA)"));
     for (const RigaStoAsp &r : righe) {
@@ -483,10 +477,10 @@ void scriviStoAspSenzaCommit(db::Attachment &att, db::Transaction &tra, int codi
     }
 }
 
-void eliminaChiave(db::Attachment &att, db::Transaction &tra, const QString &tabella, int codice1, double codice2)
+void eliminaChiave(db::Attachment &, db::Transaction &tra, const QString &tabella, int codice1, double codice2)
 {
     tra.ensureStarted();
-    db::executeSql(att, tra,
+    db::executeSql(tra,
                    QStringLiteral("DELETE FROM \"") + tabella + QStringLiteral("\"\nWHERE (Codice1=")
                        + QString::number(codice1) + QStringLiteral(")AND\n(Codice2=") + testoCodice2(codice2)
                        + QLatin1Char(')'));

@@ -2,7 +2,7 @@
 
 #include <QSet>
 
-#include "QtPrinters.h"
+#include "platform/QtPrinters.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "platform/QtPrinters.h"
 #include "platform/ScriptedMessages.h"
 #include "platform/Services.h"
-#include "storedqueries/StoredQueryTables.h"
+#include "querystore/StoredQueryTables.h"
 #include "support/FbFixture.h"
 
 #include <gtest/gtest.h>
@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Tabelle, theClassificationStepRunsLast)
 {
     QStringList visti;
-    auto precedente = setPreparaClassificazioni([&](db::Attachment &a, db::Transaction &t) {
+    auto precedente = setPreparaClassificazioni([&](db::Attachment &a, db::Transaction &t, platform::RunFeedback &) {
         visti << (db::catalog::relationExists(a, t, QStringLiteral("STOQUER")) ? QStringLiteral("dopo")
                                                                                  : QStringLiteral("prima"));
     });
