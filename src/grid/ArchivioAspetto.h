@@ -11,7 +11,7 @@
 // with the server's message, except where a comment says otherwise: the
 // caller (the grid's opening, closing or menu action) reports them.
 
-#include "grid/Ordinamento.h"
+#include "grid/StatoOrdinamento.h"
 
 #include <QString>
 #include <QStringList>

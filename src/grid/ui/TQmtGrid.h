@@ -32,7 +32,7 @@
 // server's reason.
 
 #include "grid/ArchivioAspetto.h"
-#include "grid/Ordinamento.h"
+#include "grid/StatoOrdinamento.h"
 #include "grid/Ricerca.h"
 #include "grid/SorgenteDati.h"
 #include "grid/ui/TRQmtGridForm.h"
