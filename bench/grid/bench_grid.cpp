@@ -56,7 +56,7 @@ Misura cursoreNudo(db::Attachment &a)
     db::Transaction t(a);
     QElapsedTimer timer;
     timer.start();
-    db::Statement s(a, t, QStringLiteral("SELECT * FROM ") + kTabella, db::ParamStyle::AsWritten);
+    db::Statement s(t, QStringLiteral("SELECT * FROM ") + kTabella, db::ParamStyle::AsWritten);
     db::ResultSet rs = s.open();
     qint64 righe = 0;
     QString testo;
@@ -258,7 +258,7 @@ void preparaArchivio(const QString &path)
     grid::CreaTabelleAspetto(a);
     // Every measurement opens on the natural layout.
     db::Transaction t(a);
-    db::executeSql(a, t, QStringLiteral("DELETE FROM STOASP1 WHERE CODICEPROGETTO=526 AND CODICEUTENTE=1"));
+    db::executeSql(t, QStringLiteral("DELETE FROM STOASP1 WHERE CODICEPROGETTO=526 AND CODICEUTENTE=1"));
     t.commit();
 }
 
@@ -273,7 +273,7 @@ qint64 righeTabella(const QString &path)
 {
     db::Attachment a = db::Attachment::attach(path, bench::login());
     db::Transaction t(a);
-    return db::toInt64(*db::queryValue(a, t, QStringLiteral("SELECT COUNT(*) FROM ") + kTabella)).value_or(0);
+    return db::toInt64(*db::queryValue(t, QStringLiteral("SELECT COUNT(*) FROM ") + kTabella)).value_or(0);
 }
 
 } // namespace
