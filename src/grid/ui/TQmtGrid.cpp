@@ -656,11 +656,17 @@ void TQmtGrid::CercaSuCampoCorrente()
     // The search opens a statement again: its layout is stored first and
     // applied again when the dialog has closed.
     const bool riapre = m_sorgente->righeSulServer();
-    if (riapre)
-        SalvaAspetto();
     std::optional<MemoriaDialogo> memoria;
-    if (databaseImpostazioni())
-        memoria = archivio().leggiMemoria(chiave());
+    try {
+        if (riapre)
+            SalvaAspetto();
+        if (databaseImpostazioni())
+            memoria = archivio().leggiMemoria(chiave());
+    } catch (...) {
+        // No dialog: the owner stops waiting for the search to end.
+        emit OnFineRicerca(this);
+        throw;
+    }
     creaDialogo(m_ricerca.inizia(*m_sorgente, logica, personalizzati(), sqlIniziale()), memoria, logica);
     m_dialogo->exec();
     m_timer->stop();
@@ -752,8 +758,14 @@ void TQmtGrid::AnnullaRicerca()
     if (!m_sorgente)
         return;
     emit OnInizioRicerca(this);
-    SalvaAspetto();
-    m_ricerca.annulla(*m_sorgente, sqlIniziale());
+    try {
+        SalvaAspetto();
+        m_ricerca.annulla(*m_sorgente, sqlIniziale());
+    } catch (...) {
+        // The owner would otherwise keep waiting for the end.
+        emit OnFineRicerca(this);
+        throw;
+    }
     emit OnFineRicerca(this);
 }
 

@@ -34,7 +34,7 @@
 // operation the owner called (opening or closing the source, SalvaAspetto,
 // CaricaAspetto). What the user starts from the grid itself (menu, title
 // double-click, search dialog) is reported in a message box with the
-// server's reason.
+// server's reason; OnFineRicerca follows OnInizioRicerca also then.
 
 #include "grid/ArchivioAspetto.h"
 #include "grid/Ricerca.h"
