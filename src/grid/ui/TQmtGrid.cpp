@@ -5,22 +5,15 @@
 #include "grid/ModelloGriglia.h"
 #include "grid/RiscritturaSql.h"
 #include "grid/SorgenteDati.h"
-#include "platform/widgets/TEditData.h"
 #include "grid/ui/MenuGriglia.h"
 #include "grid/ui/TPQmtGridForm.h"
 #include "grid/ui/TRQmtGridForm.h"
 #include "platform/Messages.h"
 
-#include <QAction>
-#include <QCheckBox>
 #include <QColorDialog>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMouseEvent>
-#include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 
 #include <cstdlib>
