@@ -23,6 +23,7 @@
 #include "support/Databases.h"
 #include "support/Options.h"
 #include "support/Stop.h"
+#include "support/Usage.h"
 #include "support/ResultsFile.h"
 #include "support/Rounds.h"
 
@@ -56,7 +57,7 @@ Misura cursoreNudo(db::Attachment &a)
     db::Transaction t(a);
     QElapsedTimer timer;
     timer.start();
-    db::Statement s(a, t, QStringLiteral("SELECT * FROM ") + kTabella, db::ParamStyle::AsWritten);
+    db::Statement s(t, QStringLiteral("SELECT * FROM ") + kTabella, db::ParamStyle::AsWritten);
     db::ResultSet rs = s.open();
     qint64 righe = 0;
     QString testo;
@@ -258,7 +259,7 @@ void preparaArchivio(const QString &path)
     grid::CreaTabelleAspetto(a);
     // Every measurement opens on the natural layout.
     db::Transaction t(a);
-    db::executeSql(a, t, QStringLiteral("DELETE FROM STOASP1 WHERE CODICEPROGETTO=526 AND CODICEUTENTE=1"));
+    db::executeSql(t, QStringLiteral("DELETE FROM STOASP1 WHERE CODICEPROGETTO=526 AND CODICEUTENTE=1"));
     t.commit();
 }
 
@@ -273,7 +274,7 @@ qint64 righeTabella(const QString &path)
 {
     db::Attachment a = db::Attachment::attach(path, bench::login());
     db::Transaction t(a);
-    return db::toInt64(*db::queryValue(a, t, QStringLiteral("SELECT COUNT(*) FROM ") + kTabella)).value_or(0);
+    return db::toInt64(*db::queryValue(t, QStringLiteral("SELECT COUNT(*) FROM ") + kTabella)).value_or(0);
 }
 
 } // namespace
@@ -301,6 +302,7 @@ int main(int argc, char **argv)
     }
 
     const qint64 righe = righeTabella(path);
+    const QString caricoPrima = bench::loadAverages();
     // Warm the page cache once.
     esegui(QStringLiteral("cursore"), path);
 
@@ -310,9 +312,23 @@ int main(int argc, char **argv)
         bench::alternatingRounds<Misura>(varianti, rounds, [&](const QString &v) { return esegui(v, path); });
     misure[QStringLiteral("scorri")].push_back(esegui(QStringLiteral("scorri"), path));
 
-    auto riga = [&](const QString &v, const QString &descrizione) { return bench::screenRow(descrizione, misure[v]); };
+    const QString caricoDopo = bench::loadAverages();
+
+    const double cursore = bench::medianOf(misure[QStringLiteral("cursore")], &Misura::ms);
+    // Each time also as a multiple of the bare cursor's of the same run: on
+    // a shared machine only the ratio compares from one run to the next.
+    auto riga = [&](const QString &v, const QString &descrizione) {
+        const std::vector<Misura> &m = misure[v];
+        const double ms = bench::medianOf(m, &Misura::ms);
+        return QStringLiteral("| %1 | %2 | %3 | %4 | %5 |\n")
+            .arg(descrizione)
+            .arg(m.empty() ? 0 : m.back().rows)
+            .arg(ms, 0, 'f', 1)
+            .arg(cursore > 0 ? ms / cursore : 0, 0, 'f', 2)
+            .arg(bench::medianOf(m, &Misura::rssKb));
+    };
     const double griglia = bench::medianOf(misure[QStringLiteral("griglia")], &Misura::ms);
-    const double obiettivo = 2 * bench::medianOf(misure[QStringLiteral("cursore")], &Misura::ms) + 20;
+    const double obiettivo = 2 * cursore + 20;
 
     QString md;
     md += QStringLiteral("## Data grid: opening to the first screen painted, title sort\n\n");
@@ -325,13 +341,13 @@ int main(int argc, char **argv)
                          "Each measurement in a child process of its own (resident memory is that process's VmRSS "
                          "right after, Qt, engine and client library included); median of %4 alternating rounds. "
                          "The process has painted text before the clock starts, as the owner's window has. "
-                         "Measured while other builds ran on the machine (load average 6 to 8), so the figures "
-                         "are those of a busy machine. Run: `build/bench/grid/bench_grid --archivio "
+                         "Load average %5 before, %6 after. Run: `build/bench/grid/bench_grid --archivio "
                          "/tmp/grid-host1m/dati/archivio.fdb --results bench/RESULTS.md`.\n\n")
               .arg(bench::machineDescription(), kTabella)
               .arg(righe)
-              .arg(rounds);
-    md += QStringLiteral("| what | rows read | ms | resident KB |\n|---|---:|---:|---:|\n");
+              .arg(rounds)
+              .arg(caricoPrima, caricoDopo);
+    md += QStringLiteral("| what | rows read | ms (median) | x bare cursor | resident KB |\n|---|---:|---:|---:|---:|\n");
     md += riga(QStringLiteral("cursore"),
                QStringLiteral("bare cursor: SELECT * FROM %1, first %2 rows as text").arg(kTabella).arg(kPrimoBlocco));
     md += riga(QStringLiteral("griglia"), QStringLiteral("grid: SELECT * FROM %1, opening to the first screen").arg(kTabella));

@@ -146,8 +146,8 @@ bool CreaTabelleAspetto(db::Attachment &impostazioni)
         {QStringLiteral("TABX"), creazioneTabx()},
     };
     for (const auto &[nome, creazione] : tabelle) {
-        if (!db::queryValue(impostazioni, tra, esistenza(nome))) {
-            db::executeSql(impostazioni, tra, creazione.join(QLatin1Char('\n')));
+        if (!db::queryValue(tra, esistenza(nome))) {
+            db::executeSql(tra, creazione.join(QLatin1Char('\n')));
             create = true;
         }
     }
@@ -210,7 +210,7 @@ std::vector<RigaAspetto> ArchivioAspetto::leggi(const ChiaveAspetto &chiave, boo
     sql << righeChiave(chiave);
     if (perPosizione)
         sql << QStringLiteral("ORDER BY Posizione");
-    db::Statement st(m_db, tra, sql.join(QLatin1Char('\n')), db::ParamStyle::AsWritten);
+    db::Statement st(tra, sql.join(QLatin1Char('\n')), db::ParamStyle::AsWritten);
     db::ResultSet rs = st.open();
     std::vector<RigaAspetto> righe;
     while (rs.next())
@@ -227,7 +227,7 @@ void ArchivioAspetto::scrivi(const ChiaveAspetto &chiave, const std::vector<Colo
     {
         QStringList sql{QStringLiteral("SELECT * FROM \"%1\"").arg(m_aspetto)};
         sql << righeChiave(chiave) << QStringLiteral("ORDER BY Posizione");
-        db::Statement st(m_db, tra, sql.join(QLatin1Char('\n')), db::ParamStyle::AsWritten);
+        db::Statement st(tra, sql.join(QLatin1Char('\n')), db::ParamStyle::AsWritten);
         for (const db::Column &c : st.columns()) {
             const QString nome = c.alias.isEmpty() ? c.name : c.alias;
             if (nome == QLatin1String("NOMECAMPO"))
@@ -240,7 +240,7 @@ void ArchivioAspetto::scrivi(const ChiaveAspetto &chiave, const std::vector<Colo
     }
     QStringList cancella{QStringLiteral("DELETE FROM \"%1\"").arg(m_aspetto)};
     cancella << righeChiave(chiave);
-    db::executeSql(m_db, tra, cancella.join(QLatin1Char('\n')));
+    db::executeSql(tra, cancella.join(QLatin1Char('\n')));
 
     const QStringList inserisci{
         QStringLiteral("INSERT INTO %1(").arg(m_aspetto),
@@ -253,7 +253,7 @@ void ArchivioAspetto::scrivi(const ChiaveAspetto &chiave, const std::vector<Colo
         QStringLiteral(":POSIZIONE,"), QStringLiteral(":NOMECOLONNA,"), QStringLiteral(":ORDINAMENTO,"),
         QStringLiteral(":VISIBILE,"), QStringLiteral(":COLORECOLONNA,"), QStringLiteral(":ORIGINE"),
         QStringLiteral(")")};
-    db::Statement st(m_db, tra, inserisci.join(QLatin1Char('\n')));
+    db::Statement st(tra, inserisci.join(QLatin1Char('\n')));
     for (size_t i = 0; i < colonne.size(); ++i) {
         const ColonnaAttuale &c = colonne[i];
         const QString nome = c.nomeCampo.left(lunghezzaNome).toUpper();
@@ -285,7 +285,7 @@ ModoOrdinamento ArchivioAspetto::leggiModo(const ChiaveAspetto &chiave) const
     QStringList sql{QStringLiteral("SELECT * FROM \"%1\"").arg(m_aspetto)};
     sql << righeChiave(chiave) << QStringLiteral("AND (Ordinamento IS NOT NULL)")
         << QStringLiteral("AND (ABS(Ordinamento)>'2')");
-    db::Statement st(m_db, tra, sql.join(QLatin1Char('\n')), db::ParamStyle::AsWritten);
+    db::Statement st(tra, sql.join(QLatin1Char('\n')), db::ParamStyle::AsWritten);
     db::ResultSet rs = st.open();
     return rs.next() ? ModoOrdinamento::Multiplo : ModoOrdinamento::Singolo;
 }
@@ -316,7 +316,7 @@ Impostazioni ArchivioAspetto::leggiImpostazioni(int utente, int progetto) const
     const QStringList sql{QStringLiteral("SELECT * FROM \"%1\"").arg(m_impostazioni),
                           QStringLiteral("WHERE (CodiceUtente=%1)").arg(utente),
                           QStringLiteral("AND (CodiceProgetto=%1)").arg(progetto)};
-    db::Statement st(m_db, tra, sql.join(QLatin1Char('\n')), db::ParamStyle::AsWritten);
+    db::Statement st(tra, sql.join(QLatin1Char('\n')), db::ParamStyle::AsWritten);
     db::ResultSet rs = st.open();
     if (rs.next()) {
         auto colore = [&](const char *nome, int predefinito) {
@@ -340,7 +340,7 @@ bool ArchivioAspetto::memorizzazioneDisabilitata(int utente) const noexcept
                               QStringLiteral("  TABX"), QStringLiteral("WHERE"),
                               QStringLiteral("  NOME='DisabilitaMemPosGriglie'"), QStringLiteral("  AND"),
                               QStringLiteral("  UTENTE=%1").arg(utente)};
-        db::Statement st(m_db, tra, sql.join(QLatin1Char('\n')), db::ParamStyle::AsWritten);
+        db::Statement st(tra, sql.join(QLatin1Char('\n')), db::ParamStyle::AsWritten);
         db::ResultSet rs = st.open();
         if (!rs.next())
             return false;
@@ -357,7 +357,7 @@ std::optional<MemoriaDialogo> ArchivioAspetto::leggiMemoria(const ChiaveAspetto 
     db::Transaction tra(m_db);
     QStringList sql{QStringLiteral("SELECT * FROM \"%1\"").arg(m_posizioni)};
     sql << righeChiave(chiave);
-    db::Statement st(m_db, tra, sql.join(QLatin1Char('\n')), db::ParamStyle::AsWritten);
+    db::Statement st(tra, sql.join(QLatin1Char('\n')), db::ParamStyle::AsWritten);
     db::ResultSet rs = st.open();
     if (!rs.next())
         return std::nullopt;
@@ -370,6 +370,55 @@ std::optional<MemoriaDialogo> ArchivioAspetto::leggiMemoria(const ChiaveAspetto 
     return m;
 }
 
+namespace {
+
+// The update of an existing memory row, or the insert of a new one, from
+// the columns the table has: one line each.
+QStringList scritturaMemoria(const QString &tabella, const QStringList &colonne, bool aggiorna,
+                             const ChiaveAspetto &chiave)
+{
+    const auto virgola = [&](int i) { return i + 1 < colonne.size() ? QStringLiteral(",") : QString(); };
+    QStringList sql;
+    if (aggiorna) {
+        sql << QStringLiteral("UPDATE \"%1\"").arg(tabella) << QStringLiteral("SET");
+        for (int i = 0; i < colonne.size(); ++i)
+            sql << colonne[i] + QStringLiteral("=:") + colonne[i] + virgola(i);
+        sql << righeChiave(chiave);
+        return sql;
+    }
+    sql << QStringLiteral("INSERT INTO \"%1\"").arg(tabella) << QStringLiteral("(");
+    for (int i = 0; i < colonne.size(); ++i)
+        sql << colonne[i] + virgola(i);
+    sql << QStringLiteral(")") << QStringLiteral("VALUES") << QStringLiteral("(");
+    for (int i = 0; i < colonne.size(); ++i)
+        sql << QLatin1Char(':') + colonne[i] + virgola(i);
+    sql << QStringLiteral(")");
+    return sql;
+}
+
+// What column `colonna` of the memory row gets: the key, the dialog's
+// values, or what it held (NULL on an insert).
+db::FieldValue valoreMemoria(const QString &colonna, const ChiaveAspetto &chiave, const MemoriaDialogo &memoria,
+                             const db::FieldValue &precedente)
+{
+    const std::pair<const char *, db::FieldValue> valori[] = {
+        {"CODICEPROGETTO", db::Value(qint64(chiave.progetto))},
+        {"CODICESITUAZIONE", db::Value(qint64(chiave.situazione))},
+        {"CODICEUTENTE", db::Value(qint64(chiave.utente))},
+        {"POSX", db::Value(qint64(memoria.posX))},
+        {"POSY", db::Value(qint64(memoria.posY))},
+        {"INFO3", db::Value(qint64(memoria.tipo))},
+        {"INFO4", db::Value(qint64(memoria.upper ? 1 : 0))},
+        {"INFO1", db::Value(double(memoria.ordine))},
+    };
+    for (const auto &[nome, valore] : valori)
+        if (colonna == QLatin1String(nome))
+            return valore;
+    return precedente;
+}
+
+} // namespace
+
 bool ArchivioAspetto::scriviMemoria(const ChiaveAspetto &chiave, const MemoriaDialogo &memoria) const
 {
     const std::optional<MemoriaDialogo> attuale = leggiMemoria(chiave);
@@ -380,58 +429,24 @@ bool ArchivioAspetto::scriviMemoria(const ChiaveAspetto &chiave, const MemoriaDi
     lettura << righeChiave(chiave);
     QStringList colonne;
     {
-        db::Statement st(m_db, tra, lettura.join(QLatin1Char('\n')), db::ParamStyle::AsWritten);
+        db::Statement st(tra, lettura.join(QLatin1Char('\n')), db::ParamStyle::AsWritten);
         for (const db::Column &c : st.columns())
             colonne << (c.alias.isEmpty() ? c.name : c.alias);
     }
-    QStringList sql;
-    if (attuale) {
-        sql << QStringLiteral("UPDATE \"%1\"").arg(m_posizioni) << QStringLiteral("SET");
-        for (int i = 0; i < colonne.size(); ++i)
-            sql << colonne[i] + QStringLiteral("=:") + colonne[i] + (i + 1 < colonne.size() ? QStringLiteral(",") : QString());
-        sql << righeChiave(chiave);
-    } else {
-        sql << QStringLiteral("INSERT INTO \"%1\"").arg(m_posizioni) << QStringLiteral("(");
-        for (int i = 0; i < colonne.size(); ++i)
-            sql << colonne[i] + (i + 1 < colonne.size() ? QStringLiteral(",") : QString());
-        sql << QStringLiteral(")") << QStringLiteral("VALUES") << QStringLiteral("(");
-        for (int i = 0; i < colonne.size(); ++i)
-            sql << QLatin1Char(':') + colonne[i] + (i + 1 < colonne.size() ? QStringLiteral(",") : QString());
-        sql << QStringLiteral(")");
-    }
-    db::Statement st(m_db, tra, sql.join(QLatin1Char('\n')));
+    db::Statement st(tra, scritturaMemoria(m_posizioni, colonne, attuale.has_value(), chiave).join(QLatin1Char('\n')));
     // Columns this grid never writes keep what they hold on an update: read
     // them first; an insert leaves them NULL.
     std::vector<db::FieldValue> precedenti(size_t(colonne.size()));
     if (attuale) {
-        db::Statement vecchia(m_db, tra, lettura.join(QLatin1Char('\n')), db::ParamStyle::AsWritten);
+        db::Statement vecchia(tra, lettura.join(QLatin1Char('\n')), db::ParamStyle::AsWritten);
         db::ResultSet rs = vecchia.open();
         if (rs.next())
             for (int i = 0; i < colonne.size(); ++i)
                 precedenti[size_t(i)] = rs.value(i);
     }
-    for (int i = 0; i < colonne.size(); ++i) {
-        const QString &c = colonne[i];
-        db::FieldValue v = precedenti[size_t(i)];
-        if (c == QLatin1String("CODICEPROGETTO"))
-            v = db::Value(qint64(chiave.progetto));
-        else if (c == QLatin1String("CODICESITUAZIONE"))
-            v = db::Value(qint64(chiave.situazione));
-        else if (c == QLatin1String("CODICEUTENTE"))
-            v = db::Value(qint64(chiave.utente));
-        else if (c == QLatin1String("POSX"))
-            v = db::Value(qint64(memoria.posX));
-        else if (c == QLatin1String("POSY"))
-            v = db::Value(qint64(memoria.posY));
-        else if (c == QLatin1String("INFO3"))
-            v = db::Value(qint64(memoria.tipo));
-        else if (c == QLatin1String("INFO4"))
-            v = db::Value(qint64(memoria.upper ? 1 : 0));
-        else if (c == QLatin1String("INFO1"))
-            v = db::Value(double(memoria.ordine));
-        if (st.hasParam(c))
-            st.setParam(c, v);
-    }
+    for (int i = 0; i < colonne.size(); ++i)
+        if (st.hasParam(colonne[i]))
+            st.setParam(colonne[i], valoreMemoria(colonne[i], chiave, memoria, precedenti[size_t(i)]));
     st.execute();
     tra.commit();
     return true;
@@ -442,10 +457,10 @@ void ArchivioAspetto::ripristinaBase(const ChiaveAspetto &chiave) const
     db::Transaction tra(m_db);
     QStringList aspetto{QStringLiteral("DELETE FROM \"%1\"").arg(m_aspetto)};
     aspetto << righeChiave(chiave);
-    db::executeSql(m_db, tra, aspetto.join(QLatin1Char('\n')));
+    db::executeSql(tra, aspetto.join(QLatin1Char('\n')));
     QStringList posizioni{QStringLiteral("DELETE FROM STOPOS1"), QStringLiteral("WHERE")};
     posizioni << righeChiaveMaiuscole(chiave);
-    db::executeSql(m_db, tra, posizioni.join(QLatin1Char('\n')));
+    db::executeSql(tra, posizioni.join(QLatin1Char('\n')));
     tra.commit();
 }
 
@@ -474,7 +489,7 @@ QStringList Personalizzazione::selezione() const
 
 std::vector<RigaPersonalizzazione> Personalizzazione::carica()
 {
-    db::Statement st(m_db, *m_tra, selezione().join(QLatin1Char('\n')), db::ParamStyle::AsWritten);
+    db::Statement st(*m_tra, selezione().join(QLatin1Char('\n')), db::ParamStyle::AsWritten);
     QStringList campi;
     for (const db::Column &c : st.columns())
         campi << (c.alias.isEmpty() ? c.name : c.alias);
@@ -502,7 +517,7 @@ void Personalizzazione::aggiorna(const RigaPersonalizzazione &riga)
 {
     if (m_update.isEmpty())
         carica();
-    db::Statement st(m_db, *m_tra, m_update.join(QLatin1Char('\n')));
+    db::Statement st(*m_tra, m_update.join(QLatin1Char('\n')));
     st.setParam(QStringLiteral("NOMECAMPO"), valore(riga.nomeCampo));
     st.setParam(QStringLiteral("NOMECOLONNA"), valore(riga.nomeColonna));
     st.setParam(QStringLiteral("COLORECOLONNA"), valore(riga.colore));
@@ -553,7 +568,7 @@ QList<int> CopiaAspetto::utenti()
                           QStringLiteral("  CODICESITUAZIONE=") + num(m_chiave.situazione), QStringLiteral("  AND"),
                           QStringLiteral("  CODICEUTENTE<>") + num(m_chiave.utente), QStringLiteral("ORDER BY"),
                           QStringLiteral("  CODICEUTENTE")};
-    db::Statement st(m_db, *m_tra, sql.join(QLatin1Char('\n')), db::ParamStyle::AsWritten);
+    db::Statement st(*m_tra, sql.join(QLatin1Char('\n')), db::ParamStyle::AsWritten);
     db::ResultSet rs = st.open();
     QList<int> utenti;
     while (rs.next())
@@ -566,7 +581,7 @@ void CopiaAspetto::azzera()
 {
     QStringList sql{QStringLiteral("DELETE FROM STOASP1"), QStringLiteral("WHERE")};
     sql << righeChiaveMaiuscole(m_chiave);
-    db::executeSql(m_db, *m_tra, sql.join(QLatin1Char('\n')));
+    db::executeSql(*m_tra, sql.join(QLatin1Char('\n')));
 }
 
 void CopiaAspetto::copiaDa(int utente)
@@ -584,7 +599,7 @@ void CopiaAspetto::copiaDa(int utente)
         QStringLiteral("  CODICESITUAZIONE=") + num(m_chiave.situazione), QStringLiteral("  AND"),
         QStringLiteral("  CODICEUTENTE=") + num(utente), QStringLiteral("  AND"),
         QStringLiteral("  CODICEPROGETTO=") + num(m_chiave.progetto)};
-    db::executeSql(m_db, *m_tra, sql.join(QLatin1Char('\n')));
+    db::executeSql(*m_tra, sql.join(QLatin1Char('\n')));
 }
 
 void CopiaAspetto::conferma()
@@ -615,8 +630,8 @@ QStringList pulizia(const QString &tabella, int utente, const std::optional<QStr
     return sql;
 }
 
-EsitoPulizia pulisciAspetti(db::Attachment &att, db::Transaction &tra, int utente,
-                            const std::optional<QString> &progetto, const std::optional<QString> &situazione)
+EsitoPulizia pulisciAspetti(db::Transaction &tra, int utente, const std::optional<QString> &progetto,
+                            const std::optional<QString> &situazione)
 {
     EsitoPulizia esito;
     // An archive whose grids never stored a layout has neither table: there
@@ -633,10 +648,10 @@ EsitoPulizia pulisciAspetti(db::Attachment &att, db::Transaction &tra, int utent
                                   QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT CODICEPROGETTO, "
                                                  "CODICESITUAZIONE FROM STOASP1"));
             conta << QStringLiteral(")");
-            const db::FieldValue n = db::queryValue(att, tra, conta.join(QLatin1Char('\n')));
+            const db::FieldValue n = db::queryValue(tra, conta.join(QLatin1Char('\n')));
             esito.aspetti = n ? db::toInt64(*n).value_or(0) : 0;
         }
-        db::Statement st(att, tra, sql.join(QLatin1Char('\n')), db::ParamStyle::AsWritten);
+        db::Statement st(tra, sql.join(QLatin1Char('\n')), db::ParamStyle::AsWritten);
         st.execute();
         if (tabella == QLatin1String("STOPOS1"))
             esito.ricerche = st.rowsAffected();
@@ -645,13 +660,9 @@ EsitoPulizia pulisciAspetti(db::Attachment &att, db::Transaction &tra, int utent
     return esito;
 }
 
-} // namespace vardof::grid
-
-namespace vardof::grid {
-
-QStringList vociUtenti(db::Attachment &utenti, db::Transaction &tra)
+QStringList vociUtenti(db::Transaction &tra)
 {
-    db::Statement st(utenti, tra, QStringLiteral("SELECT CODICE, NOMEUTENTE FROM UTENTI ORDER BY NOMEUTENTE"),
+    db::Statement st(tra, QStringLiteral("SELECT CODICE, NOMEUTENTE FROM UTENTI ORDER BY NOMEUTENTE"),
                      db::ParamStyle::AsWritten);
     db::ResultSet rs = st.open();
     QStringList voci;

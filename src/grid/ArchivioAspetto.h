@@ -11,7 +11,7 @@
 // with the server's message, except where a comment says otherwise: the
 // caller (the grid's opening, closing or menu action) reports them.
 
-#include "grid/Ordinamento.h"
+#include "grid/StatoOrdinamento.h"
 
 #include <QString>
 #include <QStringList>
@@ -241,8 +241,8 @@ struct EsitoPulizia
 };
 
 // Deletes the STOASP1 and STOPOS1 rows of a user in `tra` and commits it.
-EsitoPulizia pulisciAspetti(db::Attachment &att, db::Transaction &tra, int utente,
-                            const std::optional<QString> &progetto, const std::optional<QString> &situazione);
+EsitoPulizia pulisciAspetti(db::Transaction &tra, int utente, const std::optional<QString> &progetto,
+                            const std::optional<QString> &situazione);
 
 } // namespace vardof::grid
 
@@ -250,6 +250,6 @@ namespace vardof::grid {
 
 // The entries of the cleanup's user list, "CODICE - NOMEUTENTE", from the
 // host's user table in alphabetical order of the names.
-QStringList vociUtenti(db::Attachment &utenti, db::Transaction &tra);
+QStringList vociUtenti(db::Transaction &tra);
 
 } // namespace vardof::grid

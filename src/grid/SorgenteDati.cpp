@@ -65,6 +65,16 @@ int SorgenteDati::indiceCampo(const QString &nome) const
     return -1;
 }
 
+std::vector<db::Column> SorgenteDati::descrivi(const QString &) const
+{
+    return {};
+}
+
+bool SorgenteDati::riapriCon(const QString &)
+{
+    return false;
+}
+
 // ---- statement -----------------------------------------------------------------
 
 SorgenteQuery::SorgenteQuery(QObject *parent)
@@ -90,7 +100,7 @@ void SorgenteQuery::apri()
     if (!m_att || !m_tra)
         throw db::Error(QStringLiteral("La sorgente dati non è collegata a un database"));
     try {
-        m_statement = std::make_unique<db::Statement>(*m_att, *m_tra, testo(),
+        m_statement = std::make_unique<db::Statement>(*m_tra, testo(),
                                                       m_parametri.empty() ? db::ParamStyle::AsWritten
                                                                           : db::ParamStyle::Named);
         for (const auto &[nome, valore] : m_parametri)
@@ -114,6 +124,14 @@ void SorgenteQuery::chiudi() noexcept
     m_righe.clear();
     m_colonne.clear();
     m_fine = true;
+}
+
+bool SorgenteQuery::riapriCon(const QString &testo)
+{
+    close();
+    setTesto(testo);
+    open();
+    return true;
 }
 
 int SorgenteQuery::fetchMore(int count)
@@ -157,7 +175,7 @@ std::vector<db::Column> SorgenteQuery::descrivi(const QString &testo) const
 {
     if (!m_att || !m_tra)
         return {};
-    db::Statement st(*m_att, *m_tra, testo, db::ParamStyle::AsWritten);
+    db::Statement st(*m_tra, testo, db::ParamStyle::AsWritten);
     return st.columns();
 }
 

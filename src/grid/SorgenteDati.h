@@ -11,6 +11,12 @@
 // TabellaMemoria holds its rows in memory, with a record filter and a sort
 // on field names.
 //
+// A grid searches and sorts through the virtual functions below, never by
+// the kind of its source: a statement answers by its text (rewritten and
+// run again on the server), rows in memory by their record filter and
+// their sort. Each source takes the requests it understands and leaves the
+// others alone, so the grid can make both.
+//
 // Failures: open() and fetchMore() of a statement throw db::Error with the
 // server's message; the source is then closed.
 
@@ -74,6 +80,33 @@ public:
     virtual int fetchMore(int count) = 0;
     virtual db::FieldValue value(int row, int column) const = 0;
 
+    // ---- what a grid asks of its source ----------------------------------------
+    // Whether the rows stay on the server behind a statement: the grid then
+    // searches and sorts by rewriting the statement, and compares values as
+    // the column's type. Otherwise every row is here and the grid filters
+    // and sorts them in place, comparing their text.
+    virtual bool righeSulServer() const { return false; }
+    // The statement line by line, where it runs, and the result fields of a
+    // text without running it; none of them for rows held here.
+    virtual QStringList righeIstruzione() const { return {}; }
+    QString testo() const { return righeIstruzione().join(QLatin1Char('\n')); }
+    virtual void setTesto(const QString &) {}
+    virtual db::Attachment *attachment() const { return nullptr; }
+    virtual db::Transaction *transaction() const { return nullptr; }
+    virtual std::vector<db::Column> descrivi(const QString &sql) const;
+    // A statement is closed, takes `sql` and is opened again: true then
+    // (its rows and the view's current cell start over). Rows held here
+    // stay as they are: false.
+    virtual bool riapriCon(const QString &sql);
+    // The record filter and the sort of rows held here; a statement has
+    // its search and its order in its text and ignores them.
+    using Filtro = std::function<bool(const std::vector<db::FieldValue> &)>;
+    virtual void setFiltro(Filtro) {}
+    virtual void setFiltroAttivo(bool) {}
+    // Sorts on the named fields (case-insensitive text); an empty list
+    // gives the stored order back.
+    virtual void ordina(const QStringList &, bool) {}
+
 signals:
     void aperta();
     void chiusa();
@@ -96,12 +129,14 @@ public:
     ~SorgenteQuery() override;
 
     Tipo tipo() const override { return Query; }
+    bool righeSulServer() const override { return true; }
 
     // The statement text, line by line; the grid adds its lines to it.
     QStringList &SQL() { return m_sql; }
     const QStringList &SQL() const { return m_sql; }
-    QString testo() const { return m_sql.join(QLatin1Char('\n')); }
-    void setTesto(const QString &testo) { m_sql = testo.split(QLatin1Char('\n')); }
+    QStringList righeIstruzione() const override { return m_sql; }
+    void setTesto(const QString &testo) override { m_sql = testo.split(QLatin1Char('\n')); }
+    bool riapriCon(const QString &testo) override;
 
     void attach(db::Attachment &att, db::Transaction &tra);
     // Values of the ":NAME" parameters of the text, bound at the next
@@ -109,8 +144,8 @@ public:
     // exactly as written.
     void setParametri(std::vector<std::pair<QString, db::FieldValue>> parametri) { m_parametri = std::move(parametri); }
     const std::vector<std::pair<QString, db::FieldValue>> &parametri() const { return m_parametri; }
-    db::Attachment *attachment() const { return m_att; }
-    db::Transaction *transaction() const { return m_tra; }
+    db::Attachment *attachment() const override { return m_att; }
+    db::Transaction *transaction() const override { return m_tra; }
 
     int columnCount() const override { return int(m_colonne.size()); }
     const db::Column &colonna(int i) const override { return m_colonne.at(size_t(i)); }
@@ -122,7 +157,7 @@ public:
     size_t byteRighe() const { return m_righe.bytes(); }
 
     // The result fields of a statement text, without running it.
-    std::vector<db::Column> descrivi(const QString &testo) const;
+    std::vector<db::Column> descrivi(const QString &testo) const override;
 
 protected:
     void apri() override;
@@ -152,12 +187,10 @@ public:
     void svuota();
 
     // A record filter over the stored rows (by their index); applied while on.
-    void setFiltro(std::function<bool(const std::vector<db::FieldValue> &)> filtro) { m_filtro = std::move(filtro); }
-    void setFiltroAttivo(bool attivo);
+    void setFiltro(Filtro filtro) override { m_filtro = std::move(filtro); }
+    void setFiltroAttivo(bool attivo) override;
     bool filtroAttivo() const { return m_filtroAttivo; }
-    // Sorts on the named fields (case-insensitive text); an empty list gives
-    // the stored order back.
-    void ordina(const QStringList &campi, bool decrescente);
+    void ordina(const QStringList &campi, bool decrescente) override;
 
     int columnCount() const override { return int(m_colonne.size()); }
     const db::Column &colonna(int i) const override { return m_colonne.at(size_t(i)); }
@@ -175,7 +208,7 @@ private:
     std::vector<db::Column> m_colonne;
     std::vector<std::vector<db::FieldValue>> m_righe;
     std::vector<int> m_vista;
-    std::function<bool(const std::vector<db::FieldValue> &)> m_filtro;
+    Filtro m_filtro;
     bool m_filtroAttivo = false;
     QStringList m_ordine;
     bool m_decrescente = false;

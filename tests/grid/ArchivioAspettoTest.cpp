@@ -27,7 +27,7 @@ protected:
     qint64 conta(const QString &sql)
     {
         db::Transaction t(att());
-        return db::toInt64(*db::queryValue(att(), t, sql)).value_or(-1);
+        return db::toInt64(*db::queryValue(t, sql)).value_or(-1);
     }
 };
 
@@ -300,7 +300,7 @@ TEST_F(Archivio, dialogMemoryKeepsTheColumnsItNeverWrites)
     exec("INSERT INTO STOPOS1 (CODICEPROGETTO, CODICESITUAZIONE, CODICEUTENTE, POSX, INFO5) VALUES (526, 3, 2, 1, 'X')");
     ArchivioAspetto(att()).scriviMemoria({526, 3, 2}, {5, 6, 1, true, 2});
     db::Transaction t(att());
-    EXPECT_EQ(db::toText(db::queryValue(att(), t, "SELECT INFO5 FROM STOPOS1")), "X");
+    EXPECT_EQ(db::toText(db::queryValue(t, "SELECT INFO5 FROM STOPOS1")), "X");
 }
 
 TEST_F(Archivio, resetRemovesLayoutAndDialogMemoryOfThatGridOnly)
@@ -382,11 +382,11 @@ TEST_P(Pulizia, deletesTheUsersRowsAsLimited)
                 a.scriviMemoria({progetto, situazione, utente}, {});
             }
     db::Transaction t(att(), {QStringLiteral("isc_tpb_concurrency"), QStringLiteral("isc_tpb_nowait")});
-    pulisciAspetti(att(), t, 12, GetParam().progetto, GetParam().situazione);
+    pulisciAspetti(t, 12, GetParam().progetto, GetParam().situazione);
     db::Transaction r(att());
-    EXPECT_EQ(db::toInt64(*db::queryValue(att(), r, "SELECT COUNT(*) FROM STOASP1")), GetParam().restanti);
-    EXPECT_EQ(db::toInt64(*db::queryValue(att(), r, "SELECT COUNT(*) FROM STOPOS1")), GetParam().restanti);
-    EXPECT_EQ(db::toInt64(*db::queryValue(att(), r, "SELECT COUNT(*) FROM STOASP1 WHERE CODICEUTENTE=13")), 4);
+    EXPECT_EQ(db::toInt64(*db::queryValue(r, "SELECT COUNT(*) FROM STOASP1")), GetParam().restanti);
+    EXPECT_EQ(db::toInt64(*db::queryValue(r, "SELECT COUNT(*) FROM STOPOS1")), GetParam().restanti);
+    EXPECT_EQ(db::toInt64(*db::queryValue(r, "SELECT COUNT(*) FROM STOASP1 WHERE CODICEUTENTE=13")), 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Pulizia,
@@ -406,7 +406,7 @@ TEST_F(PuliziaSenzaAspetti, archiveWithoutLayoutTablesIsCleanAlready)
          {std::pair<std::optional<QString>, std::optional<QString>>{std::nullopt, std::nullopt},
           {QStringLiteral("526"), QStringLiteral("3")}}) {
         db::Transaction t(att(), {QStringLiteral("isc_tpb_concurrency"), QStringLiteral("isc_tpb_nowait")});
-        EXPECT_NO_THROW(pulisciAspetti(att(), t, 12, progetto, situazione));
+        EXPECT_NO_THROW(pulisciAspetti(t, 12, progetto, situazione));
     }
 }
 
@@ -415,7 +415,7 @@ TEST_F(Archivio, cleanupRefusesATextThatIsNoNumberAndDeletesNothing)
     const ArchivioAspetto a(att());
     a.scrivi({526, 1, 12}, {colonna("codice", 60)}, {});
     db::Transaction t(att());
-    EXPECT_THROW(pulisciAspetti(att(), t, 12, QStringLiteral("x' OR 1=1 --"), std::nullopt), db::Error);
+    EXPECT_THROW(pulisciAspetti(t, 12, QStringLiteral("x' OR 1=1 --"), std::nullopt), db::Error);
     t.rollback();
     EXPECT_EQ(a.leggi({526, 1, 12}).size(), 1u);
 }

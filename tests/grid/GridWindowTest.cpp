@@ -599,3 +599,43 @@ TEST_F(Griglia, aSourceThatOutlivesItsGridOpensWithItsOwnHandlers)
     EXPECT_EQ(f->sorgente.fetchedCount(), 2);
     f->sorgente.close();
 }
+
+// The layout tables gone under an open grid: a search that cannot start,
+// or a cancel that cannot save the layout, says why and still ends for the
+// owner, and the next search is not held up by the one that failed.
+struct TabellaMancanteCase
+{
+    const char *nome;
+    const char *tabella;
+    int voce; // 0 "Ricerca su campo Corrente", 1 "Annulla ricerca"
+};
+
+class RicercaSenzaTabelle : public Griglia, public ::testing::WithParamInterface<TabellaMancanteCase> {};
+
+TEST_P(RicercaSenzaTabelle, failsAndEndsForTheOwner)
+{
+    Finestra f(att(), tra(), 1, 3);
+    // The owner's own saving at the closing would fail the same way.
+    f.sorgente.primaDellaChiusura = nullptr;
+    int inizio = 0, fine = 0;
+    QObject::connect(f.griglia.get(), &TQmtGrid::OnInizioRicerca, [&] { ++inizio; });
+    QObject::connect(f.griglia.get(), &TQmtGrid::OnFineRicerca, [&] { ++fine; });
+    exec(QStringLiteral("DROP TABLE ") + QLatin1String(GetParam().tabella));
+    f.griglia->selezionaCampo("NOME");
+    QAction *voce = f.griglia->menu()->actions().at(GetParam().voce);
+    voce->trigger();
+    voce->trigger();
+    EXPECT_EQ(inizio, 2);
+    EXPECT_EQ(fine, 2);
+    EXPECT_FALSE(f.ricerca);
+    EXPECT_FALSE(f.griglia->dialogoRicerca());
+    ASSERT_EQ(testi().size(), 2);
+    for (const QString &t : testi())
+        EXPECT_TRUE(t.startsWith(QStringLiteral("Operazione non riuscita:\r"))) << t.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RicercaSenzaTabelle,
+                         ::testing::Values(TabellaMancanteCase{"memoriaDelDialogo", "STOPOS1", 0},
+                                           TabellaMancanteCase{"aspettoAllaRicerca", "STOASP1", 0},
+                                           TabellaMancanteCase{"aspettoAllAnnullamento", "STOASP1", 1}),
+                         [](const auto &info) { return std::string(info.param.nome); });

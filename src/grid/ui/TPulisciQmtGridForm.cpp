@@ -83,7 +83,7 @@ TPulisciQmtGridForm::TPulisciQmtGridForm(params::TTabXForm *store, QWidget *pare
     connect(BitBtnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     try {
-        ListBoxUtenti->addItems(vociUtenti(store->IBDatabaseUser(), store->TransazioneUser()));
+        ListBoxUtenti->addItems(vociUtenti(store->TransazioneUser()));
     } catch (const db::Error &e) {
         platform::error(QStringLiteral("Errore durante la lettura degli utenti:") + QLatin1Char('\r') + e.message());
     }
@@ -148,7 +148,7 @@ void TPulisciQmtGridForm::BitBtnPulisciClick()
     if (!platform::confirmDefaultNo(domanda + QLatin1Char('?')))
         return;
     try {
-        const EsitoPulizia esito = pulisciAspetti(m_store->IBDatabase1(), *m_tra, *codice, progetto, situazione);
+        const EsitoPulizia esito = pulisciAspetti(*m_tra, *codice, progetto, situazione);
         platform::information(QStringLiteral("Pulizia effettuata\rAspetti griglia eliminati: %1\rMemorie di ricerca "
                                              "eliminate: %2")
                                   .arg(core::groupedText(QString::number(esito.aspetti)),

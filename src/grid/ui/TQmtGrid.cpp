@@ -5,21 +5,15 @@
 #include "grid/ModelloGriglia.h"
 #include "grid/RiscritturaSql.h"
 #include "grid/SorgenteDati.h"
-#include "platform/widgets/TEditData.h"
+#include "grid/ui/MenuGriglia.h"
 #include "grid/ui/TPQmtGridForm.h"
 #include "grid/ui/TRQmtGridForm.h"
 #include "platform/Messages.h"
 
-#include <QAction>
-#include <QCheckBox>
 #include <QColorDialog>
-#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMouseEvent>
-#include <QPushButton>
-#include <QScreen>
 #include <QTimer>
 
 #include <cstdlib>
@@ -41,18 +35,6 @@ TQmtGrid::SceltaColore &sceltaColoreInstallata()
         return c;
     };
     return scelta;
-}
-
-TQmtGrid::Stampa &stampaInstallata()
-{
-    static TQmtGrid::Stampa stampa;
-    return stampa;
-}
-
-TQmtGrid::Query &queryInstallata()
-{
-    static TQmtGrid::Query query;
-    return query;
 }
 
 // Clears a flag when a step ends, also by an error.
@@ -80,15 +62,15 @@ TQmtGrid::SceltaColore TQmtGrid::sceltaColore()
 
 TQmtGrid::Stampa TQmtGrid::setStampa(Stampa stampa)
 {
-    Stampa prima = stampaInstallata();
-    stampaInstallata() = std::move(stampa);
+    Stampa prima = MenuGriglia::stampaInstallata();
+    MenuGriglia::stampaInstallata() = std::move(stampa);
     return prima;
 }
 
 TQmtGrid::Query TQmtGrid::setQuery(Query query)
 {
-    Query prima = queryInstallata();
-    queryInstallata() = std::move(query);
+    Query prima = MenuGriglia::queryInstallata();
+    MenuGriglia::queryInstallata() = std::move(query);
     return prima;
 }
 
@@ -115,9 +97,9 @@ TQmtGrid::TQmtGrid(QWidget *parent)
     m_timer->setSingleShot(true);
     connect(m_timer, &QTimer::timeout, this, [this] { eseguiAzione([this] { ApplicaRicerca(); }); });
 
-    creaMenu();
+    m_azioni = new MenuGriglia(this);
     setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QWidget::customContextMenuRequested, this, &TQmtGrid::mostraMenu);
+    connect(this, &QWidget::customContextMenuRequested, m_azioni, &MenuGriglia::mostra);
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &i) { emit doppioClickRiga(i.row()); });
     connect(m_modello, &ModelloGriglia::fetchFailed, this, [](const QString &messaggio) {
         platform::error(QStringLiteral("Errore durante la lettura dei dati:") + QLatin1Char('\r') + messaggio);
@@ -146,6 +128,21 @@ void TQmtGrid::setSituazione(int codice)
     m_situazione = codice;
 }
 
+QMenu *TQmtGrid::menu() const
+{
+    return m_azioni->menu();
+}
+
+void TQmtGrid::setMenuContestuale(QMenu *menu)
+{
+    m_azioni->setMenuContestuale(menu);
+}
+
+void TQmtGrid::aggiornaMenu()
+{
+    m_azioni->aggiorna();
+}
+
 // ---- binding ----------------------------------------------------------------------
 
 void TQmtGrid::SetSorgenteDati(SorgenteDati *sorgente)
@@ -172,6 +169,7 @@ void TQmtGrid::SetSorgenteDati(SorgenteDati *sorgente)
         return;
     }
     m_tipo = sorgente->tipo();
+    m_righeSulServer = sorgente->righeSulServer();
     m_primaOwner = sorgente->primaDellApertura;
     m_dopoOwner = sorgente->dopoLApertura;
     sorgente->primaDellApertura = [this](SorgenteDati &s) { PrimaDellApertura(s); };
@@ -186,14 +184,13 @@ void TQmtGrid::SetSorgenteDati(SorgenteDati *sorgente)
         TabellaPosizioneFinestre = TabellaPosizioniPredefinita;
     if (TabellaAspettoGriglie.isEmpty())
         TabellaAspettoGriglie = TabellaImpostazioniPredefinita;
-    if (m_tipo == SorgenteDati::Query && SQLIniziale.isEmpty())
-        SQLIniziale = static_cast<SorgenteQuery *>(sorgente)->SQL();
+    if (SQLIniziale.isEmpty())
+        SQLIniziale = sorgente->righeIstruzione();
 
-    if (db::Attachment *db = databaseImpostazioni()) {
+    if (databaseImpostazioni()) {
         const ArchivioAspetto a = archivio();
         m_impostazioni = a.leggiImpostazioni(Utente, CodiceProgetto);
         m_disabilitaMem = a.memorizzazioneDisabilitata(Utente);
-        (void)db;
     }
     aggiornaMenu();
 }
@@ -202,9 +199,7 @@ db::Attachment *TQmtGrid::databaseImpostazioni() const
 {
     if (DatabaseImpostazioni)
         return DatabaseImpostazioni;
-    if (m_sorgente && m_sorgente->tipo() == SorgenteDati::Query)
-        return static_cast<SorgenteQuery *>(m_sorgente)->attachment();
-    return nullptr;
+    return m_sorgente ? m_sorgente->attachment() : nullptr;
 }
 
 ArchivioAspetto TQmtGrid::archivio() const
@@ -232,38 +227,21 @@ QStringList TQmtGrid::indicizzati() const
     return nomi;
 }
 
-bool TQmtGrid::consentito(const QString &campo) const
+LimitiRicerca TQmtGrid::limiti() const
 {
-    return TabellaPiccola || m_impostazioni.ricercaSuOgniCampo || m_tipo == SorgenteDati::Memoria
-           || indicizzati().contains(campo.toUpper());
+    return {TabellaPiccola, m_impostazioni.ricercaSuOgniCampo, indicizzati()};
 }
 
-bool TQmtGrid::unione() const
+QString TQmtGrid::sqlIniziale() const
 {
-    return m_tipo == SorgenteDati::Query && analizzaSql(SQLIniziale.join(QLatin1Char('\n'))).unione;
+    return SQLIniziale.join(QLatin1Char('\n'));
 }
 
-QString TQmtGrid::origineEspressione(int logica) const
+QString TQmtGrid::tabellaQuery() const
 {
-    // A union is ordered and searched as the derived table the grid makes
-    // of it, where only the column names are known; the server describes
-    // its columns by the first SELECT's tables all the same.
-    if (!m_sorgente || unione())
-        return QString();
-    return m_sorgente->origine(logica);
-}
-
-std::vector<CampoRisultato> TQmtGrid::campiRisultato(const QString &testo) const
-{
-    std::vector<CampoRisultato> campi;
-    if (m_tipo != SorgenteDati::Query || !m_sorgente)
-        return campi;
-    const bool perNome = unione();
-    for (const db::Column &c : static_cast<SorgenteQuery *>(m_sorgente)->descrivi(testo))
-        campi.push_back({c.alias.isEmpty() ? c.name : c.alias,
-                         perNome || c.relation.isEmpty() || c.name.isEmpty() ? QString()
-                                                                               : c.relation + QLatin1Char('.') + c.name});
-    return campi;
+    if (!NomeTabella.isEmpty())
+        return NomeTabella;
+    return m_righeSulServer ? nomeTabellaDaSql(SQLIniziale) : QString();
 }
 
 bool TQmtGrid::CreaTabelleAspetto()
@@ -286,22 +264,24 @@ void TQmtGrid::PrimaDellApertura(SorgenteDati &sorgente)
         m_righeLette = archivio().leggi(chiave());
         m_stato = ordinamentoDaRighe(*m_righeLette, m_stato.modo, personalizzati());
     }
-    if (sorgente.tipo() != SorgenteDati::Query || !OrderBy || m_dialogo)
+    // Rows held here are sorted in place (CaricaAspetto); while the search
+    // dialog is open its own order is in the statement.
+    if (!sorgente.righeSulServer() || !OrderBy || m_dialogo)
         return;
-    auto &q = static_cast<SorgenteQuery &>(sorgente);
-    const bool chiavePrimaria = OrdinaPerChiave && !NomeTabella.isEmpty() && q.attachment();
+    db::Transaction *tra = sorgente.transaction();
+    const bool chiavePrimaria = OrdinaPerChiave && !NomeTabella.isEmpty() && tra;
     if (m_stato.chiavi().empty() && !chiavePrimaria)
         return;
-    const QString base = SQLIniziale.isEmpty() ? q.testo() : SQLIniziale.join(QLatin1Char('\n'));
-    QStringList righe = m_stato.chiavi().empty() ? QStringList()
-                                                 : righeOrderBy(m_stato, campiRisultato(base), personalizzati());
+    const QString base = SQLIniziale.isEmpty() ? sorgente.testo() : sqlIniziale();
+    QStringList righe = m_stato.chiavi().empty()
+                            ? QStringList()
+                            : righeOrderBy(m_stato, campiRisultato(sorgente, base), personalizzati());
     if (righe.isEmpty() && m_stato.chiavi().empty() && chiavePrimaria) {
-        const QString ordine =
-            orderByChiavePrimaria(NomeTabella, db::catalog::primaryKeyFields(*q.attachment(), *q.transaction(), NomeTabella));
+        const QString ordine = orderByChiavePrimaria(NomeTabella, db::catalog::primaryKeyFields(*tra, NomeTabella));
         if (!ordine.isEmpty())
             righe << ordine;
     }
-    q.setTesto(conOrdine(q.testo(), righe));
+    sorgente.setTesto(conOrdine(sorgente.testo(), righe));
 }
 
 void TQmtGrid::DopoLApertura(SorgenteDati &sorgente)
@@ -313,8 +293,8 @@ void TQmtGrid::DopoLApertura(SorgenteDati &sorgente)
     if (m_modello->rowCount() == 0 && m_modello->canFetchMore(QModelIndex()))
         m_modello->fetchMore(QModelIndex());
     CaricaAspetto();
-    if (!m_campoRicerca.isEmpty())
-        selezionaCampo(m_campoRicerca);
+    if (!m_ricerca.campo().isEmpty())
+        selezionaCampo(m_ricerca.campo());
     applicaColoriTitoli();
     if (m_disabilitaMem && m_situazione > 0 && databaseImpostazioni()) {
         // From now on this grid keeps its layout under the negative code, so
@@ -368,10 +348,8 @@ void TQmtGrid::CaricaAspetto()
     if (!m_sorgente)
         return;
     if (!m_sorgente->isOpen()) {
-        if (m_sorgente->tipo() == SorgenteDati::Query) {
-            auto *q = static_cast<SorgenteQuery *>(m_sorgente);
-            q->setTesto(conCondizione(q->testo(), m_condizione));
-        }
+        // The owner's statement, about to open, carries the search in force.
+        m_sorgente->setTesto(conCondizione(m_sorgente->testo(), m_ricerca.condizione()));
         return;
     }
     // Every application starts from the natural columns, so a layout that
@@ -422,9 +400,9 @@ void TQmtGrid::CaricaAspetto()
             h->hideSection(logica);
         }
     }
-    if (m_tipo == SorgenteDati::Memoria && m_stato.modo == ModoOrdinamento::Singolo && m_stato.singola)
-        static_cast<TabellaMemoria *>(m_sorgente)->ordina({m_stato.singola->nome},
-                                                          m_stato.singola->direzione == Decrescente);
+    // Rows held here follow the stored key (a statement has it in its ORDER BY).
+    if (m_stato.modo == ModoOrdinamento::Singolo && m_stato.singola)
+        m_sorgente->ordina({m_stato.singola->nome}, m_stato.singola->direzione == Decrescente);
     applicaColoriTitoli();
 }
 
@@ -460,7 +438,8 @@ void TQmtGrid::applicaColoriTitoli()
     m_modello->azzeraColoriTitoli();
     if (!m_sorgente || !m_sorgente->isOpen())
         return;
-    if (m_tipo != SorgenteDati::Memoria && !CampiIndicizzati.isEmpty()) {
+    // Indexes matter only where the server searches and sorts.
+    if (m_sorgente->righeSulServer() && !CampiIndicizzati.isEmpty()) {
         const QStringList nomi = indicizzati();
         for (int i = 0; i < m_sorgente->columnCount(); ++i)
             if (nomi.contains(m_sorgente->nomeCampo(i).toUpper()))
@@ -538,100 +517,28 @@ void TQmtGrid::ordinaPerTitolo(int colonnaLogica, bool ctrl)
         return;
     CampoCliccato campo;
     campo.nome = m_sorgente->nomeCampo(colonnaLogica);
-    campo.origine = origineEspressione(colonnaLogica);
+    campo.origine = origineEspressione(*m_sorgente, colonnaLogica, sqlIniziale());
     campo.colonna = horizontalHeader()->visualIndex(colonnaLogica);
-    if (!clickTitolo(m_stato, campo, ctrl, personalizzati(), [this](const QString &n) { return consentito(n); })) {
+    const LimitiRicerca limiti = this->limiti();
+    if (!clickTitolo(m_stato, campo, ctrl, personalizzati(),
+                     [&](const QString &n) { return limiti.consente(*m_sorgente, n); })) {
         platform::warning(kNonIndicizzato);
         return;
     }
     SalvaAspetto();
-    if (m_tipo == SorgenteDati::Query) {
-        auto *q = static_cast<SorgenteQuery *>(m_sorgente);
-        q->close();
-        q->setTesto(conCondizione(SQLIniziale.join(QLatin1Char('\n')), m_condizione));
-        q->open();
+    // A statement runs again (its opening adds the new ORDER BY) with the
+    // search in force; rows held here are sorted in place.
+    if (m_sorgente->riapriCon(conCondizione(sqlIniziale(), m_ricerca.condizione())))
         selezionaCampo(campo.nome);
-    } else if (m_tipo == SorgenteDati::Memoria) {
-        auto *t = static_cast<TabellaMemoria *>(m_sorgente);
-        QStringList nomi;
-        for (const ChiaveOrdinamento &k : m_stato.chiavi())
-            nomi << k.nome;
-        const std::vector<ChiaveOrdinamento> chiavi = m_stato.chiavi();
-        t->ordina(nomi, !chiavi.empty() && chiavi.front().direzione == Decrescente);
-    }
+    const std::vector<ChiaveOrdinamento> chiavi = m_stato.chiavi();
+    QStringList nomi;
+    for (const ChiaveOrdinamento &k : chiavi)
+        nomi << k.nome;
+    m_sorgente->ordina(nomi, !chiavi.empty() && chiavi.front().direzione == Decrescente);
     applicaColoriTitoli();
 }
 
-// ---- context menu ------------------------------------------------------------------------
-
-void TQmtGrid::creaMenu()
-{
-    m_menuProprio = new QMenu(this);
-    m_menu = m_menuProprio;
-    auto azione = [this](const QString &testo, const QKeySequence &tasto, void (TQmtGrid::*fn)()) {
-        auto *a = new QAction(testo, this);
-        if (!tasto.isEmpty()) {
-            a->setShortcut(tasto);
-            a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
-        }
-        if (fn)
-            connect(a, &QAction::triggered, this, [this, fn] { eseguiAzione([this, fn] { (this->*fn)(); }); });
-        addAction(a);
-        m_menuProprio->addAction(a);
-        return a;
-    };
-    m_ricerca = azione(QStringLiteral("Ricerca su campo Corrente"), QKeySequence(Qt::Key_F5), &TQmtGrid::CercaSuCampoCorrente);
-    m_annulla = azione(QStringLiteral("Annulla ricerca"), QKeySequence(Qt::Key_F6), &TQmtGrid::AnnullaRicerca);
-    m_ricercaChiave = azione(QStringLiteral("Ricerca su chiave "), QKeySequence(Qt::Key_F7), nullptr);
-    m_ricercaChiave->setVisible(false);
-    m_ricercaChiave->setEnabled(false);
-    m_query = azione(QStringLiteral("Query"), QKeySequence(Qt::Key_F8), &TQmtGrid::azioneQuery);
-    m_dimezza = azione(QStringLiteral("Dimezza larghezza colonna"), QKeySequence(Qt::Key_F9), &TQmtGrid::dimezzaColonna);
-    m_personalizza = azione(QStringLiteral("Personalizza Griglia"), QKeySequence(), &TQmtGrid::personalizza);
-    m_stampa = azione(QStringLiteral("Stampa"), QKeySequence(), &TQmtGrid::stampa);
-    connect(m_menuProprio, &QMenu::aboutToShow, this, &TQmtGrid::aggiornaMenu);
-}
-
-void TQmtGrid::setMenuContestuale(QMenu *menu)
-{
-    if (!menu || menu == m_menu)
-        return;
-    // The window's own items come first and keep their keys: a key bound
-    // twice in one window would start neither of the two.
-    for (QAction *a : {m_ricerca, m_annulla, m_ricercaChiave, m_query, m_dimezza, m_personalizza, m_stampa})
-        if (!a->shortcut().isEmpty())
-            for (const QAction *propria : menu->actions())
-                if (propria->shortcut() == a->shortcut())
-                    a->setShortcut(QKeySequence());
-    menu->addSeparator();
-    for (QAction *a : {m_ricerca, m_annulla, m_ricercaChiave, m_query, m_dimezza, m_personalizza, m_stampa})
-        menu->addAction(a);
-    // Connected after the window's own handler, which therefore runs first.
-    connect(menu, &QMenu::aboutToShow, this, &TQmtGrid::aggiornaMenu);
-    m_menu = menu;
-}
-
-void TQmtGrid::mostraMenu(const QPoint &pos)
-{
-    aggiornaMenu();
-    m_menu->popup(viewport()->mapToGlobal(pos));
-}
-
-void TQmtGrid::aggiornaMenu()
-{
-    const bool aperta = m_sorgente && m_sorgente->isOpen();
-    for (QAction *a : {m_query, m_dimezza, m_personalizza, m_stampa})
-        a->setEnabled(aperta);
-    m_ricercaChiave->setEnabled(false);
-    m_ricerca->setEnabled(AbilitaRicerca);
-    if (m_tipo == SorgenteDati::Memoria && NomeTabella.isEmpty())
-        m_query->setEnabled(false);
-    if (m_tipo == SorgenteDati::Query && NomeTabella.isEmpty() && nomeTabellaDaSql(SQLIniziale).isEmpty())
-        m_query->setEnabled(false);
-    m_stampa->setVisible(m_tipo == SorgenteDati::Query);
-    if (m_tipo == SorgenteDati::Query && NomeTabella.isEmpty())
-        m_stampa->setEnabled(false);
-}
+// ---- menu actions ----------------------------------------------------------------------------
 
 void TQmtGrid::eseguiAzione(const std::function<void()> &azione)
 {
@@ -642,95 +549,6 @@ void TQmtGrid::eseguiAzione(const std::function<void()> &azione)
     }
 }
 
-void TQmtGrid::azioneQuery()
-{
-    aggiornaMenu();
-    if (!m_query->isEnabled() || !m_sorgente)
-        return;
-    if (m_tipo == SorgenteDati::Query) {
-        auto *q = static_cast<SorgenteQuery *>(m_sorgente);
-        const QString tabella = NomeTabella.isEmpty() ? nomeTabellaDaSql(SQLIniziale) : NomeTabella;
-        if (tabella.isEmpty() || !q->attachment() || !q->transaction())
-            return;
-        const Query &apri = queryInstallata();
-        if (!apri) {
-            platform::information(QStringLiteral("Funzione non ancora disponibile"));
-            return;
-        }
-        RichiestaQuery r;
-        r.tabella = tabella;
-        r.connessione = q->attachment();
-        r.transazione = q->transaction();
-        r.utente = Utente;
-        r.dirBin = DirBin;
-        r.fileImpostazioni = FileImpostazioni;
-        r.sezioneImpostazioni = SezioneImpostazioni;
-        r.dirLavoro = DirLavoro;
-        apri(r, this);
-        return;
-    }
-    // An in-memory list has no table of its own to question in this library.
-    platform::information(QStringLiteral("Funzione non ancora disponibile"));
-}
-
-void TQmtGrid::dimezzaColonna()
-{
-    const int colonna = currentIndex().isValid() ? currentIndex().column() : -1;
-    if (colonna < 0 || !m_sorgente || !m_sorgente->isOpen())
-        return;
-    horizontalHeader()->resizeSection(colonna, horizontalHeader()->sectionSize(colonna) / 2);
-}
-
-void TQmtGrid::personalizza()
-{
-    if (!m_sorgente || !m_sorgente->isOpen())
-        return;
-    db::Attachment *db = databaseImpostazioni();
-    if (!db)
-        return;
-    SalvaAspetto();
-    {
-        TPQmtGridForm finestra(this, TabellaAspettoGriglia, CodiceProgetto, Utente, m_situazione, *db);
-        QFont f = font();
-        if (f.pointSize() > 10)
-            f.setPointSize(10);
-        finestra.setFont(f);
-        finestra.setWindowTitle(QStringLiteral("Personalizzazione Griglia"));
-        connect(finestra.ButtonAspettoBase, &QPushButton::clicked, this,
-                [this, &finestra] { eseguiAzione([&] { RipristinaAspettoBase(&finestra); }); });
-        connect(finestra.ButtonAcqAspettoDa, &QPushButton::clicked, this,
-                [this, &finestra] { eseguiAzione([&] { AcquisisciAspettoDa(&finestra); }); });
-        finestra.exec();
-    }
-    CaricaAspetto();
-}
-
-void TQmtGrid::stampa()
-{
-    if (m_tipo != SorgenteDati::Query) {
-        platform::warning(QStringLiteral("Funzionalità non disponibile per questo tipo di vista"));
-        return;
-    }
-    if (!m_sorgente || !m_sorgente->isOpen())
-        return;
-    SalvaAspetto();
-    const Stampa &s = stampaInstallata();
-    if (!s) {
-        platform::information(QStringLiteral("Funzione non ancora disponibile"));
-        return;
-    }
-    RichiestaStampa r;
-    r.progetto = CodiceProgetto;
-    r.situazione = Situazione();
-    r.utente = Utente;
-    r.nomeTabella = NomeTabella;
-    r.statement = static_cast<SorgenteQuery *>(m_sorgente)->testo();
-    r.dirBin = DirBin;
-    r.impostazioni = databaseImpostazioni();
-    r.font = font();
-    s(r, this);
-}
-
 // ---- reset and copy --------------------------------------------------------------------
 
 void TQmtGrid::RipristinaSorgente()
@@ -739,18 +557,13 @@ void TQmtGrid::RipristinaSorgente()
         return;
     // The search is forgotten before the source opens again, or the opening
     // would put it back.
-    m_condizione.clear();
-    if (m_tipo == SorgenteDati::Query) {
-        auto *q = static_cast<SorgenteQuery *>(m_sorgente);
-        q->close();
-        q->setTesto(SQLIniziale.join(QLatin1Char('\n')));
-        q->open();
-    } else if (m_tipo == SorgenteDati::Memoria) {
-        auto *t = static_cast<TabellaMemoria *>(m_sorgente);
-        t->close();
-        t->setFiltroAttivo(false);
-        t->open();
-    }
+    m_ricerca.dimenticaCondizione();
+    // A statement opens again as the owner wrote it, rows held here without
+    // their filter.
+    m_sorgente->close();
+    m_sorgente->setFiltroAttivo(false);
+    m_sorgente->setTesto(sqlIniziale());
+    m_sorgente->open();
 }
 
 void TQmtGrid::RipristinaAspettoBase(TPQmtGridForm *finestra)
@@ -810,6 +623,13 @@ void TQmtGrid::AcquisisciAspettoDa(TPQmtGridForm *finestra)
 }
 
 // ---- search ------------------------------------------------------------------------------
+// The grid holds the dialog and its pause; what a search does to the
+// source is its session's.
+
+BaseRicerca TQmtGrid::baseRicerca() const
+{
+    return {sqlIniziale(), m_stato, OrderBy};
+}
 
 void TQmtGrid::CercaSuCampoCorrente()
 {
@@ -819,45 +639,49 @@ void TQmtGrid::CercaSuCampoCorrente()
     const int logica = m_sorgente->indiceCampo(campo);
     if (logica < 0)
         return;
-    const bool query = m_tipo == SorgenteDati::Query;
     // Refused before the search starts: owners that mark a running search
     // would otherwise wait for an end that never comes.
-    if (query && !TabellaPiccola && !m_impostazioni.ricercaSuOgniCampo && !indicizzati().contains(campo.toUpper())) {
+    if (!limiti().consente(*m_sorgente, campo)) {
         platform::warning(kNonIndicizzato);
         return;
     }
     emit OnInizioRicerca(this);
-    if (query)
-        SalvaAspetto();
-    m_campoRicerca = campo.toUpper();
-    const std::optional<QString> personalizzata = personalizzati().espressione(campo);
-    const QString origine = origineEspressione(logica);
-    m_espressioneRicerca = personalizzata ? *personalizzata : !origine.isEmpty() ? origine : m_campoRicerca;
+    // The search opens a statement again: its layout is stored first and
+    // applied again when the dialog has closed.
+    const bool riapre = m_sorgente->righeSulServer();
+    std::optional<MemoriaDialogo> memoria;
+    try {
+        if (riapre)
+            SalvaAspetto();
+        if (databaseImpostazioni())
+            memoria = archivio().leggiMemoria(chiave());
+    } catch (...) {
+        // No dialog: the owner stops waiting for the search to end.
+        emit OnFineRicerca(this);
+        throw;
+    }
+    creaDialogo(m_ricerca.inizia(*m_sorgente, logica, personalizzati(), sqlIniziale()), memoria, logica);
+    m_dialogo->exec();
+    m_timer->stop();
 
+    fineDialogo();
+    emit OnFineRicerca(this);
+    if (riapre) {
+        m_ricerca.dimenticaCampo();
+        CaricaAspetto();
+        applicaColoriTitoli();
+    }
+}
+
+void TQmtGrid::creaDialogo(const OfferteDialogo &offerte, const std::optional<MemoriaDialogo> &memoria, int logica)
+{
     auto *dialogo = new TRQmtGridForm(this);
     m_dialogo = dialogo;
-    if (query)
-        dialogo->EditGenerica->setEnabled(true);
-    std::optional<MemoriaDialogo> memoria;
-    if (databaseImpostazioni())
-        memoria = archivio().leggiMemoria(chiave());
-    if (memoria) {
-        dialogo->move(memoria->posX, memoria->posY);
-        dialogo->EditTipoRicerca->setItemIndex(memoria->tipo);
-        dialogo->EditUpper->setChecked(memoria->upper);
-        dialogo->EditOrdinamento->setItemIndex(memoria->ordine);
-    } else if (QScreen *schermo = QGuiApplication::primaryScreen()) {
-        const QRect area = schermo->availableGeometry();
-        dialogo->move(area.center() - QPoint(dialogo->width() / 2, dialogo->height() / 2));
-    }
-    const ClasseCampo classe = classeCampo(m_sorgente->colonna(logica));
-    if (query && classe == ClasseCampo::Numerico) {
-        const int scelta = dialogo->EditTipoRicerca->itemIndex();
-        dialogo->EditTipoRicerca->setVoci({QStringLiteral(">="), QStringLiteral("LIKE %%")}, 2);
-        dialogo->EditTipoRicerca->setItemIndex(scelta == IniziaCon ? MaggioreUguale : scelta);
-    }
-    if (query && eData(classe))
-        dialogo->setModoData(true);
+    if (memoria)
+        dialogo->applicaMemoria(*memoria);
+    else
+        dialogo->centraSulloSchermo();
+    dialogo->applicaOfferte(offerte);
     dialogo->setFont(font());
     dialogo->setWindowTitle(QStringLiteral("Ricerca su ") + m_modello->titolo(logica));
     connect(dialogo, &TRQmtGridForm::ricercaRichiesta, this, [this] {
@@ -874,19 +698,6 @@ void TQmtGrid::CercaSuCampoCorrente()
     });
     connect(dialogo, &TRQmtGridForm::esc, this, [this] { eseguiAzione([this] { chiudiDialogoConEsc(); }); });
     connect(dialogo, &TRQmtGridForm::esegui, this, [this] { eseguiAzione([this] { eseguiGenerica(); }); });
-    if (query && classe == ClasseCampo::BlobTesto)
-        dialogo->EditUpper->setChecked(false);
-
-    dialogo->exec();
-    m_timer->stop();
-
-    fineDialogo();
-    emit OnFineRicerca(this);
-    if (query) {
-        m_campoRicerca.clear();
-        CaricaAspetto();
-        applicaColoriTitoli();
-    }
 }
 
 void TQmtGrid::fineDialogo()
@@ -894,38 +705,13 @@ void TQmtGrid::fineDialogo()
     if (!m_dialogo)
         return;
     TRQmtGridForm *dialogo = m_dialogo;
-    m_testoFiltro = dialogo->EditStringa->text();
-    m_upperFiltro = dialogo->EditUpper->isChecked();
-    m_tipoFiltro = dialogo->EditTipoRicerca->itemIndex();
-    MemoriaDialogo memoria;
-    memoria.posX = dialogo->x();
-    memoria.posY = dialogo->y();
-    memoria.tipo = dialogo->EditTipoRicerca->itemIndex();
-    memoria.upper = dialogo->EditUpper->isChecked();
-    memoria.ordine = dialogo->EditOrdinamento->itemIndex();
+    const ParametriRicerca p = dialogo->parametri();
+    m_ricerca.ricordaFiltro(p.testo, p.upper, p.tipo);
+    const MemoriaDialogo memoria = dialogo->memoria();
     m_dialogo = nullptr;
     dialogo->deleteLater();
     if (databaseImpostazioni())
         eseguiAzione([&] { archivio().scriviMemoria(chiave(), memoria); });
-}
-
-ParametriRicerca TQmtGrid::parametriDialogo() const
-{
-    ParametriRicerca p;
-    p.espressione = m_espressioneRicerca;
-    const int logica = m_sorgente ? m_sorgente->indiceCampo(m_campoRicerca) : -1;
-    if (logica >= 0)
-        p.classe = classeCampo(m_sorgente->colonna(logica));
-    if (!m_dialogo)
-        return p;
-    p.testo = m_dialogo->EditStringa->text();
-    p.upper = m_dialogo->EditUpper->isChecked();
-    p.tipo = m_dialogo->EditTipoRicerca->itemIndex();
-    p.ordine = m_dialogo->EditOrdinamento->itemIndex();
-    p.modoData = m_dialogo->modoData();
-    p.data1 = m_dialogo->EditData1->text();
-    p.data2 = m_dialogo->EditData2->text();
-    return p;
 }
 
 void TQmtGrid::ApplicaRicerca()
@@ -933,60 +719,13 @@ void TQmtGrid::ApplicaRicerca()
     m_timer->stop();
     if (!m_sorgente || !m_dialogo)
         return;
-    ParametriRicerca p = parametriDialogo();
-    if (m_tipo == SorgenteDati::Memoria) {
-        auto *t = static_cast<TabellaMemoria *>(m_sorgente);
-        m_testoFiltro = p.testo;
-        m_upperFiltro = p.upper;
-        m_tipoFiltro = p.tipo;
-        if (p.testo.isEmpty()) {
-            t->setFiltroAttivo(false);
-            return;
-        }
-        t->setFiltro([this](const std::vector<db::FieldValue> &riga) { return FiltroRicerca(riga); });
-        t->setFiltroAttivo(false);
-        t->setFiltroAttivo(true);
-        if (p.ordine == OrdineCrescente || p.ordine == OrdineDecrescente)
-            t->ordina({m_campoRicerca}, p.ordine == OrdineDecrescente);
-        return;
-    }
-    if (m_tipo != SorgenteDati::Query)
-        return;
-    if (p.modoData && !p.data1.trimmed().isEmpty()) {
-        if (p.classe == ClasseCampo::Timestamp) {
-            const std::optional<QDate> d = leggiData(p.data1);
-            if (p.data1.trimmed().size() != 10 || !d || d->toJulianDay() <= QDate(1899, 12, 30).toJulianDay())
-                return;
-        }
-        for (const QString &data : {p.data1, p.data2}) {
-            if (!data.trimmed().isEmpty() && !leggiData(data)) {
-                platform::error(QLatin1Char('\'') + data.trimmed() + QStringLiteral("' non è una data valida"));
-                return;
-            }
-        }
-    }
-    auto *q = static_cast<SorgenteQuery *>(m_sorgente);
-    const QString base = SQLIniziale.join(QLatin1Char('\n'));
-    q->close();
-    if (condizioneVuota(p)) {
-        m_condizione.clear();
-        q->setTesto(base);
-        q->open();
-        return;
-    }
-    const QString corpo = corpoCondizione(p);
-    QString testo = conCondizione(base, {corpo});
-    QStringList ordine = ordineRicerca(p);
-    if (p.ordine == NessunOrdine) {
-        if (m_stato.modo != ModoOrdinamento::Multiplo || OrderBy)
-            ordine = righeOrderBy(m_stato, campiRisultato(base), {});
-    }
-    testo = conOrdine(testo, ordine);
-    if (p.modoData)
+    const ParametriRicerca p = m_dialogo->parametri();
+    const EsitoRicerca esito = m_ricerca.applica(*m_sorgente, p, baseRicerca());
+    if (!esito.errore.isEmpty())
+        platform::error(esito.errore);
+    // A date range is a ">=" search with its upper bound.
+    if (esito.condizione && p.modoData && m_dialogo)
         m_dialogo->EditTipoRicerca->setItemIndex(MaggioreUguale);
-    m_condizione = QStringList{corpo};
-    q->setTesto(testo);
-    q->open();
 }
 
 void TQmtGrid::chiudiDialogoConEsc()
@@ -994,45 +733,17 @@ void TQmtGrid::chiudiDialogoConEsc()
     m_timer->stop();
     if (m_dialogo)
         m_dialogo->reject();
-    if (!m_sorgente)
-        return;
-    if (m_tipo == SorgenteDati::Query) {
-        auto *q = static_cast<SorgenteQuery *>(m_sorgente);
-        m_condizione.clear();
-        q->close();
-        q->setTesto(SQLIniziale.join(QLatin1Char('\n')));
-        q->open();
-    } else if (m_tipo == SorgenteDati::Memoria) {
-        static_cast<TabellaMemoria *>(m_sorgente)->setFiltroAttivo(false);
-    }
+    if (m_sorgente)
+        m_ricerca.annulla(*m_sorgente, sqlIniziale());
 }
 
 void TQmtGrid::eseguiGenerica()
 {
-    if (m_tipo != SorgenteDati::Query || !m_sorgente || !m_dialogo)
+    if (!m_sorgente || !m_dialogo || !m_sorgente->righeSulServer())
         return;
     emit OnInizioRicerca(this);
     SalvaAspetto();
-    auto *q = static_cast<SorgenteQuery *>(m_sorgente);
-    QStringList origini;
-    // The columns of a union are named, not traced to a table.
-    for (int i = 0; i < q->columnCount(); ++i)
-        origini << (unione() ? QLatin1Char('"') + q->nomeCampo(i) + QLatin1Char('"') : q->origine(i));
-    const QStringList corpo = corpoGenerica(origini, m_dialogo->EditStringa->text());
-    q->close();
-    m_condizione.clear();
-    q->setTesto(conCondizione(SQLIniziale.join(QLatin1Char('\n')), corpo));
-    q->open();
-}
-
-bool TQmtGrid::FiltroRicerca(const std::vector<db::FieldValue> &riga) const
-{
-    if (m_campoRicerca.isEmpty() || !m_sorgente)
-        return false;
-    const int i = m_sorgente->indiceCampo(m_campoRicerca);
-    if (i < 0 || i >= int(riga.size()))
-        return false;
-    return accettaValore(db::toText(riga[size_t(i)]), m_testoFiltro, m_upperFiltro, m_tipoFiltro);
+    m_ricerca.generica(*m_sorgente, m_dialogo->EditStringa->text(), sqlIniziale());
 }
 
 void TQmtGrid::AnnullaRicerca()
@@ -1040,15 +751,13 @@ void TQmtGrid::AnnullaRicerca()
     if (!m_sorgente)
         return;
     emit OnInizioRicerca(this);
-    SalvaAspetto();
-    if (m_tipo == SorgenteDati::Query) {
-        auto *q = static_cast<SorgenteQuery *>(m_sorgente);
-        m_condizione.clear();
-        q->close();
-        q->setTesto(SQLIniziale.join(QLatin1Char('\n')));
-        q->open();
-    } else if (m_tipo == SorgenteDati::Memoria) {
-        static_cast<TabellaMemoria *>(m_sorgente)->setFiltroAttivo(false);
+    try {
+        SalvaAspetto();
+        m_ricerca.annulla(*m_sorgente, sqlIniziale());
+    } catch (...) {
+        // The owner would otherwise keep waiting for the end.
+        emit OnFineRicerca(this);
+        throw;
     }
     emit OnFineRicerca(this);
 }

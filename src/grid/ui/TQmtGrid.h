@@ -5,7 +5,12 @@
 // an indicator column, the column layout and sort remembered per project,
 // situation and user, sorting by a double-click on a title (Ctrl adds
 // columns), coloured titles for indexed and sort columns, a search by
-// column or in all columns, and a context menu.
+// column or in all columns, and a context menu (MenuGriglia).
+//
+// The grid holds the view, its controls and its state; what a search or a
+// sort does to the rows is asked of the source through its virtual
+// functions (SorgenteDati), the search by way of its session
+// (SessioneRicerca), so the grid never looks at the kind of its source.
 //
 // How an owner drives it:
 //   grid->CodiceProgetto = context.CodiceProgetto;
@@ -29,12 +34,13 @@
 // operation the owner called (opening or closing the source, SalvaAspetto,
 // CaricaAspetto). What the user starts from the grid itself (menu, title
 // double-click, search dialog) is reported in a message box with the
-// server's reason.
+// server's reason; OnFineRicerca follows OnInizioRicerca also then.
 
 #include "grid/ArchivioAspetto.h"
-#include "grid/Ordinamento.h"
 #include "grid/Ricerca.h"
+#include "grid/SessioneRicerca.h"
 #include "grid/SorgenteDati.h"
+#include "grid/StatoOrdinamento.h"
 #include "grid/ui/TRQmtGridForm.h"
 
 #include <QFont>
@@ -56,6 +62,7 @@ namespace vardof::db { class Attachment; class Transaction; }
 
 namespace vardof::grid {
 
+class MenuGriglia;
 class ModelloGriglia;
 class TPQmtGridForm;
 
@@ -143,7 +150,7 @@ public:
 
     // ---- for owners and tests ---------------------------------------------------
     ModelloGriglia *modello() const { return m_modello; }
-    QMenu *menu() const { return m_menu; }
+    QMenu *menu() const;
     // A menu of the window: the grid's items are added after a separator.
     void setMenuContestuale(QMenu *menu);
     const StatoOrdinamento &ordinamento() const { return m_stato; }
@@ -156,7 +163,7 @@ public:
     // A title double-click, as the mouse gives it.
     void ordinaPerTitolo(int colonnaLogica, bool ctrl);
     // The remembered search condition (what a reopening adds again).
-    QStringList condizioneRicerca() const { return m_condizione; }
+    QStringList condizioneRicerca() const { return m_ricerca.condizione(); }
     TRQmtGridForm *dialogoRicerca() const { return m_dialogo; }
     // The chosen colour in the personalisation window; tests replace it.
     using SceltaColore = std::function<std::optional<QColor>(const QColor &attuale, QWidget *parent)>;
@@ -183,7 +190,7 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
 private:
-    friend class TRQmtGridForm;
+    friend class MenuGriglia;
     void PrimaDellApertura(SorgenteDati &sorgente);
     void DopoLApertura(SorgenteDati &sorgente);
     ChiaveAspetto chiave() const;
@@ -191,35 +198,33 @@ private:
     db::Attachment *databaseImpostazioni() const;
     grid::CampiPersonalizzati personalizzati() const;
     QStringList indicizzati() const;
-    bool consentito(const QString &campo) const;
-    bool unione() const;
-    QString origineEspressione(int logica) const;
-    std::vector<CampoRisultato> campiRisultato(const QString &testo) const;
+    LimitiRicerca limiti() const;
+    QString sqlIniziale() const;
+    // The table the Query action questions: NomeTabella, else the one the
+    // owner's statement names.
+    QString tabellaQuery() const;
     std::vector<ColonnaAttuale> colonneAttuali() const;
     int larghezzaNaturale(int colonna) const;
     void applicaColoriTitoli();
     void aggiornaMenu();
-    void creaMenu();
-    void mostraMenu(const QPoint &pos);
-    void azioneQuery();
-    void dimezzaColonna();
-    void personalizza();
-    void stampa();
     // Runs a step started from the grid itself, reporting what fails.
     void eseguiAzione(const std::function<void()> &azione);
     void riapriConTesto(const QString &testo);
 
     // search
+    BaseRicerca baseRicerca() const;
+    void creaDialogo(const OfferteDialogo &offerte, const std::optional<MemoriaDialogo> &memoria, int logica);
     void ApplicaRicerca();
     void eseguiGenerica();
     void chiudiDialogoConEsc();
     void fineDialogo();
-    bool FiltroRicerca(const std::vector<db::FieldValue> &riga) const;
-    ParametriRicerca parametriDialogo() const;
 
     ModelloGriglia *m_modello;
     SorgenteDati *m_sorgente = nullptr;
     int m_tipo = 0;
+    // The bound source's rows stay on the server (see SorgenteDati); kept
+    // after the source is gone, as the kind is.
+    bool m_righeSulServer = true;
     int m_situazione = 0;
     Impostazioni m_impostazioni;
     bool m_disabilitaMem = false;
@@ -236,25 +241,12 @@ private:
     QHash<QString, int> m_colori;
     QHash<QString, int> m_larghezzeNascoste;
 
-    QMenu *m_menu;
-    QMenu *m_menuProprio;
-    QAction *m_ricerca;
-    QAction *m_annulla;
-    QAction *m_ricercaChiave;
-    QAction *m_query;
-    QAction *m_dimezza;
-    QAction *m_personalizza;
-    QAction *m_stampa;
+    MenuGriglia *m_azioni;
 
-    // search state
-    QStringList m_condizione;
-    QString m_campoRicerca;
-    QString m_espressioneRicerca;
+    // search: the session, its dialog while open, the pause in typing
+    SessioneRicerca m_ricerca;
     QPointer<TRQmtGridForm> m_dialogo;
     QTimer *m_timer;
-    QString m_testoFiltro;
-    bool m_upperFiltro = true;
-    int m_tipoFiltro = 0;
 };
 
 } // namespace vardof::grid

@@ -4,11 +4,13 @@
 
 #include <QCheckBox>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 
 namespace vardof::grid {
 
@@ -149,6 +151,62 @@ void TRQmtGridForm::setModoData(bool data)
         Label1->setText(QStringLiteral("Inserisci una data compresa tra:"));
         EditData1->setFocus();
     }
+}
+
+void TRQmtGridForm::applicaOfferte(const OfferteDialogo &offerte)
+{
+    if (offerte.generica)
+        EditGenerica->setEnabled(true);
+    if (offerte.dueTipi) {
+        // The choice remembered stays, but numbers cannot start with a text.
+        const int scelta = EditTipoRicerca->itemIndex();
+        EditTipoRicerca->setVoci({QStringLiteral(">="), QStringLiteral("LIKE %%")}, 2);
+        EditTipoRicerca->setItemIndex(scelta == IniziaCon ? MaggioreUguale : scelta);
+    }
+    if (offerte.modoData)
+        setModoData(true);
+    if (offerte.senzaUpper)
+        EditUpper->setChecked(false);
+}
+
+MemoriaDialogo TRQmtGridForm::memoria() const
+{
+    MemoriaDialogo m;
+    m.posX = x();
+    m.posY = y();
+    m.tipo = EditTipoRicerca->itemIndex();
+    m.upper = EditUpper->isChecked();
+    m.ordine = EditOrdinamento->itemIndex();
+    return m;
+}
+
+void TRQmtGridForm::applicaMemoria(const MemoriaDialogo &memoria)
+{
+    move(memoria.posX, memoria.posY);
+    EditTipoRicerca->setItemIndex(memoria.tipo);
+    EditUpper->setChecked(memoria.upper);
+    EditOrdinamento->setItemIndex(memoria.ordine);
+}
+
+void TRQmtGridForm::centraSulloSchermo()
+{
+    if (QScreen *schermo = QGuiApplication::primaryScreen()) {
+        const QRect area = schermo->availableGeometry();
+        move(area.center() - QPoint(width() / 2, height() / 2));
+    }
+}
+
+ParametriRicerca TRQmtGridForm::parametri() const
+{
+    ParametriRicerca p;
+    p.testo = EditStringa->text();
+    p.upper = EditUpper->isChecked();
+    p.tipo = EditTipoRicerca->itemIndex();
+    p.ordine = EditOrdinamento->itemIndex();
+    p.modoData = m_modoData;
+    p.data1 = EditData1->text();
+    p.data2 = EditData2->text();
+    return p;
 }
 
 void TRQmtGridForm::cambiaGenerica(bool attiva)

@@ -3,7 +3,12 @@
 // The search dialog of the data grid: a text (or, for a date column, two
 // dates), the search type, the upper-case option, the order of the result,
 // and the search in all columns ("Generica"). The grid creates it, wires it
-// and applies what it holds; the dialog itself only edits.
+// and has its search session apply what it holds; the dialog itself only
+// edits, and gives its controls' values and takes back what it remembers.
+
+#include "grid/ArchivioAspetto.h"
+#include "grid/Ricerca.h"
+#include "grid/SessioneRicerca.h"
 
 #include <QDialog>
 #include <QGroupBox>
@@ -62,6 +67,16 @@ public:
     void setModoData(bool data);
     bool modoData() const { return m_modoData; }
     bool generica() const { return m_generica; }
+
+    // What the column searched allows (see SessioneRicerca).
+    void applicaOfferte(const OfferteDialogo &offerte);
+    // The place and options remembered per grid and user, and where a
+    // dialog without them opens.
+    MemoriaDialogo memoria() const;
+    void applicaMemoria(const MemoriaDialogo &memoria);
+    void centraSulloSchermo();
+    // The controls as the search reads them.
+    ParametriRicerca parametri() const;
 
 signals:
     // The text changed or "&+" was pressed: the search runs (now or after a pause).

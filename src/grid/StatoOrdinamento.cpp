@@ -1,4 +1,4 @@
-#include "grid/Ordinamento.h"
+#include "grid/StatoOrdinamento.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The sort state of the grid: title double-clicks, the ORDINAMENTO codes
 // of the layout rows, and the ORDER BY items that come out of them.
 
-#include "grid/Ordinamento.h"
+#include "grid/StatoOrdinamento.h"
 
 #include <gtest/gtest.h>
 
