@@ -257,25 +257,13 @@ QString named(const SincroFDB &s, const QString &what)
 
 } // namespace
 
-EsitoSincro eseguiSincronizzazioni(db::Attachment &lavoro, db::Transaction &transazione, const DatabaseOpener &opener,
-                                   platform::RunFeedback &feedback, FasiSincro *fasi, TSincroDB::Metodo metodo)
-{
-    FasiSincro nessuna;
-    FasiSincro &fase = fasi ? *fasi : nessuna;
-    std::vector<SincroFDB> list;
-    try {
-        list = leggiSincroAbilitate(lavoro, transazione);
-    } catch (const db::Error &e) {
-        feedback.tell(platform::Error, e.message());
-        return EsitoSincro::Fallita;
-    }
-    if (list.empty()) {
-        feedback.tell(platform::Warning, QStringLiteral("Nessuna elaborazione da eseguire"));
-        return EsitoSincro::Nessuna;
-    }
+namespace {
 
-    TSincroDB sincro(opener);
-    sincro.setMetodo(metodo);
+// The checking pass: every synchronisation checked before any runs. False,
+// told to the user, at the first that cannot run.
+bool verificaTutte(TSincroDB &sincro, const std::vector<SincroFDB> &list, platform::RunFeedback &feedback,
+                   FasiSincro &fase)
+{
     fase.analisiIniziata();
     for (const SincroFDB &s : list) {
         sincro.carica(s);
@@ -284,17 +272,21 @@ EsitoSincro eseguiSincronizzazioni(db::Attachment &lavoro, db::Transaction &tran
         } catch (const ErroreSincro &e) {
             fase.analisiFinita();
             feedback.tell(platform::Warning, named(s, QStringLiteral("non eseguibile")) + QLatin1Char('\n') + e.message());
-            return EsitoSincro::NonEseguibile;
+            return false;
         }
         feedback.keepAlive();
     }
     sincro.chiudi();
     fase.analisiFinita();
+    return true;
+}
 
+// The execution pass: each synchronisation checked again, copied and
+// committed in turn; the first failure or interruption ends the run.
+EsitoSincro eseguiTutte(TSincroDB &sincro, const std::vector<SincroFDB> &list, platform::RunFeedback &feedback,
+                        FasiSincro &fase)
+{
     const int n = int(list.size());
-    if (!feedback.confirm(QStringLiteral("Trovate %1 elaborazioni da eseguire: avviare l'esecuzione?").arg(n)))
-        return EsitoSincro::Annullata;
-
     fase.esecuzioneIniziata();
     sincro.setAvanzamento(&feedback);
     qint64 copiate = 0;
@@ -332,6 +324,35 @@ EsitoSincro eseguiSincronizzazioni(db::Attachment &lavoro, db::Transaction &tran
     fase.esecuzioneFinita();
     feedback.tell(platform::Information, QStringLiteral("Elaborazione completata\n") + righe());
     return EsitoSincro::Completata;
+}
+
+} // namespace
+
+EsitoSincro eseguiSincronizzazioni(db::Attachment & /*lavoro*/, db::Transaction &transazione,
+                                   const DatabaseOpener &opener, platform::RunFeedback &feedback, FasiSincro *fasi,
+                                   TSincroDB::Metodo metodo)
+{
+    FasiSincro nessuna;
+    FasiSincro &fase = fasi ? *fasi : nessuna;
+    std::vector<SincroFDB> list;
+    try {
+        list = ArchivioLavori(transazione).leggiSincroAbilitate();
+    } catch (const db::Error &e) {
+        feedback.tell(platform::Error, e.message());
+        return EsitoSincro::Fallita;
+    }
+    if (list.empty()) {
+        feedback.tell(platform::Warning, QStringLiteral("Nessuna elaborazione da eseguire"));
+        return EsitoSincro::Nessuna;
+    }
+    TSincroDB sincro(opener);
+    sincro.setMetodo(metodo);
+    if (!verificaTutte(sincro, list, feedback, fase))
+        return EsitoSincro::NonEseguibile;
+    const int n = int(list.size());
+    if (!feedback.confirm(QStringLiteral("Trovate %1 elaborazioni da eseguire: avviare l'esecuzione?").arg(n)))
+        return EsitoSincro::Annullata;
+    return eseguiTutte(sincro, list, feedback, fase);
 }
 
 } // namespace vardof::maintenance

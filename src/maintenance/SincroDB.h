@@ -13,7 +13,7 @@
 #include "db/Catalog.h"
 #include "db/Transaction.h"
 #include "maintenance/DatabaseOpener.h"
-#include "maintenance/StoreTables.h"
+#include "maintenance/ArchivioLavori.h"
 #include "platform/RunFeedback.h"
 
 #include <QString>
