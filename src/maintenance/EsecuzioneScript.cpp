@@ -121,7 +121,10 @@ void EsecuzioneScript::apriBlocchi(int righePerBlocco)
     for (int l : lunghezze)
         costo.messageBytes += l + 4;
     costo.parameters = int(m_colonne.size());
-    costo.textBytes = int(m_testi.blocco(1, lunghezze, m_posizioniLocate).size());
+    // The text a row adds: the block's own frame is counted once, within
+    // the limit's margin.
+    costo.textBytes = int(m_testi.blocco(2, lunghezze, m_posizioniLocate).size()
+                          - m_testi.blocco(1, lunghezze, m_posizioniLocate).size());
     const int righe = db::blockRows(volute, costo);
     if (righe < 2)
         return;
