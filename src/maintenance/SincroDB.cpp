@@ -4,8 +4,8 @@
 #include "db/Catalog.h"
 #include "db/Error.h"
 #include "db/Statement.h"
+#include "locks/Semafori.h"
 #include "maintenance/CopiaMancanti.h"
-#include "maintenance/Semafori.h"
 
 namespace vardof::maintenance {
 
