@@ -14,7 +14,7 @@
 #include "db/Error.h"
 #include "entry/Context.h"
 #include "maintenance/ScriptAggiornamento.h"
-#include "maintenance/StoreTables.h"
+#include "maintenance/ArchivioLavori.h"
 #include "platform/Messages.h"
 #include "platform/RunFeedback.h"
 #include "platform/Signals.h"
@@ -35,8 +35,9 @@ int commandAggiorna(const QStringList &arguments)
         if (!context)
             return 1;
         std::optional<maintenance::ScriptFDB> script;
-        if (maintenance::esisteTabella(context->database(), context->transaction(), QStringLiteral("STOAGGFDBFDB")))
-            script = maintenance::leggiScript(context->database(), context->transaction(), codice);
+        maintenance::ArchivioLavori archivio(context->transaction());
+        if (archivio.esisteTabella(QStringLiteral("STOAGGFDBFDB")))
+            script = archivio.leggiScript(codice);
         if (!script) {
             platform::error(QStringLiteral("Script di aggiornamento n° %1 non trovato").arg(codice));
             return 1;

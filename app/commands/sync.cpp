@@ -12,7 +12,7 @@
 
 #include "entry/Context.h"
 #include "maintenance/SincroDB.h"
-#include "maintenance/StoreTables.h"
+#include "maintenance/ArchivioLavori.h"
 #include "platform/Messages.h"
 #include "platform/RunFeedback.h"
 #include "platform/Signals.h"
@@ -58,8 +58,7 @@ int commandSync(const QStringList &arguments)
         std::unique_ptr<context::TTabForm> context = openUserContext(user);
         if (!context)
             return 1;
-        if (!maintenance::esisteTabella(context->database(), context->transaction(),
-                                        QStringLiteral("STOAGGSINCRODBFAST"))) {
+        if (!maintenance::ArchivioLavori(context->transaction()).esisteTabella(QStringLiteral("STOAGGSINCRODBFAST"))) {
             platform::warning(QStringLiteral("Nessuna elaborazione da eseguire"));
             return 0;
         }

@@ -6,7 +6,7 @@
 #include "db/Statement.h"
 #include "db/Transaction.h"
 #include "context/WorkContext.h"
-#include "maintenance/StoreTables.h"
+#include "maintenance/ArchivioLavori.h"
 #include "params/TTabXForm.h"
 #include "platform/HostPaths.h"
 #include "platform/IniFile.h"
@@ -364,8 +364,8 @@ void writeExamples(const QString &host, int rows, const std::function<void(const
     db::Attachment a;
     a.connect(demoArchivePath(host), context::adminLoginParams());
     db::Transaction t(a);
-    maintenance::assicuraStoAggFdbFdb(a, t);
-    maintenance::assicuraStoAggSincroDbFast(a, t);
+    maintenance::ArchivioLavori(t).assicuraStoAggFdbFdb();
+    maintenance::ArchivioLavori(t).assicuraStoAggSincroDbFast();
     db::Statement script(a, t,
                          QStringLiteral("INSERT INTO STOAGGFDBFDB (CODICE, TITOLO, NOMETABELLAFDB1, ARCHIVIOTABELLAFDB2, "
                                         "NOMETABELLAFDB2, NOTE, SCRIPT) VALUES (1, :T, 'ARTICOLI', :DB, 'ARTICOLI', :N, :S)"));

@@ -12,8 +12,7 @@ qint64 contaTabelleTmp(db::Attachment &att)
 {
     db::Transaction t(att);
     const db::FieldValue v = db::queryValue(
-        att, t,
-        QStringLiteral("SELECT\n  COUNT(*) AS TOT\nFROM\n  RDB$RELATIONS\nWHERE\n  RDB$RELATION_NAME STARTING WITH 'TMP_'"));
+        t, QStringLiteral("SELECT\n  COUNT(*) AS TOT\nFROM\n  RDB$RELATIONS\nWHERE\n  RDB$RELATION_NAME STARTING WITH 'TMP_'"));
     t.commit();
     return v ? db::toInt64(*v).value_or(0) : 0;
 }
@@ -34,7 +33,7 @@ EsitoPulisciTmp eliminaTabelleTmp(db::Attachment &att, qint64 totale, platform::
         // is under an open cursor of the same transaction is not reliable.
         QStringList names;
         {
-            db::Statement s(att, *t,
+            db::Statement s(*t,
                             QStringLiteral("SELECT\n  RDB$RELATION_NAME AS TABELLA\nFROM\n  RDB$RELATIONS\nWHERE\n"
                                            "  RDB$RELATION_NAME STARTING WITH 'TMP_'\nORDER BY\n  RDB$RELATION_NAME"),
                             db::ParamStyle::AsWritten);
@@ -57,7 +56,7 @@ EsitoPulisciTmp eliminaTabelleTmp(db::Attachment &att, qint64 totale, platform::
             try {
                 // Quoted as the catalogue holds it: a work table made under a
                 // quoted name (lower case, a quote, a blank) is dropped too.
-                db::executeSql(att, *t, QStringLiteral("DROP TABLE ") + db::quotedName(name));
+                db::executeSql(*t, QStringLiteral("DROP TABLE ") + db::quotedName(name));
                 t->commitRetaining();
                 ++esito.eliminate;
             } catch (const db::Error &e) {

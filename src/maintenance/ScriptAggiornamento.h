@@ -26,69 +26,18 @@
 #include "db/Error.h"
 #include "db/Transaction.h"
 #include "db/Value.h"
+#include "maintenance/AnalizzatoreScript.h"
 #include "maintenance/DatabaseOpener.h"
+#include "maintenance/TestiScript.h"
 #include "platform/RunFeedback.h"
 
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <memory>
 #include <vector>
 
 namespace vardof::maintenance {
-
-struct RigaScript
-{
-    QChar Tipo;        // 'A' assignment, 'D' directive, 'F' filter
-    QString Nome;
-    QString Valore;
-    QString Costante;
-    QString InclEscl;  // "I", "E" or empty
-    bool haCostante = false; // the line carried a quoted constant (even an empty one)
-};
-
-struct CoppiaChiave
-{
-    QString CampoFDB1; // origin expression assigned to the key
-    QString CampoFDB2; // destination key field
-};
-
-struct Ricalcolo
-{
-    QString NomeCampo;
-    QString Formula;
-    QString Filtro;
-};
-
-struct CampoLocate
-{
-    QString CampoFDB2;
-    int Trovato = 0;
-};
-
-struct ScriptAnalizzato
-{
-    std::vector<RigaScript> righe;
-    std::vector<CoppiaChiave> chiavi;
-    std::vector<Ricalcolo> ricalcoli;
-    std::vector<CampoLocate> locate;
-    bool locateSecondario = false;
-    int numeroAssegnazioni = 0;
-    int numeroFiltriOrigine = 0;
-    QString campoGenerato;
-    QString generatore;
-
-    bool direttiva(const QString &nome) const; // (NOME=SI) present
-    bool aggiorna() const { return direttiva(QStringLiteral("AGGIORNA")); }
-    bool aggiungi() const { return direttiva(QStringLiteral("AGGIUNGI")); }
-    std::vector<const RigaScript *> assegnazioni() const;
-};
-
-// Parses the script lines. `isDestinationKey` tells whether a destination
-// field belongs to the destination's primary key.
-ScriptAnalizzato analizzaScript(const QStringList &righe,
-                                const std::function<bool(const QString &)> &isDestinationKey);
 
 // A stored script (one row of STOAGGFDBFDB).
 struct ScriptFDB
@@ -174,25 +123,10 @@ public:
                                  const QStringList &valori) const;
 
 private:
-    // The names of the last check as the statements write them.
-    struct NomiSql
-    {
-        QString origine;
-        QString destinazione;
-        QStringList colonne;       // per assignment, in script order: the destination field
-        QStringList espressioni;   // per assignment: what the origin statement computes
-        QStringList filtriOrigine; // per origin filter, in script order: its field
-        QStringList locate;        // the locating fields
-        QString campoGenerato;
-        QString generatore;
-        QStringList ricalcoli;     // per recalculation: its field
-    };
-    void risolviNomi(const ScriptFDB &script);
-    bool destinationKey(const QString &table, const QString &field);
-    bool fieldExists(db::Attachment &att, db::Transaction &tra, const QString &table, const QString &field);
-    bool tableExists(db::Attachment &att, db::Transaction &tra, const QString &table);
-    QStringList locatingFields() const;
-    void connessionePersa(EsitoAggiornamento &esito, const db::Error &e, platform::RunFeedback &feedback);
+    bool controllaPrimaDiEseguire(const ScriptFDB &script, bool ignoraOrigine, platform::RunFeedback &feedback);
+    bool leggiOrigine(std::vector<db::Column> &columns, std::vector<std::vector<db::FieldValue>> &rows,
+                      platform::RunFeedback &feedback);
+    void riepilogo(const EsitoAggiornamento &esito, platform::RunFeedback &feedback) const;
 
     db::Attachment &m_origin;
     db::Transaction &m_originTransaction;
@@ -200,7 +134,7 @@ private:
     db::Attachment m_destination;
     std::unique_ptr<db::Transaction> m_destinationTransaction;
     ScriptAnalizzato m_parsed;
-    NomiSql m_nomi;
+    NomiScript m_nomi;
     int m_righePerBlocco = kRighePerBlocco;
     bool m_running = false;
 };

@@ -13,7 +13,7 @@
 #include "db/Catalog.h"
 #include "db/Transaction.h"
 #include "maintenance/DatabaseOpener.h"
-#include "maintenance/StoreTables.h"
+#include "maintenance/ArchivioLavori.h"
 #include "platform/RunFeedback.h"
 
 #include <QString>
@@ -44,6 +44,16 @@ class SincroInterrotta : public std::exception
 {
 public:
     const char *what() const noexcept override { return "sincronizzazione interrotta"; }
+};
+
+// The two tables of a synchronisation as its check found them: every
+// statement names them, and their columns, quoted.
+struct TabelleSincro
+{
+    QString origine;      // as the origin's catalogue holds it
+    QString destinazione; // as the destination's catalogue holds it
+    QStringList chiavi;   // the primary key, the same on both sides
+    std::vector<db::TableColumn> colonneDestinazione;
 };
 
 class TSincroDB
@@ -79,29 +89,23 @@ public:
     void EseguiElaborazione();
     void CopiaRecordMancanti();
 
-    const QStringList &chiavi() const { return m_chiavi; }
+    const QStringList &chiavi() const { return m_tabelle.chiavi; }
     qint64 righeCopiate() const { return m_copied; }
     void chiudi() noexcept;
 
 private:
     void open(db::Attachment &att, std::unique_ptr<db::Transaction> &tra, const QString &path,
               const QString &failure);
-    QStringList primaryKey(db::Attachment &att, db::Transaction &tra, const QString &table);
-    void copy();
-    int insertBlockRows(const QStringList &columns);
-    QString insertBlockText(const QStringList &columns, int rows) const;
+    void confrontaColonne();
+    void confrontaChiavi();
 
     DatabaseOpener m_opener;
     db::Attachment m_origin;
     db::Attachment m_destination;
     std::unique_ptr<db::Transaction> m_originTransaction;
     std::unique_ptr<db::Transaction> m_destinationTransaction;
-    QStringList m_chiavi;
-    // The two tables as each catalogue holds them (found by
-    // VerificaElaborazione): every statement names them quoted.
-    QString m_originTable;
-    QString m_destinationTable;
-    std::vector<db::TableColumn> m_destinationColumns;
+    // Found by VerificaElaborazione.
+    TabelleSincro m_tabelle;
     Metodo m_metodo = Metodo::Confronto;
     platform::RunFeedback *m_avanzamento = nullptr;
     qint64 m_copied = 0;

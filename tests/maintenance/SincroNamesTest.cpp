@@ -5,7 +5,7 @@
 
 #include "Support.h"
 #include "maintenance/SincroDB.h"
-#include "maintenance/StoreTables.h"
+#include "maintenance/ArchivioLavori.h"
 #include "support/TableChecksum.h"
 
 using namespace vardof;
@@ -32,7 +32,7 @@ protected:
     void SetUp() override
     {
         FbFixture::SetUp();
-        assicuraStoAggSincroDbFast(att(), tra());
+        ArchivioLavori(tra()).assicuraStoAggSincroDbFast();
         tra().commit();
         m_originPath = m_dir.file("origine.fdb");
         m_destPath = m_dir.file("destinazione.fdb");

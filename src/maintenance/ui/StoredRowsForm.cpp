@@ -2,7 +2,7 @@
 
 #include "db/Error.h"
 #include "context/WorkContext.h"
-#include "maintenance/StoreTables.h"
+#include "maintenance/ArchivioLavori.h"
 #include "platform/Messages.h"
 
 #include <QHBoxLayout>
@@ -20,7 +20,7 @@ StoredRowsForm::StoredRowsForm(context::TTabForm *context, const QString &table,
     : QDialog(parent)
     , m_context(context)
     , m_table(table)
-    , m_rows(std::make_unique<StoredRows>(context->database(), context->transaction(), table, selectSql))
+    , m_rows(std::make_unique<ElencoLavori>(context->transaction(), table, selectSql))
 {
     Grid = new QTableWidget(this);
     Grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -79,14 +79,14 @@ std::vector<QWidget *> StoredRowsForm::controlliElaborazione() const
 void StoredRowsForm::fillGrid()
 {
     const QSignalBlocker block(Grid);
-    StoredRows &r = *m_rows;
+    ElencoLavori &r = *m_rows;
     Grid->clear();
-    Grid->setColumnCount(int(r.fields().size()));
-    Grid->setHorizontalHeaderLabels(r.fields());
-    Grid->setRowCount(r.count());
-    for (int i = 0; i < r.count(); ++i)
-        for (int c = 0; c < r.fields().size(); ++c) {
-            QString t = r.text(i, r.fields()[c]);
+    Grid->setColumnCount(int(r.campi().size()));
+    Grid->setHorizontalHeaderLabels(r.campi());
+    Grid->setRowCount(r.numeroRighe());
+    for (int i = 0; i < r.numeroRighe(); ++i)
+        for (int c = 0; c < r.campi().size(); ++c) {
+            QString t = r.testo(i, r.campi()[c]);
             t.replace(QLatin1Char('\n'), QLatin1Char(' '));
             Grid->setItem(i, c, new QTableWidgetItem(t.left(200)));
         }
@@ -95,17 +95,17 @@ void StoredRowsForm::fillGrid()
     Grid->resizeColumnsToContents();
     const QFontMetrics titles(Grid->horizontalHeader()->font());
     for (int c = 0; c < Grid->columnCount(); ++c) {
-        const int title = titles.horizontalAdvance(r.fields()[c]) + 24;
+        const int title = titles.horizontalAdvance(r.campi()[c]) + 24;
         Grid->setColumnWidth(c, std::max(title, std::min(Grid->columnWidth(c), 300)));
     }
-    if (r.current() >= 0)
-        Grid->selectRow(r.current());
+    if (r.corrente() >= 0)
+        Grid->selectRow(r.corrente());
 }
 
 void StoredRowsForm::reopen(int codice, int fallback)
 {
     try {
-        m_rows->reload(codice, fallback);
+        m_rows->ricarica(codice, fallback);
     } catch (const db::Error &e) {
         platform::error(QStringLiteral("Errore durante la lettura dell'elenco:") + QLatin1Char('\n') + e.message());
     }
@@ -115,7 +115,7 @@ void StoredRowsForm::reopen(int codice, int fallback)
 
 void StoredRowsForm::showCurrent()
 {
-    showRow(m_rows->current());
+    showRow(m_rows->corrente());
 }
 
 void StoredRowsForm::gridRowChanged()
@@ -123,7 +123,7 @@ void StoredRowsForm::gridRowChanged()
     if (m_editing)
         return;
     const auto selected = Grid->selectionModel()->selectedRows();
-    m_rows->setCurrent(selected.isEmpty() ? -1 : selected.first().row());
+    m_rows->setCorrente(selected.isEmpty() ? -1 : selected.first().row());
     showCurrent();
 }
 
@@ -143,7 +143,7 @@ void StoredRowsForm::ButtonNuovoClick()
         return;
     int codice = 1;
     try {
-        codice = prossimoCodice(m_context->database(), m_context->transaction(), m_table);
+        codice = ArchivioLavori(m_context->transaction()).prossimoCodice(m_table);
     } catch (const db::Error &) {
         codice = 1;
     }
@@ -158,10 +158,10 @@ void StoredRowsForm::ButtonEditClick()
 {
     if (m_inElaborazione)
         return;
-    if (m_rows->current() < 0)
+    if (m_rows->corrente() < 0)
         return;
     m_inserting = false;
-    m_editedCodice = m_rows->currentCodice();
+    m_editedCodice = m_rows->codiceCorrente();
     SettaggioInterfaccia(true);
     afterEditEntered();
 }
@@ -183,7 +183,7 @@ void StoredRowsForm::Memorizzazione()
         return;
     const int codice = codiceCorrente();
     try {
-        m_rows->post(rowValues(), m_inserting ? -1 : m_editedCodice);
+        m_rows->memorizza(rowValues(), m_inserting ? -1 : m_editedCodice);
         if (commitRetaining())
             m_context->transaction().commitRetaining();
         else
@@ -196,7 +196,7 @@ void StoredRowsForm::Memorizzazione()
     }
     m_inserting = false;
     SettaggioInterfaccia(false);
-    reopen(codice, m_rows->current());
+    reopen(codice, m_rows->corrente());
 }
 
 void StoredRowsForm::ButtonAnnullaClick()
@@ -213,7 +213,7 @@ void StoredRowsForm::ButtonAnnullaClick()
 
 void StoredRowsForm::Annullamento()
 {
-    const int codice = m_rows->currentCodice();
+    const int codice = m_rows->codiceCorrente();
     try {
         db::Transaction &t = m_context->transaction();
         if (t.isActive())
@@ -225,7 +225,7 @@ void StoredRowsForm::Annullamento()
     }
     m_inserting = false;
     SettaggioInterfaccia(false);
-    reopen(codice, m_rows->current());
+    reopen(codice, m_rows->corrente());
 }
 
 void StoredRowsForm::ButtonAggiornaClick()
@@ -239,15 +239,15 @@ void StoredRowsForm::ButtonEliminaClick()
 {
     if (m_inElaborazione)
         return;
-    if (m_rows->count() == 0 || m_rows->current() < 0) {
+    if (m_rows->numeroRighe() == 0 || m_rows->corrente() < 0) {
         platform::information(QStringLiteral("Non ci sono record da cancellare!"));
         return;
     }
     if (!platform::confirm(QStringLiteral("Sicuro di voler cancellare il record selezionato?")))
         return;
-    const int previous = m_rows->current() > 0 ? m_rows->current() - 1 : 0;
+    const int previous = m_rows->corrente() > 0 ? m_rows->corrente() - 1 : 0;
     try {
-        m_rows->remove(m_rows->currentCodice());
+        m_rows->elimina(m_rows->codiceCorrente());
         if (commitRetaining())
             m_context->transaction().commitRetaining();
         else

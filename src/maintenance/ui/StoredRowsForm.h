@@ -6,7 +6,7 @@
 // "Elimina", "Aggiorna ±" and "Chiudi". Each window adds its fields and its
 // run.
 
-#include "maintenance/StoredRows.h"
+#include "maintenance/ElencoLavori.h"
 
 #include <QDialog>
 
@@ -51,7 +51,7 @@ public:
     bool editing() const { return m_editing; }
     // True while the window's run is going on (it lets input through).
     bool inElaborazione() const { return m_inElaborazione; }
-    StoredRows &rows() { return *m_rows; }
+    ElencoLavori &rows() { return *m_rows; }
 
 protected:
     // Fills the window; call from the subclass constructor once its fields exist.
@@ -78,7 +78,7 @@ protected:
 
     context::TTabForm *m_context;
     QString m_table;
-    std::unique_ptr<StoredRows> m_rows;
+    std::unique_ptr<ElencoLavori> m_rows;
     bool m_editing = false;
     bool m_inserting = false;
     int m_editedCodice = -1;

@@ -3,7 +3,7 @@
 #include "db/Error.h"
 #include "context/WorkContext.h"
 #include "entry/ui/TListTabForm.h"
-#include "maintenance/StoreTables.h"
+#include "maintenance/ArchivioLavori.h"
 #include "maintenance/ui/RunGuard.h"
 #include "maintenance/ui/THelpAggFDBFDBForm.h"
 #include "platform/FileDialogs.h"
@@ -94,7 +94,7 @@ TAggFDBFDBForm::TAggFDBFDBForm(context::TTabForm *context, int userNumber, QWidg
     resize(900, 700);
 
     try {
-        assicuraStoAggFdbFdb(context->database(), context->transaction());
+        ArchivioLavori(context->transaction()).assicuraStoAggFdbFdb();
     } catch (const db::Error &) {
         platform::error(QStringLiteral("Errore interno di CREATE: impossibile creare la tabella STOAGGFDBFDB"));
     }
@@ -115,14 +115,14 @@ void TAggFDBFDBForm::enableFields(bool editing)
 
 void TAggFDBFDBForm::showRow(int row)
 {
-    const StoredRows &r = rows();
-    EditCodice->setText(r.text(row, QStringLiteral("CODICE")));
-    EditTitolo->setText(r.text(row, QStringLiteral("TITOLO")));
-    EditTabellaFDB1->setText(r.text(row, QStringLiteral("NOMETABELLAFDB1")).trimmed());
-    EditArchivioTabellaFDB2->setText(r.text(row, QStringLiteral("ARCHIVIOTABELLAFDB2")).trimmed());
-    EditTabellaFDB2->setText(r.text(row, QStringLiteral("NOMETABELLAFDB2")).trimmed());
-    MemoNote->setPlainText(r.text(row, QStringLiteral("NOTE")));
-    MemoScript->setPlainText(r.text(row, QStringLiteral("SCRIPT")));
+    const ElencoLavori &r = rows();
+    EditCodice->setText(r.testo(row, QStringLiteral("CODICE")));
+    EditTitolo->setText(r.testo(row, QStringLiteral("TITOLO")));
+    EditTabellaFDB1->setText(r.testo(row, QStringLiteral("NOMETABELLAFDB1")).trimmed());
+    EditArchivioTabellaFDB2->setText(r.testo(row, QStringLiteral("ARCHIVIOTABELLAFDB2")).trimmed());
+    EditTabellaFDB2->setText(r.testo(row, QStringLiteral("NOMETABELLAFDB2")).trimmed());
+    MemoNote->setPlainText(r.testo(row, QStringLiteral("NOTE")));
+    MemoScript->setPlainText(r.testo(row, QStringLiteral("SCRIPT")));
 }
 
 void TAggFDBFDBForm::newRow(int codice)
@@ -203,7 +203,7 @@ void TAggFDBFDBForm::ButtonElaboraClick()
     if (editing() || m_inElaborazione)
         return;
     m_memo->preparaElaborazione();
-    if (rows().count() == 0) {
+    if (rows().numeroRighe() == 0) {
         platform::warning(QStringLiteral("La tabella è vuota: si prega di inserire almeno un record"));
         return;
     }

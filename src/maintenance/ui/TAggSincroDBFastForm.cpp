@@ -3,7 +3,7 @@
 #include "db/Error.h"
 #include "context/WorkContext.h"
 #include "entry/ui/TListTabForm.h"
-#include "maintenance/StoreTables.h"
+#include "maintenance/ArchivioLavori.h"
 #include "maintenance/ui/RunGuard.h"
 #include "maintenance/ui/TMessaggioForm.h"
 #include "platform/FileDialogs.h"
@@ -143,7 +143,7 @@ TAggSincroDBFastForm::TAggSincroDBFastForm(context::TTabForm *context, int userN
     resize(900, 650);
 
     try {
-        assicuraStoAggSincroDbFast(context->database(), context->transaction());
+        ArchivioLavori(context->transaction()).assicuraStoAggSincroDbFast();
     } catch (const db::Error &) {
         platform::error(QStringLiteral("Errore interno di CREATE: impossibile creare la tabella STOAGGSINCRODBFAST"));
     }
@@ -164,16 +164,16 @@ void TAggSincroDBFastForm::enableFields(bool editing)
 
 void TAggSincroDBFastForm::showRow(int row)
 {
-    const StoredRows &r = rows();
-    EditCodice->setText(r.text(row, QStringLiteral("CODICE")));
-    EditTitolo->setText(r.text(row, QStringLiteral("TITOLO")));
-    EditDBOrigine->setText(r.text(row, QStringLiteral("DBORIGINE")).trimmed());
-    EditTabOrigine->setText(r.text(row, QStringLiteral("TABELLAORIGINE")).trimmed());
-    EditDBDestinazione->setText(r.text(row, QStringLiteral("DBDESTINAZIONE")).trimmed());
-    EditTabDestinazione->setText(r.text(row, QStringLiteral("TABELLADESTINAZIONE")).trimmed());
-    MemoNote->setPlainText(r.text(row, QStringLiteral("NOTE")));
-    CheckAbilitata->setChecked(r.text(row, QStringLiteral("ELABORAZIONEABILITATA")) == QLatin1String("1"));
-    const QString tipo = r.text(row, QStringLiteral("TIPOELABORAZIONE")).trimmed();
+    const ElencoLavori &r = rows();
+    EditCodice->setText(r.testo(row, QStringLiteral("CODICE")));
+    EditTitolo->setText(r.testo(row, QStringLiteral("TITOLO")));
+    EditDBOrigine->setText(r.testo(row, QStringLiteral("DBORIGINE")).trimmed());
+    EditTabOrigine->setText(r.testo(row, QStringLiteral("TABELLAORIGINE")).trimmed());
+    EditDBDestinazione->setText(r.testo(row, QStringLiteral("DBDESTINAZIONE")).trimmed());
+    EditTabDestinazione->setText(r.testo(row, QStringLiteral("TABELLADESTINAZIONE")).trimmed());
+    MemoNote->setPlainText(r.testo(row, QStringLiteral("NOTE")));
+    CheckAbilitata->setChecked(r.testo(row, QStringLiteral("ELABORAZIONEABILITATA")) == QLatin1String("1"));
+    const QString tipo = r.testo(row, QStringLiteral("TIPOELABORAZIONE")).trimmed();
     ComboTipoElab->setCurrentIndex(ComboTipoElab->findText(tipo));
 }
 

@@ -1,11 +1,11 @@
-#include "maintenance/StoreTables.h"
+#include "maintenance/ArchivioLavori.h"
 
 #include "db/Statement.h"
 #include "maintenance/SqlText.h"
 
 namespace vardof::maintenance {
 
-QStringList creaStoAggFdbFdb()
+QStringList ArchivioLavori::creaStoAggFdbFdb()
 {
     return {QStringLiteral("CREATE TABLE STOAGGFDBFDB("), QStringLiteral("CODICE INTEGER NOT NULL,"),
             QStringLiteral("TITOLO VARCHAR(40),"), QStringLiteral("NOMETABELLAFDB1 VARCHAR(31),"),
@@ -14,7 +14,7 @@ QStringList creaStoAggFdbFdb()
             QStringLiteral("CONSTRAINT STOAGGFDBFDB_PK PRIMARY KEY(CODICE))")};
 }
 
-QStringList creaStoAggSincroDbFast()
+QStringList ArchivioLavori::creaStoAggSincroDbFast()
 {
     return {QStringLiteral("CREATE TABLE STOAGGSINCRODBFAST("), QStringLiteral("CODICE INTEGER NOT NULL,"),
             QStringLiteral("TITOLO VARCHAR(40),"), QStringLiteral("DBORIGINE VARCHAR(128),"),
@@ -24,35 +24,40 @@ QStringList creaStoAggSincroDbFast()
             QStringLiteral("CONSTRAINT STOAGGSINCRODBFAST_PK PRIMARY KEY(CODICE)"), QStringLiteral(")")};
 }
 
-bool esisteTabella(db::Attachment &att, db::Transaction &tra, const QString &table)
+ArchivioLavori::ArchivioLavori(db::Transaction &transazione)
+    : m_transazione(transazione)
 {
-    db::Statement s(att, tra,
+}
+
+bool ArchivioLavori::esisteTabella(const QString &tabella)
+{
+    db::Statement s(m_transazione,
                     QStringLiteral("SELECT\n  RDB$RELATION_NAME\nFROM\n  RDB$RELATIONS\nWHERE\n  RDB$RELATION_NAME=")
-                        + sqlQuote(table),
+                        + sqlQuote(tabella),
                     db::ParamStyle::AsWritten);
     db::ResultSet rs = s.open();
     return rs.next();
 }
 
-void assicuraStoAggFdbFdb(db::Attachment &att, db::Transaction &tra)
+void ArchivioLavori::assicuraStoAggFdbFdb()
 {
-    if (esisteTabella(att, tra, QStringLiteral("STOAGGFDBFDB")))
+    if (esisteTabella(QStringLiteral("STOAGGFDBFDB")))
         return;
-    db::executeSql(att, tra, creaStoAggFdbFdb().join(QLatin1Char('\n')));
-    tra.commitRetaining();
+    db::executeSql(m_transazione, creaStoAggFdbFdb().join(QLatin1Char('\n')));
+    m_transazione.commitRetaining();
 }
 
-void assicuraStoAggSincroDbFast(db::Attachment &att, db::Transaction &tra)
+void ArchivioLavori::assicuraStoAggSincroDbFast()
 {
-    if (esisteTabella(att, tra, QStringLiteral("STOAGGSINCRODBFAST")))
+    if (esisteTabella(QStringLiteral("STOAGGSINCRODBFAST")))
         return;
-    db::executeSql(att, tra, creaStoAggSincroDbFast().join(QLatin1Char('\n')));
-    tra.commitRetaining();
+    db::executeSql(m_transazione, creaStoAggSincroDbFast().join(QLatin1Char('\n')));
+    m_transazione.commitRetaining();
 }
 
-int prossimoCodice(db::Attachment &att, db::Transaction &tra, const QString &table)
+int ArchivioLavori::prossimoCodice(const QString &tabella)
 {
-    const db::FieldValue v = db::queryValue(att, tra, QStringLiteral("SELECT\n  MAX(CODICE) AS VALORE\nFROM\n  ") + table);
+    const db::FieldValue v = db::queryValue(m_transazione, QStringLiteral("SELECT\n  MAX(CODICE) AS VALORE\nFROM\n  ") + tabella);
     const qint64 max = v ? db::toInt64(*v).value_or(0) : 0;
     return int(max) + 1;
 }
@@ -74,9 +79,9 @@ ScriptFDB scriptFrom(const db::ResultSet &rs)
 
 } // namespace
 
-std::vector<ScriptFDB> leggiScript(db::Attachment &att, db::Transaction &tra)
+std::vector<ScriptFDB> ArchivioLavori::leggiScript()
 {
-    db::Statement s(att, tra, QStringLiteral("SELECT * FROM STOAGGFDBFDB ORDER BY CODICE"), db::ParamStyle::AsWritten);
+    db::Statement s(m_transazione, QStringLiteral("SELECT * FROM STOAGGFDBFDB ORDER BY CODICE"), db::ParamStyle::AsWritten);
     db::ResultSet rs = s.open();
     std::vector<ScriptFDB> out;
     while (rs.next())
@@ -84,9 +89,9 @@ std::vector<ScriptFDB> leggiScript(db::Attachment &att, db::Transaction &tra)
     return out;
 }
 
-std::optional<ScriptFDB> leggiScript(db::Attachment &att, db::Transaction &tra, int codice)
+std::optional<ScriptFDB> ArchivioLavori::leggiScript(int codice)
 {
-    db::Statement s(att, tra, QStringLiteral("SELECT * FROM STOAGGFDBFDB WHERE CODICE=:CODICE"));
+    db::Statement s(m_transazione, QStringLiteral("SELECT * FROM STOAGGFDBFDB WHERE CODICE=:CODICE"));
     s.setParam(QStringLiteral("CODICE"), db::Value(qint64(codice)));
     db::ResultSet rs = s.open();
     if (!rs.next())
@@ -94,7 +99,7 @@ std::optional<ScriptFDB> leggiScript(db::Attachment &att, db::Transaction &tra, 
     return scriptFrom(rs);
 }
 
-std::vector<SincroFDB> leggiSincroAbilitate(db::Attachment &att, db::Transaction &tra)
+std::vector<SincroFDB> ArchivioLavori::leggiSincroAbilitate()
 {
     const QStringList lines{QStringLiteral("SELECT"), QStringLiteral("  CODICE,"), QStringLiteral("  TITOLO,"),
                             QStringLiteral("  TIPOELABORAZIONE,"), QStringLiteral("  DBORIGINE,"),
@@ -103,7 +108,7 @@ std::vector<SincroFDB> leggiSincroAbilitate(db::Attachment &att, db::Transaction
                             QStringLiteral("  STOAGGSINCRODBFAST"), QStringLiteral("WHERE"),
                             QStringLiteral("  ELABORAZIONEABILITATA=1"), QStringLiteral("ORDER BY"),
                             QStringLiteral("  CODICE")};
-    db::Statement s(att, tra, lines.join(QLatin1Char('\n')), db::ParamStyle::AsWritten);
+    db::Statement s(m_transazione, lines.join(QLatin1Char('\n')), db::ParamStyle::AsWritten);
     db::ResultSet rs = s.open();
     std::vector<SincroFDB> out;
     while (rs.next()) {
