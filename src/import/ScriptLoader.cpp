@@ -31,8 +31,10 @@ TipoCampo tipoDaColonna(int typeCode, int scale)
     }
 }
 
-ScriptLoader::ScriptLoader(db::Attachment &attachment, db::Transaction &transaction)
-    : m_att(attachment), m_tra(transaction)
+// The attachment is the transaction's own: the statements take only the
+// transaction.
+ScriptLoader::ScriptLoader(db::Attachment &, db::Transaction &transaction)
+    : m_tra(transaction)
 {
 }
 
@@ -283,8 +285,8 @@ bool ScriptLoader::controlla(CaricamentoScript &r)
         esclusi << nomeDi(e);
 
     {
-        db::Statement st(m_att, m_tra);
-        st.setSql(QStringLiteral("SELECT FIRST 1 * FROM %1").arg(db::quotedName(nomeTabella)), db::ParamStyle::AsWritten);
+        db::Statement st(m_tra, QStringLiteral("SELECT FIRST 1 * FROM %1").arg(db::quotedName(nomeTabella)),
+                         db::ParamStyle::AsWritten);
         const std::vector<db::Column> &cols = st.columns();
         for (size_t i = 0; i < cols.size(); ++i) {
             const db::Column &col = cols[i];
@@ -345,8 +347,7 @@ bool ScriptLoader::controlla(CaricamentoScript &r)
             sql << db::quotedName(nomiChiave[i]);
         }
         sql << QStringLiteral("FROM %1").arg(db::quotedName(nomeTabella));
-        db::Statement st(m_att, m_tra);
-        st.setSql(sql, db::ParamStyle::AsWritten);
+        db::Statement st(m_tra, sql.join(QLatin1Char('\n')), db::ParamStyle::AsWritten);
         const std::vector<db::Column> &cols = st.columns();
         for (qsizetype i = 0; i < chiavi.size(); ++i) {
             TCampo k;
