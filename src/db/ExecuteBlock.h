@@ -13,6 +13,8 @@
 // The text is PSQL, so Statement leaves ":NAME" in the body alone; the
 // input markers are the "?" of the declarations, in declaration order.
 
+#include "db/BlockWriter.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +30,14 @@ public:
     {
         const QString name = QStringLiteral("P%1").arg(m_inputs.size());
         m_inputs << QStringLiteral("%1 TYPE OF COLUMN %2.%3 = ?").arg(name, table, column);
+        return QLatin1Char(':') + name;
+    }
+    // Declares an input parameter of SQL type `type` ("VARCHAR(12)
+    // CHARACTER SET WIN1252"), for a value the server converts itself.
+    QString inputOfType(const QString &type)
+    {
+        const QString name = QStringLiteral("P%1").arg(m_inputs.size());
+        m_inputs << QStringLiteral("%1 %2 = ?").arg(name, type);
         return QLatin1Char(':') + name;
     }
     // Declares an output variable of SQL type `type` (returned in order).
@@ -52,10 +62,9 @@ public:
         return out + QStringLiteral("\nAS\nBEGIN\n") + m_body.join(QLatin1Char('\n')) + QStringLiteral("\nEND");
     }
 
-    // Limits under which a block is safely accepted by Firebird 3: the text
-    // and the input message stay well below its 64 KB.
-    static constexpr int kMaxTextBytes = 48000;
-    static constexpr int kMaxMessageBytes = 48000;
+    // Limits under which a block is safely accepted (db::BlockLimits).
+    static constexpr int kMaxTextBytes = BlockLimits::kMaxTextBytes;
+    static constexpr int kMaxMessageBytes = BlockLimits::kMaxMessageBytes;
 
 private:
     QStringList m_inputs;
