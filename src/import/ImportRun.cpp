@@ -100,7 +100,10 @@ void ImportRun::Impl::prepara()
 {
     m_istruzioni = std::make_unique<IstruzioniImport>(r.m_tra, p, r.m_colonne, r.m_chiavi);
     if (!p.controlloDuplicati)
-        m_blocchi = ScritturaBlocchi::crea(r.m_tra, *m_istruzioni, r.m_colonne, r.m_chiavi, m_opzioni.righePerBlocco);
+        m_blocchi = ScritturaBlocchi::crea(
+            r.m_tra, *m_istruzioni, r.m_colonne, r.m_chiavi, m_opzioni.righePerBlocco,
+            [this](const std::vector<RigaPronta> &righe, const std::vector<qint64> &esiti) { bloccoScritto(righe, esiti); },
+            [this](const RigaPronta &riga) { return rigaDaSola(riga); });
     PreparazioneRighe::Opzioni o;
     // Adding only with the insert as the lookup: the keys are checked
     // all the same, so that a key that does not convert skips the line as

@@ -70,7 +70,11 @@ private:
     // The lines waiting for a block: sent as one block, or one by one when
     // there are fewer than a block or the block fails.
     std::optional<EsitoImport> svuotaBlocco();
+    void bloccoScritto(const std::vector<RigaPronta> &righe, const std::vector<qint64> &esiti);
     void esitoNelBlocco(const RigaPronta &riga, qint64 esito);
+    // A line of a block run on its own: how it went, and why the run stops
+    // (m_fermoBlocco) when it does.
+    db::RowOutcome rigaDaSola(const RigaPronta &riga);
     // The line through the statements of one line: lookup, update, insert.
     std::optional<EsitoImport> scriviRiga(const RigaPronta &riga);
     std::optional<EsitoImport> aggiornaRiga(const RigaPronta &riga, bool &trovata);
@@ -113,6 +117,7 @@ private:
     std::unique_ptr<IstruzioniImport> m_istruzioni;
     // Lines sent to the server in blocks; none with the duplicate check.
     std::unique_ptr<ScritturaBlocchi> m_blocchi;
+    std::optional<EsitoImport> m_fermoBlocco;
     std::unique_ptr<ControlloDuplicati> m_duplicati;
     std::unique_ptr<PreparazioneRighe> m_righe;
 };

@@ -2,6 +2,7 @@
 
 #include "import/ScriptLoader.h"
 
+#include "db/BlockWriter.h"
 #include "db/Catalog.h"
 #include "db/Error.h"
 #include "db/Transaction.h"
@@ -169,16 +170,18 @@ void IstruzioniImport::aggiungi(const RigaPronta &riga)
     m_insert->execute();
 }
 
-int IstruzioniImport::byteRiga()
+std::vector<int> IstruzioniImport::byteColonne()
 {
-    int byte = 0;
+    std::vector<int> byte(m_insertParam.size(), 0);
     const auto misura = [&](db::Statement *st, const std::vector<int> &indici) {
         if (!st)
             return;
         const std::vector<db::Column> &param = st->paramColumns();
-        for (int i : indici)
-            if (i >= 0 && size_t(i) < param.size())
-                byte += (param[size_t(i)].isText() ? param[size_t(i)].length * 4 : param[size_t(i)].length) + 8;
+        for (size_t c = 0; c < indici.size(); ++c) {
+            const int i = indici[c];
+            if (byte[c] == 0 && i >= 0 && size_t(i) < param.size())
+                byte[c] = db::inputBytes(param[size_t(i)].typeCode, param[size_t(i)].length);
+        }
     };
     misura(m_insert.get(), m_insertParam);
     misura(m_update.get(), m_updateParam);

@@ -52,9 +52,10 @@ public:
     qint64 aggiorna(const RigaPronta &riga);
     void aggiungi(const RigaPronta &riga);
 
-    // The bytes one line's values take in an input message, from the single
-    // statements' own parameters (text counted at four bytes a character).
-    int byteRiga();
+    // Per column, the bytes its value takes in an input message
+    // (db::inputBytes of the single statements' own parameter), 0 for a
+    // column no statement sends.
+    std::vector<int> byteColonne();
 
 private:
     void preparaInsert(db::Transaction &tra, const QList<TCampo> &colonne);

@@ -208,8 +208,8 @@ std::optional<EsitoImport> ImportRun::Impl::rigaImport(RigaPronta &pronta, qint6
     }
     if (!m_blocchi)
         return scriviRiga(pronta);
-    if (m_blocchi->accoda(pronta))
-        return svuotaBlocco();
+    if (!m_blocchi->accoda(pronta))
+        return m_fermoBlocco;
     return std::nullopt;
 }
 
@@ -300,16 +300,26 @@ std::optional<EsitoImport> ImportRun::Impl::fermata()
 
 std::optional<EsitoImport> ImportRun::Impl::svuotaBlocco()
 {
-    if (!m_blocchi)
-        return std::nullopt;
-    std::optional<EsitoImport> fermo;
-    m_blocchi->svuota([this](const RigaPronta &pronta, qint64 esito) { esitoNelBlocco(pronta, esito); },
-                      [&](const RigaPronta &pronta) {
-                          fermo = scriviRiga(pronta);
-                          return !fermo;
-                      });
-    r.m_contatori.blocchi = m_blocchi->blocchi();
-    return fermo;
+    if (m_blocchi && !m_blocchi->svuota())
+        return m_fermoBlocco;
+    return std::nullopt;
+}
+
+db::RowOutcome ImportRun::Impl::rigaDaSola(const RigaPronta &riga)
+{
+    const qint64 falliti = r.m_contatori.falliti;
+    m_fermoBlocco = scriviRiga(riga);
+    if (m_fermoBlocco)
+        return db::RowOutcome::Stop;
+    return r.m_contatori.falliti > falliti ? db::RowOutcome::Failed : db::RowOutcome::Written;
+}
+
+void ImportRun::Impl::bloccoScritto(const std::vector<RigaPronta> &righe, const std::vector<qint64> &esiti)
+{
+    ++r.m_contatori.blocchi;
+    // A block without results only adds: every line went in.
+    for (size_t k = 0; k < righe.size(); ++k)
+        esitoNelBlocco(righe[k], esiti.empty() ? -1 : esiti[k]);
 }
 
 void ImportRun::Impl::esitoNelBlocco(const RigaPronta &pronta, qint64 esito)

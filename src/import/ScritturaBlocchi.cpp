@@ -186,7 +186,7 @@ private:
 
 std::unique_ptr<ScritturaBlocchi> ScritturaBlocchi::crea(db::Transaction &tra, IstruzioniImport &istruzioni,
                                                          const QList<TCampo> &colonne, const QList<TCampo> &chiavi,
-                                                         int righePerBlocco)
+                                                         int righePerBlocco, NelBlocco nelBlocco, DaSola daSola)
 {
     if (righePerBlocco == 1 || (!istruzioni.conInsert() && !istruzioni.conUpdate()))
         return nullptr;
@@ -194,107 +194,55 @@ std::unique_ptr<ScritturaBlocchi> ScritturaBlocchi::crea(db::Transaction &tra, I
         return nullptr;
     TestoBlocco testo(istruzioni, colonne, chiavi);
     Marcatori marcatori;
-    // The longer of the texts a line may take.
-    const QString una = testo.testo(1, istruzioni.insertVerifica(), marcatori);
-    int righe = righePerBlocco > 1 ? righePerBlocco : 64;
-    righe = std::min({righe, db::ExecuteBlock::kMaxTextBytes / std::max<int>(1, int(una.size())),
-                      db::ExecuteBlock::kMaxMessageBytes / std::max(1, istruzioni.byteRiga())});
+    // What a line costs a block: the longer of the texts a line may take,
+    // and the values its markers carry.
+    db::BlockRowCost costo;
+    costo.textBytes = int(testo.testo(1, istruzioni.insertVerifica(), marcatori).size());
+    const std::vector<int> byte = istruzioni.byteColonne();
+    for (const auto &[chiave, indice] : marcatori) {
+        qsizetype colonna = indice;
+        if (chiave) {
+            colonna = 0;
+            while (colonna < colonne.size() && colonne[colonna].nome != chiavi[indice].nome)
+                ++colonna;
+        }
+        costo.messageBytes += colonna < colonne.size() ? byte[size_t(colonna)] : 0;
+        ++costo.parameters;
+    }
+    costo.contexts = (istruzioni.conInsert() ? 1 : 0) + (istruzioni.conUpdate() || istruzioni.conLookup() ? 1 : 0);
+    const int righe = db::blockRows(righePerBlocco > 1 ? righePerBlocco : 64, costo);
+
     if (righe < 2)
         return nullptr;
-    std::unique_ptr<ScritturaBlocchi> s(new ScritturaBlocchi);
-    try {
-        s->m_blocco = std::make_unique<db::Statement>(tra, testo.testo(righe, false, s->m_marcatoriRiga),
-                                                      db::ParamStyle::AsWritten);
-        s->m_blocco->prepare();
-        if (istruzioni.insertVerifica()) {
-            // Prepared now, though it may never be needed: a block that
-            // cannot be prepared is known before the first line.
-            Marcatori stessi;
-            s->m_bloccoGestore = std::make_unique<db::Statement>(tra, testo.testo(righe, true, stessi),
-                                                                 db::ParamStyle::AsWritten);
-            s->m_bloccoGestore->prepare();
-            // Its values must sit where the plain block's do: both are bound
-            // from one list of markers.
-            if (stessi != s->m_marcatoriRiga)
-                s->m_bloccoGestore.reset();
-        }
-    } catch (const db::Error &) {
-        // A table the block cannot describe (a type TYPE OF COLUMN does not
-        // take): the lines go one by one, as they always could.
+
+    Marcatori marcatoriRiga;
+    const QString semplice = testo.testo(righe, false, marcatoriRiga);
+    db::BlockWriter<RigaPronta>::Steps passi;
+    // Each line's values where the block declares them.
+    passi.bind = [marcatoriRiga](const RigaPronta &riga, db::BlockInputs &ingressi) {
+        for (const auto &[chiave, indice] : marcatoriRiga)
+            ingressi.add(chiave ? riga.chiavi[size_t(indice)] : riga.valori[size_t(indice)]);
+    };
+    passi.alone = std::move(daSola);
+    passi.written = std::move(nelBlocco);
+    std::unique_ptr<ScritturaBlocchi> s(new ScritturaBlocchi(std::move(passi)));
+    const db::BlockResults risultati = testo.conEsiti() ? db::BlockResults::PerRow : db::BlockResults::None;
+    // A table the block cannot describe (a type TYPE OF COLUMN does not
+    // take): the lines go one by one, as they always could.
+    if (!s->m_scrittura.open(tra, righe, semplice, risultati))
         return nullptr;
+    if (istruzioni.insertVerifica()) {
+        // Prepared now, though it may never be needed: a block that cannot
+        // be prepared is known before the first line. Its values must sit
+        // where the plain block's do: both are bound from one list of
+        // markers.
+        Marcatori stessi;
+        const QString gestore = testo.testo(righe, true, stessi);
+        if (stessi == marcatoriRiga)
+            s->m_scrittura.openSecond(tra, gestore, db::BlockResults::PerRow,
+                                      [](const db::Error &e) { return e.isDuplicateKey(); });
     }
-    s->m_conEsiti = testo.conEsiti();
-    s->m_inAttesa.resize(size_t(righe));
-    s->m_esiti.resize(size_t(righe));
     return s;
-}
-
-bool ScritturaBlocchi::accoda(RigaPronta &riga)
-{
-    std::swap(m_inAttesa[m_quante], riga);
-    return ++m_quante == m_inAttesa.size();
-}
-
-bool ScritturaBlocchi::esegui(db::Statement &blocco, bool conEsiti, bool &duplicato)
-{
-    duplicato = false;
-    try {
-        int marcatore = 0;
-        for (size_t k = 0; k < m_quante; ++k) {
-            const RigaPronta &pronta = m_inAttesa[k];
-            for (const auto &[chiave, indice] : m_marcatoriRiga)
-                blocco.setParam(marcatore++, chiave ? pronta.chiavi[size_t(indice)] : pronta.valori[size_t(indice)]);
-        }
-        if (!conEsiti) {
-            blocco.execute();
-            std::fill(m_esiti.begin(), m_esiti.begin() + qsizetype(m_quante), -1);
-            return true;
-        }
-        db::ResultSet rs = blocco.open();
-        // The row comes with the end of the block: without it the block has
-        // not run (its statements are undone with the cursor's failure).
-        if (!rs.next())
-            throw db::Error(QStringLiteral("Blocco senza esito"));
-        for (size_t k = 0; k < m_quante; ++k)
-            m_esiti[k] = rs.toInt64(int(k)).value_or(0);
-        return true;
-    } catch (const db::Error &e) {
-        // Undone whole by the server.
-        duplicato = e.isDuplicateKey();
-        return false;
-    }
-}
-
-bool ScritturaBlocchi::svuota(const NelBlocco &nelBlocco, const DaSola &daSola)
-{
-    const size_t quante = m_quante;
-    if (quante == 0)
-        return true;
-    bool riuscito = false;
-    if (quante == m_inAttesa.size()) {
-        bool duplicato = false;
-        if (m_bloccoGestore && m_conGestore) {
-            riuscito = esegui(*m_bloccoGestore, true, duplicato);
-        } else {
-            riuscito = esegui(*m_blocco, m_conEsiti, duplicato);
-            if (!riuscito && duplicato && m_bloccoGestore) {
-                m_conGestore = true;
-                riuscito = esegui(*m_bloccoGestore, true, duplicato);
-            }
-        }
-    }
-    m_quante = 0;
-    if (riuscito) {
-        ++m_blocchi;
-        for (size_t k = 0; k < quante; ++k)
-            nelBlocco(m_inAttesa[k], m_esiti[k]);
-        return true;
-    }
-    // The lines run again one by one.
-    for (size_t k = 0; k < quante; ++k)
-        if (!daSola(m_inAttesa[k]))
-            return false;
-    return true;
 }
 
 } // namespace vardof::importcsv
