@@ -170,18 +170,16 @@ void IstruzioniImport::aggiungi(const RigaPronta &riga)
     m_insert->execute();
 }
 
-std::vector<int> IstruzioniImport::byteColonne()
+int IstruzioniImport::byteRiga()
 {
-    std::vector<int> byte(m_insertParam.size(), 0);
+    int byte = 0;
     const auto misura = [&](db::Statement *st, const std::vector<int> &indici) {
         if (!st)
             return;
         const std::vector<db::Column> &param = st->paramColumns();
-        for (size_t c = 0; c < indici.size(); ++c) {
-            const int i = indici[c];
-            if (byte[c] == 0 && i >= 0 && size_t(i) < param.size())
-                byte[c] = db::inputBytes(param[size_t(i)].typeCode, param[size_t(i)].length);
-        }
+        for (int i : indici)
+            if (i >= 0 && size_t(i) < param.size())
+                byte += db::inputBytes(param[size_t(i)].typeCode, param[size_t(i)].length);
     };
     misura(m_insert.get(), m_insertParam);
     misura(m_update.get(), m_updateParam);

@@ -52,10 +52,9 @@ public:
     qint64 aggiorna(const RigaPronta &riga);
     void aggiungi(const RigaPronta &riga);
 
-    // Per column, the bytes its value takes in an input message
-    // (db::inputBytes of the single statements' own parameter), 0 for a
-    // column no statement sends.
-    std::vector<int> byteColonne();
+    // The bytes a line's values take in the input messages of the single
+    // statements (db::inputBytes of each of their parameters).
+    int byteRiga();
 
 private:
     void preparaInsert(db::Transaction &tra, const QList<TCampo> &colonne);
