@@ -86,7 +86,7 @@ struct Database
         att.create(path, db::loginParams(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"))
                              << QStringLiteral("PAGE_SIZE 8192"));
         tra = std::make_unique<db::Transaction>(att);
-        db::executeSql(att, *tra,
+        db::executeSql(*tra,
                        QStringLiteral("CREATE TABLE LISTINO (CODICE VARCHAR(15) NOT NULL PRIMARY KEY, "
                                       "DESCRIZIONE VARCHAR(60), PREZZO NUMERIC(15,2), QTA INTEGER, DATA DATE, "
                                       "NOTE VARCHAR(40))"));
@@ -106,7 +106,7 @@ struct Database
 // the lines and add the other half.
 void precarica(Database &d)
 {
-    db::Statement ins(d.att, *d.tra,
+    db::Statement ins(*d.tra,
                       QStringLiteral("INSERT INTO LISTINO (CODICE, DESCRIZIONE) VALUES (:CODICE, 'vecchia')"));
     for (qint64 i = 0; i < righeBench(); i += 2) {
         ins.setParam(0, db::Value(QStringLiteral("ART") + QString::number(i).rightJustified(8, u'0')));
@@ -134,7 +134,7 @@ void BM_InsertGrezzo(benchmark::State &state)
         Database d(QStringLiteral("grezzo.fdb"));
         QElapsedTimer t;
         t.start();
-        db::Statement ins(d.att, *d.tra,
+        db::Statement ins(*d.tra,
                           QStringLiteral("INSERT INTO LISTINO (CODICE, DESCRIZIONE, PREZZO, QTA, DATA, NOTE) "
                                          "VALUES (?, ?, ?, ?, ?, ?)"),
                           db::ParamStyle::AsWritten);

@@ -72,7 +72,7 @@ struct Database
         QFile::remove(path);
         att.create(t.prefix + path, t.login + QStringList{QStringLiteral("PAGE_SIZE 8192")});
         tra = std::make_unique<db::Transaction>(att);
-        db::executeSql(att, *tra,
+        db::executeSql(*tra,
                        QStringLiteral("CREATE TABLE LISTINO (CODICE VARCHAR(15) NOT NULL PRIMARY KEY, "
                                       "DESCRIZIONE VARCHAR(60), PREZZO NUMERIC(15,2), QTA INTEGER, DATA DATE, "
                                       "NOTE VARCHAR(40))"));
@@ -91,7 +91,7 @@ struct Database
 // Every other key already there (inside the engine: not what is measured).
 void preload(Database &d, qint64 rows)
 {
-    db::executeSql(d.att, *d.tra,
+    db::executeSql(*d.tra,
                    QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
                                   "INSERT INTO LISTINO (CODICE, DESCRIZIONE) VALUES ('ART' || LPAD(:I, 8, '0'), 'vecchia'); "
                                   "I = I + 2; END END")
@@ -170,7 +170,7 @@ Measure runFloor(const Target &t, qint64 rows, bool byKey)
     const double c0 = bench::cpuSeconds(), s0 = bench::cpuSecondsOf(t.serverPid);
     QElapsedTimer clock;
     clock.start();
-    db::executeSql(d.att, *d.tra,
+    db::executeSql(*d.tra,
                    QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE K VARCHAR(15); BEGIN "
                                   "WHILE (I < %1) DO BEGIN %2 I = I + 1; END END")
                        .arg(rows)
@@ -189,7 +189,7 @@ Measure runRaw(const Target &t, const QString &data, qint64)
     const double c0 = bench::cpuSeconds(), s0 = bench::cpuSecondsOf(t.serverPid);
     QElapsedTimer clock;
     clock.start();
-    db::Statement ins(d.att, *d.tra,
+    db::Statement ins(*d.tra,
                       QStringLiteral("INSERT INTO LISTINO (CODICE, DESCRIZIONE, PREZZO, QTA, DATA, NOTE) "
                                      "VALUES (?, ?, ?, ?, ?, ?)"),
                       db::ParamStyle::AsWritten);

@@ -44,7 +44,9 @@ bool DataFileReader::readLine(QString &line, bool &nonValida)
     const char *dati = reinterpret_cast<const char *>(s);
     m_fuoriCp1252 = false;
     if (!alto) {
-        line = QString::fromLatin1(dati, n);
+        // Assigned, not made anew: the caller's string keeps its storage
+        // from line to line.
+        line = QLatin1StringView(dati, n);
     } else if (utf8) {
         line = QString::fromUtf8(dati, n);
         m_fuoriCp1252 = !core::isCp1252(line);

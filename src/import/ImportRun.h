@@ -100,7 +100,6 @@ public:
 
 private:
     class Impl;
-    db::Attachment &m_att;
     db::Transaction &m_tra;
     // Copies: a run built from a load that is replaced or goes out of scope
     // before esegui() still runs the script it was given.

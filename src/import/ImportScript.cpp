@@ -195,6 +195,84 @@ double percentualeDaTesto(QString testo)
     return decimaleDaTesto(testo).value_or(0.0);
 }
 
+// One directive line, its key word taken out (`grezzo` keeps what followed
+// it, the trailing ';' included).
+void applicaDirettiva(TParametriScript &p, Parola parola, const QString &grezzo)
+{
+    QString valore = grezzo;
+    if (valore.endsWith(u';'))
+        valore.chop(1);
+
+    QString campo, resto;
+    switch (parola) {
+    case TabellaDestinazione:
+        p.tabellaDestinazione = valore;
+        break;
+    case EliminaRecord:
+        if (valore == QLatin1String("SI"))
+            p.eliminaRecordCampoRiferimento = true;
+        break;
+    case ValoreRiferimento:
+        p.valoreCampoRiferimento = valore;
+        break;
+    case CampoRiferimento:
+        p.campoRiferimento = valore;
+        break;
+    case ControlloDuplicati:
+        if (valore == QLatin1String("SI"))
+            p.controlloDuplicati = true;
+        break;
+    case EsclusioniAggiorna:
+        // A name given twice means it once.
+        p.esclusioniAggiorna = dividiElencoNomi(valore);
+        p.esclusioniAggiorna.removeDuplicates();
+        break;
+    case Aggiungi:
+        if (valore == QLatin1String("NO"))
+            p.aggiungi = false;
+        break;
+    case Aggiorna:
+        if (valore == QLatin1String("NO"))
+            p.aggiorna = false;
+        break;
+    case AumentoPercentuale:
+        dividiCoppia(valore, campo, resto);
+        p.aumentiPercentuali.append({campo, percentualeDaTesto(resto)});
+        break;
+    case AssegnaValore:
+        dividiCoppia(valore, campo, resto);
+        if (resto.endsWith(u'\''))
+            resto.chop(1);
+        if (resto.startsWith(u'\''))
+            resto.remove(0, 1);
+        p.assegnaValori.append({campo, resto});
+        break;
+    case CampoAutoIncrementato:
+        // "ID;" names the field and forgets the generator: split before
+        // the trailing ';' goes, so the check can say the generator is
+        // missing instead of silently importing the file's values into ID.
+        dividiCoppia(grezzo, campo, resto);
+        if (resto.endsWith(u';'))
+            resto.chop(1);
+        if (campo.isEmpty())
+            p.campoAutoIncrementato = TCampoAutoIncrementato();
+        else
+            p.campoAutoIncrementato = {campo, resto};
+        break;
+    case AggiornaPers:
+        p.aggiornaPersonalizzato = dividiElencoNomi(valore);
+        p.aggiornaPersonalizzato.removeDuplicates();
+        break;
+    case CodiceFornitore:
+        p.campoRiferimento = QStringLiteral("CODICEFORNITORE");
+        p.valoreCampoRiferimento = valore;
+        break;
+    case TagCR:
+        p.tagCR = valore;
+        break;
+    }
+}
+
 } // namespace
 
 TParametriScript analizzaScript(const QStringList &righe)
@@ -210,81 +288,8 @@ TParametriScript analizzaScript(const QStringList &righe)
                 break;
             }
         }
-        if (parola < 0)
-            continue;
-        const QString grezzo = QString(riga).remove(at, qsizetype(qstrlen(kParole[parola])));
-        QString valore = grezzo;
-        if (valore.endsWith(u';'))
-            valore.chop(1);
-
-        QString campo, resto;
-        switch (Parola(parola)) {
-        case TabellaDestinazione:
-            p.tabellaDestinazione = valore;
-            break;
-        case EliminaRecord:
-            if (valore == QLatin1String("SI"))
-                p.eliminaRecordCampoRiferimento = true;
-            break;
-        case ValoreRiferimento:
-            p.valoreCampoRiferimento = valore;
-            break;
-        case CampoRiferimento:
-            p.campoRiferimento = valore;
-            break;
-        case ControlloDuplicati:
-            if (valore == QLatin1String("SI"))
-                p.controlloDuplicati = true;
-            break;
-        case EsclusioniAggiorna:
-            // A name given twice means it once.
-            p.esclusioniAggiorna = dividiElencoNomi(valore);
-            p.esclusioniAggiorna.removeDuplicates();
-            break;
-        case Aggiungi:
-            if (valore == QLatin1String("NO"))
-                p.aggiungi = false;
-            break;
-        case Aggiorna:
-            if (valore == QLatin1String("NO"))
-                p.aggiorna = false;
-            break;
-        case AumentoPercentuale:
-            dividiCoppia(valore, campo, resto);
-            p.aumentiPercentuali.append({campo, percentualeDaTesto(resto)});
-            break;
-        case AssegnaValore:
-            dividiCoppia(valore, campo, resto);
-            if (resto.endsWith(u'\''))
-                resto.chop(1);
-            if (resto.startsWith(u'\''))
-                resto.remove(0, 1);
-            p.assegnaValori.append({campo, resto});
-            break;
-        case CampoAutoIncrementato:
-            // "ID;" names the field and forgets the generator: split before
-            // the trailing ';' goes, so the check can say the generator is
-            // missing instead of silently importing the file's values into ID.
-            dividiCoppia(grezzo, campo, resto);
-            if (resto.endsWith(u';'))
-                resto.chop(1);
-            if (campo.isEmpty())
-                p.campoAutoIncrementato = TCampoAutoIncrementato();
-            else
-                p.campoAutoIncrementato = {campo, resto};
-            break;
-        case AggiornaPers:
-            p.aggiornaPersonalizzato = dividiElencoNomi(valore);
-            p.aggiornaPersonalizzato.removeDuplicates();
-            break;
-        case CodiceFornitore:
-            p.campoRiferimento = QStringLiteral("CODICEFORNITORE");
-            p.valoreCampoRiferimento = valore;
-            break;
-        case TagCR:
-            p.tagCR = valore;
-            break;
-        }
+        if (parola >= 0)
+            applicaDirettiva(p, Parola(parola), QString(riga).remove(at, qsizetype(qstrlen(kParole[parola]))));
     }
     return p;
 }

@@ -50,7 +50,6 @@ public:
 private:
     bool controlla(CaricamentoScript &r);
 
-    db::Attachment &m_att;
     db::Transaction &m_tra;
 };
 

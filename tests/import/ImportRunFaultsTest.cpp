@@ -213,14 +213,14 @@ TEST_P(ConnessionePersa, endsTheRunAtTheFirstFailure)
         dati << QString("C%1;riga %1").arg(i);
     const auto c = carica(QStringList{"[SCRIPT]", "TABELLADESTINAZIONE=ARTICOLI"} + GetParam().script, dati);
     ASSERT_TRUE(c.valido);
-    const qint64 id = db::toInt64(*db::queryValue(att(), tra(), "SELECT CURRENT_CONNECTION FROM RDB$DATABASE")).value_or(-1);
+    const qint64 id = db::toInt64(*db::queryValue(tra(), "SELECT CURRENT_CONNECTION FROM RDB$DATABASE")).value_or(-1);
     tra().commit();
     db::Attachment amministratore = db::Attachment::attach(dbPath(), vardof::test::adminParams());
     sink.suRiga = [&](const QString &riga) {
         if (!riga.endsWith("Inizio acquisizione file"))
             return;
         db::Transaction t(amministratore);
-        db::executeSql(amministratore, t, QString("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %1").arg(id));
+        db::executeSql(t, QString("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %1").arg(id));
         t.commit();
     };
     EXPECT_EQ(test::entroSecondi(60, [&] { return esegui(c); }), EsitoImport::Fallito);
@@ -233,7 +233,7 @@ TEST_P(ConnessionePersa, endsTheRunAtTheFirstFailure)
     EXPECT_EQ(sink.messaggi, (QStringList{"conferma: Avviare l'elaborazione?", "errore: Elaborazione interrotta"}));
     EXPECT_EQ(sink.fini, 1);
     db::Transaction t(amministratore);
-    db::Statement st(amministratore, t, "SELECT CODICE FROM ARTICOLI", db::ParamStyle::AsWritten);
+    db::Statement st(t, "SELECT CODICE FROM ARTICOLI", db::ParamStyle::AsWritten);
     db::ResultSet rs = st.open();
     QStringList codici;
     while (rs.next())
@@ -427,9 +427,9 @@ TEST_F(ImportFaults, aFailedDuplicateLookupIsReportedAndSkipsItsLine)
     sink.suRiga = [&](const QString &riga) {
         if (!riga.endsWith("Controllo duplicati terminato"))
             return;
-        db::executeSql(att(), tra(), "ALTER TABLE TMP_DUPLICATI ALTER INSERITO TYPE VARCHAR(10)");
+        db::executeSql(tra(), "ALTER TABLE TMP_DUPLICATI ALTER INSERITO TYPE VARCHAR(10)");
         tra().commitRetaining();
-        db::executeSql(att(), tra(), "UPDATE TMP_DUPLICATI SET INSERITO='abc' WHERE CODICE='A2'");
+        db::executeSql(tra(), "UPDATE TMP_DUPLICATI SET INSERITO='abc' WHERE CODICE='A2'");
     };
     EXPECT_EQ(esegui(c), EsitoImport::Completato);
     const QStringList l = log();

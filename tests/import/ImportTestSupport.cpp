@@ -138,7 +138,7 @@ EsitoImport ImportFixture::esegui(const CaricamentoScript &c, bool saltaPrimaRig
 QStringList ImportFixture::righe(const QString &sql)
 {
     db::Transaction t(att());
-    db::Statement st(att(), t, sql, db::ParamStyle::AsWritten);
+    db::Statement st(t, sql, db::ParamStyle::AsWritten);
     QStringList out;
     db::ResultSet rs = st.open();
     while (rs.next()) {

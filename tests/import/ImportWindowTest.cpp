@@ -79,7 +79,7 @@ protected:
     qint64 conta(const QString &sql)
     {
         db::Transaction t(context->database());
-        return db::toInt64(*db::queryValue(context->database(), t, sql)).value_or(-1);
+        return db::toInt64(*db::queryValue(t, sql)).value_or(-1);
     }
 
     platform::ScopedServices services;
@@ -224,7 +224,7 @@ protected:
     qint64 contaB(const QString &sql)
     {
         db::Transaction t(archivioB);
-        return db::toInt64(*db::queryValue(archivioB, t, sql)).value_or(-1);
+        return db::toInt64(*db::queryValue(t, sql)).value_or(-1);
     }
     QString datiB(const QString &nome, const QStringList &righe, const QStringList &script)
     {

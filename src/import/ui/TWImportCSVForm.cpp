@@ -85,6 +85,46 @@ void eliminaCorrente(QTableWidget *t)
 
 } // namespace
 
+// The panel's sections, one under the other, each under its label.
+struct TWImportCSVForm::Sezioni
+{
+    QWidget *pannello;
+    QVBoxLayout *layout;
+
+    QLabel *etichetta(const QString &t)
+    {
+        auto *l = new QLabel(t, pannello);
+        layout->addWidget(l);
+        return l;
+    }
+
+    // A field picked in a combo, an optional extra control beside it, and
+    // the grid of the fields picked with its buttons.
+    void lista(const QString &titolo, QComboBox *&combo, const char *nomeCombo, QTableWidget *&tab, const char *nomeTab,
+               const QStringList &intestazioni, const QString &titoloGriglia, QWidget *extra,
+               const QList<QPushButton *> &bottoni)
+    {
+        etichetta(titolo);
+        auto *riga = new QHBoxLayout;
+        riga->addWidget(new QLabel(QStringLiteral("Campo"), pannello));
+        combo = crea<QComboBox>(pannello, nomeCombo);
+        riga->addWidget(combo, 1);
+        if (extra)
+            riga->addWidget(extra);
+        layout->addLayout(riga);
+        layout->addWidget(new QLabel(titoloGriglia, pannello));
+        auto *corpo = new QHBoxLayout;
+        tab = griglia(pannello, nomeTab, intestazioni);
+        corpo->addWidget(tab, 1);
+        auto *colonnaBottoni = new QVBoxLayout;
+        for (QPushButton *b : bottoni)
+            colonnaBottoni->addWidget(b);
+        colonnaBottoni->addStretch();
+        corpo->addLayout(colonnaBottoni);
+        layout->addLayout(corpo);
+    }
+};
+
 TWImportCSVForm::TWImportCSVForm(QWidget *owner, const QString &percorsoScript, context::TTabForm *context)
     : QDialog(owner), m_percorso(percorsoScript), m_context(context)
 {
@@ -95,20 +135,42 @@ TWImportCSVForm::TWImportCSVForm(QWidget *owner, const QString &percorsoScript, 
     ScrollBox->setWidgetResizable(true);
     ScrollBox->verticalScrollBar()->setSingleStep(kPassoScorrimento);
     auto *pannello = new QWidget;
-    auto *sezioni = new QVBoxLayout(pannello);
-    auto etichetta = [&](const QString &t) {
-        auto *l = new QLabel(t, pannello);
-        sezioni->addWidget(l);
-        return l;
-    };
+    Sezioni sezioni{pannello, new QVBoxLayout(pannello)};
+    // The controls are made in the order the tab key goes through them.
+    creaSezioniOpzioni(sezioni);
+    creaSezioniElenchi(sezioni);
+    sezioni.layout->addStretch();
+    ScrollBox->setWidget(pannello);
+    creaFondo();
 
+    connect(Configurazione_SP1_ComboTabDest, qOverload<int>(&QComboBox::activated), this,
+            &TWImportCSVForm::Configurazione_SP1_ComboTabDestSelect);
+    connect(ButtonOk, &QPushButton::clicked, this, &TWImportCSVForm::ButtonOkClick);
+    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    db::Attachment &att = m_context->database();
+    db::Transaction &tra = m_context->transaction();
+    Configurazione_SP1_ComboTabDest->addItems(tabelleWizard(att, tra));
+    Configurazione_SP1_ComboTabDest->setCurrentIndex(-1);
+    Configurazione_SP4_ComboGeneratore->addItems(generatoriWizard(att, tra));
+    Configurazione_SP4_ComboGeneratore->setCurrentIndex(-1);
+    for (QComboBox *c : combiCampi())
+        c->addItem(QString());
+    ScrollBox->verticalScrollBar()->setValue(0);
+
+    qApp->installEventFilter(this);
+}
+
+void TWImportCSVForm::creaSezioniOpzioni(Sezioni &sezioni)
+{
+    QWidget *pannello = sezioni.pannello;
     // 1
-    etichetta(QStringLiteral("Tabella destinazione"));
+    sezioni.etichetta(QStringLiteral("Tabella destinazione"));
     Configurazione_SP1_ComboTabDest = crea<QComboBox>(pannello, "Configurazione_SP1_ComboTabDest");
-    sezioni->addWidget(Configurazione_SP1_ComboTabDest);
+    sezioni.layout->addWidget(Configurazione_SP1_ComboTabDest);
 
     // 2
-    etichetta(QStringLiteral("Elimina record campo di riferimento"));
+    sezioni.etichetta(QStringLiteral("Elimina record campo di riferimento"));
     Configurazione_SP2_RadioSi = crea<QRadioButton>(pannello, "Configurazione_SP2_RadioSi");
     Configurazione_SP2_RadioSi->setText(QStringLiteral("Si"));
     Configurazione_SP2_RadioNo = crea<QRadioButton>(pannello, "Configurazione_SP2_RadioNo");
@@ -118,13 +180,13 @@ TWImportCSVForm::TWImportCSVForm(QWidget *owner, const QString &percorsoScript, 
     radio->addWidget(Configurazione_SP2_RadioSi);
     radio->addWidget(Configurazione_SP2_RadioNo);
     radio->addStretch();
-    sezioni->addLayout(radio);
-    etichetta(QStringLiteral("Campo riferimento"));
+    sezioni.layout->addLayout(radio);
+    sezioni.etichetta(QStringLiteral("Campo riferimento"));
     Configurazione_SP2_ComboCampo = crea<QComboBox>(pannello, "Configurazione_SP2_ComboCampo");
-    sezioni->addWidget(Configurazione_SP2_ComboCampo);
-    etichetta(QStringLiteral("Valore riferimento"));
+    sezioni.layout->addWidget(Configurazione_SP2_ComboCampo);
+    sezioni.etichetta(QStringLiteral("Valore riferimento"));
     Configurazione_SP2_EditValore = crea<QLineEdit>(pannello, "Configurazione_SP2_EditValore");
-    sezioni->addWidget(Configurazione_SP2_EditValore);
+    sezioni.layout->addWidget(Configurazione_SP2_EditValore);
 
     // 3
     Configurazione_SP3_CheckAggiorna = crea<QCheckBox>(pannello, "Configurazione_SP3_CheckAggiorna");
@@ -135,40 +197,22 @@ TWImportCSVForm::TWImportCSVForm(QWidget *owner, const QString &percorsoScript, 
     Configurazione_SP3_CheckAggiungi->setChecked(true);
     Configurazione_SP3_CheckDuplicati = crea<QCheckBox>(pannello, "Configurazione_SP3_CheckDuplicati");
     Configurazione_SP3_CheckDuplicati->setText(QStringLiteral("Controllo duplicati nel file"));
-    sezioni->addWidget(Configurazione_SP3_CheckAggiorna);
-    sezioni->addWidget(Configurazione_SP3_CheckAggiungi);
-    sezioni->addWidget(Configurazione_SP3_CheckDuplicati);
+    sezioni.layout->addWidget(Configurazione_SP3_CheckAggiorna);
+    sezioni.layout->addWidget(Configurazione_SP3_CheckAggiungi);
+    sezioni.layout->addWidget(Configurazione_SP3_CheckDuplicati);
 
     // 4
-    etichetta(QStringLiteral("Campo auto-incrementato"));
+    sezioni.etichetta(QStringLiteral("Campo auto-incrementato"));
     Configurazione_SP4_ComboCampo = crea<QComboBox>(pannello, "Configurazione_SP4_ComboCampo");
-    sezioni->addWidget(Configurazione_SP4_ComboCampo);
-    etichetta(QStringLiteral("Nome generatore"));
+    sezioni.layout->addWidget(Configurazione_SP4_ComboCampo);
+    sezioni.etichetta(QStringLiteral("Nome generatore"));
     Configurazione_SP4_ComboGeneratore = crea<QComboBox>(pannello, "Configurazione_SP4_ComboGeneratore");
-    sezioni->addWidget(Configurazione_SP4_ComboGeneratore);
+    sezioni.layout->addWidget(Configurazione_SP4_ComboGeneratore);
+}
 
-    auto sezioneLista = [&](const QString &titolo, QComboBox *&combo, const char *nomeCombo, QTableWidget *&tab,
-                            const char *nomeTab, const QStringList &intestazioni, const QString &titoloGriglia,
-                            QWidget *extra, const QList<QPushButton *> &bottoni) {
-        etichetta(titolo);
-        auto *riga = new QHBoxLayout;
-        riga->addWidget(new QLabel(QStringLiteral("Campo"), pannello));
-        combo = crea<QComboBox>(pannello, nomeCombo);
-        riga->addWidget(combo, 1);
-        if (extra)
-            riga->addWidget(extra);
-        sezioni->addLayout(riga);
-        sezioni->addWidget(new QLabel(titoloGriglia, pannello));
-        auto *corpo = new QHBoxLayout;
-        tab = griglia(pannello, nomeTab, intestazioni);
-        corpo->addWidget(tab, 1);
-        auto *colonnaBottoni = new QVBoxLayout;
-        for (QPushButton *b : bottoni)
-            colonnaBottoni->addWidget(b);
-        colonnaBottoni->addStretch();
-        corpo->addLayout(colonnaBottoni);
-        sezioni->addLayout(corpo);
-    };
+void TWImportCSVForm::creaSezioniElenchi(Sezioni &sezioni)
+{
+    QWidget *pannello = sezioni.pannello;
     const QString aggiungiUn = QStringLiteral("Aggiungi un campo");
     const QString eliminaUn = QStringLiteral("Elimina un campo");
 
@@ -183,10 +227,12 @@ TWImportCSVForm::TWImportCSVForm(QWidget *owner, const QString &percorsoScript, 
     pl->addWidget(Configurazione_SP5_EditPercentuale);
     auto *sp5Piu = bottone(pannello, QStringLiteral("+"), aggiungiUn, "Configurazione_SP5_ButtonAggiungi");
     auto *sp5Meno = bottone(pannello, QStringLiteral("-"), eliminaUn, "Configurazione_SP5_ButtonElimina");
-    sezioneLista(QStringLiteral("Aumento percentuale"), Configurazione_SP5_ComboCampo, "Configurazione_SP5_ComboCampo",
-                 Configurazione_SP5_TabAumentiPercentuali, "Configurazione_SP5_TabAumentiPercentuali",
-                 {QStringLiteral("Campo"), QStringLiteral("Percentuale")}, QStringLiteral("Elenco aumenti percentuali"),
-                 percentualeBox, {sp5Piu, sp5Meno});
+    sezioni.lista(QStringLiteral("Aumento percentuale"), Configurazione_SP5_ComboCampo, "Configurazione_SP5_ComboCampo",
+                  Configurazione_SP5_TabAumentiPercentuali, "Configurazione_SP5_TabAumentiPercentuali",
+                  {QStringLiteral("Campo"), QStringLiteral("Percentuale")}, QStringLiteral("Elenco aumenti percentuali"),
+                  percentualeBox, {sp5Piu, sp5Meno});
+    connect(sp5Piu, &QPushButton::clicked, this, &TWImportCSVForm::Configurazione_SP5_ButtonAggiungiClick);
+    connect(sp5Meno, &QPushButton::clicked, this, &TWImportCSVForm::Configurazione_SP5_ButtonEliminaClick);
 
     // 6
     auto *valoreBox = new QWidget(pannello);
@@ -198,28 +244,42 @@ TWImportCSVForm::TWImportCSVForm(QWidget *owner, const QString &percorsoScript, 
     vl->addWidget(Configurazione_SP6_EditValore);
     auto *sp6Piu = bottone(pannello, QStringLiteral("+"), aggiungiUn, "Configurazione_SP6_ButtonAggiungi");
     auto *sp6Meno = bottone(pannello, QStringLiteral("-"), eliminaUn, "Configurazione_SP6_ButtonElimina");
-    sezioneLista(QStringLiteral("Assegna valori"), Configurazione_SP6_ComboCampo, "Configurazione_SP6_ComboCampo",
-                 Configurazione_SP6_TabAssegnaValori, "Configurazione_SP6_TabAssegnaValori",
-                 {QStringLiteral("Campo"), QStringLiteral("Valore")}, QStringLiteral("Elenco assegna valori"), valoreBox,
-                 {sp6Piu, sp6Meno});
+    sezioni.lista(QStringLiteral("Assegna valori"), Configurazione_SP6_ComboCampo, "Configurazione_SP6_ComboCampo",
+                  Configurazione_SP6_TabAssegnaValori, "Configurazione_SP6_TabAssegnaValori",
+                  {QStringLiteral("Campo"), QStringLiteral("Valore")}, QStringLiteral("Elenco assegna valori"), valoreBox,
+                  {sp6Piu, sp6Meno});
+    connect(sp6Piu, &QPushButton::clicked, this, &TWImportCSVForm::Configurazione_SP6_ButtonAggiungiClick);
+    connect(sp6Meno, &QPushButton::clicked, this, &TWImportCSVForm::Configurazione_SP6_ButtonEliminaClick);
 
     // 7
     auto *sp7Piu = bottone(pannello, QStringLiteral("+"), aggiungiUn, "Configurazione_SP7_ButtonAggiungi");
     auto *sp7Meno = bottone(pannello, QStringLiteral("-"), eliminaUn, "Configurazione_SP7_ButtonElimina");
-    sezioneLista(QStringLiteral("Aggiorna personalizzato (campi di match per aggiornamento)"), Configurazione_SP7_ComboCampo,
-                 "Configurazione_SP7_ComboCampo", Configurazione_SP7_TabAggiornaPersonalizzato,
-                 "Configurazione_SP7_TabAggiornaPersonalizzato", {QStringLiteral("Campo")},
-                 QStringLiteral("Elenco campi aggiorna personalizzato"), nullptr, {sp7Piu, sp7Meno});
+    sezioni.lista(QStringLiteral("Aggiorna personalizzato (campi di match per aggiornamento)"), Configurazione_SP7_ComboCampo,
+                  "Configurazione_SP7_ComboCampo", Configurazione_SP7_TabAggiornaPersonalizzato,
+                  "Configurazione_SP7_TabAggiornaPersonalizzato", {QStringLiteral("Campo")},
+                  QStringLiteral("Elenco campi aggiorna personalizzato"), nullptr, {sp7Piu, sp7Meno});
+    connect(sp7Piu, &QPushButton::clicked, this, &TWImportCSVForm::Configurazione_SP7_ButtonAggiungiClick);
+    connect(sp7Meno, &QPushButton::clicked, this, &TWImportCSVForm::Configurazione_SP7_ButtonEliminaClick);
 
+    creaSezioniEsclusioniETag(sezioni, aggiungiUn, eliminaUn);
+}
+
+void TWImportCSVForm::creaSezioniEsclusioniETag(Sezioni &sezioni, const QString &aggiungiUn, const QString &eliminaUn)
+{
+    QWidget *pannello = sezioni.pannello;
     // 8
     auto *sp8Piu = bottone(pannello, QStringLiteral("+"), aggiungiUn, "Configurazione_SP8_ButtonAggiungi");
     auto *sp8Tutti = bottone(pannello, QStringLiteral("+ +"), QStringLiteral("Aggiungi tutti i campi"), "Configurazione_SP8_ButtonAggiungiTutti");
     auto *sp8Meno = bottone(pannello, QStringLiteral("-"), eliminaUn, "Configurazione_SP8_ButtonElimina");
     auto *sp8Nessuno = bottone(pannello, QStringLiteral("- -"), QStringLiteral("Elimina tutti i campi"), "Configurazione_SP8_ButtonEliminaTutti");
-    sezioneLista(QStringLiteral("Esclusioni aggiorna (campi esclusi dall'aggiornamento)"), Configurazione_SP8_ComboCampo,
-                 "Configurazione_SP8_ComboCampo", Configurazione_SP8_TabEsclusioniAggiorna,
-                 "Configurazione_SP8_TabEsclusioniAggiorna", {QStringLiteral("Campo")},
-                 QStringLiteral("Elenco campi esclusi dall'aggiornamento"), nullptr, {sp8Piu, sp8Tutti, sp8Meno, sp8Nessuno});
+    sezioni.lista(QStringLiteral("Esclusioni aggiorna (campi esclusi dall'aggiornamento)"), Configurazione_SP8_ComboCampo,
+                  "Configurazione_SP8_ComboCampo", Configurazione_SP8_TabEsclusioniAggiorna,
+                  "Configurazione_SP8_TabEsclusioniAggiorna", {QStringLiteral("Campo")},
+                  QStringLiteral("Elenco campi esclusi dall'aggiornamento"), nullptr, {sp8Piu, sp8Tutti, sp8Meno, sp8Nessuno});
+    connect(sp8Piu, &QPushButton::clicked, this, &TWImportCSVForm::Configurazione_SP8_ButtonAggiungiClick);
+    connect(sp8Tutti, &QPushButton::clicked, this, &TWImportCSVForm::Configurazione_SP8_ButtonAggiungiTuttiClick);
+    connect(sp8Meno, &QPushButton::clicked, this, &TWImportCSVForm::Configurazione_SP8_ButtonEliminaClick);
+    connect(sp8Nessuno, &QPushButton::clicked, this, &TWImportCSVForm::Configurazione_SP8_ButtonEliminaTuttiClick);
 
     // 9
     auto *tag = new QHBoxLayout;
@@ -228,10 +288,11 @@ TWImportCSVForm::TWImportCSVForm(QWidget *owner, const QString &percorsoScript, 
     Configurazione_SP9_EditaTag = crea<QLineEdit>(pannello, "Configurazione_SP9_EditaTag");
     tag->addWidget(Configurazione_SP9_CheckTag);
     tag->addWidget(Configurazione_SP9_EditaTag, 1);
-    sezioni->addLayout(tag);
-    sezioni->addStretch();
-    ScrollBox->setWidget(pannello);
+    sezioni.layout->addLayout(tag);
+}
 
+void TWImportCSVForm::creaFondo()
+{
     MemoRiepilogo = crea<QPlainTextEdit>(this, "MemoRiepilogo");
     MemoRiepilogo->setReadOnly(true);
     ButtonOk = crea<QPushButton>(this, "ButtonOk");
@@ -252,33 +313,6 @@ TWImportCSVForm::TWImportCSVForm(QWidget *owner, const QString &percorsoScript, 
     basso->addWidget(ButtonCancel);
     layout->addLayout(basso);
     resize(900, 640);
-
-    connect(Configurazione_SP1_ComboTabDest, qOverload<int>(&QComboBox::activated), this,
-            &TWImportCSVForm::Configurazione_SP1_ComboTabDestSelect);
-    connect(sp5Piu, &QPushButton::clicked, this, &TWImportCSVForm::Configurazione_SP5_ButtonAggiungiClick);
-    connect(sp5Meno, &QPushButton::clicked, this, &TWImportCSVForm::Configurazione_SP5_ButtonEliminaClick);
-    connect(sp6Piu, &QPushButton::clicked, this, &TWImportCSVForm::Configurazione_SP6_ButtonAggiungiClick);
-    connect(sp6Meno, &QPushButton::clicked, this, &TWImportCSVForm::Configurazione_SP6_ButtonEliminaClick);
-    connect(sp7Piu, &QPushButton::clicked, this, &TWImportCSVForm::Configurazione_SP7_ButtonAggiungiClick);
-    connect(sp7Meno, &QPushButton::clicked, this, &TWImportCSVForm::Configurazione_SP7_ButtonEliminaClick);
-    connect(sp8Piu, &QPushButton::clicked, this, &TWImportCSVForm::Configurazione_SP8_ButtonAggiungiClick);
-    connect(sp8Tutti, &QPushButton::clicked, this, &TWImportCSVForm::Configurazione_SP8_ButtonAggiungiTuttiClick);
-    connect(sp8Meno, &QPushButton::clicked, this, &TWImportCSVForm::Configurazione_SP8_ButtonEliminaClick);
-    connect(sp8Nessuno, &QPushButton::clicked, this, &TWImportCSVForm::Configurazione_SP8_ButtonEliminaTuttiClick);
-    connect(ButtonOk, &QPushButton::clicked, this, &TWImportCSVForm::ButtonOkClick);
-    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
-
-    db::Attachment &att = m_context->database();
-    db::Transaction &tra = m_context->transaction();
-    Configurazione_SP1_ComboTabDest->addItems(tabelleWizard(att, tra));
-    Configurazione_SP1_ComboTabDest->setCurrentIndex(-1);
-    Configurazione_SP4_ComboGeneratore->addItems(generatoriWizard(att, tra));
-    Configurazione_SP4_ComboGeneratore->setCurrentIndex(-1);
-    for (QComboBox *c : combiCampi())
-        c->addItem(QString());
-    ScrollBox->verticalScrollBar()->setValue(0);
-
-    qApp->installEventFilter(this);
 }
 
 TWImportCSVForm::~TWImportCSVForm()

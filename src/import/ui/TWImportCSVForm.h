@@ -82,6 +82,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    struct Sezioni;
+    void creaSezioniOpzioni(Sezioni &sezioni);
+    void creaSezioniElenchi(Sezioni &sezioni);
+    void creaSezioniEsclusioniETag(Sezioni &sezioni, const QString &aggiungiUn, const QString &eliminaUn);
+    // MemoRiepilogo and the buttons below the panel.
+    void creaFondo();
     QWidget *controllo(FuocoWizard fuoco) const;
     void avvisa(const QString &testo, QWidget *fuoco);
     QList<QComboBox *> combiCampi() const;
