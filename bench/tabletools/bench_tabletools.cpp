@@ -39,6 +39,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 using namespace vardof;
@@ -169,24 +170,9 @@ double primoSchermo(const QString &dbPath, const QString &dir)
     return ms + (tutto.isEmpty() ? 1e9 : 0);
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// Alternating rounds of the bare loop and of the import: the medians in seconds.
+std::pair<double, double> roundsImport(const QString &file, const bench::TempFolder &dir)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    bench::stopOnSignals();
-    QApplication app(argc, argv);
-    const bench::Options opzioni(app.arguments(), "uso: bench_tabletools [--rows N] [--rounds R] [--results FILE]",
-                                 {QStringLiteral("--rows"), QStringLiteral("--rounds"), QStringLiteral("--results")});
-    g_righe = std::max(1, opzioni.number(QStringLiteral("--rows"), numeroDa("VARDOF_BENCH_TABLETOOLS_ROWS", 1000000)));
-    g_giri = std::max(1, opzioni.number(QStringLiteral("--rounds"), numeroDa("VARDOF_BENCH_TABLETOOLS_ROUNDS", 3)));
-    const QString results = opzioni.text(QStringLiteral("--results"));
-    platform::setLibraryFormats();
-    platform::ScopedServices servizi;
-    const bench::TempFolder dir(QStringLiteral("bench_tabletools"));
-    const QString file = dir.filePath(QStringLiteral("listino.csv"));
-    bench::writeListino(file, righe(), true);
-
     std::vector<double> nudi, nostri;
     for (int g = 0; g < giri(); ++g) {
         // The order turns every round.
@@ -199,25 +185,31 @@ int main(int argc, char **argv)
         }
         std::fprintf(stderr, "import round %d: bare %.2f s, ours %.2f s\n", g + 1, nudi.back(), nostri.back());
     }
-    const double sNudo = bench::median(nudi), sNostro = bench::median(nostri);
+    return {bench::median(nudi), bench::median(nostri)};
+}
 
-    // One table of a million rows for the first screens.
-    const QString grande = dir.filePath(QStringLiteral("grande.fdb"));
-    {
-        Database d(grande);
-        tabletools::OpzioniImport o;
-        o.tabella = QStringLiteral("LISTINO");
-        o.file = file;
-        bench::SilentFeedback fb;
-        tabletools::TImportFile imp(*d.tra, o, fb);
-        imp.VerificaImportazione();
-        imp.EseguiImportazione();
-        d.tra->commit();
-        d.tra.reset();
-        d.att.disconnect();
-        d.path.clear();
-        d.att = db::Attachment();
-    }
+// The table of the first screens, filled by the import.
+void fillLarge(const QString &grande, const QString &file)
+{
+    Database d(grande);
+    tabletools::OpzioniImport o;
+    o.tabella = QStringLiteral("LISTINO");
+    o.file = file;
+    bench::SilentFeedback fb;
+    tabletools::TImportFile imp(*d.tra, o, fb);
+    imp.VerificaImportazione();
+    imp.EseguiImportazione();
+    d.tra->commit();
+    // Kept for the rounds that follow: not dropped with the object.
+    d.tra.reset();
+    d.att.disconnect();
+    d.path.clear();
+    d.att = db::Attachment();
+}
+
+// Alternating rounds of the bare cursor and of the editor: the medians in ms.
+std::pair<double, double> roundsFirstScreen(const QString &grande, const bench::TempFolder &dir)
+{
     std::vector<double> cursori, schermi;
     for (int g = 0; g < 2 * giri() + 1; ++g) {
         if (g % 2) {
@@ -232,9 +224,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "first screen round %d: bare cursor %.1f ms, editor %.1f ms\n", g + 1, cursori.back(),
                      schermi.back());
     }
-    const double msCursore = bench::median(cursori), msSchermo = bench::median(schermi);
-    const double limite = 2 * msCursore + 20;
+    return {bench::median(cursori), bench::median(schermi)};
+}
 
+QString section(double sNudo, double sNostro, double msCursore, double msSchermo)
+{
+    const double limite = 2 * msCursore + 20;
     const QString n = QString::number(righe());
     QString md;
     md += QStringLiteral("## Table tools: table import and the editor's first screen\n\n");
@@ -267,6 +262,33 @@ int main(int argc, char **argv)
               .arg(QString::number(msCursore, 'f', 1))
               .arg(QString::number(msSchermo, 'f', 1))
               .arg(QString::number(limite, 'f', 1));
+    return md;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::stopOnSignals();
+    QApplication app(argc, argv);
+    const bench::Options opzioni(app.arguments(), "uso: bench_tabletools [--rows N] [--rounds R] [--results FILE]",
+                                 {QStringLiteral("--rows"), QStringLiteral("--rounds"), QStringLiteral("--results")});
+    g_righe = std::max(1, opzioni.number(QStringLiteral("--rows"), numeroDa("VARDOF_BENCH_TABLETOOLS_ROWS", 1000000)));
+    g_giri = std::max(1, opzioni.number(QStringLiteral("--rounds"), numeroDa("VARDOF_BENCH_TABLETOOLS_ROUNDS", 3)));
+    const QString results = opzioni.text(QStringLiteral("--results"));
+    platform::setLibraryFormats();
+    platform::ScopedServices servizi;
+    const bench::TempFolder dir(QStringLiteral("bench_tabletools"));
+    const QString file = dir.filePath(QStringLiteral("listino.csv"));
+    bench::writeListino(file, righe(), true);
+
+    const auto [sNudo, sNostro] = roundsImport(file, dir);
+    // One table of a million rows for the first screens.
+    const QString grande = dir.filePath(QStringLiteral("grande.fdb"));
+    fillLarge(grande, file);
+    const auto [msCursore, msSchermo] = roundsFirstScreen(grande, dir);
+    const QString md = section(sNudo, sNostro, msCursore, msSchermo);
     std::printf("%s", md.toUtf8().constData());
     if (!results.isEmpty() && !bench::writeSection(results, QStringLiteral("tabletools"), md))
         return 1;

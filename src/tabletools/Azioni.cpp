@@ -3,6 +3,7 @@
 #include "context/SqlBuilders.h"
 #include "core/CellFormat.h"
 #include "db/Error.h"
+#include "db/ExecuteSql.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
 #include "db/TypedColumn.h"
@@ -166,7 +167,9 @@ db::FieldValue valorePerColonna(const TabellaEditor &tabella, const QString &nom
             throw ValoreNonValido(r.message(nome));
         return db::FieldValue(testo);
     }
-    const core::TypedReading r = tabella.leggiValore(nome, testo);
+    // The column is known: read as leggiValore reads it, without asking
+    // the catalogue for its name again (once per changed row).
+    const core::TypedReading r = db::readTyped(testo, *c, TabellaEditor::opzioniLettura());
     if (!r)
         throw ValoreNonValido(r.message(nome));
     return r.value;
@@ -176,15 +179,14 @@ db::FieldValue valorePerColonna(const TabellaEditor &tabella, const QString &nom
 // leave the row alone. Every new text is read as a value of the column
 // before the first row changes, so a text that does not read stops the
 // action with nothing changed.
-EsitoAzione perRiga(TabellaEditor &tabella, const QStringList &statement, const QString &campo,
+EsitoAzione perRiga(TabellaEditor &tabella, const QStringList &statement, const QString &nome,
                     platform::RunFeedback &feedback,
                     const std::function<std::optional<QString>(const QString &)> &cambia,
                     const std::function<bool(const RigaLetta &, const QString &vecchio, const QString &nuovo,
                                              const db::Error &)> &rifiutata = {})
 {
     EsitoAzione esito;
-    const std::vector<RigaLetta> righe = tabella.leggi(statement, {campo});
-    const QString nome = tabella.nomeColonna(campo);
+    const std::vector<RigaLetta> righe = tabella.leggi(statement, {nome});
     struct Cambio
     {
         size_t riga;
@@ -219,35 +221,66 @@ EsitoAzione perRiga(TabellaEditor &tabella, const QStringList &statement, const 
     return esito;
 }
 
-// A statement action: the rows it touched, as the server counts them.
+// A statement action: the rows it touched, as the server counts them. The
+// text holds its values as literals, sent as written.
 qint64 righeDi(db::Transaction &tra, const QString &sql)
 {
-    db::Statement st(tra, sql, db::ParamStyle::AsWritten);
-    st.execute();
-    return st.rowsAffected();
+    return db::executeSql(tra, sql, db::NamedValues(), db::ParamStyle::AsWritten);
 }
 
 // Codes 2 and 3 on a column that is not text: the values go as parameters
 // of the column's type (a date written as text would be read month first).
-qint64 perValore(TabellaEditor &tabella, const Azione &a)
+qint64 perValore(TabellaEditor &tabella, const QString &nome, const Azione &a)
 {
-    const QString nome = tabella.nomeColonna(a.campo1);
     const QString c = db::quotedName(nome);
-    std::vector<db::FieldValue> valori{valorePerColonna(tabella, nome, a.valore1, true)};
+    db::NamedValues valori{{QStringLiteral("V1"), valorePerColonna(tabella, nome, a.valore1, true)}};
     QString sql;
     if (*a.azione == 2) {
         sql = QStringLiteral("DELETE FROM ") + tq(tabella) + QStringLiteral(" WHERE\n") + c + QStringLiteral(" = :V1");
     } else {
-        valori.push_back(valorePerColonna(tabella, nome, a.valore2));
+        valori.emplace_back(QStringLiteral("V2"), valorePerColonna(tabella, nome, a.valore2));
         sql = QStringLiteral("UPDATE ") + tq(tabella) + QStringLiteral(" SET\n") + c + QStringLiteral(" = :V2\nWHERE ")
               + c + QStringLiteral(" = :V1");
     }
-    db::Statement st(tabella.transazione(), sql);
-    st.setParam(QStringLiteral("V1"), valori[0]);
-    if (valori.size() > 1)
-        st.setParam(QStringLiteral("V2"), valori[1]);
-    st.execute();
-    return st.rowsAffected();
+    return db::executeSql(tabella.transazione(), sql, valori);
+}
+
+// Codes 1, 2 and 3: one statement over the whole table.
+EsitoAzione perIstruzione(TabellaEditor &tabella, const QString &nome, const Azione &a)
+{
+    EsitoAzione esito;
+    const int codice = *a.azione;
+    if (codice != 1 && !testuale(tabella.colonna(nome))) {
+        (codice == 2 ? esito.eliminate : esito.modificate) = perValore(tabella, nome, a);
+        return esito;
+    }
+    const QString colonna = db::quotedName(nome);
+    // A typed value of a text column goes into the statement between quotes
+    // (doubled), once it holds only what the archive can store.
+    const auto letterale = [&](const QString &v, bool soloConfronto) {
+        valorePerColonna(tabella, nome, v, soloConfronto);
+        return context::quoted(v);
+    };
+    db::Transaction &tra = tabella.transazione();
+    if (codice == 1) {
+        esito.eliminate = righeDi(tra, QStringLiteral("DELETE FROM ") + tq(tabella) + QStringLiteral(" WHERE\n") + colonna
+                                           + QStringLiteral(" IS NULL"));
+    } else if (codice == 2) {
+        esito.eliminate = righeDi(tra, QStringLiteral("DELETE FROM ") + tq(tabella) + QStringLiteral(" WHERE\n")
+                                           + (a.sensibile() ? colonna + QLatin1Char('=') + letterale(a.valore1, true)
+                                                            : QStringLiteral("UPPER(") + colonna + QStringLiteral(")=")
+                                                                  + letterale(a.valore1.toUpper(), true)));
+    } else {
+        esito.modificate =
+            righeDi(tra, QStringLiteral("UPDATE ") + tq(tabella) + QStringLiteral(" SET\n")
+                             + (a.sensibile() ? colonna + QLatin1Char('=') + letterale(a.valore2, false)
+                                                    + QStringLiteral("\nWHERE ") + colonna + QLatin1Char('=')
+                                                    + letterale(a.valore1, true)
+                                              : colonna + QLatin1Char('=') + letterale(a.valore2.toUpper(), false)
+                                                    + QStringLiteral("\nWHERE UPPER(") + colonna
+                                                    + QStringLiteral(")=") + letterale(a.valore1.toUpper(), true)));
+    }
+    return esito;
 }
 
 } // namespace
@@ -255,66 +288,27 @@ qint64 perValore(TabellaEditor &tabella, const Azione &a)
 EsitoAzione eseguiAzione(TabellaEditor &tabella, const QStringList &statement, const Azione &a,
                          platform::RunFeedback &feedback)
 {
-    EsitoAzione esito;
     const int codice = a.azione.value_or(-1);
-    const auto colonna = [&] { return db::quotedName(tabella.nomeColonna(a.campo1)); };
-    const auto testo = [&] { return testuale(tabella.colonna(tabella.nomeColonna(a.campo1))); };
-    // A typed value of a text column goes into the statement between quotes
-    // (doubled), once it holds only what the archive can store.
-    const auto letterale = [&](const QString &v, bool soloConfronto) {
-        valorePerColonna(tabella, tabella.nomeColonna(a.campo1), v, soloConfronto);
-        return context::quoted(v);
-    };
-    db::Transaction &tra = tabella.transazione();
+    if (codice < 0 || codice > 7)
+        throw std::invalid_argument("azione sconosciuta");
+    // The catalogue is asked once for the column the action names.
+    const QString nome = tabella.nomeColonna(a.campo1);
     switch (codice) {
-    case 0:
-        esito = perRiga(tabella, statement, a.campo1, feedback, [](const QString &t) { return togliSpazi(t); });
-        break;
-    case 1:
-        esito.eliminate = righeDi(tra, QStringLiteral("DELETE FROM ") + tq(tabella) + QStringLiteral(" WHERE\n")
-                                           + colonna() + QStringLiteral(" IS NULL"));
-        break;
-    case 2:
-        if (!testo()) {
-            esito.eliminate = perValore(tabella, a);
-            break;
-        }
-        esito.eliminate = righeDi(tra, QStringLiteral("DELETE FROM ") + tq(tabella) + QStringLiteral(" WHERE\n")
-                                           + (a.sensibile() ? colonna() + QLatin1Char('=') + letterale(a.valore1, true)
-                                                            : QStringLiteral("UPPER(") + colonna() + QStringLiteral(")=")
-                                                                  + letterale(a.valore1.toUpper(), true)));
-        break;
-    case 3:
-        if (!testo()) {
-            esito.modificate = perValore(tabella, a);
-            break;
-        }
-        esito.modificate =
-            righeDi(tra, QStringLiteral("UPDATE ") + tq(tabella) + QStringLiteral(" SET\n")
-                             + (a.sensibile() ? colonna() + QLatin1Char('=') + letterale(a.valore2, false)
-                                                    + QStringLiteral("\nWHERE ") + colonna() + QLatin1Char('=')
-                                                    + letterale(a.valore1, true)
-                                              : colonna() + QLatin1Char('=') + letterale(a.valore2.toUpper(), false)
-                                                    + QStringLiteral("\nWHERE UPPER(") + colonna()
-                                                    + QStringLiteral(")=") + letterale(a.valore1.toUpper(), true)));
-        break;
+    case 0: return perRiga(tabella, statement, nome, feedback, [](const QString &t) { return togliSpazi(t); });
     case 4:
-        esito = perRiga(tabella, statement, a.campo1, feedback, [&](const QString &t) { return togli(t, a.valore1); });
-        break;
+        return perRiga(tabella, statement, nome, feedback, [&](const QString &t) { return togli(t, a.valore1); });
     case 5:
-        esito = perRiga(tabella, statement, a.campo1, feedback,
-                [&](const QString &t) { return sostituisciPrima(t, a.valore1, a.valore2, a.sensibile()); });
-        break;
+        return perRiga(tabella, statement, nome, feedback,
+                       [&](const QString &t) { return sostituisciPrima(t, a.valore1, a.valore2, a.sensibile()); });
     case 6:
-        esito = perRiga(tabella, statement, a.campo1, feedback, [&](const QString &t) -> std::optional<QString> {
+        return perRiga(tabella, statement, nome, feedback, [&](const QString &t) -> std::optional<QString> {
             if (t.isEmpty())
                 return std::nullopt;
             return sostituisciACapo(t, a.valore1);
         });
-        break;
     case 7:
-        esito = perRiga(
-            tabella, statement, a.campo1, feedback, [&](const QString &t) { return togli(t, a.valore1); },
+        return perRiga(
+            tabella, statement, nome, feedback, [&](const QString &t) { return togli(t, a.valore1); },
             [&](const RigaLetta &r, const QString &vecchio, const QString &nuovo, const db::Error &e) {
                 if (!e.isDuplicateKey())
                     return false;
@@ -324,10 +318,8 @@ EsitoAzione eseguiAzione(TabellaEditor &tabella, const QStringList &statement, c
                 tabella.cancella(r.identita);
                 return true;
             });
-        break;
-    default: throw std::invalid_argument("azione sconosciuta");
+    default: return perIstruzione(tabella, nome, a);
     }
-    return esito;
 }
 
 namespace {

@@ -220,21 +220,25 @@ void TImportFile::rifiuta(qint64 riga, QByteArrayView grezza, const QString &mot
         m_rifiutata(riga, grezza, motivo);
 }
 
+void TImportFile::preparaInsert()
+{
+    d->insert = std::make_unique<db::Statement>(m_tra, testoInsert(), db::ParamStyle::Named);
+    d->insert->prepare();
+    d->tipi.clear();
+    for (const CampoSQL &c : m_campi.campi()) {
+        db::TableColumn colonna;
+        colonna.typeCode = c.tipoCatalogo;
+        colonna.subType = c.sottotipo;
+        colonna.length = c.dimensione;
+        colonna.scale = c.scala;
+        d->tipi.push_back(db::valueType(colonna));
+    }
+}
+
 void TImportFile::record(const QString &testo, qint64 riga, QByteArrayView grezza)
 {
-    if (!d->insert) {
-        d->insert = std::make_unique<db::Statement>(m_tra, testoInsert(), db::ParamStyle::Named);
-        d->insert->prepare();
-        d->tipi.clear();
-        for (const CampoSQL &c : m_campi.campi()) {
-            db::TableColumn colonna;
-            colonna.typeCode = c.tipoCatalogo;
-            colonna.subType = c.sottotipo;
-            colonna.length = c.dimensione;
-            colonna.scale = c.scala;
-            d->tipi.push_back(db::valueType(colonna));
-        }
-    }
+    if (!d->insert)
+        preparaInsert();
     db::Statement &st = *d->insert;
     const bool conTag = !m_opz.perNumeroCampi && m_opz.tagACapo && !m_opz.tag.isEmpty();
     const int colonne = m_campi.count();
@@ -303,12 +307,34 @@ void TImportFile::record(const QString &testo, qint64 riga, QByteArrayView grezz
 
 namespace {
 
-QString decodifica(const QByteArray &byte, platform::TextEncoding codifica)
+// A line or record of the file as text, in the encoding the count found:
+// the importer's one decoding, of bytes it keeps for the rejects anyway.
+QString decodifica(QByteArrayView byte, platform::TextEncoding codifica)
 {
-    return codifica == platform::TextEncoding::Utf8 ? QString::fromUtf8(byte) : core::fromCp1252(byte);
+    return codifica == platform::TextEncoding::Utf8 ? QString::fromUtf8(byte)
+                                                    : core::fromCp1252(std::string_view(byte.data(), size_t(byte.size())));
+}
+
+std::runtime_error illeggibile(const QString &file, const QString &motivo)
+{
+    return std::runtime_error(QStringLiteral("Impossibile leggere il file \"%1\": %2").arg(file, motivo).toStdString());
 }
 
 } // namespace
+
+bool TImportFile::fermati()
+{
+    if (!m_feedback.interruptRequested())
+        return false;
+    m_feedback.line(QStringLiteral("Elaborazione interrotta"));
+    m_interrotta = true;
+    return true;
+}
+
+std::runtime_error TImportFile::letturaFallita(const QString &motivo) const
+{
+    return std::runtime_error(QStringLiteral("Lettura del file \"%1\" fallita: %2").arg(m_opz.file, motivo).toStdString());
+}
 
 qint64 TImportFile::EseguiImportazione()
 {
@@ -316,137 +342,13 @@ qint64 TImportFile::EseguiImportazione()
     QElapsedTimer tempo;
     tempo.start();
     m_feedback.line(QStringLiteral("Inizio ") + ora(inizio));
-    const auto letturaFallita = [this](const QString &motivo) {
-        return std::runtime_error(
-            QStringLiteral("Lettura del file \"%1\" fallita: %2").arg(m_opz.file, motivo).toStdString());
-    };
     try {
         const qint64 totale = std::max<qint64>(m_righe, 1);
         m_feedback.report(0, totale);
-        const auto fermati = [&] {
-            if (m_feedback.interruptRequested()) {
-                m_feedback.line(QStringLiteral("Elaborazione interrotta"));
-                m_interrotta = true;
-                return true;
-            }
-            return false;
-        };
-        if (!m_opz.perNumeroCampi) {
-            // Line mode: one record per line (CR LF, LF or CR), read as the
-            // count read them; an empty line is skipped.
-            platform::TextLineReader reader(64 * 1024);
-            reader.setEncoding(m_codifica);
-            if (!reader.open(m_opz.file))
-                throw std::runtime_error(QStringLiteral("Impossibile leggere il file \"%1\": %2")
-                                             .arg(m_opz.file, reader.errorString())
-                                             .toStdString());
-            QString testo;
-            // The undecoded line is kept only for whoever wants the rejects.
-            QByteArray grezza;
-            const bool conGrezza = bool(m_rifiutata);
-            const auto leggi = [&] {
-                if (!conGrezza)
-                    return reader.readLine(testo);
-                if (!reader.readRawLine(grezza))
-                    return false;
-                QByteArrayView v(grezza);
-                if (reader.lineNumber() == 1 && m_codifica == platform::TextEncoding::Utf8 && v.startsWith("\xEF\xBB\xBF"))
-                    v = v.sliced(3);
-                testo = m_codifica == platform::TextEncoding::Utf8
-                            ? QString::fromUtf8(v)
-                            : core::fromCp1252(std::string_view(v.data(), size_t(v.size())));
-                return true;
-            };
-            qint64 lette = 0; // lines read after the skipped one
-            qsizetype separatoriPrecedente = -1;
-            while (leggi()) {
-                const qint64 riga = reader.lineNumber(); // physical line of the file
-                const qsizetype separatori = testo.count(QLatin1Char(';'));
-                if (riga == 1 && m_opz.saltaPrimaRiga) {
-                    separatoriPrecedente = separatori;
-                    continue;
-                }
-                ++lette;
-                m_feedback.step(lette, totale);
-                if (!reader.lineEnded() && separatori < separatoriPrecedente) {
-                    // A transfer cut short: its row would be stored half empty.
-                    ++m_errori;
-                    const QString motivo = QStringLiteral("riga incompleta (è l'ultima del file, non ha il fine riga e "
-                                                          "ha meno campi della riga precedente; riga non importata)");
-                    rifiuta(riga, grezza, motivo);
-                    m_feedback.line(QStringLiteral("Errore nella riga %1: ").arg(riga) + motivo);
-                } else if (!testo.isEmpty()) {
-                    record(testo, riga, grezza);
-                }
-                separatoriPrecedente = separatori;
-                if (fermati())
-                    break;
-            }
-            if (reader.failed())
-                throw letturaFallita(reader.errorString());
-        } else {
-            QFile file(m_opz.file);
-            if (!file.open(QIODevice::ReadOnly))
-                throw std::runtime_error(QStringLiteral("Impossibile leggere il file \"%1\": %2")
-                                             .arg(m_opz.file, file.errorString())
-                                             .toStdString());
-            QByteArray buffer;
-            buffer.resize(64 * 1024);
-            QByteArray corrente;
-            qint64 riga = 0; // physical line of the file
-            int campiContati = 0;
-            bool primaSaltata = !m_opz.saltaPrimaRiga;
-            bool crPrecedente = false;
-            bool primoBlocco = true;
-            bool fine = false;
-            while (!fine) {
-                const qint64 n = file.read(buffer.data(), buffer.size());
-                if (n < 0)
-                    throw letturaFallita(file.errorString());
-                if (n == 0)
-                    break;
-                const char *p = buffer.constData();
-                qint64 i = 0;
-                if (primoBlocco && m_codifica == platform::TextEncoding::Utf8 && buffer.startsWith("\xEF\xBB\xBF"))
-                    i = 3; // the byte-order mark is no part of the first record
-                primoBlocco = false;
-                for (; i < n && !fine; ++i) {
-                    const char c = p[i];
-                    if (!primaSaltata) {
-                        // The header ends at its first line break; a LF
-                        // that follows is a leading one of the next record.
-                        if (c == '\n' || c == '\r') {
-                            riga = 1;
-                            primaSaltata = true;
-                        }
-                        continue;
-                    }
-                    if (crPrecedente && c == '\n') {
-                        crPrecedente = false;
-                        corrente.append(c);
-                        continue;
-                    }
-                    crPrecedente = false;
-                    corrente.append(c);
-                    if (c == '\r') {
-                        ++riga;
-                        crPrecedente = true;
-                        m_feedback.step(riga, totale);
-                    } else if (c == ';') {
-                        if (++campiContati >= m_opz.campiPerRecord) {
-                            qsizetype k = 0;
-                            while (k < corrente.size() && (corrente[k] == '\r' || corrente[k] == '\n'))
-                                ++k;
-                            const QByteArray grezzo = corrente.mid(k);
-                            record(decodifica(grezzo, m_codifica), riga + 1, grezzo);
-                            corrente.clear();
-                            campiContati = 0;
-                        }
-                    }
-                    fine = fermati();
-                }
-            }
-        }
+        if (m_opz.perNumeroCampi)
+            importaRecord(totale);
+        else
+            importaRighe(totale);
         // A stop asked for after the last record still keeps nothing
         // where the caller wants an interruption to be undone.
         if (m_opz.annullaSeInterrotta && !m_interrotta && m_feedback.interruptRequested()) {
@@ -468,6 +370,112 @@ qint64 TImportFile::EseguiImportazione()
     m_feedback.line(QStringLiteral("Fine ") + ora(QTime::currentTime()) + QStringLiteral(" (tempo elaborazione: ")
                     + ora(QTime(0, 0).addMSecs(int(ms % (24LL * 3600 * 1000)))) + QStringLiteral(")"));
     return m_inserite;
+}
+
+void TImportFile::importaRighe(qint64 totale)
+{
+    // One record per line (CR LF, LF or CR), split as the count split them;
+    // an empty line is skipped.
+    platform::TextLineReader reader(64 * 1024);
+    if (!reader.open(m_opz.file))
+        throw illeggibile(m_opz.file, reader.errorString());
+    QByteArray grezza;
+    qint64 lette = 0; // lines read after the skipped one
+    qsizetype separatoriPrecedente = -1;
+    while (reader.readRawLine(grezza)) {
+        const qint64 riga = reader.lineNumber(); // physical line of the file
+        QByteArrayView v(grezza);
+        if (riga == 1 && m_codifica == platform::TextEncoding::Utf8 && v.startsWith("\xEF\xBB\xBF"))
+            v = v.sliced(3); // the byte-order mark is no part of the first line
+        const QString testo = decodifica(v, m_codifica);
+        const qsizetype separatori = testo.count(QLatin1Char(';'));
+        if (riga == 1 && m_opz.saltaPrimaRiga) {
+            separatoriPrecedente = separatori;
+            continue;
+        }
+        ++lette;
+        m_feedback.step(lette, totale);
+        if (!reader.lineEnded() && separatori < separatoriPrecedente) {
+            // A transfer cut short: its row would be stored half empty.
+            ++m_errori;
+            const QString motivo = QStringLiteral("riga incompleta (è l'ultima del file, non ha il fine riga e "
+                                                  "ha meno campi della riga precedente; riga non importata)");
+            rifiuta(riga, grezza, motivo);
+            m_feedback.line(QStringLiteral("Errore nella riga %1: ").arg(riga) + motivo);
+        } else if (!testo.isEmpty()) {
+            record(testo, riga, grezza);
+        }
+        separatoriPrecedente = separatori;
+        if (fermati())
+            break;
+    }
+    if (reader.failed())
+        throw letturaFallita(reader.errorString());
+}
+
+void TImportFile::importaRecord(qint64 totale)
+{
+    // "Abilita import CR": a record is a number of fields, each ended by
+    // ";", whatever line ends they hold.
+    QFile file(m_opz.file);
+    if (!file.open(QIODevice::ReadOnly))
+        throw illeggibile(m_opz.file, file.errorString());
+    QByteArray buffer;
+    buffer.resize(64 * 1024);
+    QByteArray corrente;
+    qint64 riga = 0; // physical line of the file
+    int campiContati = 0;
+    bool primaSaltata = !m_opz.saltaPrimaRiga;
+    bool crPrecedente = false;
+    bool primoBlocco = true;
+    bool fine = false;
+    while (!fine) {
+        const qint64 n = file.read(buffer.data(), buffer.size());
+        if (n < 0)
+            throw letturaFallita(file.errorString());
+        if (n == 0)
+            break;
+        const char *p = buffer.constData();
+        qint64 i = 0;
+        if (primoBlocco && m_codifica == platform::TextEncoding::Utf8 && buffer.startsWith("\xEF\xBB\xBF"))
+            i = 3; // the byte-order mark is no part of the first record
+        primoBlocco = false;
+        for (; i < n && !fine; ++i) {
+            const char c = p[i];
+            if (!primaSaltata) {
+                // The header ends at its first line break; a LF
+                // that follows is a leading one of the next record.
+                if (c == '\n' || c == '\r') {
+                    riga = 1;
+                    primaSaltata = true;
+                }
+                continue;
+            }
+            if (crPrecedente && c == '\n') {
+                crPrecedente = false;
+                corrente.append(c);
+                continue;
+            }
+            crPrecedente = false;
+            corrente.append(c);
+            if (c == '\r') {
+                ++riga;
+                crPrecedente = true;
+                m_feedback.step(riga, totale);
+            } else if (c == ';') {
+                if (++campiContati >= m_opz.campiPerRecord) {
+                    qsizetype k = 0;
+                    while (k < corrente.size() && (corrente[k] == '\r' || corrente[k] == '\n'))
+                        ++k;
+                    const QByteArray grezzo = corrente.mid(k);
+                    record(decodifica(grezzo, m_codifica), riga + 1, grezzo);
+                    corrente.clear();
+                    campiContati = 0;
+                }
+            }
+            fine = fermati();
+        }
+    }
 }
 
 // ---- the work table ----------------------------------------------------------

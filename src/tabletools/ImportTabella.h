@@ -128,6 +128,12 @@ public:
 
 private:
     struct Dati;
+    void importaRighe(qint64 totale);
+    void importaRecord(qint64 totale);
+    // True (and said) when the user asked to stop.
+    bool fermati();
+    std::runtime_error letturaFallita(const QString &motivo) const;
+    void preparaInsert();
     void record(const QString &testo, qint64 riga, QByteArrayView grezza);
     void rifiuta(qint64 riga, QByteArrayView grezza, const QString &motivo);
     qint64 contaRighe();

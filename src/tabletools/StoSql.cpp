@@ -102,11 +102,25 @@ QStringList nomiParametri(const QString &testo)
     return nomi;
 }
 
-std::vector<db::Column> tipiParametri(db::Transaction &tra, const QString &testo, const QStringList &nomi)
+IstruzioneSql::IstruzioneSql(db::Transaction &tra, const QString &testo)
+    : m_testo(testo), m_st(std::make_unique<db::Statement>(tra, testo, db::ParamStyle::Named))
 {
-    const QStringList marcatori = db::parseNamedParameters(testo).markerNames;
-    db::Statement st(tra, testo, db::ParamStyle::Named);
-    const std::vector<db::Column> &colonne = st.paramColumns();
+}
+
+IstruzioneSql::~IstruzioneSql() = default;
+
+db::StatementKind IstruzioneSql::tipo() { return m_st->kind(); }
+
+bool IstruzioneSql::cambiaRighe()
+{
+    const db::StatementKind t = tipo();
+    return t == db::StatementKind::Insert || t == db::StatementKind::Update || t == db::StatementKind::Delete;
+}
+
+std::vector<db::Column> IstruzioneSql::tipiParametri(const QStringList &nomi)
+{
+    const QStringList marcatori = db::parseNamedParameters(m_testo).markerNames;
+    const std::vector<db::Column> &colonne = m_st->paramColumns();
     std::vector<db::Column> tipi;
     for (const QString &nome : nomi) {
         const qsizetype i = marcatori.indexOf(nome);
@@ -115,16 +129,9 @@ std::vector<db::Column> tipiParametri(db::Transaction &tra, const QString &testo
     return tipi;
 }
 
-core::TypedReading valoreDaTesto(const db::Column &tipo, const QString &testo, DataPerTimestamp data)
+qint64 IstruzioneSql::esegui(const ValoriParametri &parametri)
 {
-    core::TypedOptions opzioni;
-    opzioni.dateAloneInTimestamp = data == DataPerTimestamp::Mezzanotte;
-    return db::readTyped(testo, tipo, opzioni);
-}
-
-qint64 eseguiIstruzione(db::Transaction &tra, const QString &testo, const ValoriParametri &parametri)
-{
-    db::Statement st(tra, testo, db::ParamStyle::Named);
+    db::Statement &st = *m_st;
     for (const QString &nome : st.paramNames())
         st.setNull(nome);
     for (const auto &[nome, valore] : parametri)
@@ -136,9 +143,32 @@ qint64 eseguiIstruzione(db::Transaction &tra, const QString &testo, const Valori
     return righe;
 }
 
+std::vector<db::Column> tipiParametri(db::Transaction &tra, const QString &testo, const QStringList &nomi)
+{
+    return IstruzioneSql(tra, testo).tipiParametri(nomi);
+}
+
+core::TypedReading valoreDaTesto(const db::Column &tipo, const QString &testo, DataPerTimestamp data)
+{
+    core::TypedOptions opzioni;
+    opzioni.dateAloneInTimestamp = data == DataPerTimestamp::Mezzanotte;
+    return db::readTyped(testo, tipo, opzioni);
+}
+
+qint64 eseguiIstruzione(db::Transaction &tra, const QString &testo, const ValoriParametri &parametri)
+{
+    return IstruzioneSql(tra, testo).esegui(parametri);
+}
+
 qint64 eseguiComando(db::Transaction &tra, const QString &testo, const ValoriParametri &parametri)
 {
-    const qint64 righe = eseguiIstruzione(tra, testo, parametri);
+    IstruzioneSql istruzione(tra, testo);
+    return eseguiComando(tra, istruzione, parametri);
+}
+
+qint64 eseguiComando(db::Transaction &tra, IstruzioneSql &istruzione, const ValoriParametri &parametri)
+{
+    const qint64 righe = istruzione.esegui(parametri);
     tra.commit();
     return righe;
 }
@@ -222,11 +252,15 @@ bool eParola(const Parola &p, const char *parola)
 
 QString tabellaTutteLeRighe(db::Transaction &tra, const QString &testo)
 {
-    db::Statement st(tra, testo, db::ParamStyle::Named);
-    const db::StatementKind tipo = st.kind();
+    return IstruzioneSql(tra, testo).tabellaTutteLeRighe();
+}
+
+QString IstruzioneSql::tabellaTutteLeRighe()
+{
+    const db::StatementKind tipo = this->tipo();
     if (tipo != db::StatementKind::Update && tipo != db::StatementKind::Delete)
         return QString();
-    const std::vector<Parola> w = parole(testo);
+    const std::vector<Parola> w = parole(m_testo);
     QString tabella;
     for (size_t i = 0; i + 1 < w.size(); ++i) {
         if (w[i].profondita != 0)
@@ -415,6 +449,30 @@ EsitoCopia copiaInTmp222(db::Transaction &tra, const std::vector<db::Column> &co
             ++esito.righe;
         }
         tra.commitRetaining();
+    } catch (const db::Error &e) {
+        esito.fallito = PassoCopia::Insert;
+        esito.messaggio = e.message();
+    }
+    return esito;
+}
+
+EsitoCopia copiaRisultatoInTmp222(db::Transaction &tra, const QString &sql, const ValoriParametri &parametri)
+{
+    EsitoCopia esito;
+    try {
+        db::Statement st(tra, sql, parametri.empty() ? db::ParamStyle::AsWritten : db::ParamStyle::Named);
+        for (const auto &[nome, valore] : parametri)
+            st.setParam(nome, valore);
+        db::ResultSet rs = st.open();
+        const std::vector<db::Column> colonne = rs.columns();
+        esito = copiaInTmp222(tra, colonne, [&](std::vector<db::FieldValue> &riga) {
+            if (!rs.next())
+                return false;
+            riga.resize(size_t(rs.columnCount()));
+            for (int i = 0; i < rs.columnCount(); ++i)
+                riga[size_t(i)] = rs.value(i);
+            return true;
+        });
     } catch (const db::Error &e) {
         esito.fallito = PassoCopia::Insert;
         esito.messaggio = e.message();

@@ -9,17 +9,19 @@
 // the callers add the Italian lead-in.
 #include "core/TypedInput.h"
 #include "db/Column.h"
+#include "db/Statement.h"
 #include "db/Value.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
 
-namespace vardof::db { class Transaction; class Statement; class ResultSet; }
+namespace vardof::db { class Transaction; }
 
 namespace vardof::tabletools {
 
@@ -76,6 +78,34 @@ inline core::TypedReading valoreParametro(const db::Column &tipo, const QString 
     return valoreDaTesto(tipo, testo, DataPerTimestamp::Mezzanotte);
 }
 
+// One stored text about to run: prepared once, on the first question,
+// and then asked what it is, what its parameters are, and executed, so
+// that the server reads the text once however many questions come before
+// the run. Throws db::Error when the server refuses the text.
+class IstruzioneSql
+{
+public:
+    IstruzioneSql(db::Transaction &tra, const QString &testo);
+    ~IstruzioneSql();
+    IstruzioneSql(const IstruzioneSql &) = delete;
+    IstruzioneSql &operator=(const IstruzioneSql &) = delete;
+
+    const QString &testo() const { return m_testo; }
+    db::StatementKind tipo();
+    // Whether it inserts, changes or deletes rows (the count is worth telling).
+    bool cambiaRighe();
+    // See tabellaTutteLeRighe() below.
+    QString tabellaTutteLeRighe();
+    // See tipiParametri() below.
+    std::vector<db::Column> tipiParametri(const QStringList &nomi);
+    // See eseguiIstruzione() below; the server statement is freed after the run.
+    qint64 esegui(const ValoriParametri &parametri = {});
+
+private:
+    QString m_testo;
+    std::unique_ptr<db::Statement> m_st;
+};
+
 // Executes a command with its parameters bound (those not given are sent
 // as null), without committing; returns the rows it inserted, changed or
 // deleted. Throws db::Error.
@@ -84,6 +114,8 @@ qint64 eseguiIstruzione(db::Transaction &tra, const QString &testo, const Valori
 // eseguiIstruzione(), then commits the transaction; returns the rows it
 // changed. Throws db::Error; nothing is committed then.
 qint64 eseguiComando(db::Transaction &tra, const QString &testo, const ValoriParametri &parametri = {});
+// The same for a text already prepared.
+qint64 eseguiComando(db::Transaction &tra, IstruzioneSql &istruzione, const ValoriParametri &parametri = {});
 
 // The table an UPDATE or DELETE changes whole, having no WHERE of its own
 // (one inside a sub-query or a string does not count), as the text names
@@ -133,5 +165,9 @@ struct EsitoCopia
 // the transaction, as they would in the window.
 EsitoCopia copiaInTmp222(db::Transaction &tra, const std::vector<db::Column> &colonne,
                          const std::function<bool(std::vector<db::FieldValue> &)> &prossima);
+// The rows of the query `sql` (its ":NAME" parameters bound from
+// `parametri`, sent as written without any) copied into TMP222 on a cursor
+// of their own; a query the server refuses fails the Insert step.
+EsitoCopia copiaRisultatoInTmp222(db::Transaction &tra, const QString &sql, const ValoriParametri &parametri);
 
 } // namespace vardof::tabletools

@@ -1,6 +1,7 @@
 #include "tabletools/TabellaEditor.h"
 
 #include "db/Error.h"
+#include "db/ExecuteSql.h"
 #include "db/ResultSet.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
@@ -12,21 +13,11 @@ namespace {
 
 QString q(const QString &nome) { return db::quotedName(nome); }
 
-QString parametro(std::vector<db::FieldValue> &parametri, const db::FieldValue &v)
+// Writes the marker of the next value (":P1", ":P2", ...) and keeps the value under its name.
+QString parametro(db::NamedValues &parametri, const db::FieldValue &v)
 {
-    parametri.push_back(v);
-    return QStringLiteral(":P%1").arg(parametri.size());
-}
-
-void esegui(db::Transaction &tra, const QString &sql, const std::vector<db::FieldValue> &parametri,
-            qint64 *righe = nullptr)
-{
-    db::Statement st(tra, sql, db::ParamStyle::Named);
-    for (size_t i = 0; i < parametri.size(); ++i)
-        st.setParam(QStringLiteral("P%1").arg(i + 1), parametri[i]);
-    st.execute();
-    if (righe)
-        *righe = st.rowsAffected();
+    parametri.emplace_back(QStringLiteral("P%1").arg(parametri.size() + 1), v);
+    return QLatin1Char(':') + parametri.back().first;
 }
 
 bool iniziaCon(const QString &riga, const char *parola)
@@ -184,7 +175,7 @@ IdentitaRiga TabellaEditor::identita(const std::vector<db::Column> &colonne,
     return id;
 }
 
-QString TabellaEditor::condizioneRiga(const IdentitaRiga &riga, std::vector<db::FieldValue> &parametri) const
+QString TabellaEditor::condizioneRiga(const IdentitaRiga &riga, db::NamedValues &parametri) const
 {
     QStringList parti;
     if (!riga.dbKey.isEmpty()) {
@@ -210,15 +201,13 @@ void TabellaEditor::aggiorna(const IdentitaRiga &riga, const std::vector<std::pa
 {
     if (nuovi.empty())
         return;
-    std::vector<db::FieldValue> parametri;
+    db::NamedValues parametri;
     QStringList set;
     for (const auto &[nome, valore] : nuovi)
         set << q(nome) + QStringLiteral(" = ") + parametro(parametri, valore);
     const QString sql = QStringLiteral("UPDATE ") + tabellaQuotata() + QStringLiteral("\nSET ")
                         + set.join(QStringLiteral(",\n")) + condizioneRiga(riga, parametri);
-    qint64 righe = 0;
-    esegui(m_tra, sql, parametri, &righe);
-    if (righe == 0)
+    if (db::executeSql(m_tra, sql, parametri) == 0)
         throw RigaNonTrovata();
     if (commit)
         m_tra.commitRetaining();
@@ -226,11 +215,9 @@ void TabellaEditor::aggiorna(const IdentitaRiga &riga, const std::vector<std::pa
 
 void TabellaEditor::cancella(const IdentitaRiga &riga, bool commit)
 {
-    std::vector<db::FieldValue> parametri;
+    db::NamedValues parametri;
     const QString sql = QStringLiteral("DELETE FROM ") + tabellaQuotata() + condizioneRiga(riga, parametri);
-    qint64 righe = 0;
-    esegui(m_tra, sql, parametri, &righe);
-    if (righe == 0)
+    if (db::executeSql(m_tra, sql, parametri) == 0)
         throw RigaNonTrovata();
     if (commit)
         m_tra.commitRetaining();
@@ -239,7 +226,7 @@ void TabellaEditor::cancella(const IdentitaRiga &riga, bool commit)
 std::vector<db::FieldValue> TabellaEditor::inserisci(const std::vector<std::pair<QString, db::FieldValue>> &valori,
                                                      const std::vector<db::Column> &griglia, bool commit)
 {
-    std::vector<db::FieldValue> parametri;
+    db::NamedValues parametri;
     QStringList nomi, marcatori;
     for (const auto &[nome, valore] : valori) {
         nomi << q(nome);
@@ -268,8 +255,8 @@ std::vector<db::FieldValue> TabellaEditor::inserisci(const std::vector<std::pair
     if (!ritorno.isEmpty())
         sql += QStringLiteral("\nRETURNING ") + ritorno.join(QLatin1Char(','));
     db::Statement st(m_tra, sql, db::ParamStyle::Named);
-    for (size_t i = 0; i < parametri.size(); ++i)
-        st.setParam(QStringLiteral("P%1").arg(i + 1), parametri[i]);
+    for (const auto &[nome, valore] : parametri)
+        st.setParam(nome, valore);
     st.execute();
     const std::vector<db::FieldValue> tornati = st.returned();
     std::vector<db::FieldValue> riga(griglia.size());
@@ -374,11 +361,9 @@ qint64 TabellaEditor::ripetiValore(const QString &campo, const db::FieldValue &v
     if (!filtrato(statement)) {
         // A parameter of the column's type: a date written as text would be
         // read month first by the server, an amount with its comma refused.
-        qint64 righe = 0;
-        esegui(m_tra,
-               QStringLiteral("UPDATE ") + tabellaQuotata() + QStringLiteral(" \n SET ") + q(nome)
-                   + QStringLiteral(" = :P1"),
-               {valore}, &righe);
+        const qint64 righe = db::executeSql(
+            m_tra, QStringLiteral("UPDATE ") + tabellaQuotata() + QStringLiteral(" \n SET ") + q(nome) + QStringLiteral(" = :P1"),
+            {{QStringLiteral("P1"), valore}});
         m_tra.commitRetaining();
         return righe;
     }
@@ -396,17 +381,17 @@ qint64 TabellaEditor::riempiConZeri(const QString &campo, int lunghezza, const Q
     if (filtrato(statement)) {
         QString condizione = condizioneFiltro(statement).trimmed();
         condizione = condizione.mid(5); // after WHERE
-        esegui(m_tra,
+        righe = db::executeSql(m_tra,
                QStringLiteral("UPDATE ") + tabellaQuotata() + QStringLiteral(" XX \n SET XX.") + q(nome)
                    + QStringLiteral(" = LPAD(XX.") + q(nome) + QStringLiteral(", ") + n + QStringLiteral(", '0')\n WHERE (")
                    + condizione + QStringLiteral(")\n AND CHAR_LENGTH(XX.") + q(nome) + QStringLiteral(") < ") + n,
-               {}, &righe);
+               db::NamedValues());
     } else {
-        esegui(m_tra,
+        righe = db::executeSql(m_tra,
                QStringLiteral("UPDATE ") + tabellaQuotata() + QStringLiteral(" \n SET ") + q(nome) + QStringLiteral(" = LPAD(")
                    + q(nome) + QStringLiteral(", ") + n + QStringLiteral(", '0')\n WHERE CHAR_LENGTH(") + q(nome)
                    + QStringLiteral(") < ") + n,
-               {}, &righe);
+               db::NamedValues());
     }
     m_tra.commitRetaining();
     return righe;

@@ -11,6 +11,7 @@
 #include "core/TypedInput.h"
 #include "db/Catalog.h"
 #include "db/Column.h"
+#include "db/ExecuteSql.h"
 #include "db/Value.h"
 
 #include <QString>
@@ -150,7 +151,7 @@ public:
     QString nomeColonna(const QString &scritto) const;
 
 private:
-    QString condizioneRiga(const IdentitaRiga &riga, std::vector<db::FieldValue> &parametri) const;
+    QString condizioneRiga(const IdentitaRiga &riga, db::NamedValues &parametri) const;
 
     db::Transaction &m_tra;
     QString m_tabella;

@@ -490,4 +490,100 @@ TEST_F(StoSqlDb, ARowThatDoesNotFitStopsTheCopyAtInsert)
     EXPECT_EQ(esito.righe, 1);
 }
 
+// The stored text prepared once answers every question asked before the run
+// (what it is, whether it changes a whole table, what its parameters are)
+// and then runs with the values given.
+struct CasoIstruzione
+{
+    const char *nome;
+    const char *testo;
+    bool cambiaRighe;
+    const char *tabella;                // changed whole; "" for none
+    std::vector<int> tipi;              // of its parameters, in name order
+    std::vector<const char *> valori;   // typed for them, read by their types
+    qint64 righe;                       // as counted by the run
+    qint64 clienti;                     // rows of CLIENTI seen from outside afterwards
+};
+
+class Istruzione : public StoSqlDb, public ::testing::WithParamInterface<CasoIstruzione>
+{
+};
+
+TEST_P(Istruzione, AnswersAndRunsFromOnePreparation)
+{
+    const CasoIstruzione &c = GetParam();
+    IstruzioneSql istruzione(tra(), QString::fromUtf8(c.testo));
+    EXPECT_EQ(istruzione.cambiaRighe(), c.cambiaRighe);
+    EXPECT_EQ(istruzione.tabellaTutteLeRighe(), QString::fromUtf8(c.tabella));
+    const QStringList nomi = nomiParametri(istruzione.testo());
+    const std::vector<db::Column> tipi = istruzione.tipiParametri(nomi);
+    ASSERT_EQ(tipi.size(), c.tipi.size());
+    ValoriParametri valori;
+    for (size_t i = 0; i < tipi.size(); ++i) {
+        EXPECT_EQ(tipi[i].typeCode, c.tipi[i]) << nomi[qsizetype(i)].toStdString();
+        const core::TypedReading v = valoreParametro(tipi[i], QString::fromUtf8(c.valori[i]));
+        ASSERT_TRUE(v.ok) << c.valori[i];
+        valori.emplace_back(nomi[qsizetype(i)], v.value);
+    }
+    EXPECT_EQ(eseguiComando(tra(), istruzione, valori), c.righe);
+    EXPECT_FALSE(tra().isActive()) << "committed";
+    EXPECT_EQ(contaDaFuori(QStringLiteral("SELECT COUNT(*) FROM CLIENTI")), c.clienti);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Testi, Istruzione,
+    ::testing::Values(
+        CasoIstruzione{"UpdateWithParameters", "UPDATE CLIENTI SET NOME = :NOME WHERE CODICE = :CODICE", true, "",
+                       {db::TypeVarchar, db::TypeInteger}, {"VERDI", "2"}, 1, 2},
+        CasoIstruzione{"InsertWithParameters", "INSERT INTO CLIENTI VALUES (:C, :N)", true, "",
+                       {db::TypeInteger, db::TypeVarchar}, {"1.500", "NERI"}, 1, 3},
+        CasoIstruzione{"DeleteAll", "DELETE FROM CLIENTI", true, "CLIENTI", {}, {}, 2, 0},
+        CasoIstruzione{"Ddl", "CREATE TABLE NUOVA (A INTEGER)", false, "", {}, {}, 0, 2}),
+    [](const auto &info) { return std::string(info.param.nome); });
+
+TEST_F(StoSqlDb, ATextTheServerRefusesFailsAtTheFirstQuestion)
+{
+    IstruzioneSql istruzione(tra(), QStringLiteral("UPDATE NESSUNA SET A = 1"));
+    EXPECT_THROW(istruzione.cambiaRighe(), db::Error);
+}
+
+// The result of a stored query copied into TMP222 on a cursor of its own,
+// its parameters bound; a query the server refuses stops at the Insert step.
+struct CasoCopiaRisultato
+{
+    const char *nome;
+    const char *sql;
+    ValoriParametri parametri;
+    PassoCopia fallito;
+    qint64 righe;
+};
+
+class CopiaRisultato : public StoSqlDb, public ::testing::WithParamInterface<CasoCopiaRisultato>
+{
+};
+
+TEST_P(CopiaRisultato, CopiesTheRowsOfTheQuery)
+{
+    const CasoCopiaRisultato &c = GetParam();
+    const EsitoCopia esito = copiaRisultatoInTmp222(tra(), QString::fromUtf8(c.sql), c.parametri);
+    EXPECT_EQ(esito.fallito, c.fallito) << esito.messaggio.toStdString();
+    EXPECT_EQ(esito.righe, c.righe);
+    if (!esito.ok()) {
+        EXPECT_FALSE(esito.messaggio.isEmpty());
+        return;
+    }
+    tra().commit();
+    EXPECT_EQ(contaDaFuori(QStringLiteral("SELECT COUNT(*) FROM TMP222")), c.righe);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Query, CopiaRisultato,
+    ::testing::Values(
+        CasoCopiaRisultato{"Whole", "SELECT CODICE, NOME FROM CLIENTI", {}, PassoCopia::Nessuno, 2},
+        CasoCopiaRisultato{"WithParameter", "SELECT NOME FROM CLIENTI WHERE CODICE = :C",
+                           {{QStringLiteral("C"), db::Value(qint64(2))}}, PassoCopia::Nessuno, 1},
+        CasoCopiaRisultato{"Refused", "SELECT NOME FROM NESSUNA", {}, PassoCopia::Insert, 0}),
+    [](const auto &info) { return std::string(info.param.nome); });
+
 } // namespace
+

@@ -32,6 +32,43 @@ TEdTabIBImportForm::TEdTabIBImportForm(context::TTabForm *context, const QString
     setObjectName(QStringLiteral("TEdTabIBImportForm"));
     setWindowTitle(QStringLiteral("Import - Ditta: ") + context->NomeProgetto);
     resize(720, 520);
+    costruisciOpzioni();
+    MemoRiepilogo = new QPlainTextEdit(this);
+    MemoRiepilogo->setObjectName(QStringLiteral("MemoRiepilogo"));
+    MemoRiepilogo->setReadOnly(true);
+    PanelProgresso = new QWidget(this);
+    auto *lp = new QHBoxLayout(PanelProgresso);
+    BarraProgresso = new QProgressBar(PanelProgresso);
+    BarraProgresso->setRange(0, 100);
+    ButtonInterrompi = new QPushButton(QStringLiteral("Interrompi"), PanelProgresso);
+    lp->addWidget(BarraProgresso, 1);
+    lp->addWidget(ButtonInterrompi);
+    PanelProgresso->hide();
+    auto *l = new QVBoxLayout(this);
+    l->addWidget(PanelAlto);
+    l->addWidget(MemoRiepilogo, 1);
+    l->addWidget(PanelProgresso);
+    for (QPushButton *b : findChildren<QPushButton *>())
+        b->setAutoDefault(false);
+
+    const auto aggiornaOpzioni = [this] {
+        LabelCR->setVisible(CheckAbilitaCR->isChecked());
+        SpinEditCR->setVisible(CheckAbilitaCR->isChecked());
+        LabelTag->setVisible(CheckMemoEstesi->isChecked());
+        EditMemoEstesiTag->setVisible(CheckMemoEstesi->isChecked());
+    };
+    aggiornaOpzioni();
+    connect(CheckAbilitaCR, &QCheckBox::toggled, this, aggiornaOpzioni);
+    connect(CheckMemoEstesi, &QCheckBox::toggled, this, aggiornaOpzioni);
+    connect(ButtonFile, &QPushButton::clicked, this, &TEdTabIBImportForm::ButtonFileClick);
+    connect(ButtonImporta, &QPushButton::clicked, this, &TEdTabIBImportForm::ButtonImportaClick);
+    connect(ButtonInterrompi, &QPushButton::clicked, this, &TEdTabIBImportForm::ButtonInterrompiClick);
+    connect(ButtonChiudi, &QPushButton::clicked, this, &TEdTabIBImportForm::reject);
+}
+
+// The file, the options of the run and its buttons.
+void TEdTabIBImportForm::costruisciOpzioni()
+{
     PanelAlto = new QWidget(this);
     auto *alto = new QVBoxLayout(PanelAlto);
     auto *rigaFile = new QHBoxLayout;
@@ -83,37 +120,6 @@ TEdTabIBImportForm::TEdTabIBImportForm(context::TTabForm *context, const QString
     alto->addLayout(rigaTag);
     alto->addWidget(validazione);
     alto->addLayout(bottoni);
-    MemoRiepilogo = new QPlainTextEdit(this);
-    MemoRiepilogo->setObjectName(QStringLiteral("MemoRiepilogo"));
-    MemoRiepilogo->setReadOnly(true);
-    PanelProgresso = new QWidget(this);
-    auto *lp = new QHBoxLayout(PanelProgresso);
-    BarraProgresso = new QProgressBar(PanelProgresso);
-    BarraProgresso->setRange(0, 100);
-    ButtonInterrompi = new QPushButton(QStringLiteral("Interrompi"), PanelProgresso);
-    lp->addWidget(BarraProgresso, 1);
-    lp->addWidget(ButtonInterrompi);
-    PanelProgresso->hide();
-    auto *l = new QVBoxLayout(this);
-    l->addWidget(PanelAlto);
-    l->addWidget(MemoRiepilogo, 1);
-    l->addWidget(PanelProgresso);
-    for (QPushButton *b : findChildren<QPushButton *>())
-        b->setAutoDefault(false);
-
-    const auto aggiornaOpzioni = [this] {
-        LabelCR->setVisible(CheckAbilitaCR->isChecked());
-        SpinEditCR->setVisible(CheckAbilitaCR->isChecked());
-        LabelTag->setVisible(CheckMemoEstesi->isChecked());
-        EditMemoEstesiTag->setVisible(CheckMemoEstesi->isChecked());
-    };
-    aggiornaOpzioni();
-    connect(CheckAbilitaCR, &QCheckBox::toggled, this, aggiornaOpzioni);
-    connect(CheckMemoEstesi, &QCheckBox::toggled, this, aggiornaOpzioni);
-    connect(ButtonFile, &QPushButton::clicked, this, &TEdTabIBImportForm::ButtonFileClick);
-    connect(ButtonImporta, &QPushButton::clicked, this, &TEdTabIBImportForm::ButtonImportaClick);
-    connect(ButtonInterrompi, &QPushButton::clicked, this, &TEdTabIBImportForm::ButtonInterrompiClick);
-    connect(ButtonChiudi, &QPushButton::clicked, this, &TEdTabIBImportForm::reject);
 }
 
 void TEdTabIBImportForm::ButtonFileClick()

@@ -56,6 +56,8 @@ protected:
     void reject() override;
 
 private:
+    void costruisciOpzioni();
+
     context::TTabForm *m_context;
     QString m_tabella;
     bool m_inCorso = false;

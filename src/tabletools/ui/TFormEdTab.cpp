@@ -5,23 +5,28 @@
 #include "core/TypedInput.h"
 #include "db/Catalog.h"
 #include "db/Error.h"
+#include "db/Transaction.h"
 #include "grid/ModelloGriglia.h"
 #include "grid/SorgenteDati.h"
-#include "platform/FileDialogs.h"
 #include "platform/Messages.h"
 #include "platform/Services.h"
 #include "qbe/TIBFQuerForm.h"
 #include "qbe/ui/ApriQuerySuTabella.h"
 #include "qbe/ui/InterrogationModel.h"
 #include "qbe/ui/TIBLQueryForm.h"
-#include "tabletools/ImportTabella.h"
 #include "tabletools/TabellaEditor.h"
+#include "tabletools/ui/Bottone.h"
 #include "tabletools/ui/ModelloEditabile.h"
-#include "tabletools/ui/StrumentiTabella.h"
+#include "tabletools/ui/NoteServer.h"
+#include "tabletools/ui/RigheGriglia.h"
+#include "tabletools/ui/TAzioniForm.h"
 #include "tabletools/ui/TEdTabIBImportForm.h"
+#include "tabletools/ui/TEdTabIBListTabForm.h"
+#include "tabletools/ui/TEditMemoForm.h"
+#include "tabletools/ui/TGenProForm.h"
+#include "tabletools/ui/TSostApForm.h"
 
 #include <QCheckBox>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QHBoxLayout>
@@ -29,11 +34,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
-#include <QPersistentModelIndex>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QPushButton>
@@ -42,18 +44,11 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <functional>
 
 namespace vardof::tabletools {
 
 namespace {
-
-QPushButton *bottone(const QString &testo, const char *nome, QWidget *parent)
-{
-    auto *b = new QPushButton(testo, parent);
-    b->setObjectName(QLatin1String(nome));
-    b->setAutoDefault(false);
-    return b;
-}
 
 TFormEdTab::SceltaTabella &sceltaTabella()
 {
@@ -67,14 +62,22 @@ TFormEdTab::SceltaTabella &sceltaTabella()
 }
 
 const QString kSelezionare = QStringLiteral("Selezionare una tabella ...");
+const QString kConfermaNonRiuscita = QStringLiteral(
+    "Conferma delle modifiche alla chiusura non riuscita: le modifiche non ancora confermate sono state annullate");
 
-// A whole number typed in a dialog ("1.000" is one thousand, as everywhere).
-std::optional<qint64> numeroIntero(const QString &testo)
+// A bulk change of the editor: what fails is told with "Operazione fallita"
+// and the reason; false then.
+bool operazione(const std::function<void()> &esegui)
 {
-    const core::TypedReading r = core::readTyped(testo, core::ValueType::bigint());
-    if (!r || !r.value)
-        return std::nullopt;
-    return std::get<qint64>(*r.value);
+    try {
+        esegui();
+        return true;
+    } catch (const db::Error &e) {
+        platform::error(QStringLiteral("Operazione fallita") + QLatin1Char('\r') + e.message());
+    } catch (const std::exception &e) {
+        platform::error(QStringLiteral("Operazione fallita") + QLatin1Char('\r') + QString::fromUtf8(e.what()));
+    }
+    return false;
 }
 
 // Counts as the user reads them: 209.152.
@@ -85,158 +88,6 @@ QString conteggio(qint64 n) { return core::groupedText(QString::number(n)); }
 constexpr int kRigheSchermo = 50;
 
 } // namespace
-
-// ---- table selection -------------------------------------------------------------
-
-TEdTabIBListTabForm::TEdTabIBListTabForm(context::TTabForm *context, QWidget *parent)
-    : QDialog(parent), m_context(context)
-{
-    setObjectName(QStringLiteral("TEdTabIBListTabForm"));
-    setWindowTitle(QStringLiteral("Selezione tabella"));
-    resize(420, 520);
-    LabelTabella = new QLabel(this);
-    LabelTabella->setObjectName(QStringLiteral("LabelTabella"));
-    ListTabelle = new QListWidget(this);
-    ListTabelle->setObjectName(QStringLiteral("ListTabelle"));
-    ButtonApri = bottone(QStringLiteral("Apri"), "ButtonApri", this);
-    ButtonAnnulla = bottone(QStringLiteral("Annulla"), "ButtonAnnulla", this);
-    ButtonImportTmp = bottone(QStringLiteral("Import con crea tabella TMP"), "ButtonImportTmp", this);
-    ButtonAiuto = bottone(QStringLiteral("?"), "ButtonAiuto", this);
-    auto *b = new QHBoxLayout;
-    b->addWidget(ButtonApri);
-    b->addWidget(ButtonAnnulla);
-    auto *b2 = new QHBoxLayout;
-    b2->addWidget(ButtonImportTmp, 1);
-    b2->addWidget(ButtonAiuto);
-    auto *l = new QVBoxLayout(this);
-    l->addWidget(LabelTabella);
-    l->addWidget(ListTabelle, 1);
-    l->addLayout(b);
-    l->addLayout(b2);
-    try {
-        ListTabelle->addItems(db::catalog::userTables(context->transaction()));
-    } catch (const db::Error &e) {
-        platform::error(QStringLiteral("Impossibile leggere l'elenco delle tabelle") + QLatin1Char('\r') + e.message());
-    }
-    ListTabelle->sortItems();
-    connect(ListTabelle, &QListWidget::currentTextChanged, LabelTabella, &QLabel::setText);
-    if (ListTabelle->count())
-        ListTabelle->setCurrentRow(0);
-    connect(ButtonApri, &QPushButton::clicked, this, &TEdTabIBListTabForm::ButtonApriClick);
-    connect(ButtonAnnulla, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ListTabelle, &QListWidget::itemDoubleClicked, this, &TEdTabIBListTabForm::ButtonApriClick);
-    connect(ButtonImportTmp, &QPushButton::clicked, this, &TEdTabIBListTabForm::ButtonImportTmpClick);
-    connect(ButtonAiuto, &QPushButton::clicked, this, &TEdTabIBListTabForm::ButtonAiutoClick);
-}
-
-void TEdTabIBListTabForm::ButtonApriClick()
-{
-    if (!ListTabelle->currentItem()) {
-        platform::warning(QStringLiteral("Nessuna tabella selezionata"));
-        return;
-    }
-    m_scelta = ListTabelle->currentItem()->text();
-    m_file.clear();
-    accept();
-}
-
-void TEdTabIBListTabForm::ButtonImportTmpClick()
-{
-    const std::optional<QString> file = platform::fileDialogs().openFile(
-        QStringLiteral("Selezione file"), QString(), QStringLiteral("File di testo (*.txt;*.csv)|*.txt;*.csv|Tutti i file (*.*)|*.*"));
-    if (!file)
-        return;
-    QStringList esistenti;
-    for (int i = 0; i < ListTabelle->count(); ++i)
-        esistenti << ListTabelle->item(i)->text();
-    QString tabella;
-    try {
-        tabella = preparaTabellaLavoro(m_context->transaction(), *file, esistenti);
-    } catch (const ErroreTracciato &e) {
-        if (e.errore())
-            platform::error(e.messaggio());
-        else
-            platform::warning(e.messaggio());
-        return;
-    } catch (const db::Error &e) {
-        platform::error(e.message());
-        return;
-    }
-    if (!esistenti.contains(tabella)) {
-        ListTabelle->addItem(tabella);
-        ListTabelle->sortItems();
-    }
-    const QList<QListWidgetItem *> trovati = ListTabelle->findItems(tabella, Qt::MatchExactly);
-    if (!trovati.isEmpty())
-        ListTabelle->setCurrentItem(trovati.first());
-    m_scelta = tabella;
-    m_file = *file;
-    accept();
-}
-
-void TEdTabIBListTabForm::ButtonAiutoClick() { platform::information(testoAiutoTabellaLavoro()); }
-
-// ---- numbering dialog --------------------------------------------------------------
-
-TGenProForm::TGenProForm(const QStringList &candidati, const QString &preselezione, QWidget *parent)
-    : QDialog(parent), m_candidati(candidati)
-{
-    setObjectName(QStringLiteral("TGenProForm"));
-    setWindowTitle(QStringLiteral("Genera progressivo"));
-    ComboCampo = new QComboBox(this);
-    ComboCampo->setObjectName(QStringLiteral("ComboCampo"));
-    ComboCampo->setEditable(true);
-    ComboCampo->addItems(candidati);
-    ComboCampo->setCurrentText(candidati.contains(preselezione) ? preselezione : QString());
-    EditProgressivo = new QLineEdit(QStringLiteral("1"), this);
-    EditProgressivo->setObjectName(QStringLiteral("EditProgressivo"));
-    auto *bCampo = bottone(QStringLiteral("Scegliere un campo"), "ButtonCampo", this);
-    auto *bValore = bottone(QStringLiteral("Specificare il valore di partenza"), "ButtonValore", this);
-    ButtonOk = bottone(QStringLiteral("Ok"), "ButtonOk", this);
-    ButtonCancel = bottone(QStringLiteral("Cancel"), "ButtonCancel", this);
-    auto *l = new QVBoxLayout(this);
-    auto *r1 = new QHBoxLayout;
-    r1->addWidget(bCampo);
-    r1->addWidget(ComboCampo, 1);
-    auto *r2 = new QHBoxLayout;
-    r2->addWidget(bValore);
-    r2->addWidget(EditProgressivo, 1);
-    auto *r3 = new QHBoxLayout;
-    r3->addStretch(1);
-    r3->addWidget(ButtonOk);
-    r3->addWidget(ButtonCancel);
-    l->addLayout(r1);
-    l->addLayout(r2);
-    l->addLayout(r3);
-    connect(bCampo, &QPushButton::clicked, ComboCampo, [this] { ComboCampo->setFocus(); });
-    connect(bValore, &QPushButton::clicked, EditProgressivo, [this] { EditProgressivo->setFocus(); });
-    connect(ButtonOk, &QPushButton::clicked, this, &TGenProForm::ButtonOkClick);
-    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-QString TGenProForm::campo() const { return ComboCampo->currentText(); }
-qint64 TGenProForm::partenza() const { return numeroIntero(EditProgressivo->text()).value_or(0); }
-
-void TGenProForm::ButtonOkClick()
-{
-    if (EditProgressivo->text().trimmed().isEmpty()) {
-        platform::warning(QStringLiteral("Specificare un progressivo di partenza"));
-        return;
-    }
-    if (ComboCampo->currentText().isEmpty()) {
-        platform::warning(QStringLiteral("Specificare un campo"));
-        return;
-    }
-    if (!m_candidati.contains(ComboCampo->currentText())) {
-        platform::warning(QStringLiteral("Scegliere un campo tra quelli proposti"));
-        return;
-    }
-    if (!numeroIntero(EditProgressivo->text())) {
-        platform::warning(QStringLiteral("Per il progressivo di partenza è richiesto un numero valido"));
-        return;
-    }
-    accept();
-}
 
 // ---- the editor ------------------------------------------------------------------------
 
@@ -261,7 +112,21 @@ TFormEdTab::TFormEdTab(context::TTabForm *context, int userNumber, QWidget *pare
     MenuElaborazioni->addAction(QStringLiteral("Azzera Tabella"), this, &TFormEdTab::AzzeraTabella1Click);
     MenuElaborazioni->addAction(QStringLiteral("Azioni"), this, &TFormEdTab::Azioni1Click);
     MenuElaborazioni->addAction(QStringLiteral("Genera progressivo"), this, &TFormEdTab::Generaprogressivo1Click);
+    QHBoxLayout *strumenti = costruisciPulsanti();
+    costruisciGriglia();
+    Panel2 = new QLabel(kSelezionare, this);
+    Panel2->setObjectName(QStringLiteral("Panel2"));
+    Panel2->setFrameShape(QFrame::Panel);
 
+    auto *l = new QVBoxLayout(this);
+    l->setMenuBar(barra);
+    l->addLayout(strumenti);
+    l->addWidget(DBGrid1, 1);
+    l->addWidget(Panel2);
+}
+
+QHBoxLayout *TFormEdTab::costruisciPulsanti()
+{
     auto *strumenti = new QHBoxLayout;
     ButtonSelezione = bottone(QStringLiteral("Selezione tabella"), "ButtonSelezione", this);
     ButtonAnnullaFiltro = bottone(QStringLiteral("Annulla filtro"), "ButtonAnnullaFiltro", this);
@@ -277,7 +142,19 @@ TFormEdTab::TFormEdTab(context::TTabForm *context, int userNumber, QWidget *pare
                            ButtonQuery})
         strumenti->addWidget(b);
     strumenti->addStretch(1);
+    connect(ButtonSelezione, &QPushButton::clicked, this, &TFormEdTab::ButtonSelezioneClick);
+    connect(ButtonAnnullaFiltro, &QPushButton::clicked, this, &TFormEdTab::AnnullaFiltro);
+    connect(ButtonF3, &QPushButton::clicked, this, &TFormEdTab::ButtonF3RipetiClick);
+    connect(ButtonFiltro, &QPushButton::clicked, this, &TFormEdTab::ButtonFiltroClick);
+    connect(ButtonImport, &QPushButton::clicked, this, &TFormEdTab::ButtonImportClick);
+    connect(ButtonHelp, &QPushButton::clicked, this, &TFormEdTab::ButtonHelpClick);
+    connect(ButtonF5, &QPushButton::clicked, this, &TFormEdTab::BottonF5ZeriClick);
+    connect(ButtonQuery, &QPushButton::clicked, this, &TFormEdTab::ButtonQueryClick);
+    return strumenti;
+}
 
+void TFormEdTab::costruisciGriglia()
+{
     m_griglia = new grid::ModelloGriglia(this);
     m_griglia->setBatchSize(kRigheSchermo);
     m_modello = new ModelloEditabile(this);
@@ -296,37 +173,10 @@ TFormEdTab::TFormEdTab(context::TTabForm *context, int userNumber, QWidget *pare
         if (!PopupMenu->isEmpty())
             PopupMenu->popup(DBGrid1->viewport()->mapToGlobal(p));
     });
-    Panel2 = new QLabel(kSelezionare, this);
-    Panel2->setObjectName(QStringLiteral("Panel2"));
-    Panel2->setFrameShape(QFrame::Panel);
-
-    auto *l = new QVBoxLayout(this);
-    l->setMenuBar(barra);
-    l->addLayout(strumenti);
-    l->addWidget(DBGrid1, 1);
-    l->addWidget(Panel2);
-
-    connect(ButtonSelezione, &QPushButton::clicked, this, &TFormEdTab::ButtonSelezioneClick);
-    connect(ButtonAnnullaFiltro, &QPushButton::clicked, this, &TFormEdTab::AnnullaFiltro);
-    connect(ButtonF3, &QPushButton::clicked, this, &TFormEdTab::ButtonF3RipetiClick);
-    connect(ButtonFiltro, &QPushButton::clicked, this, &TFormEdTab::ButtonFiltroClick);
-    connect(ButtonImport, &QPushButton::clicked, this, &TFormEdTab::ButtonImportClick);
-    connect(ButtonHelp, &QPushButton::clicked, this, &TFormEdTab::ButtonHelpClick);
-    connect(ButtonF5, &QPushButton::clicked, this, &TFormEdTab::BottonF5ZeriClick);
-    connect(ButtonQuery, &QPushButton::clicked, this, &TFormEdTab::ButtonQueryClick);
-    DBGrid1->installEventFilter(this);
-    // A new row goes into the table when the user leaves it, as a typed
-    // cell goes when the user leaves the cell.
-    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex &, const QModelIndex &precedente) {
-                if (!precedente.isValid() || !m_modello->rigaNuova(precedente.row()))
-                    return;
-                const QPersistentModelIndex lasciata(precedente);
-                QTimer::singleShot(0, this, [this, lasciata] {
-                    if (lasciata.isValid())
-                        rigaLasciata(lasciata);
-                });
-            });
+    m_righe = new RigheGriglia(DBGrid1, m_modello, this);
+    m_righe->modificabile = [this] { return m_modificabile; };
+    m_righe->puoAggiungere = [this] { return m_modificabile && m_sorgente && m_sorgente->isOpen(); };
+    m_righe->contoVariato = [this](int differenza) { contoVariato(differenza); };
     connect(m_griglia, &grid::ModelloGriglia::fetchFailed, this, [](const QString &perche) {
         platform::error(QStringLiteral("Lettura delle righe non riuscita") + QLatin1Char('\r') + perche);
     });
@@ -336,10 +186,31 @@ TFormEdTab::~TFormEdTab()
 {
     if (m_sorgente)
         m_sorgente->chiudiSenzaGestori();
+    confermaLavoro();
+}
+
+void TFormEdTab::confermaLavoro() noexcept
+{
+    // The host's work context outlives the window: what is still pending
+    // in its transaction is committed, and a commit the server refuses is
+    // told and rolled back, so that the host goes on in a clean transaction
+    // and not in one that can never be committed.
     try {
-        if (m_context->transaction().isActive())
-            m_context->transaction().commit();
+        db::Transaction &tra = m_context->transaction();
+        if (!tra.isActive())
+            return;
+        try {
+            tra.commit();
+        } catch (const db::Error &e) {
+            try {
+                tra.rollback();
+            } catch (const db::Error &) {
+                // The refusal of the commit says already why.
+            }
+            platform::error(kConfermaNonRiuscita + QLatin1Char('\r') + e.message());
+        }
     } catch (...) {
+        // A destructor lets nothing escape into the host.
     }
 }
 
@@ -601,26 +472,13 @@ void TFormEdTab::ButtonF3RipetiClick()
     // Read by the column's type, as a cell is: a date day first, an amount
     // with its comma. What does not read is refused before any row changes.
     core::TypedReading lettura;
-    try {
-        lettura = m_editor->leggiValore(campo, *valore);
-    } catch (const db::Error &e) {
-        platform::error(QStringLiteral("Operazione fallita") + QLatin1Char('\r') + e.message());
+    if (!operazione([&] { lettura = m_editor->leggiValore(campo, *valore); }))
         return;
-    } catch (const std::exception &e) {
-        platform::error(QStringLiteral("Operazione fallita") + QLatin1Char('\r') + QString::fromUtf8(e.what()));
-        return;
-    }
     if (!lettura) {
         platform::warning(lettura.message(campo));
         return;
     }
-    try {
-        m_editor->ripetiValore(campo, lettura.value, m_sorgente->SQL());
-    } catch (const db::Error &e) {
-        platform::error(QStringLiteral("Operazione fallita") + QLatin1Char('\r') + e.message());
-    } catch (const std::exception &e) {
-        platform::error(QStringLiteral("Operazione fallita") + QLatin1Char('\r') + QString::fromUtf8(e.what()));
-    }
+    operazione([&] { m_editor->ripetiValore(campo, lettura.value, m_sorgente->SQL()); });
     // Under a filter the changed column may take rows in or out.
     riapri();
     aggiornaConteggio();
@@ -640,18 +498,12 @@ void TFormEdTab::BottonF5ZeriClick()
     if (!n)
         return;
     // What is typed goes into the statement: only a length is accepted.
-    const std::optional<qint64> lunghezza = numeroIntero(*n);
+    const std::optional<qint64> lunghezza = TGenProForm::numeroIntero(*n);
     if (!lunghezza || *lunghezza <= 0 || *lunghezza > 32765) {
         platform::warning(QStringLiteral("Numero di zeri non valido: \"%1\"").arg(*n));
         return;
     }
-    try {
-        m_editor->riempiConZeri(campo, int(*lunghezza), m_sorgente->SQL());
-    } catch (const db::Error &e) {
-        platform::error(QStringLiteral("Operazione fallita") + QLatin1Char('\r') + e.message());
-    } catch (const std::exception &e) {
-        platform::error(QStringLiteral("Operazione fallita") + QLatin1Char('\r') + QString::fromUtf8(e.what()));
-    }
+    operazione([&] { m_editor->riempiConZeri(campo, int(*lunghezza), m_sorgente->SQL()); });
     riapri();
     aggiornaConteggio();
 }
@@ -704,16 +556,12 @@ void TFormEdTab::Generaprogressivo1Click()
     ricordaLarghezze();
     m_sorgente->close();
     qint64 n = 0;
-    try {
+    operazione([&] {
         n = m_editor->generaProgressivo(dialogo.campo(), dialogo.partenza(), statement, [&](qint64 fatte, qint64 tot) {
             barra->setValue(platform::percentOf(fatte, tot));
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         });
-    } catch (const db::Error &e) {
-        platform::error(QStringLiteral("Operazione fallita") + QLatin1Char('\r') + e.message());
-    } catch (const std::exception &e) {
-        platform::error(QStringLiteral("Operazione fallita") + QLatin1Char('\r') + QString::fromUtf8(e.what()));
-    }
+    });
     riapri();
     aggiornaStato(QStringLiteral("Record filtrati: %1").arg(conteggio(n)));
     stato.hide();
@@ -744,30 +592,7 @@ void TFormEdTab::apriImport(const QString &file)
     aggiornaConteggio();
 }
 
-void TFormEdTab::ButtonHelpClick()
-{
-    QDialog nota(this);
-    nota.setWindowTitle(QStringLiteral("Note"));
-    nota.resize(560, 420);
-    auto *testo = new QPlainTextEdit(&nota);
-    testo->setReadOnly(true);
-    testo->setPlainText(QStringLiteral(
-        "Per lavorare su un archivio di un altro computer occorre registrare il server e il database nella console di "
-        "amministrazione del database server.\n\n"
-        "Sul computer server:\n"
-        "1. Aprire la console di amministrazione del database server.\n"
-        "2. Registrare il server locale (Register Server, Local Server).\n"
-        "3. Registrare il database indicando il percorso dell'archivio (.fdb) e un alias.\n"
-        "4. Verificare la connessione con l'utente SYSDBA.\n\n"
-        "Sul computer client:\n"
-        "1. Aprire la console di amministrazione del database server.\n"
-        "2. Registrare il server remoto indicandone il nome di rete e il protocollo TCP/IP.\n"
-        "3. Registrare il database con il percorso visto dal server (server:percorso o alias).\n"
-        "4. Verificare la connessione con l'utente SYSDBA."));
-    auto *l = new QVBoxLayout(&nota);
-    l->addWidget(testo);
-    nota.exec();
-}
+void TFormEdTab::ButtonHelpClick() { mostraNoteServer(this); }
 
 void TFormEdTab::ButtonQueryClick()
 {
@@ -829,73 +654,10 @@ void TFormEdTab::EditaCampo(int colonna)
     m_modello->setData(m_modello->index(i.row(), colonna), finestra.testo(), Qt::EditRole);
 }
 
-int TFormEdTab::InserisciRiga()
-{
-    if (!m_modificabile || !m_sorgente || !m_sorgente->isOpen())
-        return -1;
-    const QModelIndex corrente = DBGrid1->currentIndex();
-    const int riga = m_modello->nuovaRiga(corrente.isValid() ? corrente.row() : 0);
-    vaiARiga(riga, true);
-    return riga;
-}
-
-int TFormEdTab::AggiungiRiga()
-{
-    if (!m_modificabile || !m_sorgente || !m_sorgente->isOpen())
-        return -1;
-    const int riga = m_modello->nuovaRiga(m_modello->rowCount());
-    vaiARiga(riga, true);
-    return riga;
-}
-
-void TFormEdTab::vaiARiga(int riga, bool primaColonna)
-{
-    // A new row is typed from its first column, as a form is filled.
-    int colonna = DBGrid1->currentIndex().isValid() && !primaColonna ? DBGrid1->currentIndex().column() : -1;
-    if (colonna < 0 || DBGrid1->isColumnHidden(colonna))
-        for (colonna = 0; colonna < m_modello->columnCount() && DBGrid1->isColumnHidden(colonna); ++colonna) {
-        }
-    const QModelIndex i = m_modello->index(riga, std::min(colonna, m_modello->columnCount() - 1));
-    DBGrid1->setCurrentIndex(i);
-    DBGrid1->scrollTo(i);
-}
-
-bool TFormEdTab::CancellaRiga()
-{
-    const QModelIndex corrente = DBGrid1->currentIndex();
-    if (!m_modificabile || !corrente.isValid())
-        return false;
-    const int riga = corrente.row();
-    if (m_modello->rigaNuova(riga)) {
-        // Nothing of it is in the table yet.
-        m_modello->scartaRigaNuova(riga);
-        return true;
-    }
-    if (!platform::confirm(QStringLiteral("Cancellare la riga selezionata?")))
-        return false;
-    if (!m_modello->cancellaRiga(riga)) {
-        platform::error(m_modello->ultimoErrore());
-        return false;
-    }
-    contoVariato(-1);
-    // On the row that took its place, as the user reads on.
-    if (m_modello->rowCount() > 0)
-        vaiARiga(std::min(riga, m_modello->rowCount() - 1));
-    return true;
-}
-
-bool TFormEdTab::salvaRigheNuove()
-{
-    for (int riga = m_modello->rigaNuovaDaSalvare(); riga >= 0; riga = m_modello->rigaNuovaDaSalvare()) {
-        if (!m_modello->salvaRigaNuova(riga)) {
-            platform::error(m_modello->ultimoErrore());
-            vaiARiga(riga);
-            return false;
-        }
-        contoVariato(1);
-    }
-    return true;
-}
+int TFormEdTab::InserisciRiga() { return m_righe->inserisci(); }
+int TFormEdTab::AggiungiRiga() { return m_righe->aggiungi(); }
+bool TFormEdTab::CancellaRiga() { return m_righe->cancella(); }
+bool TFormEdTab::salvaRigheNuove() { return m_righe->salvaNuove(); }
 
 bool TFormEdTab::primaDiRicaricare()
 {
@@ -907,22 +669,6 @@ bool TFormEdTab::primaDiRicaricare()
            || platform::confirm(QStringLiteral("Ci sono modifiche non salvate che andranno perse. Continuare?"));
 }
 
-void TFormEdTab::rigaLasciata(const QModelIndex &precedente)
-{
-    const int riga = precedente.row();
-    if (!m_modello->rigaNuova(riga) || DBGrid1->currentIndex().row() == riga)
-        return;
-    const bool scritta = m_modello->daSalvare(riga);
-    if (!m_modello->salvaRigaNuova(riga)) {
-        platform::error(m_modello->ultimoErrore());
-        // Back on the row, so that what was refused can be corrected.
-        vaiARiga(riga);
-        return;
-    }
-    if (scritta)
-        contoVariato(1);
-}
-
 void TFormEdTab::contoVariato(int differenza)
 {
     // The shown count has its thousands points (1.234).
@@ -930,7 +676,7 @@ void TFormEdTab::contoVariato(int differenza)
     const QRegularExpressionMatch m = conto.match(Panel2->text());
     if (!m.hasMatch())
         return;
-    const std::optional<qint64> n = numeroIntero(m.captured(2));
+    const std::optional<qint64> n = TGenProForm::numeroIntero(m.captured(2));
     if (n)
         aggiornaStato(m.captured(1) + conteggio(std::max<qint64>(0, *n + differenza)) + m.captured(3));
 }
@@ -951,44 +697,6 @@ void TFormEdTab::reject()
 {
     if (puoChiudere())
         QDialog::reject();
-}
-
-bool TFormEdTab::eventFilter(QObject *oggetto, QEvent *evento)
-{
-    if (oggetto != DBGrid1 || evento->type() != QEvent::KeyPress)
-        return QDialog::eventFilter(oggetto, evento);
-    auto *tasto = static_cast<QKeyEvent *>(evento);
-    const QModelIndex corrente = DBGrid1->currentIndex();
-    const Qt::KeyboardModifiers modificatori = tasto->modifiers() & ~Qt::KeypadModifier;
-    if (tasto->key() == Qt::Key_Insert && modificatori == Qt::NoModifier) {
-        InserisciRiga();
-        return true;
-    }
-    if (tasto->key() == Qt::Key_Delete && modificatori == Qt::ControlModifier) {
-        CancellaRiga();
-        return true;
-    }
-    if (tasto->key() == Qt::Key_Escape && corrente.isValid() && m_modello->rigaNuova(corrente.row())) {
-        m_modello->scartaRigaNuova(corrente.row());
-        return true;
-    }
-    if (tasto->key() == Qt::Key_Down && modificatori == Qt::NoModifier && corrente.isValid()
-        && corrente.row() == m_modello->rowCount() - 1 && !m_modello->canFetchMore(QModelIndex())) {
-        // Past the last row: a new row, unless the last one is a new row
-        // still empty.
-        if (m_modello->rigaNuova(corrente.row())) {
-            if (!m_modello->daSalvare(corrente.row()))
-                return true;
-            if (!m_modello->salvaRigaNuova(corrente.row())) {
-                platform::error(m_modello->ultimoErrore());
-                return true;
-            }
-            contoVariato(1);
-        }
-        AggiungiRiga();
-        return true;
-    }
-    return QDialog::eventFilter(oggetto, evento);
 }
 
 void TFormEdTab::keyReleaseEvent(QKeyEvent *event)

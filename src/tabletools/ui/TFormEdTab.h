@@ -8,7 +8,8 @@
 // Who owns what: the work context is lent by the entry for the window's
 // lifetime; every statement runs on its connection and default
 // transaction, each posted row committed retaining; the window commits an
-// active transaction when it is destroyed.
+// active transaction when it is destroyed, and a commit the server refuses
+// is shown and rolled back (the context goes on in a clean transaction).
 #include "qbe/Interrogazione.h"
 
 #include <QDialog>
@@ -19,11 +20,8 @@
 #include <memory>
 #include <optional>
 
-class QAction;
-class QComboBox;
+class QHBoxLayout;
 class QLabel;
-class QLineEdit;
-class QListWidget;
 class QMenu;
 class QPushButton;
 class QModelIndex;
@@ -36,53 +34,8 @@ namespace vardof::qbe { class TIBLQueryForm; }
 namespace vardof::tabletools {
 
 class ModelloEditabile;
+class RigheGriglia;
 class TabellaEditor;
-
-// "Selezione tabella": the user tables, and the work table from a file.
-class TEdTabIBListTabForm : public QDialog
-{
-    Q_OBJECT
-public:
-    TEdTabIBListTabForm(context::TTabForm *context, QWidget *parent = nullptr);
-
-    QLabel *LabelTabella;
-    QListWidget *ListTabelle;
-    QPushButton *ButtonApri;
-    QPushButton *ButtonAnnulla;
-    QPushButton *ButtonImportTmp;
-    QPushButton *ButtonAiuto;
-
-    void ButtonApriClick();
-    void ButtonImportTmpClick();
-    void ButtonAiutoClick();
-
-    QString tabellaScelta() const { return m_scelta; }
-    // The file of "Import con crea tabella TMP", empty otherwise.
-    QString fileImport() const { return m_file; }
-
-private:
-    context::TTabForm *m_context;
-    QString m_scelta;
-    QString m_file;
-};
-
-// "Genera progressivo": the column and the starting number.
-class TGenProForm : public QDialog
-{
-    Q_OBJECT
-public:
-    TGenProForm(const QStringList &candidati, const QString &preselezione, QWidget *parent = nullptr);
-    QComboBox *ComboCampo;
-    QLineEdit *EditProgressivo;
-    QPushButton *ButtonOk;
-    QPushButton *ButtonCancel;
-    void ButtonOkClick();
-    QString campo() const;
-    qint64 partenza() const;
-
-private:
-    QStringList m_candidati;
-};
 
 class TFormEdTab : public QDialog
 {
@@ -170,16 +123,16 @@ public:
 
 protected:
     void keyReleaseEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *oggetto, QEvent *evento) override;
     void reject() override;
 
 private:
+    QHBoxLayout *costruisciPulsanti();
+    void costruisciGriglia();
+    void confermaLavoro() noexcept;
     void aggiornaConteggio();
     void primoSchermo();
     void ricordaLarghezze();
     void costruisciMenuCampi();
-    void rigaLasciata(const QModelIndex &precedente);
-    void vaiARiga(int riga, bool primaColonna = false);
     void contoVariato(int differenza);
 
     context::TTabForm *m_context;
@@ -189,6 +142,7 @@ private:
     std::unique_ptr<grid::SorgenteQuery> m_sorgente;
     grid::ModelloGriglia *m_griglia;
     ModelloEditabile *m_modello;
+    RigheGriglia *m_righe;
     std::vector<qbe::RigaInt> m_righeFiltro;
     // Column widths by name, kept while the grid is read again.
     QHash<QString, int> m_larghezze;

@@ -1,17 +1,16 @@
 #include "tabletools/ui/TStoSQL.h"
 
+#include "tabletools/ui/Bottone.h"
 #include "tabletools/ui/TParametriSQLForm.h"
+#include "tabletools/ui/TSelectRisForm.h"
 
 #include "context/WorkContext.h"
 #include "db/Error.h"
-#include "db/ResultSet.h"
-#include "db/Statement.h"
 #include "entry/ui/TListTabForm.h"
 #include "grid/ModelloGriglia.h"
 #include "grid/SorgenteDati.h"
 #include "grid/ui/TQmtGrid.h"
 #include "platform/Messages.h"
-#include "storedqueries/ui/TIBQGenForm.h"
 
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -60,31 +59,6 @@ TStoSQL::MostraRisultato &mostraRisultato()
     return mostra;
 }
 
-TSelectRisForm::ApriQuery &apriQuery()
-{
-    // The copy lies in the database of the result: the registry opens the
-    // query window on it over the same work context.
-    static TSelectRisForm::ApriQuery apri = [](TSelectRisForm &finestra) {
-        storedqueries::TIBQGenForm registro(finestra.contesto(), 0, storedqueries::TIBQGenForm::Mode::QueryGenerica,
-                                            &finestra);
-        registro.NomeProgetto = finestra.NomeProgetto;
-        registro.DirectoryBin = finestra.DirectoryBin;
-        registro.DirectoryLavoro = finestra.DirectoryLavoro;
-        registro.DirectoryTemp = finestra.DirectoryTemp;
-        registro.EditTabella->setText(kTabellaCopia);
-        registro.ButtonGeneraQueryClick();
-    };
-    return apri;
-}
-
-QPushButton *bottone(const QString &testo, const char *nome, QWidget *parent)
-{
-    auto *b = new QPushButton(testo, parent);
-    b->setObjectName(QLatin1String(nome));
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 TStoSQL::SceltaTabella TStoSQL::setSceltaTabella(SceltaTabella picker)
@@ -107,6 +81,17 @@ TStoSQL::TStoSQL(context::TTabForm *context, QWidget *parent) : QDialog(parent),
     setWindowTitle(QStringLiteral("Esecuzioni SQL - Ditta: ") + context->NomeProgetto);
     resize(900, 620);
 
+    QVBoxLayout *sinistra = costruisciTesto();
+    QWidget *colonnaDestra = costruisciComandi();
+    auto *principale = new QHBoxLayout(this);
+    principale->addLayout(sinistra, 1);
+    principale->addWidget(colonnaDestra);
+    collega();
+    Creazione();
+}
+
+QVBoxLayout *TStoSQL::costruisciTesto()
+{
     auto *sinistra = new QVBoxLayout;
     auto *testate = new QHBoxLayout;
     ButtonCodice = bottone(QStringLiteral("Codice"), "ButtonCodice", this);
@@ -146,7 +131,11 @@ TStoSQL::TStoSQL(context::TTabForm *context, QWidget *parent) : QDialog(parent),
     sinistra->addWidget(MemoSQL, 2);
     sinistra->addWidget(GridSQL, 3);
     sinistra->addLayout(note);
+    return sinistra;
+}
 
+QWidget *TStoSQL::costruisciComandi()
+{
     auto *destra = new QVBoxLayout;
     ButtonNuovo = bottone(QStringLiteral("Nuovo"), "ButtonNuovo", this);
     ButtonMemorizza = bottone(QStringLiteral("Memorizza"), "ButtonMemorizza", this);
@@ -192,10 +181,11 @@ TStoSQL::TStoSQL(context::TTabForm *context, QWidget *parent) : QDialog(parent),
     colonnaDestra->setLayout(destra);
     colonnaDestra->setFixedWidth(260);
     destra->setContentsMargins(0, 0, 0, 0);
-    auto *principale = new QHBoxLayout(this);
-    principale->addLayout(sinistra, 1);
-    principale->addWidget(colonnaDestra);
+    return colonnaDestra;
+}
 
+void TStoSQL::collega()
+{
     connect(ButtonNuovo, &QPushButton::clicked, this, &TStoSQL::ButtonNuovoClick);
     connect(ButtonEdit, &QPushButton::clicked, this, &TStoSQL::ButtonEditClick);
     connect(ButtonMemorizza, &QPushButton::clicked, this, &TStoSQL::ButtonMemorizzaClick);
@@ -212,7 +202,6 @@ TStoSQL::TStoSQL(context::TTabForm *context, QWidget *parent) : QDialog(parent),
     connect(ButtonAvanti, &QPushButton::clicked, this, &TStoSQL::ButtonAvantiClick);
     connect(ButtonAnnullaWizard, &QPushButton::clicked, this, &TStoSQL::ButtonAnnullaWizardClick);
     connect(GridSQL, &grid::TQmtGrid::rigaCorrenteCambiata, this, [this](int) { rigaScelta(); });
-    Creazione();
 }
 
 TStoSQL::~TStoSQL()
@@ -458,23 +447,23 @@ void TStoSQL::ButtonEseguiClick()
     }
     const QString testo = m_corrente.sql;
     try {
-        // The server says what the command is: one that changes every row
-        // of its table is asked first, and the rows a change touched are told.
+        // Prepared once: the server says what the command is (one that
+        // changes every row of its table is asked first, and the rows a
+        // change touched are told) and what its parameters are.
+        IstruzioneSql istruzione(m_context->transaction(), testo);
+        const bool comando = eComando(testo);
         bool cambiaRighe = false;
-        if (eComando(testo)) {
-            const QString tabella = tabellaTutteLeRighe(m_context->transaction(), testo);
+        if (comando) {
+            const QString tabella = istruzione.tabellaTutteLeRighe();
             if (!tabella.isEmpty() && !platform::confirmDefaultNo(domandaTutteLeRighe(tabella)))
                 return;
-            db::Statement st(m_context->transaction(), testo, db::ParamStyle::Named);
-            const db::StatementKind tipo = st.kind();
-            cambiaRighe = tipo == db::StatementKind::Insert || tipo == db::StatementKind::Update
-                          || tipo == db::StatementKind::Delete;
+            cambiaRighe = istruzione.cambiaRighe();
         }
-        const std::optional<ValoriParametri> parametri = chiediParametri(testo);
+        const std::optional<ValoriParametri> parametri = chiediParametri(istruzione);
         if (!parametri)
             return;
-        if (eComando(testo)) {
-            const qint64 righe = eseguiComando(m_context->transaction(), testo, *parametri);
+        if (comando) {
+            const qint64 righe = eseguiComando(m_context->transaction(), istruzione, *parametri);
             platform::information(QStringLiteral("Script SQL eseguito correttamente")
                                   + (cambiaRighe ? QLatin1Char('\r') + righeInteressate(righe) : QString()));
             ricarica(m_corrente.codice);
@@ -490,12 +479,18 @@ void TStoSQL::ButtonEseguiClick()
 
 std::optional<ValoriParametri> TStoSQL::chiediParametri(const QString &testo)
 {
-    const QStringList nomi = nomiParametri(testo);
+    IstruzioneSql istruzione(m_context->transaction(), testo);
+    return chiediParametri(istruzione);
+}
+
+std::optional<ValoriParametri> TStoSQL::chiediParametri(IstruzioneSql &istruzione)
+{
+    const QStringList nomi = nomiParametri(istruzione.testo());
     if (nomi.isEmpty())
         return ValoriParametri();
     // The server says what each parameter is, so that a number or a date
     // is typed as the screen shows it.
-    const std::vector<db::Column> tipi = tipiParametri(m_context->transaction(), testo, nomi);
+    const std::vector<db::Column> tipi = istruzione.tipiParametri(nomi);
     TParametriSQLForm dialogo(nomi, tipi, m_context->NomeProgetto, m_ultimiParametri, this);
     if (dialogo.exec() != QDialog::Accepted)
         return std::nullopt;
@@ -587,106 +582,6 @@ void TStoSQL::reject()
         return;
     }
     QDialog::reject();
-}
-
-// ---- the result window --------------------------------------------------------
-
-TSelectRisForm::ApriQuery TSelectRisForm::setApriQuery(ApriQuery apri)
-{
-    ApriQuery vecchia = apriQuery();
-    apriQuery() = std::move(apri);
-    return vecchia;
-}
-
-TSelectRisForm::TSelectRisForm(context::TTabForm *context, const QString &sql, QWidget *parent,
-                               ValoriParametri parametri)
-    : QDialog(parent), m_context(context), m_sql(sql), m_parametri(std::move(parametri))
-{
-    setObjectName(QStringLiteral("TSelectRisForm"));
-    setWindowTitle(QStringLiteral("Risultato della query di tipo SELECT ..."));
-    resize(900, 560);
-    GridRisultato = new grid::TQmtGrid(this);
-    GridRisultato->setObjectName(QStringLiteral("GridRisultato"));
-    GridRisultato->AbilitaRicerca = false;
-    GridRisultato->TabellaPiccola = false;
-    ButtonElabora = bottone(QStringLiteral("Elabora Query"), "ButtonElabora", this);
-    ButtonChiudi = bottone(QStringLiteral("Chiudi"), "ButtonChiudi", this);
-    auto *bottoni = new QHBoxLayout;
-    bottoni->addStretch(1);
-    bottoni->addWidget(ButtonElabora);
-    bottoni->addWidget(ButtonChiudi);
-    bottoni->addStretch(1);
-    auto *l = new QVBoxLayout(this);
-    l->addWidget(GridRisultato, 1);
-    l->addLayout(bottoni);
-    connect(ButtonChiudi, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ButtonElabora, &QPushButton::clicked, this, &TSelectRisForm::ButtonElaboraClick);
-}
-
-TSelectRisForm::~TSelectRisForm()
-{
-    if (m_sorgente)
-        m_sorgente->chiudiSenzaGestori();
-}
-
-void TSelectRisForm::apri()
-{
-    m_sorgente = std::make_unique<grid::SorgenteQuery>();
-    m_sorgente->setTesto(m_sql);
-    m_sorgente->setParametri(m_parametri);
-    m_sorgente->attach(m_context->database(), m_context->transaction());
-    GridRisultato->CodiceProgetto = m_context->CodiceProgetto;
-    GridRisultato->DatabaseImpostazioni = &m_context->database();
-    // As in the list window: the work transaction, which creates TMP222,
-    // starts again after the layout tables were made.
-    if (GridRisultato->CreaTabelleAspetto() && m_context->transaction().isActive())
-        m_context->transaction().commit();
-    GridRisultato->SetSorgenteDati(m_sorgente.get());
-    m_sorgente->open();
-}
-
-void TSelectRisForm::ButtonElaboraClick()
-{
-    db::Transaction &tra = m_context->transaction();
-    EsitoCopia esito;
-    GridRisultato->setUpdatesEnabled(false);
-    try {
-        // The copy reads the rows again on a cursor of its own: the grid
-        // keeps only what was scrolled to.
-        db::Statement st(tra, m_sql, m_parametri.empty() ? db::ParamStyle::AsWritten : db::ParamStyle::Named);
-        for (const auto &[nome, valore] : m_parametri)
-            st.setParam(nome, valore);
-        db::ResultSet rs = st.open();
-        const std::vector<db::Column> colonne = rs.columns();
-        esito = copiaInTmp222(tra, colonne, [&](std::vector<db::FieldValue> &riga) {
-            if (!rs.next())
-                return false;
-            riga.resize(size_t(rs.columnCount()));
-            for (int i = 0; i < rs.columnCount(); ++i)
-                riga[size_t(i)] = rs.value(i);
-            return true;
-        });
-    } catch (const db::Error &e) {
-        esito.fallito = PassoCopia::Insert;
-        esito.messaggio = e.message();
-    }
-    GridRisultato->setUpdatesEnabled(true);
-    switch (esito.fallito) {
-    case PassoCopia::Drop:
-        platform::error(QStringLiteral("Errore interno di DROP: impossibile eliminare la tabella temporanea TMP222. Riprovare.")
-                        + QLatin1Char('\r') + esito.messaggio);
-        return;
-    case PassoCopia::Create:
-        platform::error(QStringLiteral("Errore interno di CREATE: impossibile creare la tabella TMP222. Riprovare")
-                        + QLatin1Char('\r') + esito.messaggio);
-        return;
-    case PassoCopia::Insert:
-        platform::error(QStringLiteral("Errore interno di INSERT: impossibile elaborare la query. Riprovare")
-                        + QLatin1Char('\r') + esito.messaggio);
-        return;
-    case PassoCopia::Nessuno: break;
-    }
-    apriQuery()(*this);
 }
 
 } // namespace vardof::tabletools

@@ -1,7 +1,6 @@
 #pragma once
 // "Esecuzioni SQL": the stored SQL texts of the work database, edited and
-// run; and the window that shows a query's result and copies it into
-// TMP222 for the query window.
+// run; a query's result is shown by TSelectRisForm.
 //
 // Who owns what: the work context (connection, default transaction) is
 // lent by the opener for the window's lifetime; the window owns its list
@@ -25,6 +24,7 @@ class QPushButton;
 class QRadioButton;
 class QWidget;
 class QButtonGroup;
+class QVBoxLayout;
 
 namespace vardof::context { class TTabForm; }
 namespace vardof::db { class Attachment; class Transaction; }
@@ -109,12 +109,17 @@ public:
     // when it has none); nullopt when the user gives up. Throws db::Error
     // when the server refuses the text.
     std::optional<ValoriParametri> chiediParametri(const QString &testo);
+    // The same for a text already prepared.
+    std::optional<ValoriParametri> chiediParametri(IstruzioneSql &istruzione);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
     void reject() override;
 
 private:
+    QVBoxLayout *costruisciTesto();
+    QWidget *costruisciComandi();
+    void collega();
     void Creazione();
     void ricarica(std::optional<int> posizione);
     void mostraCorrente();
@@ -131,41 +136,6 @@ private:
     GruppoWizard m_gruppo = GruppoWizard::Delete;
     QButtonGroup *m_scelte = nullptr;
     QHash<QString, QString> m_ultimiParametri; // what was typed last, by name
-};
-
-class TSelectRisForm : public QDialog
-{
-    Q_OBJECT
-public:
-    // The result of `sql`, run on `context`'s connection and transaction
-    // with `parametri` bound to its ":NAME" parameters.
-    TSelectRisForm(context::TTabForm *context, const QString &sql, QWidget *parent = nullptr,
-                   ValoriParametri parametri = {});
-    ~TSelectRisForm() override;
-
-    QString DirectoryTemp;
-    QString DirectoryLavoro;
-    QString DirectoryBin;
-    QString NomeProgetto;
-
-    // Opens the query window on TMP222; replaceable by tests.
-    using ApriQuery = std::function<void(TSelectRisForm &)>;
-    static ApriQuery setApriQuery(ApriQuery apri);
-
-    grid::TQmtGrid *GridRisultato;
-    QPushButton *ButtonElabora;
-    QPushButton *ButtonChiudi;
-
-    // Throws db::Error when the query cannot be opened.
-    void apri();
-    void ButtonElaboraClick();
-    context::TTabForm *contesto() const { return m_context; }
-
-private:
-    context::TTabForm *m_context;
-    QString m_sql;
-    ValoriParametri m_parametri;
-    std::unique_ptr<grid::SorgenteQuery> m_sorgente;
 };
 
 } // namespace vardof::tabletools

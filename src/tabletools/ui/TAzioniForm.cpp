@@ -1,4 +1,4 @@
-#include "tabletools/ui/StrumentiTabella.h"
+#include "tabletools/ui/TAzioniForm.h"
 
 #include "db/Error.h"
 #include "platform/FileDialogs.h"
@@ -7,6 +7,7 @@
 #include "platform/TextFile.h"
 #include "platform/widgets/WindowRunFeedback.h"
 #include "tabletools/TabellaEditor.h"
+#include "tabletools/ui/Bottone.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -26,18 +27,6 @@
 
 namespace vardof::tabletools {
 
-namespace {
-
-QPushButton *bottone(const QString &testo, const char *nome, QWidget *parent)
-{
-    auto *b = new QPushButton(testo, parent);
-    b->setObjectName(QLatin1String(nome));
-    b->setAutoDefault(false);
-    return b;
-}
-
-} // namespace
-
 TAzioniForm::TAzioniForm(TabellaEditor &tabella, const QStringList &statement, const QStringList &colonne,
                          QWidget *parent, const QString &ditta)
     : QDialog(parent), m_tabella(tabella), m_statement(statement)
@@ -46,6 +35,60 @@ TAzioniForm::TAzioniForm(TabellaEditor &tabella, const QStringList &statement, c
     setWindowTitle(QStringLiteral("Azioni sulla tabella ") + tabella.tabella()
                    + (ditta.isEmpty() ? QString() : QStringLiteral(" - Ditta: ") + ditta));
     resize(900, 640);
+    QHBoxLayout *alto = costruisciScelte(colonne);
+    auto *bottoni = new QHBoxLayout;
+    ButtonAggiungi = bottone(QStringLiteral("Aggiungi"), "ButtonAggiungi", this);
+    ButtonElimina = bottone(QStringLiteral("Elimina"), "ButtonElimina", this);
+    ButtonSalva = bottone(QStringLiteral("Salva"), "ButtonSalva", this);
+    ButtonCarica = bottone(QStringLiteral("Carica"), "ButtonCarica", this);
+    ButtonEsegui = bottone(QStringLiteral("Esegui"), "ButtonEsegui", this);
+    ButtonChiudi = bottone(QStringLiteral("Chiudi"), "ButtonChiudi", this);
+    for (QPushButton *b : {ButtonAggiungi, ButtonElimina, ButtonSalva, ButtonCarica, ButtonEsegui, ButtonChiudi})
+        bottoni->addWidget(b);
+    GridRiepil = new QTableWidget(0, 8, this);
+    GridRiepil->setObjectName(QStringLiteral("GridRiepil"));
+    GridRiepil->setHorizontalHeaderLabels({QStringLiteral("NRIGA"), QStringLiteral("AZIONE"), QStringLiteral("DESCRIZIONE"),
+                                           QStringLiteral("CAMPO1"), QStringLiteral("CAMPO2"), QStringLiteral("VALORE1"),
+                                           QStringLiteral("VALORE2"), QStringLiteral("CS")});
+    GridRiepil->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    GridRiepil->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GridRiepil->horizontalHeader()->setStretchLastSection(true);
+    auto *esecuzione = new QHBoxLayout;
+    LabelEsecuzione = new QLabel(QStringLiteral("ESECUZIONE RIGA:"), this);
+    LabelRiga = new QLabel(this);
+    LabelRiga->setObjectName(QStringLiteral("LabelRiga"));
+    BarraProgresso = new QProgressBar(this);
+    BarraProgresso->setRange(0, 100);
+    esecuzione->addWidget(LabelEsecuzione);
+    esecuzione->addWidget(LabelRiga);
+    esecuzione->addWidget(BarraProgresso, 1);
+    LabelEsecuzione->hide();
+    LabelRiga->hide();
+    BarraProgresso->hide();
+    MemoLog = new QPlainTextEdit(this);
+    MemoLog->setObjectName(QStringLiteral("MemoLog"));
+    MemoLog->setReadOnly(true);
+
+    auto *l = new QVBoxLayout(this);
+    l->addLayout(alto);
+    l->addLayout(bottoni);
+    l->addWidget(new QLabel(QStringLiteral("Riepilogo Azioni"), this));
+    l->addWidget(GridRiepil, 2);
+    l->addLayout(esecuzione);
+    l->addWidget(new QLabel(QStringLiteral("Log"), this));
+    l->addWidget(MemoLog, 1);
+
+    connect(ButtonAggiungi, &QPushButton::clicked, this, &TAzioniForm::ButtonAggiungiClick);
+    connect(ButtonElimina, &QPushButton::clicked, this, &TAzioniForm::ButtonEliminaClick);
+    connect(ButtonSalva, &QPushButton::clicked, this, &TAzioniForm::ButtonSalvaClick);
+    connect(ButtonCarica, &QPushButton::clicked, this, &TAzioniForm::ButtonCaricaClick);
+    connect(ButtonEsegui, &QPushButton::clicked, this, &TAzioniForm::ButtonEseguiClick);
+    connect(ButtonChiudi, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+// The columns and values of an action, its code and the case sensitivity.
+QHBoxLayout *TAzioniForm::costruisciScelte(const QStringList &colonne)
+{
     auto *campi = new QGridLayout;
     ComboCampo1 = new QComboBox(this);
     ComboCampo2 = new QComboBox(this);
@@ -90,39 +133,6 @@ TAzioniForm::TAzioniForm(TabellaEditor &tabella, const QStringList &statement, c
     RadioCsNo->setChecked(true);
     lc->addWidget(RadioCsNo);
     lc->addWidget(RadioCsSi);
-    auto *bottoni = new QHBoxLayout;
-    ButtonAggiungi = bottone(QStringLiteral("Aggiungi"), "ButtonAggiungi", this);
-    ButtonElimina = bottone(QStringLiteral("Elimina"), "ButtonElimina", this);
-    ButtonSalva = bottone(QStringLiteral("Salva"), "ButtonSalva", this);
-    ButtonCarica = bottone(QStringLiteral("Carica"), "ButtonCarica", this);
-    ButtonEsegui = bottone(QStringLiteral("Esegui"), "ButtonEsegui", this);
-    ButtonChiudi = bottone(QStringLiteral("Chiudi"), "ButtonChiudi", this);
-    for (QPushButton *b : {ButtonAggiungi, ButtonElimina, ButtonSalva, ButtonCarica, ButtonEsegui, ButtonChiudi})
-        bottoni->addWidget(b);
-    GridRiepil = new QTableWidget(0, 8, this);
-    GridRiepil->setObjectName(QStringLiteral("GridRiepil"));
-    GridRiepil->setHorizontalHeaderLabels({QStringLiteral("NRIGA"), QStringLiteral("AZIONE"), QStringLiteral("DESCRIZIONE"),
-                                           QStringLiteral("CAMPO1"), QStringLiteral("CAMPO2"), QStringLiteral("VALORE1"),
-                                           QStringLiteral("VALORE2"), QStringLiteral("CS")});
-    GridRiepil->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    GridRiepil->setSelectionBehavior(QAbstractItemView::SelectRows);
-    GridRiepil->horizontalHeader()->setStretchLastSection(true);
-    auto *esecuzione = new QHBoxLayout;
-    LabelEsecuzione = new QLabel(QStringLiteral("ESECUZIONE RIGA:"), this);
-    LabelRiga = new QLabel(this);
-    LabelRiga->setObjectName(QStringLiteral("LabelRiga"));
-    BarraProgresso = new QProgressBar(this);
-    BarraProgresso->setRange(0, 100);
-    esecuzione->addWidget(LabelEsecuzione);
-    esecuzione->addWidget(LabelRiga);
-    esecuzione->addWidget(BarraProgresso, 1);
-    LabelEsecuzione->hide();
-    LabelRiga->hide();
-    BarraProgresso->hide();
-    MemoLog = new QPlainTextEdit(this);
-    MemoLog->setObjectName(QStringLiteral("MemoLog"));
-    MemoLog->setReadOnly(true);
-
     auto *alto = new QHBoxLayout;
     auto *sx = new QVBoxLayout;
     sx->addLayout(campi);
@@ -130,21 +140,7 @@ TAzioniForm::TAzioniForm(TabellaEditor &tabella, const QStringList &statement, c
     sx->addStretch(1);
     alto->addLayout(sx, 1);
     alto->addWidget(gruppoAzioni, 2);
-    auto *l = new QVBoxLayout(this);
-    l->addLayout(alto);
-    l->addLayout(bottoni);
-    l->addWidget(new QLabel(QStringLiteral("Riepilogo Azioni"), this));
-    l->addWidget(GridRiepil, 2);
-    l->addLayout(esecuzione);
-    l->addWidget(new QLabel(QStringLiteral("Log"), this));
-    l->addWidget(MemoLog, 1);
-
-    connect(ButtonAggiungi, &QPushButton::clicked, this, &TAzioniForm::ButtonAggiungiClick);
-    connect(ButtonElimina, &QPushButton::clicked, this, &TAzioniForm::ButtonEliminaClick);
-    connect(ButtonSalva, &QPushButton::clicked, this, &TAzioniForm::ButtonSalvaClick);
-    connect(ButtonCarica, &QPushButton::clicked, this, &TAzioniForm::ButtonCaricaClick);
-    connect(ButtonEsegui, &QPushButton::clicked, this, &TAzioniForm::ButtonEseguiClick);
-    connect(ButtonChiudi, &QPushButton::clicked, this, &QDialog::accept);
+    return alto;
 }
 
 void TAzioniForm::mostraSequenza()
@@ -260,97 +256,6 @@ void TAzioniForm::ButtonEseguiClick()
     BarraProgresso->hide();
     if (esito == EsitoSequenza::Completata)
         platform::information(QStringLiteral("Elaborazione completata"));
-}
-
-// ---- quote replacement ------------------------------------------------------------
-
-TSostApForm::TSostApForm(TabellaEditor *tabella, const QStringList &statement, QWidget *parent)
-    : QDialog(parent), m_tabella(tabella), m_statement(statement)
-{
-    setObjectName(QStringLiteral("TSostApForm"));
-    setWindowTitle(QStringLiteral("Sostituzione Apici"));
-    resize(640, 420);
-    auto *nota = new QPlainTextEdit(this);
-    nota->setReadOnly(true);
-    nota->setPlainText(QStringLiteral("La procedura sostituisce in tutti i record della tabella selezionata ed in tutti i \n"
-                                      "campi, gli apici (codice ascii 39) con il carattere Accento Acuto (codice ascii \n"
-                                      "0180) in modo da rendere la tabella compatibile con le query SQL."));
-    nota->setMaximumHeight(70);
-    BarraProgresso = new QProgressBar(this);
-    BarraProgresso->setRange(0, 100);
-    BarraProgresso->setValue(0);
-    MemoModifiche = new QPlainTextEdit(this);
-    MemoModifiche->setReadOnly(true);
-    ButtonElabora = bottone(QStringLiteral("&Elabora"), "ButtonElabora", this);
-    ButtonChiudi = bottone(QStringLiteral("&Chiudi"), "ButtonChiudi", this);
-    auto *b = new QHBoxLayout;
-    b->addStretch(1);
-    b->addWidget(ButtonElabora);
-    b->addWidget(ButtonChiudi);
-    auto *l = new QVBoxLayout(this);
-    l->addWidget(nota);
-    l->addWidget(BarraProgresso);
-    l->addWidget(MemoModifiche, 1);
-    l->addLayout(b);
-    connect(ButtonElabora, &QPushButton::clicked, this, &TSostApForm::ButtonElaboraClick);
-    connect(ButtonChiudi, &QPushButton::clicked, this, &QDialog::accept);
-}
-
-void TSostApForm::ButtonElaboraClick()
-{
-    if (!platform::confirmOkCancel(QStringLiteral("Confermare la sostituzione apici?")))
-        return;
-    if (!m_tabella) {
-        platform::error(QStringLiteral("Nessuna tabella aperta"));
-        return;
-    }
-    platform::WindowRunFeedback fb;
-    fb.onLine = [this](const QString &t) { MemoModifiche->appendPlainText(t); };
-    fb.onProgress = [this](int p) { BarraProgresso->setValue(p); };
-    try {
-        sostituisciApici(*m_tabella, m_statement, fb);
-    } catch (const db::Error &e) {
-        platform::error(e.message());
-        return;
-    } catch (const std::exception &e) {
-        platform::error(QString::fromUtf8(e.what()));
-        return;
-    }
-    platform::information(QStringLiteral("Elaborazione completata."));
-}
-
-// ---- free text editor ---------------------------------------------------------------
-
-TEditMemoForm::TEditMemoForm(const QString &campo, const QString &testo, const QString &ditta, QWidget *parent)
-    : QDialog(parent)
-{
-    setObjectName(QStringLiteral("TEditMemoForm"));
-    setWindowTitle(QStringLiteral("Editazione libera del campo Memo ") + campo + QStringLiteral(" Ditta: ") + ditta);
-    resize(720, 520);
-    Memo = new QPlainTextEdit(this);
-    Memo->setObjectName(QStringLiteral("Memo"));
-    Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
-    Memo->setPlainText(testo);
-    ButtonOk = bottone(QStringLiteral("Ok"), "ButtonOk", this);
-    ButtonCancel = bottone(QStringLiteral("Cancel"), "ButtonCancel", this);
-    auto *b = new QHBoxLayout;
-    b->addStretch(1);
-    b->addWidget(ButtonOk);
-    b->addWidget(ButtonCancel);
-    auto *l = new QVBoxLayout(this);
-    l->addWidget(Memo, 1);
-    l->addLayout(b);
-    connect(ButtonOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
-}
-
-QString TEditMemoForm::testo() const
-{
-    // The text goes back with the line ends a Windows program expects.
-    QString t = Memo->toPlainText();
-    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
-    return t;
 }
 
 } // namespace vardof::tabletools

@@ -1,7 +1,7 @@
 #pragma once
-// The small tools of the table editor: the actions window, the quote
-// replacement and the free editor of a text blob. Each works on the
-// editor's table and statement, on the work context's connection and
+// "Azioni sulla tabella": the clean-up actions of the table editor, composed
+// into a sequence, saved to and loaded from a text file, and run over the
+// editor's statement (Azioni.h) on the work context's connection and
 // default transaction.
 #include "tabletools/Azioni.h"
 
@@ -13,6 +13,7 @@
 
 class QButtonGroup;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -20,8 +21,6 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTableWidget;
-
-namespace vardof::context { class TTabForm; }
 
 namespace vardof::tabletools {
 
@@ -64,39 +63,12 @@ public:
     const std::vector<Azione> &sequenza() const { return m_sequenza; }
 
 private:
+    QHBoxLayout *costruisciScelte(const QStringList &colonne);
     void mostraSequenza();
     TabellaEditor &m_tabella;
     QStringList m_statement;
     std::vector<Azione> m_sequenza;
     int m_aggiunte = 0;
-};
-
-class TSostApForm : public QDialog
-{
-    Q_OBJECT
-public:
-    TSostApForm(TabellaEditor *tabella, const QStringList &statement, QWidget *parent = nullptr);
-    QProgressBar *BarraProgresso;
-    QPlainTextEdit *MemoModifiche;
-    QPushButton *ButtonElabora;
-    QPushButton *ButtonChiudi;
-    void ButtonElaboraClick();
-
-private:
-    TabellaEditor *m_tabella;
-    QStringList m_statement;
-};
-
-// The text of one column of one row, edited freely; "Ok" posts it.
-class TEditMemoForm : public QDialog
-{
-    Q_OBJECT
-public:
-    TEditMemoForm(const QString &campo, const QString &testo, const QString &ditta, QWidget *parent = nullptr);
-    QPlainTextEdit *Memo;
-    QPushButton *ButtonOk;
-    QPushButton *ButtonCancel;
-    QString testo() const;
 };
 
 } // namespace vardof::tabletools
