@@ -1,7 +1,7 @@
 #include "output/Esportazione.h"
 
-#include "output/EsportazioneComune.h"
 #include "db/Error.h"
+#include "output/EsportazioneComune.h"
 #include "platform/Formats.h"
 #include "platform/HostPaths.h"
 #include "platform/Process.h"

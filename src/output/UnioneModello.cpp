@@ -2,7 +2,6 @@
 
 #include "output/EsportazioneComune.h"
 #include "output/LibreOffice.h"
-#include "platform/HostPaths.h"
 
 #include <QDir>
 #include <QFile>
