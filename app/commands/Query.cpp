@@ -27,7 +27,7 @@
 #include "storedqueries/Classificazioni.h"
 #include "storedqueries/DefinizioneQuery.h"
 #include "storedqueries/RegistroQuery.h"
-#include "storedqueries/StoredQueryTables.h"
+#include "querystore/StoredQueryTables.h"
 
 #include <optional>
 

@@ -13,7 +13,7 @@
 #include "qbe/TIBFQuerForm.h"
 #include "qbe/TabRispTmp.h"
 #include "platform/Signals.h"
-#include "storedqueries/StoredQueryTables.h"
+#include "querystore/StoredQueryTables.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -6,7 +6,7 @@
 #include "qbe/Storico.h"
 #include "qbe/TabRispTmp.h"
 #include "storedqueries/RegistroQuery.h"
-#include "storedqueries/StoredQueryTables.h"
+#include "querystore/StoredQueryTables.h"
 
 #include <optional>
 

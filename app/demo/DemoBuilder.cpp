@@ -120,7 +120,7 @@ void createUserDatabase(const QString &hostDir)
     exec(a, t, QStringLiteral("CREATE TABLE VELTALOGFUNZ (IDFINESTRA INTEGER NOT NULL PRIMARY KEY, UTENTE INTEGER, "
                               "FUNZIONE VARCHAR(60), DATAORA TIMESTAMP, HANDLEFINESTRA VARCHAR(20))"));
     t.commit();
-    db::Statement u(a, t, QStringLiteral("INSERT INTO UTENTI (CODICE, NOMEUTENTE, DITTA) VALUES (:C, :N, :D)"));
+    db::Statement u(t, QStringLiteral("INSERT INTO UTENTI (CODICE, NOMEUTENTE, DITTA) VALUES (:C, :N, :D)"));
     const std::tuple<int, const char *, const char *> users[] = {
         {1, "Mario Rossi", "DEMO"}, {2, "Giulia Bianchi", "DEMO"}, {3, "Luca D'Angelo", "PROVA"}};
     for (const auto &[code, name, company] : users) {
@@ -165,7 +165,7 @@ void createArchive(const QString &path, int rows, const std::function<void(const
     Rng rng(20240601);
     const std::pair<const char *, const char *> zones[] = {
         {"NO", "Nord Ovest"}, {"NE", "Nord Est"}, {"CE", "Centro"}, {"SU", "Sud"}, {"IS", "Isole"}};
-    db::Statement z(a, t, QStringLiteral("INSERT INTO ZONE (CODICE, DESCRIZIONE) VALUES (:C, :D)"));
+    db::Statement z(t, QStringLiteral("INSERT INTO ZONE (CODICE, DESCRIZIONE) VALUES (:C, :D)"));
     for (const auto &[code, name] : zones) {
         z.setParam(QStringLiteral("C"), Value(s(code)));
         z.setParam(QStringLiteral("D"), Value(s(name)));

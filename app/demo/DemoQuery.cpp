@@ -6,7 +6,7 @@
 #include "context/WorkContext.h"
 #include "platform/RunFeedback.h"
 #include "storedqueries/Classificazioni.h"
-#include "storedqueries/StoredQueryTables.h"
+#include "querystore/StoredQueryTables.h"
 
 #include <vector>
 

@@ -17,7 +17,7 @@
 #include "qbe/MotoreCatena.h"
 #include "qbe/Storico.h"
 #include "qbe/TIBFQuerForm.h"
-#include "storedqueries/StoredQueryTables.h"
+#include "querystore/StoredQueryTables.h"
 #include "support/Databases.h"
 #include "support/Options.h"
 #include "support/ResultsFile.h"

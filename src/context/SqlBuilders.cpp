@@ -35,7 +35,7 @@ void GeneraSQLAggiornamento(db::Attachment &attachment, db::Transaction &transac
                             const QString &table, const QString &kind, UpdateStatements &set)
 {
     // A fresh statement learns the field names without running the query.
-    db::Statement probe(attachment, transaction, sourceSql);
+    db::Statement probe(transaction, sourceSql);
     QStringList fields;
     for (const db::Column &c : probe.columns())
         fields << (c.alias.isEmpty() ? c.name : c.alias);

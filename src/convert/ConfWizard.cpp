@@ -165,7 +165,7 @@ void loadTableLayout(db::Attachment &att, db::Transaction &tra, const QString &t
     // quoted, so "zone" is never read as ZONE. One the catalogue does not
     // know goes as it is and the server says why it is refused.
     const QString held = db::catalog::relationName(tra, table);
-    db::Statement query(att, tra, QStringLiteral("SELECT FIRST 1 * FROM ") + db::quotedName(held.isEmpty() ? table : held),
+    db::Statement query(tra, QStringLiteral("SELECT FIRST 1 * FROM ") + db::quotedName(held.isEmpty() ? table : held),
                         db::ParamStyle::AsWritten);
     query.prepare();
     const std::vector<db::Column> &described = query.columns();

@@ -3,7 +3,7 @@
 #include "db/Catalog.h"
 #include "db/Error.h"
 #include "db/Statement.h"
-#include "maintenance/Semafori.h"
+#include "locks/Semafori.h"
 #include "platform/Formats.h"
 
 namespace vardof::maintenance {

@@ -4,7 +4,7 @@
 #include "db/Catalog.h"
 #include "db/Error.h"
 #include "db/Statement.h"
-#include "maintenance/Semafori.h"
+#include "locks/Semafori.h"
 #include "maintenance/SqlText.h"
 #include "platform/BoundedQueue.h"
 

@@ -1,6 +1,6 @@
 #include "qbe/SemaforoCatena.h"
 
-#include "maintenance/Semafori.h"
+#include "locks/Semafori.h"
 
 namespace vardof::qbe {
 

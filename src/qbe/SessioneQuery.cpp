@@ -1,6 +1,6 @@
 #include "qbe/SessioneQuery.h"
 
-#include "storedqueries/StoredQueryTables.h"
+#include "querystore/StoredQueryTables.h"
 
 #include <cstdlib>
 

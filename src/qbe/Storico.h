@@ -15,7 +15,7 @@
 #include "db/Transaction.h"
 #include "qbe/Interrogazione.h"
 #include "qbe/SessioneQuery.h"
-#include "storedqueries/StoredQueryTables.h"
+#include "querystore/StoredQueryTables.h"
 
 #include <vector>
 

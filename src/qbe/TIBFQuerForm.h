@@ -19,7 +19,7 @@
 #include "qbe/Interrogazione.h"
 #include "qbe/SessioneQuery.h"
 #include "qbe/TabRispTmp.h"
-#include "storedqueries/StoredQueryTables.h"
+#include "querystore/StoredQueryTables.h"
 
 #include <QHash>
 #include <QString>

@@ -6,7 +6,7 @@
 #include "db/Statement.h"
 #include "platform/OutputFile.h"
 #include "platform/TextFile.h"
-#include "storedqueries/StoredQueryTables.h"
+#include "querystore/StoredQueryTables.h"
 
 #include <QRegularExpression>
 

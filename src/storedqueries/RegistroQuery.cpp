@@ -5,7 +5,7 @@
 #include "db/Statement.h"
 #include "context/OpenOrCreate.h"
 #include "platform/HostPaths.h"
-#include "storedqueries/StoredQueryTables.h"
+#include "querystore/StoredQueryTables.h"
 
 #include <QFile>
 #include <QFileInfo>

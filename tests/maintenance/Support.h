@@ -11,6 +11,7 @@
 #include "maintenance/PulisciTmp.h"
 #include "maintenance/SincroDB.h"
 #include "platform/RunFeedback.h"
+#include "support/DbHelpers.h"
 #include "support/FbFixture.h"
 
 #include <QStringList>
@@ -33,20 +34,6 @@ inline maintenance::DatabaseOpener testOpener(const QStringList &params = adminP
             return false;
         }
     };
-}
-
-inline qint64 count(db::Attachment &att, const QString &sql)
-{
-    db::Transaction t(att);
-    const db::FieldValue v = db::queryValue(att, t, sql);
-    return v ? db::toInt64(*v).value_or(-1) : -1;
-}
-
-inline void execOn(db::Attachment &att, const QString &sql)
-{
-    db::Transaction t(att);
-    db::executeSql(att, t, sql);
-    t.commit();
 }
 
 inline QStringList column(db::Attachment &att, const QString &sql)

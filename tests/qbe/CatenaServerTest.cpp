@@ -9,7 +9,7 @@
 #include "db/Transaction.h"
 #include "db/Value.h"
 #include "qbe/TIBFQuerForm.h"
-#include "storedqueries/StoredQueryTables.h"
+#include "querystore/StoredQueryTables.h"
 #include "support/FbFixture.h"
 #include "support/TempDir.h"
 

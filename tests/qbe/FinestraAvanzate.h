@@ -21,7 +21,7 @@
 #include "qbe/ui/GrigliaQuery.h"
 #include "qbe/ui/InterrogationModel.h"
 #include "qbe/ui/TIBLQueryForm.h"
-#include "storedqueries/StoredQueryTables.h"
+#include "querystore/StoredQueryTables.h"
 #include "support/FbFixture.h"
 #include "support/ModalDialogs.h"
 

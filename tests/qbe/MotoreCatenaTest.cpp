@@ -11,7 +11,7 @@
 #include "qbe/Catena.h"
 #include "qbe/MotoreCatena.h"
 #include "qbe/ValidazioneRisposta.h"
-#include "storedqueries/StoredQueryTables.h"
+#include "querystore/StoredQueryTables.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "QbeDb.h"
 
 #include "db/Statement.h"
-#include "storedqueries/StoredQueryTables.h"
+#include "querystore/StoredQueryTables.h"
 
 namespace vardof::test {
 

@@ -20,7 +20,7 @@
 
 #include "db/Error.h"
 #include "db/Statement.h"
-#include "maintenance/Semafori.h"
+#include "locks/Semafori.h"
 #include "platform/Formats.h"
 #include "platform/ScriptedMessages.h"
 #include "platform/Services.h"

@@ -8,7 +8,7 @@
 #include "platform/RunFeedback.h"
 #include "storedqueries/Classificazioni.h"
 #include "storedqueries/RegistroQuery.h"
-#include "storedqueries/StoredQueryTables.h"
+#include "querystore/StoredQueryTables.h"
 #include "support/FbFixture.h"
 
 #include <QFile>

@@ -6,7 +6,7 @@
 
 #include "db/Error.h"
 #include "storedqueries/RegistroQuery.h"
-#include "storedqueries/StoredQueryTables.h"
+#include "querystore/StoredQueryTables.h"
 
 #include <gtest/gtest.h>
 

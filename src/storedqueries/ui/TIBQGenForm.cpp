@@ -12,9 +12,9 @@
 #include "platform/Services.h"
 #include "qbe/ui/TIBLQueryForm.h"
 #include "storedqueries/Classificazioni.h"
-#include "storedqueries/StoredQueryTables.h"
+#include "querystore/StoredQueryTables.h"
 #include "storedqueries/ui/TMemoNoteForm.h"
-#include "maintenance/Semafori.h"
+#include "locks/Semafori.h"
 #include "grid/ui/TQmtGrid.h"
 #include "grid/SorgenteDati.h"
 

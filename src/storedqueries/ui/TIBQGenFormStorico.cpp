@@ -11,7 +11,7 @@
 #include "grid/ModelloGriglia.h"
 #include "grid/SorgenteDati.h"
 #include "grid/ui/TQmtGrid.h"
-#include "maintenance/Semafori.h"
+#include "locks/Semafori.h"
 #include "platform/Clipboard.h"
 #include "platform/FileDialogs.h"
 #include "platform/HostPaths.h"
@@ -20,7 +20,7 @@
 #include "platform/Services.h"
 #include "platform/TextFile.h"
 #include "storedqueries/DefinizioneQuery.h"
-#include "storedqueries/StoredQueryTables.h"
+#include "querystore/StoredQueryTables.h"
 
 #include <QAction>
 #include <QCloseEvent>

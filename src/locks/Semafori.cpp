@@ -1,7 +1,7 @@
-#include "maintenance/Semafori.h"
+#include "locks/Semafori.h"
 
 #include "db/Error.h"
-#include "maintenance/SqlText.h"
+#include "core/TypedInput.h"
 
 namespace vardof::maintenance {
 
@@ -201,7 +201,7 @@ bool TSemaforiSituazioni::insertSituation(const QString &situazione)
         std::unique_ptr<db::Transaction> t = TransazioneNoWait(m_database);
         db::executeSql(m_database, *t,
                        QStringLiteral("INSERT INTO SEMAFORI_SITUAZIONI(NOMESITUAZIONE)\nVALUES(")
-                           + sqlQuote(situazione) + QLatin1Char(')'));
+                           + core::quotedLiteral(situazione) + QLatin1Char(')'));
         t->commit();
         return true;
     } catch (const db::Error &) {
@@ -260,8 +260,8 @@ qint64 TSemaforiSituazioni::writeLog(const QString &situazione, const QString &d
             QStringLiteral("OPERATORE,"), QStringLiteral("SITUAZIONE,"), QStringLiteral("DETTAGLIOSITUAZIONE,"),
             QStringLiteral("SITUAZIONEOCCUPATA"), QStringLiteral(")"), QStringLiteral("VALUES("),
             QString::number(id) + QLatin1Char(','), QStringLiteral("CURRENT_TIMESTAMP,"),
-            QString::number(m_utente) + QLatin1Char(','), sqlQuote(situazione) + QLatin1Char(','),
-            sqlQuote(dettaglio) + QLatin1Char(','), occupata ? QStringLiteral("1") : QStringLiteral("0"),
+            QString::number(m_utente) + QLatin1Char(','), core::quotedLiteral(situazione) + QLatin1Char(','),
+            core::quotedLiteral(dettaglio) + QLatin1Char(','), occupata ? QStringLiteral("1") : QStringLiteral("0"),
             QStringLiteral(")")};
         db::executeSql(m_database, *t, lines.join(QLatin1Char('\n')));
         t->commit();

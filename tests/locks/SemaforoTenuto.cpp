@@ -2,7 +2,7 @@
 //   maintenance_semaforo_tenuto DATABASE PASSWORD SITUAZIONE
 // Prints PRESA or RIFIUTATA on standard output once the attempt is done.
 
-#include "maintenance/Semafori.h"
+#include "locks/Semafori.h"
 
 #include <QCoreApplication>
 #include <QThread>

@@ -1,8 +1,9 @@
 // Record locks and situation semaphores on embedded databases: two
 // attachments of one process exclude each other just as two workstations do.
 
-#include "Support.h"
-#include "maintenance/Semafori.h"
+#include "support/DbHelpers.h"
+#include "support/FbFixture.h"
+#include "locks/Semafori.h"
 
 using namespace vardof;
 using namespace vardof::maintenance;

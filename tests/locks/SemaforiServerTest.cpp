@@ -1,8 +1,9 @@
 // Against the private server: two connections as two users, and a second
 // process that dies while holding a situation.
 
-#include "Support.h"
-#include "maintenance/Semafori.h"
+#include "support/DbHelpers.h"
+#include "support/FbFixture.h"
+#include "locks/Semafori.h"
 
 #include <QCoreApplication>
 #include <QDir>

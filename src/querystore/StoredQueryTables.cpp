@@ -1,4 +1,4 @@
-#include "storedqueries/StoredQueryTables.h"
+#include "querystore/StoredQueryTables.h"
 
 #include "db/Catalog.h"
 #include "db/Error.h"

@@ -7,7 +7,7 @@
 #include "platform/QtPrinters.h"
 #include "platform/ScriptedMessages.h"
 #include "platform/Services.h"
-#include "storedqueries/StoredQueryTables.h"
+#include "querystore/StoredQueryTables.h"
 #include "support/FbFixture.h"
 
 #include <gtest/gtest.h>
