@@ -1,8 +1,10 @@
 #pragma once
 
 // Export of an answer to a file or a table: delimited and fixed-length
-// text, XLSX (libxlsxwriter), XLS and XLSX converted by LibreOffice from a
-// CSV, and a new table of the answer's database filled by the server.
+// text (EsportaTesto.cpp), XLSX by libxlsxwriter (EsportaXlsx.cpp), XLS and
+// XLSX converted by LibreOffice from a CSV (EsportaLibreOffice.cpp), and a
+// new table of the answer's database filled by the server
+// (EsportaTabella.cpp); what they share in Esportazione.cpp.
 //
 // Who owns what: the caller lends the answer (its statement and
 // transaction) and the run feedback; the exporter reads the answer again on
@@ -13,6 +15,7 @@
 // feedback with the Italian lead-in and the system's or server's reason,
 // and kept in errore(); the functions then return false.
 
+#include "output/LibreOffice.h"
 #include "output/Risposta.h"
 #include "platform/RunFeedback.h"
 
@@ -73,60 +76,6 @@ QString rigaIntervallo(int colonne, qint64 ultimaRiga);
 // Whether a file is in use: it exists and another program keeps it open
 // (LibreOffice's lock file beside it, or it cannot be opened).
 bool fileInUso(const QString &path);
-
-// The folder of LibreOffice's soffice program when it can be found: beside
-// `programma` when that names one of LibreOffice's programs, else on the
-// search path. Empty when none is found.
-QString cercaDirLibreOffice(const QString &programma = QString());
-
-// The time a conversion of a CSV of `byte` bytes may take: 5 minutes and
-// one more for every 10 MB, at most 2 hours.
-int limiteConversioneMs(qint64 byte);
-
-// The LibreOffice converter: a CSV (separator, text delimiter, UTF-8) to
-// XLS or XLSX, run as a hidden headless process.
-class TSofficeConvertTo
-{
-public:
-    TSofficeConvertTo(); // DirProgramma from cercaDirLibreOffice()
-
-    QString DirProgramma;
-    int Formato = 0;             // 0 XLS, 1 XLSX
-    int Separatore = 59;         // ';'
-    int DelimitatoreTesto = 34;  // '"'
-    int PrimaRiga = 1;
-    bool CampiTraVirgoletteComeTesto = true;
-    int SetCaratteri = 76;       // UTF-8
-    // Per-column formats of the import ("1/2/2/1": column/format pairs, 1
-    // standard, 2 text); empty: standard everywhere.
-    QString FormatiColonne;
-    QString FileIngresso;
-    QString FileUscita;
-
-    // How long LibreOffice may take before it is stopped; 0: by the size of
-    // FileIngresso (limiteConversioneMs). A sheet of a million rows takes it
-    // minutes; a LibreOffice waiting for an answer nobody can give (a hidden
-    // dialog, a stale profile lock) takes forever.
-    int LimiteMs = 0;
-
-    // The first problem that stops the conversion, as the user reads it;
-    // empty when it may run.
-    QString Verifica() const;
-    // The program and arguments of the conversion.
-    QString programma() const;
-    QStringList argomenti() const;
-    // Converts, puts the result at FileUscita; false with errore().
-    // `continua` is asked while LibreOffice works; false stops it
-    // (interrotta() then tells so). A stopped or timed-out LibreOffice is
-    // killed and leaves no file, neither its own nor at FileUscita.
-    bool Converti(const std::function<bool()> &continua = {});
-    const QString &errore() const { return m_errore; }
-    bool interrotta() const { return m_interrotta; }
-
-private:
-    QString m_errore;
-    bool m_interrotta = false;
-};
 
 // What stands where a copy of the answer into a table of the archive
 // would go. The name is taken as typed, without the blanks around it and in
@@ -196,6 +145,9 @@ private:
     // The row limit of a spreadsheet format: asks when the answer has more
     // rows; the data rows to write (-1 no limit), nullopt when declined.
     std::optional<qint64> limiteRighe(qint64 conteggio, qint64 righeFoglio, const QString &formato, int righeExtra);
+    // The table `nome` may be made: refused (told) when it exists and is
+    // kept, dropped when it is a TMP table the user agrees to replace.
+    bool liberaDestinazione(db::Transaction &tra, const QString &nome);
 
     const RispostaDaEsportare &m_risposta;
     platform::RunFeedback &m_fb;
@@ -207,11 +159,9 @@ private:
 };
 
 // Opens an exported file for the user: with `programma` (the user's
-// spreadsheet program) when given, else with the desktop's opener. False
-// when nothing could be started.
+// spreadsheet program, started on its own through the platform's
+// processes) when given, else with the desktop's opener. False when
+// nothing could be started.
 bool apriRisultato(const QString &programma, const QString &file);
-// How a named program is started, detached (replaceable by tests).
-using AvviaProgramma = std::function<bool(const QString &programma, const QStringList &argomenti)>;
-AvviaProgramma setAvviaProgramma(AvviaProgramma avvia);
 
 } // namespace vardof::output

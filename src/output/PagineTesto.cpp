@@ -188,10 +188,7 @@ bool GeneratorePagine::Prepara()
     if (!preparaTabella(m_cartellaRighe, m_nomeRighe, layoutRighe(), m_righeTab, m_statoRighe))
         return false;
     m_pagina = 0;
-    m_l = 0;
-    AggiungiPagina();
-    for (int k = 0; k < 5; ++k)
-        aggiungiLinea(m_h.at(k));
+    nuovaPagina();
     return !fallito();
 }
 
@@ -206,6 +203,14 @@ void GeneratorePagine::AggiungiPagina()
     ++m_pagina;
     if (m_testate && !m_testate->append({QVariant(m_pagina)}))
         fallisci(QStringLiteral("Impossibile scrivere la tabella \"%1\": %2").arg(m_testate->path(), m_testate->errorString()));
+}
+
+void GeneratorePagine::nuovaPagina()
+{
+    AggiungiPagina();
+    m_l = 0;
+    for (int k = 0; k < 5; ++k)
+        aggiungiLinea(m_h.at(k));
 }
 
 void GeneratorePagine::aggiungiLinea(const QString &testo)
@@ -223,10 +228,7 @@ void GeneratorePagine::AggiungiRiga(const QString &testo)
             aggiungiLinea(m_h.at(4));
             aggiungiLinea(QStringLiteral("Pagina N° %1").arg(m_pagina));
         }
-        AggiungiPagina();
-        m_l = 0;
-        for (int k = 0; k < 5; ++k)
-            aggiungiLinea(m_h.at(k));
+        nuovaPagina();
     }
     aggiungiLinea(testo);
 }
@@ -238,10 +240,7 @@ void GeneratorePagine::TieniInsieme(int righe)
     if (m_l + righe <= m_n - r || m_l <= 5)
         return;
     TerminaUltimaPagina();
-    AggiungiPagina();
-    m_l = 0;
-    for (int k = 0; k < 5; ++k)
-        aggiungiLinea(m_h.at(k));
+    nuovaPagina();
 }
 
 void GeneratorePagine::TerminaUltimaPagina()
@@ -276,75 +275,126 @@ ColonneStampa colonneStampa(const std::vector<CampoEsportato> &campi, const std:
     return c;
 }
 
+namespace {
+
+// Whether some shown numeric column carries a total.
+bool conTotali(const std::vector<CampoEsportato> &campi, const std::vector<db::Column> &colonne)
+{
+    for (const CampoEsportato &f : campi)
+        if (conTotale(f.codice) && eNumerico(colonne[size_t(f.colonna)]))
+            return true;
+    return false;
+}
+
+// The lines of the record under the cursor: the first holds every field
+// cut to its width, the next ones what wrapped memos have left.
+QStringList righeRecord(const CursoreRisposta &cur, const ColonneStampa &cs, const OpzioniPagine &o)
+{
+    const auto &campi = cur.campi();
+    const auto &colonne = cur.colonne();
+    const OpzioniTesto testo;
+    std::vector<QStringList> pezzi(campi.size());
+    int linee = 1;
+    QStringList prima;
+    for (size_t i = 0; i < campi.size(); ++i) {
+        const db::Column &c = colonne[size_t(campi[i].colonna)];
+        const db::FieldValue v = cur.valore(campi[i].colonna);
+        const int w = cs.larghezze[i];
+        if (eBlob(c) && o.memoEstesi) {
+            // Every piece is shown, empty ones (blank lines) included.
+            pezzi[i] = pezziMemo(db::toText(v), w);
+            linee = std::max(linee, int(pezzi[i].size()));
+            prima << pezzi[i].value(0);
+        } else {
+            QString s = testoCampoTesto(c, v, campi[i].codice, w, testo);
+            if (s.size() > w)
+                s = s.left(w);
+            prima << s;
+        }
+    }
+    QStringList righe{rigaColonne(prima, cs.larghezze)};
+    for (int k = 1; k < linee; ++k) {
+        QStringList altre;
+        for (size_t i = 0; i < campi.size(); ++i)
+            altre << pezzi[i].value(k);
+        righe << rigaColonne(altre, cs.larghezze);
+    }
+    return righe;
+}
+
+// Adds the record under the cursor to the totals of its columns.
+void sommaTotali(const CursoreRisposta &cur, std::vector<long double> &somme)
+{
+    const auto &campi = cur.campi();
+    for (size_t i = 0; i < campi.size(); ++i) {
+        if (!conTotale(campi[i].codice) || !eNumerico(cur.colonne()[size_t(campi[i].colonna)]))
+            continue;
+        const db::FieldValue v = cur.valore(campi[i].colonna);
+        if (v)
+            somme[i] += db::toDouble(*v).value_or(0.0);
+    }
+}
+
+// The totals line: grouped columns as their code says, the others with
+// thousands points and no decimals.
+QString rigaTotali(const CursoreRisposta &cur, const std::vector<long double> &somme, const ColonneStampa &cs)
+{
+    const auto &campi = cur.campi();
+    QStringList tot;
+    for (size_t i = 0; i < campi.size(); ++i) {
+        const db::Column &c = cur.colonne()[size_t(campi[i].colonna)];
+        const double s = double(somme[i]);
+        const int g = raggruppamento(campi[i].codice);
+        if (eVirgola(c) && (g == 1 || g == 2)) {
+            const QString t = testoRaggruppato(s, g);
+            tot << (t.size() < cs.larghezze[i] ? t.rightJustified(cs.larghezze[i], QLatin1Char(' ')) : t);
+        } else {
+            tot << testoRaggruppato(s, 2);
+        }
+    }
+    return rigaColonne(tot, cs.larghezze);
+}
+
+} // namespace
+
 std::unique_ptr<GeneratorePagine> GeneraPagineRisposta(const RispostaDaEsportare &risposta, const OpzioniPagine &o,
                                                        const QString &ditta, const QString &dirLavoro,
                                                        platform::RunFeedback &fb, QString *errore)
 {
+    const auto fallita = [errore](const QString &motivo) {
+        if (errore)
+            *errore = motivo;
+        return std::unique_ptr<GeneratorePagine>();
+    };
     CursoreRisposta cur(risposta);
     try {
         cur.apri();
     } catch (const db::Error &e) {
-        if (errore)
-            *errore = QStringLiteral("Operazione fallita:\r") + e.message();
-        return nullptr;
+        return fallita(QStringLiteral("Operazione fallita:\r") + e.message());
     }
-    const auto &campi = cur.campi();
-    const auto &colonne = cur.colonne();
-    const ColonneStampa cs = colonneStampa(campi, colonne, o.larghezzaValoreRecord);
+    const ColonneStampa cs = colonneStampa(cur.campi(), cur.colonne(), o.larghezzaValoreRecord);
     const QString trattini(cs.intestazione.size(), QLatin1Char('-'));
     auto gen = std::make_unique<GeneratorePagine>(QStringList{o.titolo, o.note, QString(), cs.intestazione, trattini},
                                                   o.numerazione, ditta, dirLavoro, o.righePerPagina);
-    if (!gen->Prepara()) {
-        if (errore)
-            *errore = gen->errore();
-        return nullptr;
-    }
-    bool totali = false;
-    for (const CampoEsportato &f : campi)
-        totali = totali || (conTotale(f.codice) && eNumerico(colonne[size_t(f.colonna)]));
-    std::vector<long double> somme(campi.size(), 0.0L);
+    if (!gen->Prepara())
+        return fallita(gen->errore());
+    const bool totali = conTotali(cur.campi(), cur.colonne());
+    std::vector<long double> somme(cur.campi().size(), 0.0L);
 
-    OpzioniTesto testo;
     qint64 righe = 0;
     while (true) {
         bool ancora = false;
         try {
             ancora = cur.prossima();
         } catch (const db::Error &e) {
-            if (errore)
-                *errore = QStringLiteral("Operazione fallita:\r") + e.message();
-            return nullptr;
+            return fallita(QStringLiteral("Operazione fallita:\r") + e.message());
         }
         if (!ancora)
             break;
-        std::vector<QStringList> pezzi(campi.size());
-        int linee = 1;
-        QStringList prima;
-        for (size_t i = 0; i < campi.size(); ++i) {
-            const db::Column &c = colonne[size_t(campi[i].colonna)];
-            const db::FieldValue v = cur.valore(campi[i].colonna);
-            const int w = cs.larghezze[i];
-            if (eBlob(c) && o.memoEstesi) {
-                // Every piece is shown, empty ones (blank lines) included.
-                pezzi[i] = pezziMemo(db::toText(v), w);
-                linee = std::max(linee, int(pezzi[i].size()));
-                prima << pezzi[i].value(0);
-            } else {
-                QString s = testoCampoTesto(c, v, campi[i].codice, w, testo);
-                if (s.size() > w)
-                    s = s.left(w);
-                prima << s;
-            }
-            if (totali && conTotale(campi[i].codice) && eNumerico(c) && v)
-                somme[i] += db::toDouble(*v).value_or(0.0);
-        }
-        gen->AggiungiRiga(rigaColonne(prima, cs.larghezze));
-        for (int k = 1; k < linee; ++k) {
-            QStringList altre;
-            for (size_t i = 0; i < campi.size(); ++i)
-                altre << pezzi[i].value(k);
-            gen->AggiungiRiga(rigaColonne(altre, cs.larghezze));
-        }
+        for (const QString &riga : righeRecord(cur, cs, o))
+            gen->AggiungiRiga(riga);
+        if (totali)
+            sommaTotali(cur, somme);
         ++righe;
         fb.step(righe, -1);
         if (gen->fallito())
@@ -355,26 +405,11 @@ std::unique_ptr<GeneratorePagine> GeneraPagineRisposta(const RispostaDaEsportare
         // their dash line.
         gen->TieniInsieme(2);
         gen->AggiungiRiga(trattini);
-        QStringList tot;
-        for (size_t i = 0; i < campi.size(); ++i) {
-            const db::Column &c = colonne[size_t(campi[i].colonna)];
-            const double s = double(somme[i]);
-            const int g = raggruppamento(campi[i].codice);
-            if (eVirgola(c) && (g == 1 || g == 2)) {
-                const QString t = testoRaggruppato(s, g);
-                tot << (t.size() < cs.larghezze[i] ? t.rightJustified(cs.larghezze[i], QLatin1Char(' ')) : t);
-            } else {
-                tot << testoRaggruppato(s, 2);
-            }
-        }
-        gen->AggiungiRiga(rigaColonne(tot, cs.larghezze));
+        gen->AggiungiRiga(rigaTotali(cur, somme, cs));
     }
     gen->TerminaUltimaPagina();
-    if (gen->fallito()) {
-        if (errore)
-            *errore = gen->errore();
-        return nullptr;
-    }
+    if (gen->fallito())
+        return fallita(gen->errore());
     return gen;
 }
 

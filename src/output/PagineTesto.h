@@ -98,6 +98,8 @@ public:
 private:
     bool preparaTabella(const QString &cartella, QString &nome, const platform::LocalTableLayout &layout,
                         std::unique_ptr<platform::ILocalTable> &tabella, StatoTabella &stato);
+    // The next page with its five header lines.
+    void nuovaPagina();
     void aggiungiLinea(const QString &testo);
     void fallisci(const QString &motivo);
 

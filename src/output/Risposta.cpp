@@ -155,120 +155,157 @@ QString sostituisciRitorniCapo(const QString &testo, const QString &sostituto)
     return out;
 }
 
-QString rtfInChiaro(const QString &originale)
-{
-    QString testo = originale;
-    testo.replace(QChar(0xB4), QLatin1Char('\''));
-    if (!testo.startsWith(QLatin1String("{\\rtf")))
-        return testo;
+namespace {
 
-    // Destinations whose content is not text.
+// Destinations whose content is not text.
+bool destinazioneSaltata(const QString &parola)
+{
     static const QStringList saltate = {
         QStringLiteral("fonttbl"), QStringLiteral("colortbl"), QStringLiteral("stylesheet"), QStringLiteral("info"),
         QStringLiteral("pict"),    QStringLiteral("object"),   QStringLiteral("header"),     QStringLiteral("footer"),
         QStringLiteral("listtable"), QStringLiteral("listoverridetable"), QStringLiteral("themedata"),
         QStringLiteral("colorschememapping"), QStringLiteral("datastore"), QStringLiteral("latentstyles"),
         QStringLiteral("generator"), QStringLiteral("xmlnstbl"), QStringLiteral("rsidtbl")};
-    QString out;
-    std::vector<bool> skip{false};
-    int ucSkip = 1;
-    int pendingSkip = 0;
-    const qsizetype n = testo.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar ch = testo.at(i);
-        if (ch == QLatin1Char('{')) {
-            skip.push_back(skip.back());
-            continue;
-        }
-        if (ch == QLatin1Char('}')) {
-            if (skip.size() > 1)
-                skip.pop_back();
-            continue;
-        }
-        if (ch == QLatin1Char('\r') || ch == QLatin1Char('\n'))
-            continue;
-        if (ch != QLatin1Char('\\')) {
-            if (pendingSkip > 0) {
-                --pendingSkip;
-                continue;
+    return saltate.contains(parola);
+}
+
+// One pass over a rich text, keeping the characters of the groups that
+// hold text. A \uN character stands for itself; the `uc` characters after
+// it are its stand-ins for older readers and are dropped.
+class LettoreRtf
+{
+public:
+    explicit LettoreRtf(const QString &testo) : m_t(testo), m_n(testo.size()) {}
+
+    QString leggi()
+    {
+        for (m_i = 0; m_i < m_n; ++m_i) {
+            const QChar ch = m_t.at(m_i);
+            if (ch == QLatin1Char('{'))
+                m_salta.push_back(m_salta.back());
+            else if (ch == QLatin1Char('}')) {
+                if (m_salta.size() > 1)
+                    m_salta.pop_back();
+            } else if (ch == QLatin1Char('\\')) {
+                if (m_i + 1 >= m_n)
+                    break;
+                controllo();
+            } else if (ch != QLatin1Char('\r') && ch != QLatin1Char('\n')) {
+                carattere(ch);
             }
-            if (!skip.back())
-                out += ch;
-            continue;
         }
-        // A control sequence.
-        if (i + 1 >= n)
-            break;
-        const QChar next = testo.at(i + 1);
+        // A paragraph mark closes the last paragraph too; the text does not end with it.
+        while (m_out.endsWith(QStringLiteral("\r\n")))
+            m_out.chop(2);
+        return m_out;
+    }
+
+private:
+    bool saltato() const { return m_salta.back(); }
+
+    void carattere(QChar ch)
+    {
+        if (m_sostituti > 0)
+            --m_sostituti;
+        else if (!saltato())
+            m_out += ch;
+    }
+
+    // The control sequence at m_i ('\' and at least one more character);
+    // m_i ends on its last character.
+    void controllo()
+    {
+        const QChar next = m_t.at(m_i + 1);
         if (next == QLatin1Char('\\') || next == QLatin1Char('{') || next == QLatin1Char('}')) {
-            if (!skip.back())
-                out += next;
-            ++i;
-            continue;
+            if (!saltato())
+                m_out += next;
+            ++m_i;
+        } else if (next == QLatin1Char('*')) {
+            m_salta.back() = true;
+            ++m_i;
+        } else if (next == QLatin1Char('\'')) {
+            esadecimale();
+        } else if (!next.isLetter()) {
+            if (next == QLatin1Char('~') && !saltato())
+                m_out += QChar(0xA0);
+            ++m_i;
+        } else {
+            parolaControllo();
         }
-        if (next == QLatin1Char('*')) {
-            skip.back() = true;
-            ++i;
-            continue;
-        }
-        if (next == QLatin1Char('\'')) {
-            if (i + 3 < n) {
-                bool ok = false;
-                const int byte = testo.mid(i + 2, 2).toInt(&ok, 16);
-                if (ok && !skip.back()) {
-                    if (pendingSkip > 0)
-                        --pendingSkip;
-                    else
-                        out += core::fromCp1252(QByteArray(1, char(byte)));
-                }
+    }
+
+    // \'hh: a CP1252 byte.
+    void esadecimale()
+    {
+        if (m_i + 3 < m_n) {
+            bool ok = false;
+            const int byte = m_t.mid(m_i + 2, 2).toInt(&ok, 16);
+            if (ok && !saltato()) {
+                if (m_sostituti > 0)
+                    --m_sostituti;
+                else
+                    m_out += core::fromCp1252(QByteArray(1, char(byte)));
             }
-            i += 3;
-            continue;
         }
-        if (!next.isLetter()) {
-            if (next == QLatin1Char('~') && !skip.back())
-                out += QChar(0xA0);
-            ++i;
-            continue;
-        }
-        qsizetype j = i + 1;
-        while (j < n && testo.at(j).isLetter())
+        m_i += 3;
+    }
+
+    // A control word, its number and the blank that ends it.
+    void parolaControllo()
+    {
+        qsizetype j = m_i + 1;
+        while (j < m_n && m_t.at(j).isLetter())
             ++j;
-        const QString word = testo.mid(i + 1, j - i - 1);
+        const QString word = m_t.mid(m_i + 1, j - m_i - 1);
         qsizetype k = j;
-        if (k < n && (testo.at(k) == QLatin1Char('-') || testo.at(k).isDigit())) {
+        if (k < m_n && (m_t.at(k) == QLatin1Char('-') || m_t.at(k).isDigit())) {
             ++k;
-            while (k < n && testo.at(k).isDigit())
+            while (k < m_n && m_t.at(k).isDigit())
                 ++k;
         }
-        const QString param = testo.mid(j, k - j);
-        if (k < n && testo.at(k) == QLatin1Char(' '))
+        const QString param = m_t.mid(j, k - j);
+        if (k < m_n && m_t.at(k) == QLatin1Char(' '))
             ++k;
-        i = k - 1;
-        if (saltate.contains(word)) {
-            skip.back() = true;
-            continue;
+        m_i = k - 1;
+        if (destinazioneSaltata(word)) {
+            m_salta.back() = true;
+            return;
         }
-        if (skip.back())
-            continue;
+        if (saltato())
+            return;
         if (word == QLatin1String("par") || word == QLatin1String("line"))
-            out += QStringLiteral("\r\n");
+            m_out += QStringLiteral("\r\n");
         else if (word == QLatin1String("tab"))
-            out += QLatin1Char('\t');
+            m_out += QLatin1Char('\t');
         else if (word == QLatin1String("uc"))
-            ucSkip = param.toInt();
+            m_uc = param.toInt();
         else if (word == QLatin1String("u")) {
             int code = param.toInt();
             if (code < 0)
                 code += 65536;
-            out += QChar(char16_t(code));
-            pendingSkip = ucSkip;
+            m_out += QChar(char16_t(code));
+            m_sostituti = m_uc;
         }
     }
-    // A paragraph mark closes the last paragraph too; the text does not end with it.
-    while (out.endsWith(QStringLiteral("\r\n")))
-        out.chop(2);
-    return out;
+
+    const QString &m_t;
+    const qsizetype m_n;
+    qsizetype m_i = 0;
+    QString m_out;
+    std::vector<bool> m_salta{false}; // per open group: its text is not shown
+    int m_uc = 1;                     // stand-ins after a \u character
+    int m_sostituti = 0;              // stand-ins still to drop
+};
+
+} // namespace
+
+QString rtfInChiaro(const QString &originale)
+{
+    QString testo = originale;
+    testo.replace(QChar(0xB4), QLatin1Char('\''));
+    if (!testo.startsWith(QLatin1String("{\\rtf")))
+        return testo;
+    return LettoreRtf(testo).leggi();
 }
 
 // ---- cursor -------------------------------------------------------------

@@ -129,6 +129,12 @@ ProcessResult QtProcesses::runStoppable(const ProcessRequest &request, const Kee
     return result;
 }
 
+bool QtProcesses::startDetached(const ProcessRequest &request)
+{
+    return QProcess::startDetached(toNativeLocal(request.program), request.arguments,
+                                   request.workingDir.isEmpty() ? QString() : toNativeLocal(request.workingDir));
+}
+
 void ScriptedProcesses::queueResult(ProcessResult result)
 {
     std::lock_guard lock(m_mutex);
@@ -139,6 +145,19 @@ QList<ProcessRequest> ScriptedProcesses::requests() const
 {
     std::lock_guard lock(m_mutex);
     return m_requests;
+}
+
+QList<ProcessRequest> ScriptedProcesses::detachedRequests() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_detached;
+}
+
+bool ScriptedProcesses::startDetached(const ProcessRequest &request)
+{
+    std::lock_guard lock(m_mutex);
+    m_detached.append(request);
+    return true;
 }
 
 ProcessResult ScriptedProcesses::run(const ProcessRequest &request)
@@ -165,6 +184,11 @@ ProcessResult runProcess(const QString &program, const QStringList &arguments,
 ProcessResult runStoppableProcess(const ProcessRequest &request, const KeepRunning &keepRunning)
 {
     return processes().runStoppable(request, keepRunning);
+}
+
+bool startDetachedProcess(const QString &program, const QStringList &arguments)
+{
+    return processes().startDetached({program, arguments, QString(), -1});
 }
 
 } // namespace vardof::platform

@@ -1,7 +1,8 @@
 #pragma once
 
 // Child programs (backup tools, converters) run to completion with their
-// output captured.
+// output captured, and programs started to go on on their own (the user's
+// spreadsheet program over an exported file).
 
 #include <QByteArray>
 #include <QList>
@@ -52,6 +53,9 @@ public:
     // to a child that would otherwise go on writing), and this returns only
     // once they are gone. By default: asked once, before the plain run.
     virtual ProcessResult runStoppable(const ProcessRequest &request, const KeepRunning &keepRunning);
+    // Started and left running, not waited for (it outlives us); false when
+    // it could not be started. The time limit does not apply.
+    virtual bool startDetached(const ProcessRequest &request) = 0;
 };
 
 class QtProcesses : public IProcesses
@@ -59,25 +63,31 @@ class QtProcesses : public IProcesses
 public:
     ProcessResult run(const ProcessRequest &request) override;
     ProcessResult runStoppable(const ProcessRequest &request, const KeepRunning &keepRunning) override;
+    bool startDetached(const ProcessRequest &request) override;
 };
 
-// Returns queued results (or a successful empty one) and records requests.
+// Returns queued results (or a successful empty one) and records requests;
+// detached starts are recorded apart and succeed.
 class ScriptedProcesses : public IProcesses
 {
 public:
     void queueResult(ProcessResult result);
     QList<ProcessRequest> requests() const;
+    QList<ProcessRequest> detachedRequests() const;
     ProcessResult run(const ProcessRequest &request) override;
+    bool startDetached(const ProcessRequest &request) override;
 
 private:
     mutable std::mutex m_mutex;
     std::deque<ProcessResult> m_results;
     QList<ProcessRequest> m_requests;
+    QList<ProcessRequest> m_detached;
 };
 
 // Through the installed IProcesses (see Services.h).
 ProcessResult runProcess(const QString &program, const QStringList &arguments,
                          const QString &workingDir = QString(), int timeoutMs = 60000);
 ProcessResult runStoppableProcess(const ProcessRequest &request, const KeepRunning &keepRunning);
+bool startDetachedProcess(const QString &program, const QStringList &arguments);
 
 } // namespace vardof::platform

@@ -6,6 +6,7 @@
 #include "core/Cp1252.h"
 #include "output/ui/EsportaRisposta.h"
 #include "output/ui/TQIBEspForm.h"
+#include "platform/Process.h"
 #include "platform/ScriptedMessages.h"
 #include "platform/Shell.h"
 #include "platform/Services.h"
@@ -152,11 +153,6 @@ TEST_F(EsportaFinestra, ApreIlRisultato)
     } casi[] = {{"", true}, {"/opt/foglio/bin/foglio", false}};
     for (const auto &caso : casi) {
         platform::ScopedServices servizi;
-        QStringList avviati;
-        auto precedente = output::setAvviaProgramma([&](const QString &programma, const QStringList &argomenti) {
-            avviati << programma + QLatin1Char(' ') + argomenti.join(u' ');
-            return true;
-        });
         output::ContestoEsportazione c;
         c.risposta = risposta(QStringLiteral("ID, NOME, IMPORTO"));
         c.fileImpostazioni = m_out.file(QStringLiteral("ostrel.ini"));
@@ -171,7 +167,9 @@ TEST_F(EsportaFinestra, ApreIlRisultato)
             return d.Risultato();
         };
         output::ButtonEsportaClick(nullptr, c);
-        output::setAvviaProgramma(precedente);
+        QStringList avviati;
+        for (const platform::ProcessRequest &r : servizi.processes().detachedRequests())
+            avviati << r.program + QLatin1Char(' ') + r.arguments.join(u' ');
         const QString file = m_out.file(QStringLiteral("PROVA.xlsx"));
         EXPECT_TRUE(QFile::exists(file));
         EXPECT_TRUE(servizi.messages().texts().isEmpty()) << servizi.messages().texts().join(u'|').toStdString();

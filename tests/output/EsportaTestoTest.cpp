@@ -357,6 +357,12 @@ TEST(TestoCampo, RtfInChiaro)
         {"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Prima riga\\par Seconda \\'e8\\par}", "Prima riga\r\nSeconda è"},
         {"{\\rtf1{\\colortbl;\\red0\\green0\\blue0;}Graffe \\{ e \\} e barra \\\\\\par}", "Graffe { e } e barra \\"},
         {"{\\rtf1\\uc1 euro \\u8364?\\par}", "euro €"},
+        // Two stand-ins after the character with uc 2, none with uc 0.
+        {"{\\rtf1\\uc2 \\u8364\\'80\\'80 euro}", "€ euro"},
+        {"{\\rtf1\\uc0 \\u224 a}", "àa"},
+        {"{\\rtf1 a\\tab b\\line c\\~d}", "a\tb\r\nc\u00A0d"},
+        // Destinations that hold no text: marked optional, or pictures.
+        {"{\\rtf1{\\*\\generator Riched20 10.0;}{\\pict\\pngblip 89504e47}dopo}", "dopo"},
     };
     for (const auto &[in, atteso] : casi)
         EXPECT_EQ(output::rtfInChiaro(QString::fromUtf8(in)), QString::fromUtf8(atteso)) << in;

@@ -2,7 +2,7 @@
 
 #include "db/Statement.h"
 #include "output/Esportazione.h"
-#include "output/Unione.h"
+#include "output/UnioneModello.h"
 #include "platform/RunFeedback.h"
 #include "platform/Services.h"
 

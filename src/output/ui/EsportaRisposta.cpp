@@ -1,7 +1,7 @@
 #include "output/ui/EsportaRisposta.h"
 
 #include "output/Esportazione.h"
-#include "output/Unione.h"
+#include "output/UnioneModello.h"
 #include "output/ui/TQIBEspForm.h"
 #include "platform/Messages.h"
 #include "platform/widgets/WindowRunFeedback.h"
@@ -136,6 +136,99 @@ int esegui(ContestoEsportazione &c, TQIBEspForm &d)
     return c.esegui ? c.esegui(d) : d.exec();
 }
 
+// One export the dialog asked for, as it runs.
+struct Esecuzione
+{
+    ContestoEsportazione &c;
+    TQIBEspForm &d;
+    FeedbackAvanzamento &fb;
+    Esportatore &esp;
+    int risultato;
+    QString file;
+};
+
+bool esportaTesto(Esecuzione &e)
+{
+    if (e.c.esportazioneInCorso)
+        e.c.esportazioneInCorso(true);
+    const bool ok = e.esp.EsportaTesto(e.file, e.d.opzioniTesto());
+    e.fb.chiudi();
+    if (e.c.esportazioneInCorso)
+        e.c.esportazioneInCorso(false);
+    // A stopped export is no failure: the older export is not offered.
+    if (!ok)
+        return e.fb.interrotta();
+    if (e.esp.caratteriNonRappresentabili())
+        platform::warning(QStringLiteral("Alcuni caratteri non previsti dalla codifica del file sono stati scritti come \"?\""));
+    if (e.risultato == EsportaSemplice)
+        platform::information(kMsgTestoTerminato);
+    else
+        apri(e.c, e.d, e.file);
+    return true;
+}
+
+void esportaTabella(Esecuzione &e)
+{
+    const bool ok = e.esp.CreaCopiaTabellaExportFDB(e.d.NomeFile(), e.c.dirLavoro);
+    e.fb.chiudi();
+    if (ok)
+        platform::information(kMsgTabellaTerminata);
+}
+
+// Excel (XLS by LibreOffice), Excel X (XLSX), either merged into the
+// template when asked.
+void esportaExcel(Esecuzione &e, TipoExport tipo)
+{
+    bool ok = false;
+    if (e.risultato == ApriFoglioCalcoloUnione)
+        ok = UnisciConModello(e.c.risposta, e.fb, e.d.excelPreimpostato(), e.file, QString());
+    else if (tipo == TipoExport::Excel)
+        ok = e.esp.EsportaLibreOffice(0, e.file, false, QString());
+    else
+        ok = e.esp.EsportaXlsx(e.file);
+    e.fb.chiudi();
+    if (!ok) {
+        if (!e.esp.rinunciato() && !e.fb.interrotta())
+            platform::error(kMsgExcelErrore);
+        return;
+    }
+    if (e.risultato == EsportaSemplice)
+        platform::information(kMsgExcelTerminato);
+    else
+        apri(e.c, e.d, e.file);
+}
+
+void esportaExcelL(Esecuzione &e, TipoExport tipo)
+{
+    const QString xls = QFileInfo(e.file).path() + QLatin1Char('/') + QFileInfo(e.file).completeBaseName()
+                        + QStringLiteral(".xls");
+    const bool ok = e.esp.EsportaExcelL(xls, tipo == TipoExport::ExcelLTesto, e.d.opzioniTesto(), QString());
+    e.fb.chiudi();
+    if (!ok) {
+        if (!e.esp.rinunciato() && !e.fb.interrotta())
+            platform::error(kMsgExcelErrore);
+        return;
+    }
+    if (e.risultato != ApriFoglioCalcolo)
+        platform::information(kMsgExcelTerminato);
+    else
+        apri(e.c, e.d, xls);
+}
+
+void esportaLibreOffice(Esecuzione &e, TipoExport tipo)
+{
+    const int formato = tipo == TipoExport::LibreOfficeXLS ? 0 : 1;
+    const bool intestazione = formato == 1 && e.risultato == ApriFoglioCalcoloUnione;
+    const bool ok = e.esp.EsportaLibreOffice(formato, e.file, intestazione, cercaDirLibreOffice(e.d.programmaExcel()));
+    e.fb.chiudi();
+    if (!ok)
+        return;
+    if (e.risultato == EsportaSemplice)
+        platform::information(kMsgOperazioneCompletata);
+    else
+        apri(e.c, e.d, intestazione ? e.d.excelPreimpostato() : e.file);
+}
+
 } // namespace
 
 bool EsportaNuovo(QWidget *owner, ContestoEsportazione &c, TQIBEspForm &d)
@@ -144,89 +237,29 @@ bool EsportaNuovo(QWidget *owner, ContestoEsportazione &c, TQIBEspForm &d)
     if (risultato != EsportaSemplice && risultato != ApriFoglioCalcolo && risultato != ApriFoglioCalcoloUnione)
         return true;
     const TipoExport tipo = d.tipo();
-    const QString file = d.NomeFile();
     // The copy into a table is one statement on the server: nothing to stop between rows.
     FeedbackAvanzamento fb(owner, tipo != TipoExport::IB);
     Esportatore esp(c.risposta, fb);
+    Esecuzione e{c, d, fb, esp, risultato, d.NomeFile()};
 
     switch (tipo) {
-    case TipoExport::Testo: {
-        if (c.esportazioneInCorso)
-            c.esportazioneInCorso(true);
-        const bool ok = esp.EsportaTesto(file, d.opzioniTesto());
-        fb.chiudi();
-        if (c.esportazioneInCorso)
-            c.esportazioneInCorso(false);
-        // A stopped export is no failure: the older export is not offered.
-        if (!ok)
-            return fb.interrotta();
-        if (esp.caratteriNonRappresentabili())
-            platform::warning(QStringLiteral("Alcuni caratteri non previsti dalla codifica del file sono stati scritti come \"?\""));
-        if (risultato == EsportaSemplice)
-            platform::information(kMsgTestoTerminato);
-        else
-            apri(c, d, file);
-        return true;
-    }
-    case TipoExport::IB: {
-        const bool ok = esp.CreaCopiaTabellaExportFDB(d.NomeFile(), c.dirLavoro);
-        fb.chiudi();
-        if (ok)
-            platform::information(kMsgTabellaTerminata);
-        return true;
-    }
+    case TipoExport::Testo:
+        return esportaTesto(e);
+    case TipoExport::IB:
+        esportaTabella(e);
+        break;
     case TipoExport::Excel:
-    case TipoExport::ExcelX: {
-        bool ok = false;
-        if (risultato == ApriFoglioCalcoloUnione)
-            ok = UnisciConModello(c.risposta, fb, d.excelPreimpostato(), file, QString());
-        else if (tipo == TipoExport::Excel)
-            ok = esp.EsportaLibreOffice(0, file, false, QString());
-        else
-            ok = esp.EsportaXlsx(file);
-        fb.chiudi();
-        if (!ok) {
-            if (!esp.rinunciato() && !fb.interrotta())
-                platform::error(kMsgExcelErrore);
-            return true;
-        }
-        if (risultato == EsportaSemplice)
-            platform::information(kMsgExcelTerminato);
-        else
-            apri(c, d, file);
-        return true;
-    }
+    case TipoExport::ExcelX:
+        esportaExcel(e, tipo);
+        break;
     case TipoExport::ExcelL:
-    case TipoExport::ExcelLTesto: {
-        const QString xls = QFileInfo(file).path() + QLatin1Char('/') + QFileInfo(file).completeBaseName()
-                            + QStringLiteral(".xls");
-        const bool ok = esp.EsportaExcelL(xls, tipo == TipoExport::ExcelLTesto, d.opzioniTesto(), QString());
-        fb.chiudi();
-        if (!ok) {
-            if (!esp.rinunciato() && !fb.interrotta())
-                platform::error(kMsgExcelErrore);
-            return true;
-        }
-        if (risultato != ApriFoglioCalcolo)
-            platform::information(kMsgExcelTerminato);
-        else
-            apri(c, d, xls);
-        return true;
-    }
+    case TipoExport::ExcelLTesto:
+        esportaExcelL(e, tipo);
+        break;
     case TipoExport::LibreOfficeXLS:
-    case TipoExport::LibreOfficeXLSX: {
-        const int formato = tipo == TipoExport::LibreOfficeXLS ? 0 : 1;
-        const bool intestazione = formato == 1 && risultato == ApriFoglioCalcoloUnione;
-        const bool ok = esp.EsportaLibreOffice(formato, file, intestazione, cercaDirLibreOffice(d.programmaExcel()));
-        fb.chiudi();
-        if (!ok)
-            return true;
-        if (risultato == EsportaSemplice)
-            platform::information(kMsgOperazioneCompletata);
-        else
-            apri(c, d, intestazione ? d.excelPreimpostato() : file);
-        return true;
-    }
+    case TipoExport::LibreOfficeXLSX:
+        esportaLibreOffice(e, tipo);
+        break;
     }
     return true;
 }

@@ -93,16 +93,6 @@ void ImpostazioniEsportazione::scrivi(const QString &nome, const QString &valore
     platform::IniFile(m_file).writeString(m_ditta, nome, valore);
 }
 
-QString programmaLibreOfficeCalc()
-{
-#ifdef Q_OS_WIN
-    return QStringLiteral("C:\\Program Files\\LibreOffice\\program\\scalc.exe");
-#else
-    const QString dir = cercaDirLibreOffice();
-    return dir.isEmpty() ? QStringLiteral("/usr/lib/libreoffice/program/scalc") : dir + QStringLiteral("/scalc");
-#endif
-}
-
 static QString cartellaSopraHost()
 {
     QDir d(platform::toNativeLocal(platform::hostDir()));
@@ -129,7 +119,16 @@ TQIBEspForm::TQIBEspForm(QWidget *owner, params::TTabXForm *store, const QString
     setObjectName(QStringLiteral("TQIBEspForm"));
     setWindowTitle(QStringLiteral("Esporta - Ditta: ") + ditta);
     setModal(true);
+    disponiControlli(creaControlli());
+    collegaControlli();
+    caricaImpostazioni(nomeFile, separatore);
+    // The rules of the first type.
+    applicaRegoleTipo(0);
+    adjustSize();
+}
 
+QGroupBox *TQIBEspForm::creaControlli()
+{
     auto bottone = [this](QPushButton *&b, const char *nome, const QString &testo) {
         b = new QPushButton(testo, this);
         b->setObjectName(QLatin1String(nome));
@@ -181,7 +180,11 @@ TQIBEspForm::TQIBEspForm(QWidget *owner, params::TTabXForm *store, const QString
         gl->addWidget(r);
     }
     EditTipoExport->button(0)->setChecked(true);
+    return gruppo;
+}
 
+void TQIBEspForm::disponiControlli(QGroupBox *gruppo)
+{
     auto *grid = new QGridLayout;
     int row = 0;
     grid->addWidget(ButtonNomeFile, row, 0);
@@ -220,7 +223,10 @@ TQIBEspForm::TQIBEspForm(QWidget *owner, params::TTabXForm *store, const QString
     auto *main = new QVBoxLayout(this);
     main->addLayout(centro);
     main->addLayout(bottoni);
+}
 
+void TQIBEspForm::collegaControlli()
+{
     connect(ButtonNomeFile, &QPushButton::clicked, this, [this] { EditNomeFile->setFocus(); });
     connect(ButtonSeparatore, &QPushButton::clicked, this, [this] { EditSeparatore->setFocus(); });
     connect(ButtonPercorso, &QPushButton::clicked, this, &TQIBEspForm::ButtonPercorsoClick);
@@ -234,7 +240,10 @@ TQIBEspForm::TQIBEspForm(QWidget *owner, params::TTabXForm *store, const QString
     connect(BitBtnApriExcel, &QPushButton::clicked, this, &TQIBEspForm::BitBtnApriExcelClick);
     connect(ButtonApriExcelUnione, &QPushButton::clicked, this, &TQIBEspForm::ButtonApriExcelUnioneClick);
     connect(CancelBtn, &QPushButton::clicked, this, &TQIBEspForm::CancelBtnClick);
+}
 
+void TQIBEspForm::caricaImpostazioni(const QString &nomeFile, const QString &separatore)
+{
     // 1. The name (its extension made ".CSV") and the separator.
     m_nomeDato = nomeFile.isEmpty() ? nomeFile : conEstensione(nomeFile, QStringLiteral(".CSV"));
     EditNomeFile->setText(m_nomeDato);
@@ -253,9 +262,6 @@ TQIBEspForm::TQIBEspForm(QWidget *owner, params::TTabXForm *store, const QString
     m_tag = m_impostazioni.leggi(kStampaMemoEstesiTag);
     EditTagSostRitornoCapo->setText(m_tag);
     CheckRTFInChiaro->setVisible(false);
-    // 3. The rules of the first type.
-    applicaRegoleTipo(0);
-    adjustSize();
 }
 
 void TQIBEspForm::showEvent(QShowEvent *event)

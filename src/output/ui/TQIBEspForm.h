@@ -8,6 +8,7 @@
 // the parameter store when there is one, else in the settings file.
 
 #include "output/Esportazione.h"
+#include "output/LibreOffice.h"
 
 #include <QDialog>
 #include <QString>
@@ -16,6 +17,7 @@
 
 class QButtonGroup;
 class QCheckBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -40,9 +42,9 @@ private:
     QString m_file;
 };
 
-// The LibreOffice spreadsheet program proposed when none is set, and the
-// merge folders below the folder that holds the host program's folder.
-QString programmaLibreOfficeCalc();
+// The merge folders below the folder that holds the host program's folder
+// (the spreadsheet program proposed when none is set is
+// programmaLibreOfficeCalc(), output/LibreOffice.h).
 QString cartellaModelliUnione();   // {..}/dati/macro_libre_office/
 QString fileEsportazioneUnione();  // {..}/dati/export_xls/temp_export.xlsx
 
@@ -88,6 +90,13 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // The constructor's steps: the controls with their mandated names (the
+    // box of the export types returned), their places, their handlers, and
+    // the values they start with.
+    QGroupBox *creaControlli();
+    void disponiControlli(QGroupBox *gruppo);
+    void collegaControlli();
+    void caricaImpostazioni(const QString &nomeFile, const QString &separatore);
     void applicaRegoleTipo(int tipo);
     void chiudiCon(int risultato);
     void salvaImpostazioni();

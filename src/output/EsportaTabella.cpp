@@ -1,0 +1,151 @@
+// The copy of the answer into a new table of its own database, filled by
+// the server with one INSERT ... SELECT.
+
+#include "output/EsportazioneComune.h"
+
+#include "core/Cp1252.h"
+#include "db/Catalog.h"
+#include "db/Error.h"
+#include "db/Statement.h"
+#include "platform/HostPaths.h"
+
+#include <algorithm>
+
+namespace vardof::output {
+
+namespace {
+
+// The column type of an exported table: the answer's own, exact decimals
+// kept exact.
+QString tipoColonnaTabella(const db::Column &c)
+{
+    if (c.scale > 0)
+        return QStringLiteral("NUMERIC(%1, %2)").arg(c.precision > 0 ? c.precision : 18).arg(c.scale);
+    switch (c.typeCode) {
+    case db::TypeSmallint: return QStringLiteral("SMALLINT");
+    case db::TypeInteger: return QStringLiteral("INTEGER");
+    case db::TypeBigint: return QStringLiteral("BIGINT");
+    case db::TypeFloat: return QStringLiteral("FLOAT");
+    case db::TypeDouble: return QStringLiteral("DOUBLE PRECISION");
+    case db::TypeDate: return QStringLiteral("DATE");
+    case db::TypeTime: return QStringLiteral("TIME");
+    case db::TypeTimestamp: return QStringLiteral("TIMESTAMP");
+    case db::TypeBoolean: return QStringLiteral("BOOLEAN");
+    case db::TypeChar: return QStringLiteral("CHAR(%1)").arg(std::max(1, c.length));
+    case db::TypeVarchar: return QStringLiteral("VARCHAR(%1)").arg(std::max(1, c.length));
+    case db::TypeBlob: return QStringLiteral("BLOB SUB_TYPE %1").arg(c.subType);
+    default: return QStringLiteral("VARCHAR(%1)").arg(std::max(1, c.length));
+    }
+}
+
+void eliminaTabella(db::Transaction &tra, const QString &sqlNome)
+{
+    db::executeSql(tra, QStringLiteral("DROP TABLE ") + sqlNome);
+    tra.commitRetaining();
+}
+
+} // namespace
+
+QString nomeTabellaCopia(const QString &nome)
+{
+    return nome.trimmed().toUpper();
+}
+
+DestinazioneTabella destinazioneTabella(db::Transaction &tra, const QString &nomeDato)
+{
+    const QString nome = nomeTabellaCopia(nomeDato);
+    if (nome.isEmpty())
+        return DestinazioneTabella::SenzaNome;
+    tra.ensureStarted();
+    if (!db::catalog::relationExists(tra, nome))
+        return DestinazioneTabella::Nuova;
+    return nome.startsWith(QLatin1String("TMP")) ? DestinazioneTabella::TmpDaSostituire : DestinazioneTabella::Esistente;
+}
+
+bool Esportatore::liberaDestinazione(db::Transaction &tra, const QString &nome)
+{
+    try {
+        const DestinazioneTabella destinazione = destinazioneTabella(tra, nome);
+        if (destinazione == DestinazioneTabella::SenzaNome)
+            return fallito(QStringLiteral("Operazione fallita:\rnome della tabella non indicato"));
+        if (destinazione == DestinazioneTabella::Esistente) {
+            m_errore = QStringLiteral("La tabella esiste già: impossibile procedere.\r\rAssegnare un altro nome (si "
+                                      "consigliano nomi che iniziano con \"TMP\")");
+            m_fb.tell(platform::Warning, m_errore);
+            return false;
+        }
+        if (destinazione == DestinazioneTabella::TmpDaSostituire) {
+            if (!m_fb.confirm(QStringLiteral("La tabella esiste già.\rEssendo che il nome inizia con \"TMP\", può "
+                                             "essere sovrascritta: procedo con sovrascrittura?"))) {
+                m_rinunciato = true;
+                return false;
+            }
+            try {
+                eliminaTabella(tra, db::quotedName(nome));
+            } catch (const db::Error &e) {
+                tra.rollbackRetaining();
+                return fallito(QStringLiteral("Fallita eliminazione tabella:\r") + e.message());
+            }
+        }
+    } catch (const db::Error &e) {
+        return fallito(QStringLiteral("Operazione fallita:\r") + e.message());
+    }
+    return true;
+}
+
+bool Esportatore::CreaCopiaTabellaExportFDB(const QString &nomeDato, const QString &dirLavoro)
+{
+    inizia();
+    if (!m_risposta.transazione)
+        return fallito(QStringLiteral("Operazione fallita:\rnessuna risposta da esportare"));
+    db::Transaction &tra = *m_risposta.transazione;
+    const QString nome = nomeTabellaCopia(nomeDato);
+    const QString sqlNome = db::quotedName(nome);
+    if (!liberaDestinazione(tra, nome))
+        return false;
+
+    CursoreRisposta cur(m_risposta);
+    QString insert;
+    bool creata = false;
+    try {
+        cur.apri();
+        QStringList elenco;
+        for (const db::Column &c : cur.colonne())
+            elenco << db::quotedName(c.alias.isEmpty() ? c.name : c.alias) + QLatin1Char(' ') + tipoColonnaTabella(c);
+        db::executeSql(tra, QStringLiteral("CREATE TABLE ") + sqlNome + QStringLiteral(" (")
+                                + elenco.join(QStringLiteral(", ")) + QLatin1Char(')'));
+        tra.commitRetaining();
+        creata = true;
+        insert = QStringLiteral("INSERT INTO ") + sqlNome + QLatin1Char(' ') + m_risposta.sql.join(QLatin1Char('\n'));
+        db::Statement st(tra, insert, db::ParamStyle::AsWritten);
+        legaParametri(st, m_risposta);
+        st.execute();
+        m_righe = st.rowsAffected();
+        // A stop asked for while the server filled the table (a signal to the
+        // command) keeps nothing of it.
+        if (interrotto()) {
+            m_righe = 0;
+            tra.rollbackRetaining();
+            eliminaTabella(tra, sqlNome);
+            return false;
+        }
+        tra.commitRetaining();
+    } catch (const db::Error &e) {
+        try {
+            tra.rollbackRetaining();
+            // A table left empty by a failed fill would pass for the export.
+            if (creata)
+                eliminaTabella(tra, sqlNome);
+        } catch (const db::Error &) {
+        }
+        if (creata) {
+            platform::OutputFile::writeAll(platform::ensureTrailingSeparator(dirLavoro) + QStringLiteral("vardo.sql"),
+                                           core::toCp1252(insert + QStringLiteral("\r\n")));
+            return fallito(QStringLiteral("E' avvenuto un errore durante l'esportazione\r") + e.message());
+        }
+        return fallito(QStringLiteral("Operazione fallita:\r") + e.message());
+    }
+    return true;
+}
+
+} // namespace vardof::output
