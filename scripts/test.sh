@@ -25,7 +25,12 @@ if [ "$sanitize" = 1 ]; then
     sanitizers=$root/scripts/sanitizers
     export ASAN_OPTIONS="detect_leaks=1:check_initialization_order=1:strict_init_order=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$sanitizers/ubsan.supp${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
-    export LSAN_OPTIONS="suppressions=$sanitizers/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+    # use_tls=0: after a few hundred embedded sessions in one process the
+    # engine's modules have been loaded and unloaded so often that the leak
+    # checker's walk over the dynamic thread-local blocks reads a stale
+    # entry and crashes at exit ("Tracer caught signal 11", every test
+    # passed). Thread-local storage is then not searched for pointers.
+    export LSAN_OPTIONS="suppressions=$sanitizers/lsan.supp:print_suppressions=0:use_tls=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
     # Instrumented code runs a few times slower: the same limits, stretched.
     set -- --timeout 900 "$@"
 else

@@ -3,7 +3,7 @@
 #include "db/Error.h"
 #include "core/TypedInput.h"
 
-namespace vardof::maintenance {
+namespace vardof::locks {
 
 ParametriSet ParametriNoWait()
 {
@@ -296,4 +296,4 @@ QString situazioneQuerySuccessiva(int utente)
     return QStringLiteral("QUERY_SUCC_") + QStringLiteral("%1").arg(utente, 4, 10, QLatin1Char('0'));
 }
 
-} // namespace vardof::maintenance
+} // namespace vardof::locks

@@ -21,7 +21,7 @@
 #include <memory>
 #include <set>
 
-namespace vardof::maintenance {
+namespace vardof::locks {
 
 // ---- transaction parameter sets ---------------------------------------------
 
@@ -121,4 +121,4 @@ private:
 // The situation name the query window takes before moving along a chain.
 QString situazioneQuerySuccessiva(int utente);
 
-} // namespace vardof::maintenance
+} // namespace vardof::locks

@@ -28,7 +28,7 @@ EsitoPulisciTmp eliminaTabelleTmp(db::Attachment &att, qint64 totale, platform::
     EsitoPulisciTmp esito;
     feedback.progress(0);
     {
-        std::unique_ptr<db::Transaction> t = TransazioneNoWait(att);
+        std::unique_ptr<db::Transaction> t = locks::TransazioneNoWait(att);
         // The names are read first: dropping a table while its catalogue row
         // is under an open cursor of the same transaction is not reliable.
         QStringList names;

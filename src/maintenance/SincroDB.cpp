@@ -106,7 +106,7 @@ void TSincroDB::open(db::Attachment &att, std::unique_ptr<db::Transaction> &tra,
         att.disconnect();
         throw ErroreSincro(failure);
     }
-    tra = TransazioneNoWait(att);
+    tra = locks::TransazioneNoWait(att);
 }
 
 namespace {

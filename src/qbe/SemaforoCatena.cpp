@@ -22,12 +22,12 @@ SemaforoCatena::Esito SemaforoCatena::prendi(QString &messaggio)
     if (preso())
         return Esito::Preso;
     if (!m_semafori) {
-        auto s = std::make_unique<maintenance::TSemaforiSituazioni>(m_utente, m_lavoro);
+        auto s = std::make_unique<locks::TSemaforiSituazioni>(m_utente, m_lavoro);
         if (!s->VerificaStrutture(messaggio))
             return Esito::Errore;
         m_semafori = std::move(s);
     }
-    if (!m_semafori->OccupaSituazione(maintenance::situazioneQuerySuccessiva(m_utente), QStringLiteral("QUERY"))) {
+    if (!m_semafori->OccupaSituazione(locks::situazioneQuerySuccessiva(m_utente), QStringLiteral("QUERY"))) {
         messaggio = kMsgQuerySuccessiveStessoUtente;
         return Esito::Occupato;
     }

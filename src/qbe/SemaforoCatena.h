@@ -11,7 +11,7 @@
 
 #include <memory>
 
-namespace vardof::maintenance {
+namespace vardof::locks {
 class TSemaforiSituazioni;
 }
 
@@ -43,7 +43,7 @@ public:
 private:
     int m_utente;
     db::Attachment &m_lavoro;
-    std::unique_ptr<maintenance::TSemaforiSituazioni> m_semafori;
+    std::unique_ptr<locks::TSemaforiSituazioni> m_semafori;
 };
 
 } // namespace vardof::qbe

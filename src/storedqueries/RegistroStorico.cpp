@@ -42,8 +42,8 @@ bool RegistroStorico::apri()
             m_tra->commit();
         m_tra->start();
         if (!m_locker) {
-            m_traBlocco = maintenance::TransazioneNoWait(m_att);
-            m_locker = std::make_unique<maintenance::TDBRecordLocker>();
+            m_traBlocco = locks::TransazioneNoWait(m_att);
+            m_locker = std::make_unique<locks::TDBRecordLocker>();
             m_locker->NomeTabella = QStringLiteral("STOQUER");
             m_locker->CampiChiave = QStringList{QStringLiteral("CODICE")};
             m_locker->ImpostaTransazione(m_att, *m_traBlocco);
@@ -86,9 +86,9 @@ bool RegistroStorico::blocca(int codice)
         return false;
     }
     switch (m_locker->BloccaRecord()) {
-    case maintenance::TDBRecordLocker::RecordBloccato:
+    case locks::TDBRecordLocker::RecordBloccato:
         return true;
-    case maintenance::TDBRecordLocker::RecordMancante:
+    case locks::TDBRecordLocker::RecordMancante:
         m_avvisi.tell(platform::Warning, QStringLiteral("Record eliminato in un'altra sessione"));
         return false;
     default:

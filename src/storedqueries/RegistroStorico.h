@@ -31,7 +31,7 @@
 #include <memory>
 #include <optional>
 
-namespace vardof::maintenance { class TDBRecordLocker; }
+namespace vardof::locks { class TDBRecordLocker; }
 
 namespace vardof::storedqueries {
 
@@ -118,7 +118,7 @@ private:
     platform::RunFeedback &m_avvisi;
     std::unique_ptr<db::Transaction> m_tra;
     std::unique_ptr<db::Transaction> m_traBlocco;
-    std::unique_ptr<maintenance::TDBRecordLocker> m_locker;
+    std::unique_ptr<locks::TDBRecordLocker> m_locker;
 };
 
 } // namespace vardof::storedqueries

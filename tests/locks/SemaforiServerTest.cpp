@@ -13,7 +13,7 @@
 #include <QThread>
 
 using namespace vardof;
-using namespace vardof::maintenance;
+using namespace vardof::locks;
 using namespace vardof::test;
 
 namespace {

@@ -6,7 +6,7 @@
 #include "locks/Semafori.h"
 
 using namespace vardof;
-using namespace vardof::maintenance;
+using namespace vardof::locks;
 using namespace vardof::test;
 
 namespace {

@@ -1,5 +1,5 @@
 // Takes a situation on a database and holds it until it is killed:
-//   maintenance_semaforo_tenuto DATABASE PASSWORD SITUAZIONE
+//   locks_semaforo_tenuto DATABASE PASSWORD SITUAZIONE
 // Prints PRESA or RIFIUTATA on standard output once the attempt is done.
 
 #include "locks/Semafori.h"
@@ -17,7 +17,7 @@ int main(int argc, char **argv)
         return 2;
     vardof::db::Attachment att;
     att.connect(args[1], vardof::db::loginParams(QStringLiteral("SYSDBA"), args[2]));
-    vardof::maintenance::TSemaforiSituazioni semaforo(42, att);
+    vardof::locks::TSemaforiSituazioni semaforo(42, att);
     QString message;
     if (!semaforo.VerificaStrutture(message))
         return 1;

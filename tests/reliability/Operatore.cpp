@@ -90,7 +90,7 @@ int stampa(const Conti &c)
 int semaforo(db::Attachment &att, int secondi, const QString &testimoni, int utente)
 {
     Conti c;
-    maintenance::TSemaforiSituazioni s(utente, att);
+    locks::TSemaforiSituazioni s(utente, att);
     QString messaggio;
     if (!s.VerificaStrutture(messaggio)) {
         c.errori << messaggio;
@@ -119,26 +119,26 @@ int blocco(db::Attachment &att, int secondi, const QString &testimoni)
     Testimone t(testimoni + QStringLiteral("/CLIENTI_1"));
     ciclo(secondi, [&] {
         try {
-            std::unique_ptr<db::Transaction> tra = maintenance::TransazioneNoWait(att);
-            maintenance::TDBRecordLocker locker;
+            std::unique_ptr<db::Transaction> tra = locks::TransazioneNoWait(att);
+            locks::TDBRecordLocker locker;
             locker.NomeTabella = QStringLiteral("CLIENTI");
             locker.CampiChiave = {QStringLiteral("CODICE")};
             locker.ImpostaTransazione(att, *tra);
             locker.ParametroChiave(QStringLiteral("CODICE"), db::Value(qint64(1)));
             const int esito = locker.BloccaRecord();
-            if (esito == maintenance::TDBRecordLocker::RecordBloccato) {
+            if (esito == locks::TDBRecordLocker::RecordBloccato) {
                 ++c.fatte;
                 if (!t.entra())
                     ++c.sovrapposte;
                 QThread::msleep(10);
                 t.esce();
-            } else if (esito == maintenance::TDBRecordLocker::RecordRifiutato) {
+            } else if (esito == locks::TDBRecordLocker::RecordRifiutato) {
                 ++c.rifiutate;
             } else {
                 c.errori << QStringLiteral("riga CODICE=1 di CLIENTI non trovata");
             }
             tra->rollback();
-            if (esito != maintenance::TDBRecordLocker::RecordBloccato)
+            if (esito != locks::TDBRecordLocker::RecordBloccato)
                 QThread::msleep(5);
         } catch (const db::Error &e) {
             c.errori << e.message();
