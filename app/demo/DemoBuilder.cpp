@@ -173,7 +173,7 @@ void createArchive(const QString &path, int rows, const std::function<void(const
     }
 
     const int customers = std::max(10, rows);
-    db::Statement c(a, t,
+    db::Statement c(t,
                     QStringLiteral("INSERT INTO CLIENTI (CODICE, RAGIONESOCIALE, INDIRIZZO, CAP, CITTA, PROVINCIA, "
                                    "ZONA, PARTITAIVA, FIDO, DATAINSERIMENTO, NOTE) VALUES "
                                    "(:CODICE, :RS, :IND, :CAP, :CITTA, :PROV, :ZONA, :PIVA, :FIDO, :DATA, :NOTE)"));
@@ -203,10 +203,10 @@ void createArchive(const QString &path, int rows, const std::function<void(const
         log(QStringLiteral("Clienti: %1").arg(customers));
 
     const int articles = std::max(20, rows);
-    db::Statement ar(a, t,
+    db::Statement ar(t,
                      QStringLiteral("INSERT INTO ARTICOLI (CODICE, DESCRIZIONE, UNITAMISURA, PREZZO, ALIQUOTAIVA, "
                                     "GIACENZA, DATAULTIMOCARICO, NOTE) VALUES (:C, :D, :U, :P, :IVA, :G, :DT, :N)"));
-    db::Statement li(a, t,
+    db::Statement li(t,
                      QStringLiteral("INSERT INTO LISTINI (CODICELISTINO, CODICEARTICOLO, PREZZO, DATAINIZIO) "
                                     "VALUES (:L, :A, :P, :D)"));
     std::vector<std::pair<QString, db::Decimal>> catalogue;
@@ -241,10 +241,10 @@ void createArchive(const QString &path, int rows, const std::function<void(const
         log(QStringLiteral("Articoli: %1 (listini BASE e RIV)").arg(articles));
 
     const int orders = std::max(10, rows);
-    db::Statement o(a, t,
+    db::Statement o(t,
                     QStringLiteral("INSERT INTO ORDINI (NUMERO, DATAORDINE, CLIENTE, TOTALE, STATO, NOTE) "
                                    "VALUES (GEN_ID(GEN_ORDINI, 1), :D, :C, :T, :S, :N) RETURNING NUMERO"));
-    db::Statement r(a, t,
+    db::Statement r(t,
                     QStringLiteral("INSERT INTO RIGHEORDINE (NUMEROORDINE, RIGA, ARTICOLO, QUANTITA, PREZZO, SCONTO) "
                                    "VALUES (:O, :R, :A, :Q, :P, :S)"));
     const char *const states[] = {"A", "E", "F", "S"};
@@ -366,7 +366,7 @@ void writeExamples(const QString &host, int rows, const std::function<void(const
     db::Transaction t(a);
     maintenance::ArchivioLavori(t).assicuraStoAggFdbFdb();
     maintenance::ArchivioLavori(t).assicuraStoAggSincroDbFast();
-    db::Statement script(a, t,
+    db::Statement script(t,
                          QStringLiteral("INSERT INTO STOAGGFDBFDB (CODICE, TITOLO, NOMETABELLAFDB1, ARCHIVIOTABELLAFDB2, "
                                         "NOMETABELLAFDB2, NOTE, SCRIPT) VALUES (1, :T, 'ARTICOLI', :DB, 'ARTICOLI', :N, :S)"));
     script.setParam(QStringLiteral("T"), Value(QStringLiteral("Articoli e prezzi alla filiale")));
@@ -382,7 +382,7 @@ void writeExamples(const QString &host, int rows, const std::function<void(const
                                                            QStringLiteral("(AGGIORNA=SI)")}
                                                    .join(QStringLiteral("\r\n"))));
     script.execute();
-    db::Statement sync(a, t,
+    db::Statement sync(t,
                        QStringLiteral("INSERT INTO STOAGGSINCRODBFAST (CODICE, TITOLO, DBORIGINE, TABELLAORIGINE, "
                                       "DBDESTINAZIONE, TABELLADESTINAZIONE, NOTE, TIPOELABORAZIONE, ELABORAZIONEABILITATA) "
                                       "VALUES (1, :T, :O, 'CLIENTI', :D, 'CLIENTI', :N, :K, 1)"));
