@@ -148,8 +148,9 @@ TEST_P(Cambiamenti, rewriteOnlyWhatDiffers)
     const ChiaveAspetto k{526, 3, 1};
     a.scrivi(k, {colonna("codice", 60), colonna("titolo", 200)}, singola("TITOLO", Crescente));
     EXPECT_EQ(a.salva(k, GetParam().colonne, GetParam().ordinamento), GetParam().cambiato);
-    if (GetParam().cambiato)
+    if (GetParam().cambiato) {
         EXPECT_FALSE(aspettoCambiato(a.leggi(k), GetParam().colonne, GetParam().ordinamento));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

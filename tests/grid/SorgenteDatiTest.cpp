@@ -247,8 +247,9 @@ class Colori : public ::testing::TestWithParam<ColoreCase> {};
 TEST_P(Colori, redInTheLowByte)
 {
     EXPECT_EQ(coloreDa(GetParam().valore), GetParam().colore);
-    if (GetParam().colore.isValid())
+    if (GetParam().colore.isValid()) {
         EXPECT_EQ(valoreColore(GetParam().colore), GetParam().valore);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Colori,

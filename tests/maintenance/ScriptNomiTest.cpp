@@ -115,8 +115,9 @@ TEST_P(ScriptNomi, changeOnlyTheTableTheCheckFound)
         EXPECT_EQ(e.ricalcoliFalliti, c.ricalcoliFalliti) << r.log.join("\n").toStdString();
         EXPECT_EQ(e.blocchi, c.righePerBlocco > 1 ? 1 : 0);
     }
-    if (!c.righe.isEmpty())
+    if (!c.righe.isEmpty()) {
         EXPECT_EQ(column(m_dest, c.righe), c.attese);
+    }
     // Everything else, in both databases, is as it was.
     EXPECT_EQ(impronteTabelle(att()), origineIntatta);
     auto dopo = impronteTabelle(m_dest);

@@ -224,8 +224,9 @@ TEST_P(Validazione, weighsTheChangedQueryAgainstTheFollowingOne)
     SessioneQuery s;
     ASSERT_TRUE(m_storico->RecuperaInterrogazionedaStorico(kCodice1Catena, 1, seguente, s));
     EXPECT_EQ(seguente.righe(), c.seguenteDopo);
-    if (c.primaRipristinata)
+    if (c.primaRipristinata) {
         EXPECT_EQ(m_tab.righe(), salvata);
+    }
     if (c.esito == MotoreCatena::Esito::Fatto)
         EXPECT_EQ(m_catena->livello(), 1);
     else
