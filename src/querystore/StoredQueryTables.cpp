@@ -336,9 +336,7 @@ bool RiassegnaNumero(db::Attachment &att, db::Transaction &tra, int vecchio, int
             tra,
             QStringLiteral("SELECT FIRST 1 CONDIZIONE FROM STOINT WHERE CODICE1=%1 AND CODICE2='").arg(codice1) + o
                 + QStringLiteral("' AND MOSTRA=4 AND NOME='QUERY SUCCESSIVA' ORDER BY NUMERO"));
-        bool ok = false;
-        const double n = v ? db::toText(v).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok) : 0;
-        return ok ? std::optional<double>(n) : std::nullopt;
+        return v ? db::toDouble(*v) : std::nullopt;
     };
     QString soloCatena;
     if (const std::optional<double> mia = annunciata(kCodice1Storico))

@@ -248,10 +248,8 @@ QStringList righeInterrogazione(db::Transaction &t, int c1, double c2, int codic
                                                      testoIntero(rs, 2), nome, testoIntero(rs, 4)})
             << condizione;
         if (!prossima && !rs.isNull(4) && rs.toInt64(4).value_or(0) == kMostraCatena && nome == kSuccessiva) {
-            bool ok = false;
-            const double n = QString(condizione).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-            if (ok)
-                prossima = n;
+            if (const std::optional<double> n = db::toDouble(db::Value(QString(condizione))))
+                prossima = *n;
         }
     }
     return out;

@@ -301,9 +301,7 @@ std::optional<double> successiva(db::Transaction &tra, ChiaveQuery k)
                     db::ParamStyle::AsWritten);
     db::ResultSet rs = s.open();
     while (rs.next()) {
-        bool ok = false;
-        const double n = rs.text(0).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-        if (ok)
+        if (const std::optional<double> n = rs.toDouble(0))
             return n;
     }
     return std::nullopt;
@@ -371,12 +369,11 @@ std::optional<std::pair<ChiaveQuery, ChiaveQuery>> copiaPasso(db::Attachment &at
     for (Marcatore &m : marcatori) {
         QString condizione;
         if (m.nome == kSuccessiva) {
-            bool ok = false;
-            const double s = QString(m.condizione).trimmed().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
-            if (ok && !prossima) {
+            const std::optional<double> s = db::toDouble(db::Value(m.condizione));
+            if (s && !prossima) {
                 const double n = NuovoCodiceCatena(att, tra);
                 condizione = testoCodice2(n);
-                prossima = std::make_pair(ChiaveQuery{kCodice1Catena, s}, ChiaveQuery{kCodice1Catena, n});
+                prossima = std::make_pair(ChiaveQuery{kCodice1Catena, *s}, ChiaveQuery{kCodice1Catena, n});
             } else {
                 condizione = m.condizione;
             }
