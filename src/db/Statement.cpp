@@ -591,6 +591,15 @@ void executeSql(Transaction &transaction, const QString &sql, ParamStyle style)
     s.execute();
 }
 
+qint64 executeSql(Transaction &transaction, const QString &sql, const NamedValues &params, ParamStyle style)
+{
+    Statement s(transaction, sql, style);
+    for (const auto &[name, value] : params)
+        s.setParam(name, value);
+    s.execute();
+    return s.rowsAffected();
+}
+
 FieldValue queryValue(Transaction &transaction, const QString &sql, ParamStyle style)
 {
     Statement s(transaction, sql, style);

@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace Firebird { class IStatement; class IMessageMetadata; }
@@ -91,6 +92,13 @@ private:
 
 // Convenience for one-off statements (DDL, short checks).
 void executeSql(Transaction &transaction, const QString &sql, ParamStyle style = ParamStyle::AsWritten);
+// Values by parameter name (":P1" is bound as "P1").
+using NamedValues = std::vector<std::pair<QString, FieldValue>>;
+// The same with `params` bound (ParamStyle::AsWritten takes none), for an
+// UPDATE, DELETE or INSERT: returns the rows it inserted, changed or deleted
+// as the server counts them.
+qint64 executeSql(Transaction &transaction, const QString &sql, const NamedValues &params,
+                  ParamStyle style = ParamStyle::Named);
 // First column of the first row, or an empty value.
 FieldValue queryValue(Transaction &transaction, const QString &sql, ParamStyle style = ParamStyle::AsWritten);
 

@@ -3,7 +3,6 @@
 #include "context/SqlBuilders.h"
 #include "core/CellFormat.h"
 #include "db/Error.h"
-#include "db/ExecuteSql.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
 #include "db/TypedColumn.h"

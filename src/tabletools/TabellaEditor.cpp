@@ -1,9 +1,8 @@
 #include "tabletools/TabellaEditor.h"
 
 #include "db/Error.h"
-#include "db/ExecuteSql.h"
-#include "db/ResultSet.h"
 #include "db/Statement.h"
+#include "db/ResultSet.h"
 #include "db/Transaction.h"
 #include "db/TypedColumn.h"
 

@@ -11,7 +11,7 @@
 #include "core/TypedInput.h"
 #include "db/Catalog.h"
 #include "db/Column.h"
-#include "db/ExecuteSql.h"
+#include "db/Statement.h"
 #include "db/Value.h"
 
 #include <QString>
