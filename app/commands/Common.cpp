@@ -120,7 +120,7 @@ std::unique_ptr<context::TTabForm> openUserContext(int user)
     // host; a command given an unknown user or a missing archive says so
     // instead of creating an empty archive wherever it was started.
     try {
-        params::TTabXForm store;
+        params::TTabXForm store(platform::boxFeedback());
         store.SetUserPerNum(user);
         if (store.GetNomeUser().isEmpty()) {
             platform::error(QStringLiteral("Utente %1 sconosciuto").arg(user));
@@ -143,7 +143,7 @@ std::unique_ptr<context::TTabForm> openUserContext(int user)
     }
     std::unique_ptr<context::TTabForm> context;
     try {
-        context = entry::CreaContestoLavoro(user);
+        context = entry::CreaContestoLavoro(user, platform::boxFeedback());
     } catch (const db::Error &e) {
         platform::error(e.message());
         return nullptr;

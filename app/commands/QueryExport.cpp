@@ -67,7 +67,7 @@ OpzioniUtente opzioniUtente(int utente)
 {
     OpzioniUtente o;
     try {
-        params::TTabXForm store;
+        params::TTabXForm store(platform::boxFeedback());
         store.SetUserPerNum(utente);
         o.memoEstesi = store.CaricaParametro(QStringLiteral("StampaMemoEstesi")) == QLatin1String("Si");
         o.tag = store.CaricaParametro(QStringLiteral("StampaMemoEstesiTag"));

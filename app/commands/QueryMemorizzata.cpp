@@ -41,7 +41,7 @@ std::unique_ptr<QueryMemorizzata> QueryMemorizzata::apri(int utente, int codice)
             printError(storedqueries::messaggioArchivioNonTrovato(percorso));
             return nullptr;
         }
-        if (!storedqueries::apriArchivio(q->m_altroArchivio, percorso))
+        if (!storedqueries::apriArchivio(q->m_altroArchivio, percorso, platform::boxFeedback()))
             return nullptr;
         q->m_traAltroArchivio = std::make_unique<db::Transaction>(q->m_altroArchivio);
         q->m_archivio = &q->m_altroArchivio;

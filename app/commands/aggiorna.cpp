@@ -45,10 +45,10 @@ int commandAggiorna(const QStringList &arguments)
         maintenance::EsitoAggiornamento esito;
         bool committed = true;
         {
-            maintenance::AggiornamentoFDB engine(context->database(), context->transaction(),
-                                                 maintenance::aperturaLibreria());
             // SIGINT/SIGTERM take the run's own interruption path at the next row.
             TerminalFeedback feedback;
+            maintenance::AggiornamentoFDB engine(context->database(), context->transaction(),
+                                                 maintenance::aperturaLibreria(feedback));
             esito = engine.esegui(*script, false, feedback);
             // The run's writes are committed here, where a failure is told
             // and changes the exit status; after a signal nothing is kept.

@@ -65,7 +65,7 @@ int commandSync(const QStringList &arguments)
         TerminalFeedback feedback;
         SyncPrinter printer(feedback);
         const maintenance::EsitoSincro esito = maintenance::eseguiSincronizzazioni(
-            context->database(), context->transaction(), maintenance::aperturaLibreria(), feedback, &printer);
+            context->database(), context->transaction(), maintenance::aperturaLibreria(feedback), feedback, &printer);
         return esito == maintenance::EsitoSincro::Completata || esito == maintenance::EsitoSincro::Nessuna ? 0 : 1;
     } catch (const db::Error &e) {
         platform::error(e.message());

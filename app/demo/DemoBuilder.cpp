@@ -435,7 +435,7 @@ void buildDemo(const DemoOptions &options)
 
     // The host files the user's parameters; the store writes them as it would.
     platform::setHostDir(host);
-    params::TTabXForm store;
+    params::TTabXForm store(platform::boxFeedback());
     store.SetUserPerNum(1);
     for (int user : {1, 2}) {
         store.NumeroUtente = user;

@@ -4,7 +4,6 @@
 #include "db/Error.h"
 #include "platform/HostPaths.h"
 #include "platform/IniFile.h"
-#include "platform/Messages.h"
 
 #include <QDir>
 
@@ -87,10 +86,10 @@ namespace {
 
 // ConnettiOCrea that also says when the database is held by another
 // program: then nothing else is tried, and the user has been told why.
-bool connettiOCrea(db::Attachment &connection, const QString &name, const QString &server, const QString &drive,
-                   bool &inUso)
+EsitoApertura connettiOCrea(db::Attachment &connection, const QString &name, const QString &server,
+                            const QString &drive, platform::RunFeedback &avvisi)
 {
-    inUso = false;
+    EsitoApertura esito;
     connection.disconnect();
     QString databaseName = name;
     if (!server.isEmpty()) {
@@ -98,31 +97,34 @@ bool connettiOCrea(db::Attachment &connection, const QString &name, const QStrin
             databaseName.replace(0, 1, drive.left(1));
         databaseName = server + QLatin1Char(':') + databaseName;
     }
-    if (attempts().connect(connection, databaseName, adminLoginParams()))
-        return true;
+    if (attempts().connect(connection, databaseName, adminLoginParams())) {
+        esito.aperto = true;
+        return esito;
+    }
     if (!attempts().inUseReason.isEmpty()) {
-        platform::error(messaggioArchivioInUso(databaseName, attempts().inUseReason));
-        inUso = true;
-        return false;
+        avvisi.tell(platform::Error, messaggioArchivioInUso(databaseName, attempts().inUseReason));
+        esito.inUso = true;
+        return esito;
     }
     // Whatever made the connection fail, one creation is tried on the same
     // name: an existing file is never overwritten by it.
     if (attempts().create(connection, databaseName, creationParams())) {
-        platform::showMessage(QStringLiteral("Effettuata creazione data base"));
-        return true;
+        avvisi.tell(platform::Plain, QStringLiteral("Effettuata creazione data base"));
+        esito.aperto = true;
     }
-    return false;
+    return esito;
 }
 
 } // namespace
 
-bool ConnettiOCrea(db::Attachment &connection, const QString &name, const QString &server, const QString &drive)
+bool ConnettiOCrea(db::Attachment &connection, const QString &name, const QString &server, const QString &drive,
+                   platform::RunFeedback &avvisi)
 {
-    bool inUso = false;
-    return connettiOCrea(connection, name, server, drive, inUso);
+    return connettiOCrea(connection, name, server, drive, avvisi).aperto;
 }
 
-PercorsoRete ConvertiPercorsoRete(const QString &uncDirectory, const QString &percorsoNelServer)
+PercorsoRete ConvertiPercorsoRete(const QString &uncDirectory, const QString &percorsoNelServer,
+                                  platform::RunFeedback &avvisi)
 {
     PercorsoRete out;
     // Both separators are accepted: \\HOST\SHARE\REST\ or //HOST/SHARE/REST/.
@@ -152,22 +154,22 @@ PercorsoRete ConvertiPercorsoRete(const QString &uncDirectory, const QString &pe
         out.name = host + QLatin1Char(':') + percorsoNelServer;
         return out;
     }
-    platform::showMessage(QStringLiteral("Attenzione: il disco con gli archivi è stato condiviso in rete con un nome - ")
-                          + share
-                          + QStringLiteral(" - e non con la lettera che lo identifica. Si consiglia di correggere la condivisione oppure ")
-                          + QStringLiteral("di correggere manualmente la sezione Percorso Nel Server nel file Dati.ini accanto al database"));
+    avvisi.tell(platform::Plain,
+                QStringLiteral("Attenzione: il disco con gli archivi è stato condiviso in rete con un nome - ") + share
+                    + QStringLiteral(" - e non con la lettera che lo identifica. Si consiglia di correggere la condivisione oppure ")
+                    + QStringLiteral("di correggere manualmente la sezione Percorso Nel Server nel file Dati.ini accanto al database"));
     out.errorShown = true;
     return out;
 }
 
-ServerEDisco ChiediServerEDisco(const QString &directory)
+ServerEDisco ChiediServerEDisco(const QString &directory, platform::RunFeedback &avvisi)
 {
     platform::IniFile ini = datiIni(directory);
     ServerEDisco out;
     out.server = ini.readString(kConfig, QStringLiteral("Nome Server"));
     out.drive = ini.readString(kConfig, QStringLiteral("Lettera Disco Server"));
     if (out.server.isEmpty()) {
-        platform::showMessage(QStringLiteral("Non trovato dati.ini"));
+        avvisi.tell(platform::Plain, QStringLiteral("Non trovato dati.ini"));
         std::optional<std::pair<QString, QString>> answer;
         if (g_prompt)
             answer = g_prompt(QStringLiteral("Non trovato dati.ini"),
@@ -184,25 +186,19 @@ ServerEDisco ChiediServerEDisco(const QString &directory)
     return out;
 }
 
-bool ApriOCreaDatabase(db::Attachment &connection, const QString &directory, const QString &fileName)
-{
-    bool inUso = false;
-    return ApriOCreaDatabase(connection, directory, fileName, inUso);
-}
-
-bool ApriOCreaDatabase(db::Attachment &connection, const QString &directory, const QString &fileName, bool &inUso)
+EsitoApertura ApriOCreaDatabase(db::Attachment &connection, const QString &directory, const QString &fileName,
+                                platform::RunFeedback &avvisi)
 {
     const QString file = fileName.isEmpty() ? QStringLiteral("archivio.fdb") : fileName;
     platform::IniFile ini = datiIni(directory);
 
     const QString server = ini.readString(kConfig, QStringLiteral("Nome Server"));
     const QString alias = ini.readString(kConfig, QStringLiteral("Alias"));
-    inUso = false;
     if (!server.isEmpty() && !alias.isEmpty()) {
-        if (connettiOCrea(connection, server + QLatin1Char(':') + alias, QString(), QString(), inUso))
-            return true;
-        if (inUso)
-            return false;
+        const EsitoApertura esito =
+            connettiOCrea(connection, server + QLatin1Char(':') + alias, QString(), QString(), avvisi);
+        if (esito.aperto || esito.inUso)
+            return esito;
     }
 
     const QString percorso = ini.readString(kConfig, QStringLiteral("PercorsoDatabase"));
@@ -211,40 +207,33 @@ bool ApriOCreaDatabase(db::Attachment &connection, const QString &directory, con
                        + QLatin1Char('\\') + percorso;
         if (!name.endsWith(QLatin1Char('\\')) && !name.endsWith(QLatin1Char('/')))
             name += QLatin1Char('\\');
-        return connettiOCrea(connection, name + file, QString(), QString(), inUso);
+        return connettiOCrea(connection, name + file, QString(), QString(), avvisi);
     }
 
     QString n = directory;
-    bool errorShown = false;
     bool byWord = false;
     if (directory.contains(QLatin1String("\\\\")) || directory.startsWith(QLatin1String("//"))) {
         const PercorsoRete rete =
-            ConvertiPercorsoRete(directory, ini.readString(kConfig, QStringLiteral("Percorso Nel Server")));
+            ConvertiPercorsoRete(directory, ini.readString(kConfig, QStringLiteral("Percorso Nel Server")), avvisi);
+        if (rete.errorShown)
+            return EsitoApertura{}; // nothing can be tried, and the user knows why
         n = rete.name;
         byWord = rete.byWord;
-        errorShown = rete.errorShown;
     }
 
-    bool result = false;
-    bool attempted = false;
-    if (!errorShown) {
-        result = connettiOCrea(connection, n + file, QString(), QString(), inUso);
-        attempted = true;
-        if (inUso)
-            return false;
+    EsitoApertura esito = connettiOCrea(connection, n + file, QString(), QString(), avvisi);
+    if (esito.aperto || esito.inUso)
+        return esito;
+    if (byWord) {
+        avvisi.tell(platform::Plain, QStringLiteral("Errore: nonostante le configurazioni, il particolare percorso di rete sta rendendo impossibile l'attivazione del database"));
+        return esito;
     }
-    if (byWord && !errorShown && attempted && !result) {
-        platform::showMessage(QStringLiteral("Errore: nonostante le configurazioni, il particolare percorso di rete sta rendendo impossibile l'attivazione del database"));
-        errorShown = true;
-    }
-    if (attempted && !result && !errorShown) {
-        const ServerEDisco sd = ChiediServerEDisco(directory);
-        if (!sd.server.isEmpty())
-            result = connettiOCrea(connection, n + file, sd.server, sd.drive, inUso);
-        else
-            platform::showMessage(QStringLiteral("Apertura / creazione del database non riuscita!"));
-    }
-    return result;
+    const ServerEDisco sd = ChiediServerEDisco(directory, avvisi);
+    if (!sd.server.isEmpty())
+        esito = connettiOCrea(connection, n + file, sd.server, sd.drive, avvisi);
+    else
+        avvisi.tell(platform::Plain, QStringLiteral("Apertura / creazione del database non riuscita!"));
+    return esito;
 }
 
 } // namespace vardof::context

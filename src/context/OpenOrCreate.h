@@ -3,11 +3,12 @@
 // Every connection of the library goes through ApriOCreaDatabase: it
 // resolves the database name through dati.ini beside the database, connects
 // as the administrator, and creates an empty database when the connection
-// fails. Messages go through the platform; the server-and-disk question goes
-// through a prompt the user interface installs (none: the question is
-// treated as cancelled).
+// fails. What the user is told goes through the caller's feedback; the
+// server-and-disk question goes through a prompt the user interface installs
+// (none: the question is treated as cancelled).
 
 #include "db/Attachment.h"
+#include "platform/RunFeedback.h"
 
 #include <QString>
 #include <QStringList>
@@ -46,11 +47,21 @@ using ServerDiskPrompt =
     std::function<std::optional<std::pair<QString, QString>>(const QString &caption, const QString &label)>;
 ServerDiskPrompt setServerDiskPrompt(ServerDiskPrompt prompt);
 
-bool ApriOCreaDatabase(db::Attachment &connection, const QString &directory, const QString &fileName);
-// The same; `inUso` tells whether it failed because another program holds
-// the database (the user has then been told so, in one box).
-bool ApriOCreaDatabase(db::Attachment &connection, const QString &directory, const QString &fileName, bool &inUso);
-bool ConnettiOCrea(db::Attachment &connection, const QString &name, const QString &server, const QString &drive);
+struct EsitoApertura
+{
+    bool aperto = false;
+    // It failed because another program holds the database: the user has
+    // been told so, in one message, and nothing else was tried.
+    bool inUso = false;
+    explicit operator bool() const { return aperto; }
+};
+
+// What the user must know on the way (a database created, a share that
+// cannot be reached, the failure) is told through `avvisi`.
+EsitoApertura ApriOCreaDatabase(db::Attachment &connection, const QString &directory, const QString &fileName,
+                                platform::RunFeedback &avvisi);
+bool ConnettiOCrea(db::Attachment &connection, const QString &name, const QString &server, const QString &drive,
+                   platform::RunFeedback &avvisi);
 
 struct PercorsoRete
 {
@@ -58,13 +69,14 @@ struct PercorsoRete
     bool byWord = false;     // the share is named by a word, not by a drive letter
     bool errorShown = false; // the user was already told why nothing can be tried
 };
-PercorsoRete ConvertiPercorsoRete(const QString &uncDirectory, const QString &percorsoNelServer);
+PercorsoRete ConvertiPercorsoRete(const QString &uncDirectory, const QString &percorsoNelServer,
+                                  platform::RunFeedback &avvisi);
 
 struct ServerEDisco
 {
     QString server;
     QString drive;
 };
-ServerEDisco ChiediServerEDisco(const QString &directory);
+ServerEDisco ChiediServerEDisco(const QString &directory, platform::RunFeedback &avvisi);
 
 } // namespace vardof::context

@@ -3,7 +3,6 @@
 
 #include "platform/HostPaths.h"
 #include "platform/IniFile.h"
-#include "platform/Messages.h"
 #include "platform/TextFile.h"
 
 #include <QDir>
@@ -55,10 +54,10 @@ TTabForm::~TTabForm()
     m_database.disconnect();
 }
 
-std::unique_ptr<TTabForm> TTabForm::fromSettings(const QString &directoryAvvio)
+std::unique_ptr<TTabForm> TTabForm::fromSettings(const QString &directoryAvvio, platform::RunFeedback &avvisi)
 {
     auto context = std::make_unique<TTabForm>(directoryAvvio);
-    context->LetturaNomeProgetto();
+    context->LetturaNomeProgetto(avvisi);
     if (context->NomeProgetto != kDittaMancante)
         context->SettaLavoroDir();
     return context;
@@ -81,7 +80,7 @@ QString TTabForm::PercorsoFileImpostazioni()
     return platform::windowsDir() + QStringLiteral("ostrel.ini");
 }
 
-void TTabForm::LetturaNomeProgetto()
+void TTabForm::LetturaNomeProgetto(platform::RunFeedback &avvisi)
 {
     NomeProgetto = kDittaMancante;
     platform::IniFile ini(m_settingsFile);
@@ -94,7 +93,8 @@ void TTabForm::LetturaNomeProgetto()
     const QString path = platform::toNativeLocal(dir + QStringLiteral("ditta.cfg"));
     const std::optional<QStringList> lines = platform::readTextLines(path);
     if (!lines) {
-        platform::showMessage(QStringLiteral("Non trovato il file ditta.cfg: verificare directory associata all'icona programma"));
+        avvisi.tell(platform::Plain,
+                    QStringLiteral("Non trovato il file ditta.cfg: verificare directory associata all'icona programma"));
         return;
     }
     NomeProgetto = lines->isEmpty() ? QString() : lines->first();
@@ -111,11 +111,13 @@ void TTabForm::SettaLavoroDir()
     Archivio = ini.readString(NomeProgetto, QStringLiteral("Archivio"), QString());
 }
 
-void TTabForm::ConnettiDatabase()
+void TTabForm::ConnettiDatabase(platform::RunFeedback &avvisi)
 {
     const platform::DirFile parts = platform::splitDirFile(Archivio);
-    if (!ApriOCreaDatabase(m_database, parts.dir, parts.file, m_archivioInUso) && !m_archivioInUso)
-        platform::showMessage(QStringLiteral("Errore apertura archivio"));
+    const EsitoApertura esito = ApriOCreaDatabase(m_database, parts.dir, parts.file, avvisi);
+    m_archivioInUso = esito.inUso;
+    if (!esito && !esito.inUso)
+        avvisi.tell(platform::Plain, QStringLiteral("Errore apertura archivio"));
 }
 
 } // namespace vardof::context

@@ -9,6 +9,7 @@
 
 #include "db/Attachment.h"
 #include "db/Transaction.h"
+#include "platform/RunFeedback.h"
 
 #include <QString>
 
@@ -23,7 +24,7 @@ public:
     explicit TTabForm(const QString &directoryAvvio);
     // Creation from the settings: plain creation, then LetturaNomeProgetto and,
     // when the project name was read, SettaLavoroDir.
-    static std::unique_ptr<TTabForm> fromSettings(const QString &directoryAvvio);
+    static std::unique_ptr<TTabForm> fromSettings(const QString &directoryAvvio, platform::RunFeedback &avvisi);
     ~TTabForm();
 
     TTabForm(const TTabForm &) = delete;
@@ -39,13 +40,15 @@ public:
     void SettaDirectoryBin(const QString &value) { DirectoryBin = value; }
     void SettaDirectoryTemp(const QString &value) { DirectoryTemp = value; }
 
-    void LetturaNomeProgetto();
+    // What the user must know (a missing ditta.cfg, a failed opening) is
+    // told through `avvisi`, given by the caller.
+    void LetturaNomeProgetto(platform::RunFeedback &avvisi);
     void SettaLavoroDir();
-    // Opens (or creates) the database named by Archivio; on failure shows
+    // Opens (or creates) the database named by Archivio; on failure tells
     // "Errore apertura archivio" and stays disconnected. When another
     // program holds the archive the user has been told that instead, in one
-    // box, and archivioInUso() is true.
-    void ConnettiDatabase();
+    // message, and archivioInUso() is true.
+    void ConnettiDatabase(platform::RunFeedback &avvisi);
     bool archivioInUso() const { return m_archivioInUso; }
 
     // ostrel.ini: in ini_log_err next to the host executable when that folder

@@ -7,11 +7,11 @@
 
 namespace vardof::entry {
 
-std::unique_ptr<TTabForm> CreaContestoLavoro(int userNumber)
+std::unique_ptr<TTabForm> CreaContestoLavoro(int userNumber, platform::RunFeedback &avvisi)
 {
     const QString start = platform::ensureTrailingSeparator(QDir::currentPath());
 
-    params::TTabXForm store;
+    params::TTabXForm store(avvisi);
     store.SetUserPerNum(userNumber);
     const QString user = QString::number(store.GetNumUser());
     struct Passed
@@ -39,7 +39,7 @@ std::unique_ptr<TTabForm> CreaContestoLavoro(int userNumber)
     context->SettaDirectoryLavoro(store.GetV(QStringLiteral("LavDir")));
     context->SettaDirectoryBin(store.GetV(QStringLiteral("BinDir")));
     context->SettaDirectoryTemp(store.GetV(QStringLiteral("TempDir")));
-    context->ConnettiDatabase();
+    context->ConnettiDatabase(avvisi);
     return context;
 }
 

@@ -4,7 +4,6 @@
 #include "db/Catalog.h"
 #include "db/Error.h"
 #include "db/Statement.h"
-#include "platform/Messages.h"
 
 namespace vardof::entry {
 
@@ -22,7 +21,7 @@ QString testoRicalcoloIndici()
            + QLatin1Char('\r') + QStringLiteral("Effettuare il ricalcolo?");
 }
 
-void RicalcolaIndici(TTabForm &context)
+void RicalcolaIndici(TTabForm &context, platform::RunFeedback &avvisi)
 {
     const QStringList lines{
         QStringLiteral("EXECUTE BLOCK"),
@@ -45,13 +44,13 @@ void RicalcolaIndici(TTabForm &context)
                                 db::ParamStyle::AsWritten);
         statement.execute();
         transaction.commitRetaining();
-        platform::information(QStringLiteral("Operazione effettuata"));
+        avvisi.tell(platform::Information, QStringLiteral("Operazione effettuata"));
     } catch (const db::Error &e) {
-        platform::error(QStringLiteral("Operazione fallita") + QLatin1Char('\r') + e.message());
+        avvisi.tell(platform::Error, QStringLiteral("Operazione fallita") + QLatin1Char('\r') + e.message());
     }
 }
 
-bool VerificaTabellaAggiornamenti(TTabForm &context)
+bool VerificaTabellaAggiornamenti(TTabForm &context, platform::RunFeedback &avvisi)
 {
     bool exists = false;
     try {
@@ -62,10 +61,10 @@ bool VerificaTabellaAggiornamenti(TTabForm &context)
     }
     if (exists)
         return true;
-    return platform::confirm(QStringLiteral("Acconsenti alla creazione della tabella STOAGGFDBFDB?"));
+    return avvisi.confirm(QStringLiteral("Acconsenti alla creazione della tabella STOAGGFDBFDB?"));
 }
 
-bool VerificaTabellaSincronizzazioni(TTabForm &context)
+bool VerificaTabellaSincronizzazioni(TTabForm &context, platform::RunFeedback &avvisi)
 {
     bool exists = false;
     try {
@@ -75,7 +74,7 @@ bool VerificaTabellaSincronizzazioni(TTabForm &context)
     }
     if (exists)
         return true;
-    return platform::confirm(QStringLiteral("Acconsenti alla creazione della tabella STOAGGSINCRODBFAST?"));
+    return avvisi.confirm(QStringLiteral("Acconsenti alla creazione della tabella STOAGGSINCRODBFAST?"));
 }
 
 } // namespace vardof::entry

@@ -3,6 +3,8 @@
 // The work an entry does before (or instead of) its window, kept apart from
 // the exported functions so it can be run and tested on its own.
 
+#include "platform/RunFeedback.h"
+
 #include <QString>
 
 namespace vardof::context { class TTabForm; }
@@ -16,12 +18,12 @@ QString testoRicalcoloIndici();
 
 // Recomputes the selectivity of every index in one no-wait transaction and
 // tells the user how it went ("Operazione effettuata" / "Operazione fallita").
-void RicalcolaIndici(TTabForm &context);
+void RicalcolaIndici(TTabForm &context, platform::RunFeedback &avvisi);
 
 // The existence checks before the update-script and synchronisation windows:
 // true when the window may open (the table exists, or the user agreed to its
-// creation).
-bool VerificaTabellaAggiornamenti(TTabForm &context);
-bool VerificaTabellaSincronizzazioni(TTabForm &context);
+// creation when `avvisi` asked).
+bool VerificaTabellaAggiornamenti(TTabForm &context, platform::RunFeedback &avvisi);
+bool VerificaTabellaSincronizzazioni(TTabForm &context, platform::RunFeedback &avvisi);
 
 } // namespace vardof::entry

@@ -101,7 +101,7 @@ template <typename Window>
 std::int32_t withContext(std::int32_t userNumber, Window window)
 {
     return guarded([&] {
-        std::unique_ptr<context::TTabForm> context = entry::CreaContestoLavoro(userNumber);
+        std::unique_ptr<context::TTabForm> context = entry::CreaContestoLavoro(userNumber, platform::boxFeedback());
         window(*context);
     });
 }
@@ -113,7 +113,7 @@ struct EntryRow
     const char *name;
     // Runs after the context is built; false ends the entry quietly (the
     // user answered No, or was told why).
-    bool (*precheck)(context::TTabForm &context);
+    bool (*precheck)(context::TTabForm &context, platform::RunFeedback &avvisi);
     // Shows the window modally; nullptr: the tool is not available yet.
     void (*window)(context::TTabForm &context, std::int32_t userNumber);
     // Whether the window can work at all without the archive (conversions
@@ -194,7 +194,7 @@ std::int32_t runEntry(const char *name, std::int32_t userNumber)
         // window over no archive could only say it again.
         if (context.archivioInUso() && !r.senzaArchivio)
             return;
-        if (r.precheck && !r.precheck(context))
+        if (r.precheck && !r.precheck(context, platform::boxFeedback()))
             return;
         if (!r.window) {
             platform::information(QStringLiteral("Funzione non ancora disponibile"));
@@ -236,17 +236,17 @@ VARDOF_ENTRY(ShowRicalcolaIndiciFormX)
     return guarded([&] {
         if (!platform::confirm(entry::testoRicalcoloIndici()))
             return;
-        std::unique_ptr<context::TTabForm> context = entry::CreaContestoLavoro(userNumber);
+        std::unique_ptr<context::TTabForm> context = entry::CreaContestoLavoro(userNumber, platform::boxFeedback());
         if (context->archivioInUso())
             return;
-        entry::RicalcolaIndici(*context);
+        entry::RicalcolaIndici(*context, platform::boxFeedback());
     });
 }
 
 VARDOF_ENTRY(ShowPulisciQmtGridFormX)
 {
     return guarded([&] {
-        auto store = std::make_unique<params::TTabXForm>();
+        auto store = std::make_unique<params::TTabXForm>(platform::boxFeedback());
         store->SetUserPerNum(userNumber);
         store->Inserisci(QStringLiteral("OSL"), QStringLiteral("Archivio"), QString(),
                          store->CaricaParametro(QStringLiteral("Archivio")), QString(), QString(), QString(),

@@ -31,10 +31,10 @@ bool databaseFileExists(const QString &path)
 
 namespace vardof::maintenance {
 
-DatabaseOpener aperturaLibreria()
+DatabaseOpener aperturaLibreria(platform::RunFeedback &avvisi)
 {
-    return [](db::Attachment &connection, const QString &dir, const QString &file) {
-        return context::ApriOCreaDatabase(connection, dir, file);
+    return [&avvisi](db::Attachment &connection, const QString &dir, const QString &file) {
+        return context::ApriOCreaDatabase(connection, dir, file, avvisi).aperto;
     };
 }
 

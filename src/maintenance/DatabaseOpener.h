@@ -3,9 +3,10 @@
 // How the maintenance engines reach a further database (an update script's
 // destination, a synchronisation's origin and destination). The windows and
 // the command line pass the library's open-or-create procedure; tests pass a
-// plain connect. Whatever the opener shows the user is its own business.
+// plain connect.
 
 #include "db/Attachment.h"
+#include "platform/RunFeedback.h"
 
 #include <QString>
 
@@ -31,7 +32,8 @@ bool databaseFileExists(const QString &path);
 namespace vardof::maintenance {
 
 // The library's own opener: ApriOCreaDatabase (dati.ini, administrator
-// login, creation of a missing database).
-DatabaseOpener aperturaLibreria();
+// login, creation of a missing database), telling the user through
+// `avvisi`, which must outlive the opener.
+DatabaseOpener aperturaLibreria(platform::RunFeedback &avvisi);
 
 } // namespace vardof::maintenance

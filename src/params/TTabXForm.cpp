@@ -6,7 +6,6 @@
 #include "context/SqlBuilders.h"
 #include "platform/Formats.h"
 #include "platform/HostPaths.h"
-#include "platform/Messages.h"
 
 #include <QDir>
 
@@ -23,16 +22,17 @@ QString num(qint64 n)
 
 } // namespace
 
-TTabXForm::TTabXForm()
-    : m_transazioneUser(std::make_unique<db::Transaction>(m_databaseUser))
+TTabXForm::TTabXForm(platform::RunFeedback &avvisi)
+    : m_avvisi(&avvisi)
+    , m_transazioneUser(std::make_unique<db::Transaction>(m_databaseUser))
     , m_transaction1(std::make_unique<db::Transaction>(
           m_database1, QStringList{QStringLiteral("isc_tpb_concurrency"), QStringLiteral("isc_tpb_nowait")}))
 {
     const QString hostDir = platform::hostDir();
     const QString userDir = hostDir + QStringLiteral("user");
     QDir().mkpath(platform::toNativeLocal(userDir));
-    if (!context::ApriOCreaDatabase(m_databaseUser, userDir + QLatin1Char('/'), QStringLiteral("user.fdb"))) {
-        platform::error(QStringLiteral("Errore inizializzazione database utenti"));
+    if (!context::ApriOCreaDatabase(m_databaseUser, userDir + QLatin1Char('/'), QStringLiteral("user.fdb"), avvisi)) {
+        avvisi.tell(platform::Error, QStringLiteral("Errore inizializzazione database utenti"));
         return;
     }
     try {
@@ -51,14 +51,14 @@ TTabXForm::TTabXForm()
                        QStringLiteral("CONSTRAINT ZUNTAB_CHIAVEPRIMARIA PRIMARY KEY (PROGETTO,SCRIPTFORM,CONTESTO,UTENTE));")})
                     .execute();
                 m_transazioneUser->commit();
-            } catch (const db::Error &) {
+            } catch (const db::Error &e) {
                 if (m_transazioneUser->isActive())
                     m_transazioneUser->rollback();
-                platform::error(QStringLiteral("Errore interno di CREATE: impossibile creare la tabella TABSCRIPT"));
+                erroreInterno(QStringLiteral("Errore interno di CREATE: impossibile creare la tabella TABSCRIPT"), e);
             }
         }
-    } catch (const db::Error &) {
-        platform::error(QStringLiteral("Errore interno di CREATE: impossibile creare la tabella TABSCRIPT"));
+    } catch (const db::Error &e) {
+        erroreInterno(QStringLiteral("Errore interno di CREATE: impossibile creare la tabella TABSCRIPT"), e);
     }
 }
 
@@ -69,6 +69,11 @@ TTabXForm::~TTabXForm()
     m_database1.disconnect();
     m_transazioneUser.reset();
     m_databaseUser.disconnect();
+}
+
+void TTabXForm::erroreInterno(const QString &testo, const db::Error &e)
+{
+    m_avvisi->tell(platform::Error, testo + QLatin1Char('\r') + e.message());
 }
 
 db::Statement &TTabXForm::query(const QStringList &lines)
@@ -151,9 +156,9 @@ void TTabXForm::ScriviParametroOstrel(const QString &heading, const QString &nam
                    num(progressive) + QLatin1Char(')')})
                 .execute();
             m_transazioneUser->commit();
-        } catch (const db::Error &) {
+        } catch (const db::Error &e) {
             restartUserTransaction();
-            platform::error(QStringLiteral("Errore interno di INSERT: impossibile aggiornare la tabella dei parametri"));
+            erroreInterno(QStringLiteral("Errore interno di INSERT: impossibile aggiornare la tabella dei parametri"), e);
         }
     } else {
         try {
@@ -164,9 +169,9 @@ void TTabXForm::ScriviParametroOstrel(const QString &heading, const QString &nam
                    QStringLiteral("(PARAMETRO=%1)").arg(quoted(name))})
                 .execute();
             m_transazioneUser->commit();
-        } catch (const db::Error &) {
+        } catch (const db::Error &e) {
             restartUserTransaction();
-            platform::error(QStringLiteral("Errore interno di UPDATE: impossibile aggiornare la tabella dei parametri"));
+            erroreInterno(QStringLiteral("Errore interno di UPDATE: impossibile aggiornare la tabella dei parametri"), e);
         }
     }
     ScriviOstrel(NumeroUtente);
@@ -213,9 +218,9 @@ void TTabXForm::ScriviOstrel(int userNumber)
                    QStringLiteral("CODICE=%1").arg(num(userNumber))})
                 .execute();
         m_transazioneUser->commit();
-    } catch (const db::Error &) {
+    } catch (const db::Error &e) {
         restartUserTransaction();
-        platform::error(QStringLiteral("Errore interno di UPDATE: impossibile aggiornare i parametri ostrel dell'utente"));
+        erroreInterno(QStringLiteral("Errore interno di UPDATE: impossibile aggiornare i parametri ostrel dell'utente"), e);
     }
 }
 
@@ -292,12 +297,11 @@ bool TTabXForm::SetM(const QString &key, const QString &text)
 bool TTabXForm::ConnettiDatabase1(const QString &key)
 {
     const platform::DirFile parts = platform::splitDirFile(GetV(key));
-    if (!context::ApriOCreaDatabase(m_database1, parts.dir, parts.file, m_archivioInUso)) {
-        if (!m_archivioInUso)
-            platform::error(QStringLiteral("Errore apertura archivio"));
-        return false;
-    }
-    return true;
+    const context::EsitoApertura esito = context::ApriOCreaDatabase(m_database1, parts.dir, parts.file, *m_avvisi);
+    m_archivioInUso = esito.inUso;
+    if (!esito && !esito.inUso)
+        m_avvisi->tell(platform::Error, QStringLiteral("Errore apertura archivio"));
+    return esito.aperto;
 }
 
 bool TTabXForm::ScritturaHandleDiApertura(qint64 windowId, qint64 windowHandle)

@@ -7,11 +7,16 @@
 // table through which an entry passes values to the work context.
 //
 // Statements on the user database throw db::Error when it could not be
-// opened or lacks the host's tables; the entries catch it.
+// opened or lacks the host's tables; the entries catch it. What the user must
+// know on the way (the user database that cannot be opened, a parameter that
+// could not be written) is told through the feedback the owner gives, which
+// must outlive the store.
 
 #include "db/Attachment.h"
+#include "db/Error.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
+#include "platform/RunFeedback.h"
 
 #include <QDate>
 #include <QString>
@@ -40,7 +45,7 @@ struct MemTabXRow
 class TTabXForm
 {
 public:
-    TTabXForm();
+    explicit TTabXForm(platform::RunFeedback &avvisi);
     ~TTabXForm();
     TTabXForm(const TTabXForm &) = delete;
     TTabXForm &operator=(const TTabXForm &) = delete;
@@ -65,7 +70,7 @@ public:
     // Opens the archive whose path GetV(key) gives on IBDatabase1.
     bool ConnettiDatabase1(const QString &key);
     // Whether the last ConnettiDatabase1 failed because another program
-    // holds the archive (the user has been told, in one box).
+    // holds the archive (the user has been told, in one message).
     bool archivioInUso() const { return m_archivioInUso; }
     bool ScritturaHandleDiApertura(qint64 windowId, qint64 windowHandle);
 
@@ -80,10 +85,13 @@ public:
     QString Ditta;
 
 private:
-    bool m_archivioInUso = false;
     void restartUserTransaction();
+    // `testo` with the server's reason on the next line.
+    void erroreInterno(const QString &testo, const db::Error &e);
     db::Statement &query(const QStringList &lines);
 
+    platform::RunFeedback *m_avvisi;
+    bool m_archivioInUso = false;
     db::Attachment m_databaseUser;
     std::unique_ptr<db::Transaction> m_transazioneUser;
     db::Attachment m_database1;

@@ -99,6 +99,12 @@ Answer MessageBoxFeedback::ask(MessageKind kind, const QString &text, Buttons bu
     return messages().show(kind, kind == Plain ? applicationTitle() : QString(), text, buttons);
 }
 
+RunFeedback &boxFeedback()
+{
+    static MessageBoxFeedback box;
+    return box;
+}
+
 // ---- test recorder ---------------------------------------------------------------
 
 void RecordingFeedback::line(const QString &text)

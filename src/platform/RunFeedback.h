@@ -122,6 +122,11 @@ public:
     Answer ask(MessageKind kind, const QString &text, Buttons buttons) override;
 };
 
+// The one box feedback of the windows: for what a window's handler lends its
+// channel to (the parameter store, an opener). It keeps nothing between
+// calls, so one serves every window.
+RunFeedback &boxFeedback();
+
 // The test recorder: remembers everything and answers the questions from a
 // queue (Yes when it is empty, fitted to the buttons).
 class RecordingFeedback : public RunFeedback

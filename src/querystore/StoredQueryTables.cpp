@@ -260,7 +260,8 @@ ApriDatabase setApriDatabase(ApriDatabase opener)
     return std::exchange(openerOverride(), std::move(opener));
 }
 
-int NuovoCodiceTraDatabase(db::Attachment &att, db::Transaction &tra, const QString &percorso)
+int NuovoCodiceTraDatabase(db::Attachment &att, db::Transaction &tra, const QString &percorso,
+                           platform::RunFeedback &avvisi)
 {
     const int m1 = MassimoCodice(att, tra);
     int m2 = 0;
@@ -270,7 +271,7 @@ int NuovoCodiceTraDatabase(db::Attachment &att, db::Transaction &tra, const QStr
         aperto = openerOverride()(altro, percorso);
     } else {
         const int cut = qMax(percorso.lastIndexOf(QLatin1Char('\\')), percorso.lastIndexOf(QLatin1Char('/')));
-        aperto = context::ApriOCreaDatabase(altro, percorso.left(cut + 1), percorso.mid(cut + 1));
+        aperto = context::ApriOCreaDatabase(altro, percorso.left(cut + 1), percorso.mid(cut + 1), avvisi).aperto;
     }
     if (aperto && altro.isConnected()) {
         try {

@@ -71,8 +71,9 @@ int NuovoCodicePosizione(db::Attachment &att, db::Transaction &tra);
 // Across databases: the greater of MAX(CODICE) in the work database and in
 // the database `percorso` (opened through ApriOCreaDatabase, 0 when it
 // cannot be opened or read), plus 1. `percorso` is a full file name; the
-// folder is split at '\' or '/'.
-int NuovoCodiceTraDatabase(db::Attachment &att, db::Transaction &tra, const QString &percorso);
+// folder is split at '\' or '/'. What the opening tells goes to `avvisi`.
+int NuovoCodiceTraDatabase(db::Attachment &att, db::Transaction &tra, const QString &percorso,
+                           platform::RunFeedback &avvisi);
 // The MAX(CODICE) read (0 for an empty table or a failed read).
 int MassimoCodice(db::Attachment &att, db::Transaction &tra);
 // How the other database is opened; replaceable by tests (no dati.ini,

@@ -56,7 +56,7 @@ std::unique_ptr<AltroArchivio> archivioDelPercorso(const QString &percorso, plat
         return nullptr;
     }
     auto altro = std::make_unique<AltroArchivio>();
-    if (!altro->apri(percorso))
+    if (!altro->apri(percorso, avvisi))
         return nullptr;
     return altro;
 }

@@ -224,10 +224,10 @@ void LettoreDefinizione::rigaQuery(const QString &riga)
         // Another query of the file naming an archive of its own: it must
         // open, or its copy and its number would be made without it.
         AltroArchivio prova;
-        if (!sembraArchivio(percorso) || !prova.apri(percorso))
+        if (!sembraArchivio(percorso) || !prova.apri(percorso, m_avvisi))
             throw ErroreDefinizione(messaggioArchivioNonDatabase(percorso));
     }
-    r.Codice = archivioEsiste(percorso) ? NuovoCodiceTraDatabase(m_lavoro, m_traLavoro, percorso)
+    r.Codice = archivioEsiste(percorso) ? NuovoCodiceTraDatabase(m_lavoro, m_traLavoro, percorso, m_avvisi)
                                         : NuovoCodicePosizione(m_lavoro, m_traLavoro);
     if (!ControlloSalvataggio(r, m_avvisi)) {
         m_annullata = true;

@@ -155,7 +155,7 @@ bool sembraArchivio(const QString &percorso)
     return f.getChar(&tipo) && tipo == 1;
 }
 
-bool apriArchivio(db::Attachment &connessione, const QString &percorso)
+bool apriArchivio(db::Attachment &connessione, const QString &percorso, platform::RunFeedback &avvisi)
 {
     // The seam of the stored-query tables: put it back at once, only reading it.
     ApriDatabase sostituto = setApriDatabase({});
@@ -164,15 +164,15 @@ bool apriArchivio(db::Attachment &connessione, const QString &percorso)
         if (sostituto)
             return sostituto(connessione, percorso);
         const platform::DirFile parti = platform::splitDirFile(percorso);
-        return context::ApriOCreaDatabase(connessione, parti.dir, parti.file);
+        return context::ApriOCreaDatabase(connessione, parti.dir, parti.file, avvisi).aperto;
     } catch (const db::Error &) {
         return false;
     }
 }
 
-bool AltroArchivio::apri(const QString &percorso)
+bool AltroArchivio::apri(const QString &percorso, platform::RunFeedback &avvisi)
 {
-    if (!apriArchivio(connessione, percorso) || !connessione.isConnected())
+    if (!apriArchivio(connessione, percorso, avvisi) || !connessione.isConnected())
         return false;
     transazione = std::make_unique<db::Transaction>(connessione);
     return true;
@@ -227,7 +227,7 @@ void copiaSuArchivioDellaRiga(const RigaStoQuer &riga, platform::RunFeedback &av
     if (!archivioEsiste(percorso))
         return;
     AltroArchivio altro;
-    if (!altro.apri(percorso))
+    if (!altro.apri(percorso, avvisi))
         return;
     try {
         copiaStoQuer(*altro.transazione, riga);
@@ -274,9 +274,10 @@ bool PostStoQuer(db::Transaction &tra, RigaStoQuer &riga, platform::RunFeedback 
     return true;
 }
 
-int rinumeraTraDatabase(db::Attachment &att, db::Transaction &tra, int codice, const QString &percorso)
+int rinumeraTraDatabase(db::Attachment &att, db::Transaction &tra, int codice, const QString &percorso,
+                        platform::RunFeedback &avvisi)
 {
-    const int nuovo = NuovoCodiceTraDatabase(att, tra, percorso);
+    const int nuovo = NuovoCodiceTraDatabase(att, tra, percorso, avvisi);
     if (nuovo == codice)
         return codice;
     std::optional<RigaStoQuer> riga = leggiStoQuer(tra, codice);
@@ -419,7 +420,7 @@ EsitoOperazione nellArchivio(const QString &percorso, platform::RunFeedback &avv
         return EsitoOperazione::ArchivioNonTrovato;
     }
     AltroArchivio altro;
-    if (!altro.apri(percorso))
+    if (!altro.apri(percorso, avvisi))
         return EsitoOperazione::ArchivioNonAperto;
     lavoro(altro);
     altro.transazione->commit();
@@ -443,7 +444,7 @@ EsitoOperazione DuplicaQuery(db::Attachment &att, db::Transaction &tra, int codi
     tra.commitRetaining();
     const QString percorso = riga.percorso();
     if (archivioEsiste(percorso))
-        riga.Codice = rinumeraTraDatabase(att, tra, riga.Codice, percorso);
+        riga.Codice = rinumeraTraDatabase(att, tra, riga.Codice, percorso, avvisi);
     if (nuovo)
         *nuovo = riga.Codice;
 
@@ -543,7 +544,7 @@ void ritiraQueryGenerica(db::Attachment &att, int codice, const QString &archivi
             t.commit();
         } else {
             AltroArchivio altro;
-            if (!altro.apri(archivio))
+            if (!altro.apri(archivio, avvisi))
                 throw db::Error(QStringLiteral("l'archivio \"") + archivio + QStringLiteral("\" non si apre"));
             db::Transaction t = transazioneBreve(altro.connessione);
             eliminaRigheChiave(t, chiave);
@@ -568,7 +569,7 @@ int MemorizzaQueryGenerica(db::Attachment &att, db::Transaction &tra, RigaStoQue
     // does), so that two users storing at the same moment get two numbers;
     // when they collide, the second is refused before anything is written.
     if (altroArchivio) {
-        riga.Codice = NuovoCodiceTraDatabase(att, tra, percorso);
+        riga.Codice = NuovoCodiceTraDatabase(att, tra, percorso, avvisi);
         prenotaCodice(att, riga.Codice);
     } else {
         riga.Codice = NuovoCodiceInserimento(att);

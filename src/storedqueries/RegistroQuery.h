@@ -73,7 +73,7 @@ bool archivioEsiste(const QString &percorso);
 bool sembraArchivio(const QString &percorso);
 // Opens another archive as every window of the library does (the opener
 // replaceable through setApriDatabase of StoredQueryTables.h).
-bool apriArchivio(db::Attachment &connessione, const QString &percorso);
+bool apriArchivio(db::Attachment &connessione, const QString &percorso, platform::RunFeedback &avvisi);
 
 // Another archive on a connection of its own, opened by apriArchivio, with a
 // transaction on it; both closed when this goes (what was not committed is
@@ -84,7 +84,7 @@ struct AltroArchivio
     std::unique_ptr<db::Transaction> transazione;
 
     // False when the archive does not open (the opener has told the user).
-    bool apri(const QString &percorso);
+    bool apri(const QString &percorso, platform::RunFeedback &avvisi);
     ~AltroArchivio();
 };
 

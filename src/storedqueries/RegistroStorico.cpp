@@ -222,7 +222,7 @@ std::optional<int> RegistroStorico::spostaSuArchivio(RigaStoQuer riga, int vecch
 {
     libera();
     try {
-        riga.Codice = NuovoCodiceTraDatabase(m_att, *m_tra, percorso);
+        riga.Codice = NuovoCodiceTraDatabase(m_att, *m_tra, percorso, m_avvisi);
         scriviStoQuer(*m_tra, riga, vecchio);
         m_tra->commitRetaining();
     } catch (const db::Error &e) {

@@ -88,7 +88,8 @@ TEST_P(NamesTried, followDatiIni)
     });
 
     db::Attachment connection;
-    const bool result = context::ApriOCreaDatabase(connection, expand(c.directory, dir), QStringLiteral("archivio.fdb"));
+    const bool result = context::ApriOCreaDatabase(connection, expand(c.directory, dir), QStringLiteral("archivio.fdb"),
+                                                   platform::boxFeedback()).aperto;
     context::setConnectionAttempts(nullptr);
     context::setServerDiskPrompt({});
 
@@ -138,7 +139,8 @@ TEST(ChiediServerEDisco, windowsDriveLetterReplacesTheFirstCharacter)
     RecordingAttempts attempts;
     context::setConnectionAttempts(&attempts);
     db::Attachment c;
-    context::ConnettiOCrea(c, QStringLiteral("C:\\DATI\\archivio.fdb"), QStringLiteral("SRV"), QStringLiteral("E"));
+    context::ConnettiOCrea(c, QStringLiteral("C:\\DATI\\archivio.fdb"), QStringLiteral("SRV"), QStringLiteral("E"),
+                           platform::boxFeedback());
     context::setConnectionAttempts(nullptr);
     EXPECT_EQ(attempts.tried.first(), QStringLiteral("connect SRV:E:\\DATI\\archivio.fdb"));
 }
@@ -146,14 +148,15 @@ TEST(ChiediServerEDisco, windowsDriveLetterReplacesTheFirstCharacter)
 TEST(ConvertiPercorsoRete, shareNamedByAWord)
 {
     platform::ScopedServices services;
-    const auto withKey = context::ConvertiPercorsoRete(QStringLiteral("\\\\SRV\\DATI\\"), QStringLiteral("E:\\ARCHIVI\\"));
+    const auto withKey = context::ConvertiPercorsoRete(QStringLiteral("\\\\SRV\\DATI\\"), QStringLiteral("E:\\ARCHIVI\\"),
+                                                       platform::boxFeedback());
     EXPECT_EQ(withKey.name, QStringLiteral("SRV:E:\\ARCHIVI\\"));
     EXPECT_TRUE(withKey.byWord);
     EXPECT_FALSE(withKey.errorShown);
-    const auto without = context::ConvertiPercorsoRete(QStringLiteral("\\\\SRV\\DATI\\"), QString());
+    const auto without = context::ConvertiPercorsoRete(QStringLiteral("\\\\SRV\\DATI\\"), QString(), platform::boxFeedback());
     EXPECT_TRUE(without.errorShown);
     EXPECT_EQ(services.messages().texts(), QStringList{QString::fromUtf8(kShareWarning)});
-    const auto slashes = context::ConvertiPercorsoRete(QStringLiteral("//SRV/C/DATI/"), QString());
+    const auto slashes = context::ConvertiPercorsoRete(QStringLiteral("//SRV/C/DATI/"), QString(), platform::boxFeedback());
     EXPECT_EQ(slashes.name, QStringLiteral("SRV:C:/DATI/"));
 }
 
@@ -163,7 +166,7 @@ TEST(ApriOCreaDatabase, shareByWordWithoutKeyTriesNothing)
     RecordingAttempts attempts;
     context::setConnectionAttempts(&attempts);
     db::Attachment c;
-    EXPECT_FALSE(context::ApriOCreaDatabase(c, QStringLiteral("\\\\SRV\\DATI\\"), QString()));
+    EXPECT_FALSE(context::ApriOCreaDatabase(c, QStringLiteral("\\\\SRV\\DATI\\"), QString(), platform::boxFeedback()));
     context::setConnectionAttempts(nullptr);
     EXPECT_TRUE(attempts.tried.isEmpty());
     EXPECT_EQ(services.messages().texts(), QStringList{QString::fromUtf8(kShareWarning)});
@@ -174,13 +177,13 @@ TEST(ApriOCreaDatabase, createsAnEmptyDatabaseWhenNoneExists)
     platform::ScopedServices services;
     test::TempDir tmp;
     db::Attachment c;
-    ASSERT_TRUE(context::ApriOCreaDatabase(c, tmp.path() + QLatin1Char('/'), QStringLiteral("nuovo.fdb")));
+    ASSERT_TRUE(context::ApriOCreaDatabase(c, tmp.path() + QLatin1Char('/'), QStringLiteral("nuovo.fdb"), platform::boxFeedback()));
     EXPECT_TRUE(c.isConnected());
     EXPECT_EQ(services.messages().texts(), QStringList{QStringLiteral("Effettuata creazione data base")});
     c.disconnect();
     // The second time it is opened, not created again.
     services.messages().clear();
-    ASSERT_TRUE(context::ApriOCreaDatabase(c, tmp.path() + QLatin1Char('/'), QStringLiteral("nuovo.fdb")));
+    ASSERT_TRUE(context::ApriOCreaDatabase(c, tmp.path() + QLatin1Char('/'), QStringLiteral("nuovo.fdb"), platform::boxFeedback()));
     EXPECT_TRUE(services.messages().texts().isEmpty());
     c.dropDatabase();
 }

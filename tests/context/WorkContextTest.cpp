@@ -56,7 +56,7 @@ TEST_F(WorkContext, fromSettingsWithProjectFile)
     ini.writeString(QStringLiteral("D01"), QStringLiteral("Directory bin"), QStringLiteral("C:\\WINDOWS"));
     ini.writeString(QStringLiteral("D01"), QStringLiteral("Archivio"), QStringLiteral("C:\\DATI\\a.fdb"));
 
-    auto context = context::TTabForm::fromSettings(start);
+    auto context = context::TTabForm::fromSettings(start, platform::boxFeedback());
     EXPECT_EQ(context->DirectoryDitta, start); // default "C:\WINDOWS\" means the start directory
     EXPECT_EQ(context->NomeProgetto, QStringLiteral("D01"));
     EXPECT_EQ(context->DirectoryLavoro, QStringLiteral("L:\\LAVORO\\"));
@@ -68,7 +68,7 @@ TEST_F(WorkContext, fromSettingsWithProjectFile)
 TEST_F(WorkContext, missingProjectFileLeavesDirectoriesUnread)
 {
     platform::IniFile(m_ini).writeString(QStringLiteral("DITTA"), QStringLiteral("Directory ditta"), m_start.path());
-    auto context = context::TTabForm::fromSettings(QStringLiteral("/nessuna/"));
+    auto context = context::TTabForm::fromSettings(QStringLiteral("/nessuna/"), platform::boxFeedback());
     EXPECT_EQ(context->NomeProgetto, QStringLiteral("Ditta.cfg mancante o errato"));
     EXPECT_TRUE(context->DirectoryLavoro.isEmpty());
     EXPECT_EQ(m_services.messages().texts(),
@@ -89,7 +89,7 @@ TEST_F(WorkContext, archiveThatCannotBeOpenedIsReported)
 {
     context::TTabForm context(QStringLiteral("/"));
     context.SettaArchivio(m_start.path() + QStringLiteral("/manca/archivio.fdb"));
-    context.ConnettiDatabase();
+    context.ConnettiDatabase(platform::boxFeedback());
     EXPECT_FALSE(context.isConnected());
     EXPECT_EQ(m_services.messages().texts(),
               (QStringList{QStringLiteral("Non trovato dati.ini"), QStringLiteral("Apertura / creazione del database non riuscita!"),

@@ -56,7 +56,7 @@ protected:
     {
         host = preparaHost(dirA);
         platform::setHostDir(host);
-        context = entry::CreaContestoLavoro(1);
+        context = entry::CreaContestoLavoro(1, platform::boxFeedback());
         ASSERT_TRUE(context && context->isConnected());
         dati = host + "lavoro/listino.csv";
         test::scriviFile(dati, righeListino(10000));

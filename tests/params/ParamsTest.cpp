@@ -53,7 +53,7 @@ protected:
 
 TEST_F(ParamStore, firstRunCreatesUserDatabaseWithTabscript)
 {
-    params::TTabXForm store;
+    params::TTabXForm store(platform::boxFeedback());
     EXPECT_TRUE(QFileInfo::exists(m_host.file(QStringLiteral("user/user.fdb"))));
     EXPECT_TRUE(store.userDatabaseOpen());
     EXPECT_EQ(m_services.messages().texts(), QStringList{QStringLiteral("Effettuata creazione data base")});
@@ -71,7 +71,7 @@ TEST_F(ParamStore, userFolderThatCannotBeMadeIsReported)
     QFile blocker(m_host.file(QStringLiteral("user")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    params::TTabXForm store;
+    params::TTabXForm store(platform::boxFeedback());
     EXPECT_FALSE(store.userDatabaseOpen());
     EXPECT_EQ(m_services.messages().texts().last(), QStringLiteral("Errore inizializzazione database utenti"));
     EXPECT_THROW(store.SetUserPerNum(1), db::Error);
@@ -79,7 +79,7 @@ TEST_F(ParamStore, userFolderThatCannotBeMadeIsReported)
 
 TEST_F(ParamStore, userNameCompanyAndParameters)
 {
-    params::TTabXForm store;
+    params::TTabXForm store(platform::boxFeedback());
     makeHostTables(store);
     store.SetUserPerNum(12);
     EXPECT_EQ(store.GetNomeUser(), QStringLiteral("Anna Neri"));
@@ -102,7 +102,7 @@ TEST_F(ParamStore, userNameCompanyAndParameters)
 
 TEST_F(ParamStore, progressiveNumberFollowsTheUsersHighest)
 {
-    params::TTabXForm store;
+    params::TTabXForm store(platform::boxFeedback());
     makeHostTables(store);
     store.SetUserPerNum(13);
     store.ScriviParametroOstrel(store.Ditta, QStringLiteral("P"), QStringLiteral("v"));
@@ -120,7 +120,7 @@ TEST_F(ParamStore, progressiveNumberFollowsTheUsersHighest)
 
 TEST_F(ParamStore, unknownUserHasEmptyNameAndCompany)
 {
-    params::TTabXForm store;
+    params::TTabXForm store(platform::boxFeedback());
     makeHostTables(store);
     store.SetUserPerNum(99);
     EXPECT_TRUE(store.GetNomeUser().isEmpty());
@@ -130,7 +130,7 @@ TEST_F(ParamStore, unknownUserHasEmptyNameAndCompany)
 
 TEST_F(ParamStore, handleLogWritesTheRowAndIgnoresAMissingOne)
 {
-    params::TTabXForm store;
+    params::TTabXForm store(platform::boxFeedback());
     makeHostTables(store);
     EXPECT_TRUE(store.ScritturaHandleDiApertura(5, 123456));
     EXPECT_TRUE(store.ScritturaHandleDiApertura(77, 1));
@@ -141,7 +141,7 @@ TEST_F(ParamStore, handleLogWritesTheRowAndIgnoresAMissingOne)
 
 TEST_F(ParamStore, memTabX)
 {
-    params::TTabXForm store;
+    params::TTabXForm store(platform::boxFeedback());
     store.Inserisci(QStringLiteral("QMT"), QStringLiteral("Archivio"), QString(), QStringLiteral("C:\\DATI\\archivio.fdb"),
                     QString(), QString(), QString(), QString(), QStringLiteral("12"));
     EXPECT_EQ(store.GetV(QStringLiteral("Archivio")), QStringLiteral("C:\\DATI\\archivio.fdb"));

@@ -38,7 +38,7 @@ protected:
     {
         FinestraAvanzate::SetUp();
         // The user's parameter store exists already, as on a host.
-        params::TTabXForm store;
+        params::TTabXForm store(platform::boxFeedback());
         m_services.messages().clear();
         // The stored query: customers of Rome, code, name and city shown.
         salvaRighe({{1, "CODICE", 1, ""}, {2, "RAGIONESOCIALE", 1, ""}, {3, "CITTA", 1, "ROMA"},

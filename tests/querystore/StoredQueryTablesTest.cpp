@@ -230,9 +230,9 @@ TEST_F(Tabelle, numberAcrossDatabasesTakesTheGreaterMaximum)
             return false;
         }
     });
-    EXPECT_EQ(NuovoCodiceTraDatabase(att(), tra(), altroPercorso), 41);
+    EXPECT_EQ(NuovoCodiceTraDatabase(att(), tra(), altroPercorso, platform::boxFeedback()), 41);
     // A database that cannot be opened counts as 0.
-    EXPECT_EQ(NuovoCodiceTraDatabase(att(), tra(), m_dir.file(QStringLiteral("manca.fdb"))), 13);
+    EXPECT_EQ(NuovoCodiceTraDatabase(att(), tra(), m_dir.file(QStringLiteral("manca.fdb")), platform::boxFeedback()), 13);
     setApriDatabase(precedente);
     EXPECT_EQ(aperti.size(), 2);
 }

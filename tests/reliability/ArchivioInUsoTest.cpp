@@ -62,7 +62,7 @@ TEST(ArchivioInUso, theOpenerSaysSoAndTriesNothingElse)
 
     platform::ScopedServices services;
     db::Attachment c;
-    EXPECT_FALSE(context::ApriOCreaDatabase(c, dir.path() + QLatin1Char('/'), QStringLiteral("archivio.fdb")));
+    EXPECT_FALSE(context::ApriOCreaDatabase(c, dir.path() + QLatin1Char('/'), QStringLiteral("archivio.fdb"), platform::boxFeedback()));
     EXPECT_FALSE(c.isConnected());
     const QStringList testi = services.messages().texts();
     ASSERT_EQ(testi.size(), 1) << testi.join(QStringLiteral("\n|")).toStdString();

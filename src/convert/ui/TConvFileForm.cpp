@@ -102,7 +102,7 @@ TConvFileForm::TConvFileForm(context::TTabForm *context, int userNumber, QWidget
         // open. The conversion itself does not need it: a user database
         // that cannot be read must not keep the window from opening.
         try {
-            m_store = std::make_unique<params::TTabXForm>();
+            m_store = std::make_unique<params::TTabXForm>(static_cast<platform::RunFeedback &>(*this));
             m_store->SetUserPerNum(userNumber);
             const QString archivio = m_store->CaricaParametro(QStringLiteral("Archivio"));
             m_store->Inserisci(QStringLiteral("OSL"), QStringLiteral("Archivio"), QString(), archivio,

@@ -137,7 +137,7 @@ TImportCSVForm::TImportCSVForm(context::TTabForm *context, int userNumber, QWidg
     if (m_userNumber != 0) {
         // Other tools read the user's archive from here during this call.
         try {
-            m_parametriUtente = std::make_unique<params::TTabXForm>();
+            m_parametriUtente = std::make_unique<params::TTabXForm>(m_avvisi);
             m_parametriUtente->SetUserPerNum(m_userNumber);
             const QString archivio = m_parametriUtente->CaricaParametro(QStringLiteral("Archivio"));
             m_parametriUtente->Inserisci(QStringLiteral("OSL"), QStringLiteral("Archivio"), QString(), archivio, QString(),

@@ -7,6 +7,7 @@
 // borrows and never releases.
 
 #include "import/ImportScript.h"
+#include "platform/RunFeedback.h"
 
 #include <QDialog>
 
@@ -77,6 +78,8 @@ private:
 
     context::TTabForm *m_context;
     int m_userNumber;
+    // Before the store it serves: the store tells the user through it.
+    platform::MessageBoxFeedback m_avvisi;
     std::unique_ptr<params::TTabXForm> m_parametriUtente;
     TParametriScript m_parametri;
     QList<TCampo> m_colonne;

@@ -82,7 +82,7 @@ TAggSincroDBFastForm::TAggSincroDBFastForm(context::TTabForm *context, int userN
     : StoredRowsForm(context, QStringLiteral("STOAGGSINCRODBFAST"),
                      QStringLiteral("SELECT\n  *\nFROM\n  STOAGGSINCRODBFAST\nORDER BY\n  CODICE"), parent)
     , m_user(userNumber)
-    , m_opener(aperturaLibreria())
+    , m_opener(aperturaLibreria(platform::boxFeedback()))
 {
     setWindowTitle(QStringLiteral("Sincro database - Ditta: ") + context->NomeProgetto);
     GridSto = Grid;

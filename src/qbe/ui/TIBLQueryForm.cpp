@@ -205,7 +205,7 @@ void TIBLQueryForm::apriStoreParametri()
     if (m_utente == 0)
         return;
     try {
-        auto store = std::make_unique<params::TTabXForm>();
+        auto store = std::make_unique<params::TTabXForm>(m_avvisi);
         if (!store->userDatabaseOpen())
             return;
         store->SetUserPerNum(m_utente);

@@ -255,7 +255,7 @@ void TIBQGenForm::ButtonTabellaClick()
         return;
     } else {
         AltroArchivio altro;
-        if (!altro.apri(percorso))
+        if (!altro.apri(percorso, m_avvisi))
             return;
         scelta = sceltaTabella()(altro.connessione, *altro.transazione, this);
     }
@@ -374,7 +374,7 @@ void TIBQGenForm::ApriQuery(const QString &tabella, const QString &percorso, con
             return;
         }
         altro = std::make_unique<AltroArchivio>();
-        if (!altro->apri(percorso))
+        if (!altro->apri(percorso, m_avvisi))
             return;
         att = &altro->connessione;
         tra = altro->transazione.get();
