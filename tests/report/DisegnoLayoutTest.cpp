@@ -9,6 +9,8 @@
 #include "output/report/LayoutLst.h"
 #include "output/report/StampaReport.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -299,6 +301,88 @@ TEST(DisegnoLayout, aGridLayoutIsEditedAndReadBackWithItsHeaderLines)
     }
     EXPECT_EQ(letto->elenco, m->elenco);
 }
+
+// The designer's file for the layouts the system writes, read as they are
+// or once edited: every part the reader takes and the writer gives back,
+// byte for byte.
+struct FileModelloCase
+{
+    const char *nome;
+    QByteArray (*scrivi)();
+};
+
+class FileDelDisegno : public ::testing::TestWithParam<FileModelloCase> {};
+
+TEST_P(FileDelDisegno, writesTheExpectedFileByteForByte)
+{
+    const QByteArray scritto = GetParam().scrivi();
+    QFile f(QStringLiteral(VARDOF_REPORT_ATTESI "/") + QLatin1String(GetParam().nome));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << GetParam().nome;
+    const QByteArray previsto = f.readAll();
+    if (scritto != previsto) { // kept for a look with a diff tool
+        QFile g(QStringLiteral("%1.scritto").arg(QLatin1String(GetParam().nome)));
+        if (g.open(QIODevice::WriteOnly))
+            g.write(scritto);
+    }
+    ASSERT_FALSE(previsto.isEmpty());
+    const QList<QByteArray> a = scritto.split('\n'), b = previsto.split('\n');
+    for (int i = 0; i < std::min(a.size(), b.size()); ++i)
+        ASSERT_EQ(a[i].toStdString(), b[i].toStdString()) << "riga " << i + 1;
+    EXPECT_EQ(scritto, previsto);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FileDelDisegno, ::testing::Values(
+    // Memos whole, a bold font; then a title with both quotes, a column
+    // hidden, the notes hidden and the page turned.
+    FileModelloCase{"disegno_avanzato.lst", [] {
+        OpzioniLayoutAvanzato o;
+        o.campi = o.colonneGriglia = {CampoLayout{QStringLiteral("NOME"), TipoCampo::Testo, 0, 20, 0},
+                                      CampoLayout{QStringLiteral("IMPORTO"), TipoCampo::Decimale, 2, 10, 11},
+                                      CampoLayout{QStringLiteral("NOTE"), TipoCampo::Memo, 0, 10, 0}};
+        o.memoEstesi = true;
+        o.font = FontStampa{QStringLiteral("Tahoma"), 9, 0, 0, 128, true, false, false, false};
+        auto m = LeggiLayout(CreaFileLSTAvanzato(o));
+        EXPECT_TRUE(m);
+        DisegnoLayout d(m.value_or(ModelloReport{}));
+        d.setTitolo(0, QStringLiteral("Rag. \"sociale\" d'uso"));
+        d.setVisibile(1, false);
+        d.testi()[size_t(indiceTesto(d.modello(), QStringLiteral("Note")))].visibile = false;
+        d.setOrizzontale(true);
+        return ScriviLayoutModello(d.modello());
+    }},
+    // The grid layout as written: header lines in their own font, the page
+    // number hidden, texts cut.
+    FileModelloCase{"disegno_griglia.lst", [] {
+        OpzioniLayoutGriglia o;
+        o.intestazione1 = QStringLiteral("Clienti attivi");
+        o.intestazione2 = QStringLiteral("Città di mare");
+        o.allineamentoIntestazione = 1;
+        o.troncaTesti = true;
+        o.dimensioneFont = 9;
+        auto m = LeggiLayout(CreaLayoutGriglia({{QStringLiteral("CODICE"), QStringLiteral("Codice"), 76},
+                                                {QStringLiteral("RAGSOC"), QStringLiteral("Ragione sociale"), 378}},
+                                               o));
+        EXPECT_TRUE(m);
+        return ScriviLayoutModello(m.value_or(ModelloReport{}));
+    }},
+    // The simple layout: one column, a header line at its first title.
+    FileModelloCase{"disegno_semplice.lst", [] {
+        FontStampa f;
+        f.nome = QStringLiteral("Courier New");
+        f.punti = 10;
+        auto m = LeggiLayout(CreaFileLSTStandard(f));
+        EXPECT_TRUE(m);
+        DisegnoLayout d(m.value_or(ModelloReport{}));
+        d.setTitolo(0, QStringLiteral("Righe"));
+        return ScriviLayoutModello(d.modello());
+    }}),
+    [](const auto &info) {
+        std::string s = info.param.nome;
+        for (char &c : s)
+            if (!isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return s;
+    });
 
 struct RifiutoCase
 {

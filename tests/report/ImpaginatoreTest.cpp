@@ -397,7 +397,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, LayoutRotti, ::testing::Values(
     LayoutRottoCase{"larghezza_rotta", "[Object]\r\n ObjectID=6\r\n Rect=(1,2,300,400)\r\n [Columns]\r\n  {\r\n  ,Width=x1,Text=\xA8NOME\xA8\r\n  }\r\n",
                     "colonna dell'elenco non leggibile"},
     LayoutRottoCase{"tabella_senza_righe", "[Object]\r\n ObjectID=6\r\n Position/Left=1\r\n Position/Top=1\r\n Position/Width=1\r\n Position/Height=1\r\n",
-                    "colonna della tabella non leggibile"}),
+                    "colonna della tabella non leggibile"},
+    LayoutRottoCase{"pagina_a_zero", "[Layout]\r\n xSize=0\r\n ySize=296900\r\n", "dimensioni della pagina non leggibili"},
+    LayoutRottoCase{"tabella_senza_posizione", "[Object]\r\n ObjectID=6\r\n Position/Left=1\r\n Position/Top=1\r\n",
+                    "posizione della tabella non leggibile"},
+    LayoutRottoCase{"testo_senza_rettangolo", "[Object]\r\n ObjectID=1\r\n Rect=(1,2,x,4)\r\n",
+                    "posizione di un testo non leggibile"},
+    LayoutRottoCase{"testo_senza_posizione", "[Object]\r\n ObjectID=1\r\n Position/Left=1\r\n",
+                    "posizione di un testo non leggibile"}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 TEST(StampaSemplice, startsAReportPageForEachTextPage)

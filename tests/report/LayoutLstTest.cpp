@@ -131,6 +131,44 @@ INSTANTIATE_TEST_SUITE_P(Cases, LayoutInteri, ::testing::Values(
         return CreaLayoutGriglia({{QStringLiteral("CODICE"), QStringLiteral("Codice"), 76},
                                   {QStringLiteral("RAGSOC"), QStringLiteral("Ragione sociale"), 378}},
                                  o);
+    }},
+    // Landscape, texts cut, the headings centred, no page number; the third
+    // column does not fit and stays out.
+    FileCase{"griglia_orizzontale_troncata.lst", [] {
+        OpzioniLayoutGriglia o;
+        o.intestazione1 = QStringLiteral("Fatture d'aprile: più di 1.000 €");
+        o.intestazione2 = QString();
+        o.allineamentoIntestazione = 1;
+        o.orizzontale = true;
+        o.dimensioneFont = 7;
+        o.troncaTesti = true;
+        return CreaLayoutGriglia({{QStringLiteral("NUMERO"), QStringLiteral("N°"), 76},
+                                  {QStringLiteral("CITTA"), QStringLiteral("Città"), 300},
+                                  {QStringLiteral("NOTE"), QStringLiteral("Note"), 900}},
+                                 o);
+    }},
+    // The one-record view: its own fields, no totals line, memos whole.
+    FileCase{"avanzato_un_record.lst", [] {
+        OpzioniLayoutAvanzato o;
+        o.campi = {campo("CODICE", TipoCampo::InteroPiccolo, 4), campo("DESCRIZIONE", TipoCampo::Testo, 120),
+                   campo("PREZZO", TipoCampo::Decimale, 12, 1, 3), campo("SCONTO", TipoCampo::Virgola, 8),
+                   campo("ATTIVO", TipoCampo::Booleano, 1), campo("FOTO", TipoCampo::Blob, 10)};
+        o.colonneGriglia = {campo("CODICE", TipoCampo::InteroPiccolo, 4), campo("DESCRIZIONE", TipoCampo::Testo, 120)};
+        o.unRecord = true;
+        o.memoEstesi = true;
+        o.programma = QStringLiteral("MAGAZZINO.EXE");
+        return CreaFileLSTAvanzato(o);
+    }},
+    // Wider than the page even at their narrowest: the totals and the
+    // headers stop where the details do.
+    FileCase{"avanzato_fuori_pagina.lst", [] {
+        OpzioniLayoutAvanzato o;
+        for (const char *nome : {"GENNAIO", "FEBBRAIO", "MARZO", "APRILE", "MAGGIO", "GIUGNO"})
+            o.campi.push_back(campo(nome, TipoCampo::Decimale, 18, 11, 2));
+        o.campi.push_back(campo("NOTE", TipoCampo::Memo, 40));
+        o.colonneGriglia = o.campi;
+        o.font = FontStampa{QStringLiteral("Verdana"), 9, 0, 0, 255, false, false, true, true};
+        return CreaFileLSTAvanzato(o);
     }}),
     [](const auto &info) {
         std::string s = info.param.nome;

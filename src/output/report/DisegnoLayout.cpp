@@ -357,17 +357,28 @@ QString rect(const QRect &r)
 
 } // namespace
 
-QByteArray ScriviLayoutModello(const ModelloReport &m, QString *errore)
+namespace {
+
+// What the steps of the writer share: the lines written so far and the
+// first expression the file could not hold on one line.
+struct ScritturaModello
 {
-    const QChar q(0xA8);
     QStringList r;
     QString cattivo;
+
     // Every expression stands on one line of the file between the quotes.
-    auto espressione = [&](const QString &e) {
+    QString espressione(const QString &e)
+    {
+        const QChar q(0xA8);
         if (e.contains(QLatin1Char('\r')) || e.contains(QLatin1Char('\n')) || e.contains(q))
             cattivo = e;
         return q + e + q;
-    };
+    }
+};
+
+// The description, the page and the one layer.
+void intestazioneModello(QStringList &r, const ModelloReport &m)
+{
     const int orientamento = m.orizzontale ? 2 : 1;
     r << QStringLiteral("[List description]") << QStringLiteral("[Description]") << QStringLiteral(" Text=Report")
       << QStringLiteral(" FileVersion=3") << QStringLiteral(" Units=SCM-Units") << QStringLiteral(" TextQuote.Start=168")
@@ -382,58 +393,74 @@ QByteArray ScriviLayoutModello(const ModelloReport &m, QString *errore)
     r << QStringLiteral(" Decimals=2");
     r << QStringLiteral("[UserSection]") << QStringLiteral("[Layer]") << QStringLiteral(" Name=Base")
       << QStringLiteral(" Condition=") << QStringLiteral(" Visible=TRUE") << QStringLiteral(" LayerID=0");
+}
 
-    r << QStringLiteral("[Object]") << QStringLiteral(" ObjectID=6") << QStringLiteral(" ObjectName=Elenco")
-      << QStringLiteral(" Rect=") + rect(m.elenco) << QStringLiteral(" LayerID=0")
-      << QStringLiteral(" Font=") + testoFont(m.font);
-    auto riga = [&](const char *nome, const RigaModello &def) {
-        r << QStringLiteral(" [%1]").arg(QLatin1String(nome)) << QStringLiteral("  {");
-        for (const ColonnaModello &c : def.colonne) {
-            QString l = QStringLiteral(",Width=%1,Align=%2").arg(c.larghezza).arg(c.allinea);
-            if (c.adatta)
-                l += QStringLiteral(",Fit=1");
-            if (!c.visibile)
-                l += QStringLiteral(",Visible=FALSE");
-            l += QStringLiteral(",Separator=TRUE,SepWidth=0,Expression=TRUE,");
-            if (c.font)
-                l += QStringLiteral(" Font=") + testoFont(*c.font) + QLatin1Char(',');
-            l += QStringLiteral("Space=(1000,500,1000,500),bRTF=FALSE,Text=") + espressione(c.espressione);
-            r << QStringLiteral("  ") + l;
-        }
-        r << QStringLiteral("  LFont=default") << QStringLiteral("  LCondition=") + def.condizione
-          << QStringLiteral("  IgnoreEmpty=1") << QStringLiteral("  }");
-    };
-    riga("Columns", m.dettaglio);
-    if (m.conRigaTotali)
-        riga("Columns1", m.totali);
-    if (!m.testata.colonne.empty())
-        riga("HeaderColumns", m.testata);
-
-    for (const TestoModello &t : m.testi) {
-        r << QStringLiteral("[Object]") << QStringLiteral(" ObjectID=1") << QStringLiteral(" ObjectName=Testo")
-          << QStringLiteral(" Rect=") + rect(t.rect) << QStringLiteral(" Condition=") + QString(t.visibile ? QString() : QStringLiteral("False"))
-          << QStringLiteral(" LayerID=0") << QStringLiteral(" [Lines]") << QStringLiteral("  {");
-        for (const QString &e : t.righe)
-            r << QStringLiteral("  ,Align=%1,Fit=%2, Font=%3,OptimSpaces=TRUE,Text=")
-                         .arg(t.allinea)
-                         .arg(t.adatta ? 1 : 0)
-                         .arg(testoFont(t.font))
-                     + espressione(e);
-        r << QStringLiteral("  }");
+// A block of columns of the list: one line per column, hidden ones too.
+void righeModello(ScritturaModello &s, const char *nome, const RigaModello &def)
+{
+    s.r << QStringLiteral(" [%1]").arg(QLatin1String(nome)) << QStringLiteral("  {");
+    for (const ColonnaModello &c : def.colonne) {
+        QString l = QStringLiteral(",Width=%1,Align=%2").arg(c.larghezza).arg(c.allinea);
+        if (c.adatta)
+            l += QStringLiteral(",Fit=1");
+        if (!c.visibile)
+            l += QStringLiteral(",Visible=FALSE");
+        l += QStringLiteral(",Separator=TRUE,SepWidth=0,Expression=TRUE,");
+        if (c.font)
+            l += QStringLiteral(" Font=") + testoFont(*c.font) + QLatin1Char(',');
+        l += QStringLiteral("Space=(1000,500,1000,500),bRTF=FALSE,Text=") + s.espressione(c.espressione);
+        s.r << QStringLiteral("  ") + l;
     }
-    r << QStringLiteral("[UserVariables]");
+    s.r << QStringLiteral("  LFont=default") << QStringLiteral("  LCondition=") + def.condizione
+        << QStringLiteral("  IgnoreEmpty=1") << QStringLiteral("  }");
+}
 
-    if (!cattivo.isEmpty()) {
+// The list object: details, totals when the layout has them, the header
+// line when it has one.
+void elencoModello(ScritturaModello &s, const ModelloReport &m)
+{
+    s.r << QStringLiteral("[Object]") << QStringLiteral(" ObjectID=6") << QStringLiteral(" ObjectName=Elenco")
+        << QStringLiteral(" Rect=") + rect(m.elenco) << QStringLiteral(" LayerID=0")
+        << QStringLiteral(" Font=") + testoFont(m.font);
+    righeModello(s, "Columns", m.dettaglio);
+    if (m.conRigaTotali)
+        righeModello(s, "Columns1", m.totali);
+    if (!m.testata.colonne.empty())
+        righeModello(s, "HeaderColumns", m.testata);
+}
+
+void testiModello(ScritturaModello &s, const ModelloReport &m)
+{
+    for (const TestoModello &t : m.testi) {
+        s.r << QStringLiteral("[Object]") << QStringLiteral(" ObjectID=1") << QStringLiteral(" ObjectName=Testo")
+            << QStringLiteral(" Rect=") + rect(t.rect)
+            << QStringLiteral(" Condition=") + QString(t.visibile ? QString() : QStringLiteral("False"))
+            << QStringLiteral(" LayerID=0") << QStringLiteral(" [Lines]") << QStringLiteral("  {");
+        for (const QString &e : t.righe)
+            s.r << QStringLiteral("  ,Align=%1,Fit=%2, Font=%3,OptimSpaces=TRUE,Text=")
+                           .arg(t.allinea)
+                           .arg(t.adatta ? 1 : 0)
+                           .arg(testoFont(t.font))
+                       + s.espressione(e);
+        s.r << QStringLiteral("  }");
+    }
+}
+
+// The lines as the file's bytes; empty, with the reason, when a text would
+// not be written as it is.
+QByteArray codificaModello(const ScritturaModello &s, QString *errore)
+{
+    if (!s.cattivo.isEmpty()) {
         if (errore)
-            *errore = QStringLiteral("il testo \"%1\" va scritto su una sola riga").arg(cattivo);
+            *errore = QStringLiteral("il testo \"%1\" va scritto su una sola riga").arg(s.cattivo);
         return {};
     }
-    const QString testo = r.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+    const QString testo = s.r.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
     bool perso = false;
     QByteArray out = core::toCp1252(testo, &perso);
     if (perso) {
         // Name the first text that would change.
-        for (const QString &l : r)
+        for (const QString &l : s.r)
             if (!core::isCp1252(l)) {
                 if (errore)
                     *errore = QStringLiteral("un carattere non previsto dalla codifica del file in: ") + l.trimmed();
@@ -442,6 +469,18 @@ QByteArray ScriviLayoutModello(const ModelloReport &m, QString *errore)
         return {};
     }
     return out;
+}
+
+} // namespace
+
+QByteArray ScriviLayoutModello(const ModelloReport &m, QString *errore)
+{
+    ScritturaModello s;
+    intestazioneModello(s.r, m);
+    elencoModello(s, m);
+    testiModello(s, m);
+    s.r << QStringLiteral("[UserVariables]");
+    return codificaModello(s, errore);
 }
 
 } // namespace vardof::output::report

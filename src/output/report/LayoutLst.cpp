@@ -1,12 +1,11 @@
 #include "output/report/LayoutLst.h"
+#include "output/report/RigheLayout.h"
 
-#include "core/Cp1252.h"
-
-#include <QStringList>
 #include "db/Column.h"
 
+#include <QStringList>
+
 #include <algorithm>
-#include <cmath>
 #include <functional>
 
 namespace vardof::output::report {
@@ -15,33 +14,7 @@ namespace {
 
 const QString Q = QString(QChar(0xA8)); // text quote, code 168 in Windows-1252
 
-class Righe
-{
-public:
-    void operator()(const QString &riga)
-    {
-        core::appendCp1252(riga, m_out);
-        m_out.append("\r\n");
-    }
-    // A line at a nesting depth: one TAB per four levels, then blanks.
-    void aProfondita(int d, const QString &riga)
-    {
-        (*this)(QString(d / 4, QLatin1Char('\t')) + QString(d % 4, QLatin1Char(' ')) + riga);
-    }
-    // "[nome]" at d, "{" and "}" and the contents at d + 1.
-    void blocco(int d, const QString &nome, const std::function<void(int)> &contenuto)
-    {
-        aProfondita(d, QLatin1Char('[') + nome + QLatin1Char(']'));
-        aProfondita(d + 1, QStringLiteral("{"));
-        if (contenuto)
-            contenuto(d + 1);
-        aProfondita(d + 1, QStringLiteral("}"));
-    }
-    QByteArray testo() const { return m_out; }
-
-private:
-    QByteArray m_out;
-};
+using Righe = detail::RigheLayout;
 
 QString n(int v)
 {
@@ -299,32 +272,44 @@ QStringList colonneFuoriPagina(const std::vector<CampoLayout> &campi, bool orizz
     return fuori;
 }
 
-QByteArray CreaFileLSTAvanzato(const OpzioniLayoutAvanzato &dati)
-{
-    OpzioniLayoutAvanzato o = dati;
-    o.campi = adattaAllaPagina(o.campi, o.orizzontale);
-    o.colonneGriglia = adattaAllaPagina(o.colonneGriglia, o.orizzontale);
-    Righe r;
-    const int utile = larghezzaUtile(o.orizzontale);
-    const bool conTotali = !o.unRecord && [&] {
-        for (const CampoLayout &c : o.colonneGriglia)
-            if (c.codice % 100000 / 10 % 10 == 1)
-                return true;
-        return false;
-    }();
+namespace {
 
+// What the steps of the advanced layout share: the options with their
+// columns already fitted to the page, the list object's width and the lines
+// written so far.
+struct ScritturaAvanzata
+{
+    OpzioniLayoutAvanzato o;
+    int utile = 0;
+    bool conTotali = false; // some grid column is totalled (never in the one-record view)
+    QStringList frames;     // one per grid column, in every block of columns
+    Righe r;
+};
+
+bool totalizzato(const CampoLayout &c)
+{
+    return c.codice % 100000 / 10 % 10 == 1;
+}
+
+void descrizioneAvanzata(Righe &r, const QString &programma)
+{
     r(QStringLiteral("[List description]"));
     r(QStringLiteral("[Description]"));
     for (const QString &s : {QStringLiteral("Text=Report"), QStringLiteral("FileVersion=3"),
                              QStringLiteral("Units=SCM-Units"), QStringLiteral("TextQuote.Start=168"),
                              QStringLiteral("TextQuote.End=168"), QStringLiteral("Created=08/09/1999, 08:59:15"),
-                             QStringLiteral("CreatedByApp=") + o.programma + QStringLiteral(" [1.00]"),
+                             QStringLiteral("CreatedByApp=") + programma + QStringLiteral(" [1.00]"),
                              QStringLiteral("CreatedByDLL=CMBTL6.DLL [6.042]"),
                              QStringLiteral("LastModified=09/09/1999, 10:37:37"),
-                             QStringLiteral("LastModifiedByApp=") + o.programma + QStringLiteral(" []"),
+                             QStringLiteral("LastModifiedByApp=") + programma + QStringLiteral(" []"),
                              QStringLiteral("LastModifiedByDLL=CMBTL6.DLL [6.042]")})
         r(QLatin1Char(' ') + s);
-    if (o.orizzontale)
+}
+
+// The page, the 50 sum variables and the layers.
+void paginaAvanzata(Righe &r, bool orizzontale)
+{
+    if (orizzontale)
         sezioneLayout(r, 296300, 210000, 2);
     else
         sezioneLayout(r, 210000, 296300, 1);
@@ -333,7 +318,11 @@ QByteArray CreaFileLSTAvanzato(const OpzioniLayoutAvanzato &dati)
     for (int i = 1; i <= 50; ++i)
         r(QStringLiteral(" Sum%1=@Sum%2;F;").arg(i).arg(i, 2, 10, QLatin1Char('0')));
     livelli(r);
+}
 
+// The keys of the list object; its blocks of columns follow.
+void oggettoElenco(Righe &r, const OpzioniLayoutAvanzato &o)
+{
     r(QStringLiteral("[Object]"));
     for (const QString &s :
          {QStringLiteral("ObjectID=6"), QStringLiteral("ObjectName=Elenco"), QStringLiteral("Identifier="),
@@ -349,74 +338,118 @@ QByteArray CreaFileLSTAvanzato(const OpzioniLayoutAvanzato &dati)
     r(QStringLiteral(" [ColumnsX]"));
     blocchiRiga(r, {QStringLiteral("bStripes=FALSE"), QStringLiteral("StripesRaster=2"),
                     QStringLiteral("StripesRasterColor=(255,255,0)"), QStringLiteral("bWrapAllowed=FALSE")});
+}
 
-    // Each block keeps the fields whose running width stays inside the object.
-    auto colonne = [&](const std::vector<CampoLayout> &campi, const std::function<QString(const CampoLayout &)> &riga) {
-        QStringList out;
-        int somma = 0;
-        for (const CampoLayout &c : campi) {
-            somma += larghezzaColonnaAvanzata(c);
-            if (somma >= utile)
-                break;
-            out << riga(c);
-        }
-        return out;
-    };
-    auto allinea = [](const CampoLayout &c) {
-        return numerico(c.tipo) ? QStringLiteral(",Align=2") : QString();
-    };
-    QStringList frames;
-    for (int i = 0; i < int(o.colonneGriglia.size()); ++i)
-        frames << frame(i);
+// Each block keeps the fields whose running width stays inside the object.
+QStringList colonneDentro(const ScritturaAvanzata &s, const std::vector<CampoLayout> &campi,
+                          const std::function<QString(const CampoLayout &)> &riga)
+{
+    QStringList out;
+    int somma = 0;
+    for (const CampoLayout &c : campi) {
+        somma += larghezzaColonnaAvanzata(c);
+        if (somma >= s.utile)
+            break;
+        out << riga(c);
+    }
+    return out;
+}
 
-    r(QStringLiteral(" [Columns]"));
-    QStringList dettaglio = colonne(o.campi, [&](const CampoLayout &c) {
-        const bool memo = o.memoEstesi && (c.tipo == TipoCampo::Memo || c.tipo == TipoCampo::Blob);
+QString allinea(const CampoLayout &c)
+{
+    return numerico(c.tipo) ? QStringLiteral(",Align=2") : QString();
+}
+
+// "[Columns]": the detail line, one column per field of the data set.
+void righeDettaglio(ScritturaAvanzata &s)
+{
+    s.r(QStringLiteral(" [Columns]"));
+    QStringList dettaglio = colonneDentro(s, s.o.campi, [&](const CampoLayout &c) {
+        const bool memo = s.o.memoEstesi && (c.tipo == TipoCampo::Memo || c.tipo == TipoCampo::Blob);
         return QStringLiteral(",Width=") + n(larghezzaColonnaAvanzata(c)) + allinea(c)
                + (memo ? QStringLiteral(",Separator=TRUE,Fit=1,SepWidth=0,Expression=TRUE")
                        : QStringLiteral(",Separator=TRUE,SepWidth=0,Expression=TRUE"))
                + QLatin1String(kSpazio) + Q + FormattazioneCampoReportLSTAvanzato(c, QStringLiteral("DETTAGLI")) + Q;
     });
-    dettaglio << frames << QStringLiteral("LFont=default") << QStringLiteral("LCondition=TipoRiga='DETTAGLI'")
+    dettaglio << s.frames << QStringLiteral("LFont=default") << QStringLiteral("LCondition=TipoRiga='DETTAGLI'")
               << QStringLiteral("IgnoreEmpty=1");
-    blocchiRiga(r, dettaglio);
+    blocchiRiga(s.r, dettaglio);
+}
 
-    if (!o.unRecord) {
-        r(QStringLiteral(" [Columns1]"));
-        QStringList totali = colonne(o.colonneGriglia, [&](const CampoLayout &c) {
-            const bool totale = conTotali && numerico(c.tipo) && c.codice % 100000 / 10 % 10 == 1;
-            return QStringLiteral(",Width=") + n(larghezzaColonnaAvanzata(c)) + allinea(c)
-                   + QStringLiteral(",Separator=TRUE,SepWidth=0,Expression=TRUE,") + fontTotali(o.font)
-                   + QLatin1String(kSpazio) + Q
-                   + (totale ? FormattazioneCampoReportLSTAvanzato(c, QStringLiteral("TOTALI")) : QStringLiteral("\" \""))
-                   + Q;
-        });
-        totali << frames << QStringLiteral("LFont=default") << QStringLiteral("LCondition=TipoRiga='TOTALI'")
-               << QStringLiteral("IgnoreEmpty=1");
-        blocchiRiga(r, totali);
-    }
+// "[Columns1]": the totals line, in bold; a blank text under the columns
+// without a total.
+void righeTotali(ScritturaAvanzata &s)
+{
+    s.r(QStringLiteral(" [Columns1]"));
+    QStringList totali = colonneDentro(s, s.o.colonneGriglia, [&](const CampoLayout &c) {
+        const bool totale = s.conTotali && numerico(c.tipo) && totalizzato(c);
+        return QStringLiteral(",Width=") + n(larghezzaColonnaAvanzata(c)) + allinea(c)
+               + QStringLiteral(",Separator=TRUE,SepWidth=0,Expression=TRUE,") + fontTotali(s.o.font)
+               + QLatin1String(kSpazio) + Q
+               + (totale ? FormattazioneCampoReportLSTAvanzato(c, QStringLiteral("TOTALI")) : QStringLiteral("\" \""))
+               + Q;
+    });
+    totali << s.frames << QStringLiteral("LFont=default") << QStringLiteral("LCondition=TipoRiga='TOTALI'")
+           << QStringLiteral("IgnoreEmpty=1");
+    blocchiRiga(s.r, totali);
+}
 
-    r(QStringLiteral(" [HeaderColumns]"));
-    QStringList testate = colonne(o.colonneGriglia, [&](const CampoLayout &c) {
+// "[HeaderColumns]": each grid column's name, quoted.
+void righeTestata(ScritturaAvanzata &s)
+{
+    s.r(QStringLiteral(" [HeaderColumns]"));
+    QStringList testate = colonneDentro(s, s.o.colonneGriglia, [&](const CampoLayout &c) {
         return QStringLiteral(",Width=") + n(larghezzaColonnaAvanzata(c))
                + QStringLiteral(",Separator=TRUE,SepWidth=0,Expression=TRUE") + QLatin1String(kSpazio) + Q
                + QLatin1Char('"') + c.nome + QLatin1Char('"') + Q;
     });
-    testate << frames << QStringLiteral("LFont=default") << QStringLiteral("LCondition=")
+    testate << s.frames << QStringLiteral("LFont=default") << QStringLiteral("LCondition=")
             << QStringLiteral("IgnoreEmpty=1");
-    blocchiRiga(r, testate);
+    blocchiRiga(s.r, testate);
+}
+
+void gruppoColonne(Righe &r)
+{
     r(QStringLiteral(" [GroupColumnsX]"));
     blocchiRiga(r, {QStringLiteral("DataLineMustFollow=TRUE")});
+}
 
-    if (o.numeraPagine)
+// The page number (with numbering only), the title and the notes.
+void testiAvanzati(Righe &r, bool orizzontale, bool numeraPagine)
+{
+    if (numeraPagine)
         oggettoTesto(r,
-                     o.orizzontale ? QStringLiteral("(242500,196700,269400,204100)")
-                                   : QStringLiteral("(161600,276700,188500,284100)"),
+                     orizzontale ? QStringLiteral("(242500,196700,269400,204100)")
+                                 : QStringLiteral("(161600,276700,188500,284100)"),
                      QStringLiteral("\"Pagina n%1 \"+str$(Page(),2,0)").arg(QChar(0xB0)));
     oggettoTesto(r, QStringLiteral("(12200,7900,194400,13400)"), QStringLiteral("Titolo"));
     oggettoTesto(r, QStringLiteral("(12200,17000,194400,25400)"), QStringLiteral("Note"));
-    variabiliUtente(r);
-    return r.testo();
+}
+
+} // namespace
+
+QByteArray CreaFileLSTAvanzato(const OpzioniLayoutAvanzato &dati)
+{
+    ScritturaAvanzata s;
+    s.o = dati;
+    s.o.campi = adattaAllaPagina(s.o.campi, s.o.orizzontale);
+    s.o.colonneGriglia = adattaAllaPagina(s.o.colonneGriglia, s.o.orizzontale);
+    s.utile = larghezzaUtile(s.o.orizzontale);
+    s.conTotali = !s.o.unRecord && std::any_of(s.o.colonneGriglia.begin(), s.o.colonneGriglia.end(), totalizzato);
+    for (int i = 0; i < int(s.o.colonneGriglia.size()); ++i)
+        s.frames << frame(i);
+
+    descrizioneAvanzata(s.r, s.o.programma);
+    paginaAvanzata(s.r, s.o.orizzontale);
+    oggettoElenco(s.r, s.o);
+    righeDettaglio(s);
+    if (!s.o.unRecord)
+        righeTotali(s);
+    righeTestata(s);
+    gruppoColonne(s.r);
+    testiAvanzati(s.r, s.o.orizzontale, s.o.numeraPagine);
+    variabiliUtente(s.r);
+    return s.r.testo();
 }
 
 QByteArray CreaFileLSTStandard(const FontStampa &font, const QString &programma, const QString &computer)
@@ -459,292 +492,8 @@ QByteArray CreaFileLSTStandard(const FontStampa &font, const QString &programma,
                         + QStringLiteral("Descrizione") + Q,
                     frame(0), frame(1), frame(2), frame(3), QStringLiteral("LFont=default"),
                     QStringLiteral("LCondition="), QStringLiteral("IgnoreEmpty=1")});
-    r(QStringLiteral(" [GroupColumnsX]"));
-    blocchiRiga(r, {QStringLiteral("DataLineMustFollow=TRUE")});
+    gruppoColonne(r);
     variabiliUtente(r);
-    return r.testo();
-}
-
-// ---- grid layout ---------------------------------------------------------
-
-int millimetriStampa(int pixel)
-{
-    return int(std::nearbyint(pixel / 3.7795)); // default rounding mode: halves to even
-}
-
-std::vector<int> larghezzeStampate(const std::vector<ColonnaGriglia> &colonne, const OpzioniLayoutGriglia &o)
-{
-    const int utile = o.orizzontale ? 282 : 195;
-    std::vector<int> mm;
-    int s = 0;
-    for (const ColonnaGriglia &c : colonne) {
-        const int w = millimetriStampa(c.larghezzaPixel);
-        if (s + w <= utile) {
-            mm.push_back(w);
-            s += w;
-            continue;
-        }
-        if (o.forzaUltimaColonna)
-            mm.push_back(w);
-        break;
-    }
-    if (o.forzaUltimaColonna && !mm.empty()) {
-        int prima = 0;
-        for (size_t i = 0; i + 1 < mm.size(); ++i)
-            prima += mm[i];
-        mm.back() = utile - prima;
-    }
-    return mm;
-}
-
-namespace {
-
-struct Geometria
-{
-    int x, y, orientamento, allineaTitoli;
-    int tabella[4], titolo[4], pagina[4];
-    int linkTabella, linkTitolo, linkPagina;
-};
-
-const Geometria kVerticale{210000, 296900, 1, 1, {7300, 21200, 195000, 257600}, {7400, 7700, 194900, 10400},
-                           {125300, 282500, 76500, 6000}, -27934, -13081, -29119};
-const Geometria kOrizzontale{296900, 210000, 2, 0, {7300, 21200, 282600, 173200}, {7400, 7700, 282500, 10400},
-                             {213300, 197500, 76500, 6000}, -17025, -21085, -19101};
-
-void lati(Righe &r, int d)
-{
-    struct L { const char *nome; int spazio; };
-    for (const L &l : {L{"Left", 1000}, L{"Top", 500}, L{"Right", 1000}, L{"Bottom", 500}})
-        r.blocco(d, QLatin1String(l.nome), [&](int e) {
-            r.aProfondita(e, QStringLiteral("Spacing=") + n(l.spazio));
-            r.aProfondita(e, QStringLiteral("Line=True"));
-            r.blocco(e, QStringLiteral("Line"), [&](int f) {
-                r.aProfondita(f, QStringLiteral("Color=RGB(0,0,0)"));
-                r.aProfondita(f, QStringLiteral("LineType=0"));
-            });
-            r.aProfondita(e, QStringLiteral("LineWidth=0"));
-        });
-}
-
-void righeOggettoTesto(Righe &r, int linkId, int linkTest, bool condizione, const int pos[4])
-{
-    r(QStringLiteral("[Object]"));
-    const QStringList righe{QStringLiteral("ObjectID=1"), QStringLiteral("ObjectName=Text"),
-                            QStringLiteral("Locked=FALSE"), QStringLiteral("LinkID=") + n(linkId),
-                            QStringLiteral("LinkToID=0"), QStringLiteral("LinkMode=32"),
-                            QStringLiteral("LinkTest=") + n(linkTest), QStringLiteral("LayerID=0"),
-                            QStringLiteral("GroupID=0"), QStringLiteral("Identifier="),
-                            condizione ? QStringLiteral("Condition=True") : QStringLiteral("Condition=False"),
-                            QStringLiteral("UserLocked=False"), QStringLiteral("WrapBefore=False"),
-                            QStringLiteral("Position/Left=") + n(pos[0]), QStringLiteral("Position/Top=") + n(pos[1]),
-                            QStringLiteral("Position/Width=") + n(pos[2]),
-                            QStringLiteral("Position/Height=") + n(pos[3]), QStringLiteral("Direction=0"),
-                            QStringLiteral("bFill=False"), QStringLiteral("BkColor=RGB(0,0,0)"),
-                            QStringLiteral("Frame/Layout=0"), QStringLiteral("Frame/Left/Line=False"),
-                            QStringLiteral("Frame/Top/Line=False"), QStringLiteral("Frame/Right/Line=False"),
-                            QStringLiteral("Frame/Bottom/Line=False"), QStringLiteral("bPageWrap=False"),
-                            QStringLiteral("bBottomAligned=False")};
-    for (const QString &s : righe)
-        r.aProfondita(1, s);
-}
-
-void rigaTesto(Righe &r, int d, int allinea, int acapo, int paragrafo, const QString &testo)
-{
-    r.blocco(d, QStringLiteral("Line"), [&](int e) {
-        r.blocco(e, QStringLiteral("Font"), [&](int f) {
-            for (const char *s : {"Default=True", "FaceName=\"Arial\"", "GdiCharSet=0", "Size=12", "Width=0",
-                                  "Bold=False", "Italic=False", "Underline=False", "Strikeout=False",
-                                  "Color=RGB(0,0,0)", "PitchAndFamily=0", "OutPrecision=4"})
-                r.aProfondita(f, QLatin1String(s));
-        });
-        r.aProfondita(e, QStringLiteral("Align=") + n(allinea));
-        r.aProfondita(e, QStringLiteral("Adjusted=False"));
-        r.aProfondita(e, QStringLiteral("Uneraseable=False"));
-        r.aProfondita(e, QStringLiteral("LineWrap=") + n(acapo));
-        r.aProfondita(e, QStringLiteral("PageWrapAllowed=True"));
-        r.aProfondita(e, QStringLiteral("SpaceOptimization=True"));
-        r.aProfondita(e, QStringLiteral("Spacing.Paragraph=") + n(paragrafo));
-        r.aProfondita(e, QStringLiteral("Spacing.Line=0"));
-        r.aProfondita(e, QStringLiteral("OutputFormatter="));
-        r.aProfondita(e, QStringLiteral("Text=") + testo);
-        r.aProfondita(e, QStringLiteral("Tab=0"));
-        r.aProfondita(e, QStringLiteral("TabAlign=0"));
-    });
-}
-
-} // namespace
-
-QByteArray CreaLayoutGriglia(const std::vector<ColonnaGriglia> &colonne, const OpzioniLayoutGriglia &o)
-{
-    const Geometria &g = o.orizzontale ? kOrizzontale : kVerticale;
-    const std::vector<int> mm = larghezzeStampate(colonne, o);
-    const int nCol = int(mm.size());
-    Righe r;
-    r(QStringLiteral("[List description]"));
-    r(QStringLiteral("[Description]"));
-    for (const char *s : {"Text=? (default)", "FileVersion=6", "Units=SCM-Units", "Metric=0", "TextQuote.Start=1",
-                          "TextQuote.End=1", "RepresentationCode.CondStart=171", "RepresentationCode.CondSep=166",
-                          "RepresentationCode.CondEnd=187", "RepresentationCode.Tab=247",
-                          "RepresentationCode.Ret=182", "RepresentationCode.PhantomSpace=2",
-                          "RepresentationCode.LockNextChar=3", "RepresentationCode.ExprSep=164", "LCID=16"})
-        r.aProfondita(1, QLatin1String(s));
-    r(QStringLiteral("[Layout]"));
-    const QString X = n(g.x), Y = n(g.y), O = n(g.orientamento);
-    QStringList lay{QStringLiteral("P1.Template="), QStringLiteral("P2.Template="), QStringLiteral("xOffset=0"),
-                    QStringLiteral("yOffset=0"), QStringLiteral("xSize=") + X, QStringLiteral("ySize=") + Y};
-    for (const QString &p : {QStringLiteral("P1."), QStringLiteral("P2.")})
-        lay << p + QStringLiteral("xOffset=0") << p + QStringLiteral("yOffset=0") << p + QStringLiteral("xSize=") + X
-            << p + QStringLiteral("ySize=") + Y;
-    for (const QString &p : {QStringLiteral("P1."), QStringLiteral("P2.")})
-        lay << p + QStringLiteral("nPaperFormat=9") << p + QStringLiteral("xPaperSize=") + X
-            << p + QStringLiteral("yPaperSize=") + Y << p + QStringLiteral("ForcePaperFormat=TRUE");
-    lay << QStringLiteral("xGrid=1000") << QStringLiteral("yGrid=1000") << QStringLiteral("GridShow=FALSE")
-        << QStringLiteral("GridSnap=FALSE") << QStringLiteral("PhysicalPage=TRUE")
-        << QStringLiteral("P1.PhysicalPage=TRUE") << QStringLiteral("P2.PhysicalPage=TRUE")
-        << QStringLiteral("Orientation=") + O << QStringLiteral("P1.Orientation=") + O
-        << QStringLiteral("P2.Orientation=") + O << QStringLiteral("EnhancedExpressions=TRUE")
-        << QStringLiteral("EnhancedOldExpressions=FALSE") << QStringLiteral("Decimals=2")
-        << QStringLiteral("DefFont={(0,0,0),12,-16,0,0,0,400,0,0,0,0,4,0,5,0,Arial}")
-        << QStringLiteral("HelpLines.Horizontal=") << QStringLiteral("HelpLines.Vertical=")
-        << QStringLiteral("PDF.MaxOutlineDepth=2") << QStringLiteral("DefaultSize.Objecttype1=(0,0,76500,6000)")
-        << QStringLiteral("DefaultSize.Objecttype6=(0,0,%1,%2)").arg(g.tabella[2]).arg(g.tabella[3])
-        << QStringLiteral("ObjectCount=3");
-    for (const QString &s : lay)
-        r.aProfondita(1, s);
-    r(QStringLiteral("[UserSection]"));
-    r(QStringLiteral("[SumVariables]"));
-    r(QStringLiteral("[Layer]"));
-    for (const char *s : {"Name=Base", "Condition=", "WorkspaceColor=(0,0,0)", "Visible=TRUE", "LayerID=0"})
-        r.aProfondita(1, QLatin1String(s));
-
-    // The table object.
-    r(QStringLiteral("[Object]"));
-    const QStringList tab{QStringLiteral("ObjectID=6"), QStringLiteral("ObjectName=Table"),
-                          QStringLiteral("Locked=FALSE"), QStringLiteral("LinkID=3"), QStringLiteral("LinkToID=0"),
-                          QStringLiteral("LinkMode=32"), QStringLiteral("LinkTest=") + n(g.linkTabella),
-                          QStringLiteral("LayerID=0"), QStringLiteral("GroupID=0"), QStringLiteral("Identifier="),
-                          QStringLiteral("Condition=True"), QStringLiteral("UserLocked=False"),
-                          QStringLiteral("WrapBefore=False"), QStringLiteral("Position/Left=7300"),
-                          QStringLiteral("Position/Top=21200"), QStringLiteral("Position/Width=") + n(g.tabella[2]),
-                          QStringLiteral("Position/Height=") + n(g.tabella[3]), QStringLiteral("Direction=0"),
-                          QStringLiteral("bFooterOnBottom=False"), QStringLiteral("bFillBottom=False"),
-                          QStringLiteral("DefaultFont={(0,0,0),10,-13,0,0,0,400,0,0,0,0,3,2,1,34,Arial}"),
-                          QStringLiteral("FgColor=RGB(0,0,0)"), QStringLiteral("bFill=False"),
-                          QStringLiteral("BkColor=RGB(255,255,255)")};
-    for (const QString &s : tab)
-        r.aProfondita(1, s);
-
-    auto gruppoRighe = [&](int d, bool titoli) {
-        r.blocco(d, QStringLiteral("Options"), {});
-        r.blocco(d, QStringLiteral("Lines"), [&](int e) {
-            r.blocco(e, QStringLiteral("Line"), [&](int f) {
-                r.aProfondita(f, QStringLiteral("LineID=0"));
-                r.blocco(f, QStringLiteral("Columns"), [&](int h) {
-                    r.aProfondita(h, QStringLiteral("Columns=") + n(nCol));
-                    for (int k = 0; k < nCol; ++k) {
-                        const ColonnaGriglia &c = colonne[size_t(k)];
-                        const bool ultimaForzata = o.forzaUltimaColonna && k == nCol - 1;
-                        r.blocco(h, QStringLiteral("Column"), [&](int i) {
-                            r.aProfondita(i, QStringLiteral("Width=") + n(mm[size_t(k)] * 1000));
-                            for (const char *s : {"Height=10000", "bIsotropic=True", "PlainTextFormat=True"})
-                                r.aProfondita(i, QLatin1String(s));
-                            r.aProfondita(i, QStringLiteral("Align=") + n(titoli ? g.allineaTitoli : 0));
-                            r.aProfondita(i, QStringLiteral("AlignDecPosition=-10000"));
-                            r.aProfondita(i, QStringLiteral("VAlign=0"));
-                            r.aProfondita(i, QStringLiteral("Adjusted=False"));
-                            r.aProfondita(i, QStringLiteral("LineWrap=")
-                                                 + n(o.troncaTesti || ultimaForzata ? 0 : 1));
-                            for (const char *s : {"bFill=False", "BkColor=RGB(224,224,224)", "Raster=1",
-                                                  "FgColor=RGB(0,0,0)", "SpaceOptimization=True", "Link.URL=",
-                                                  "WithText=False"})
-                                r.aProfondita(i, QLatin1String(s));
-                            r.blocco(i, QStringLiteral("Frame"), [&](int j) {
-                                r.aProfondita(j, QStringLiteral("Default=True"));
-                                r.aProfondita(j, QStringLiteral("Layout=1"));
-                                lati(r, j);
-                            });
-                            r.blocco(i, QStringLiteral("Font"), [&](int j) {
-                                for (const char *s : {"Default=False", "FaceName=\"Arial\"", "GdiCharSet=0"})
-                                    r.aProfondita(j, QLatin1String(s));
-                                r.aProfondita(j, QStringLiteral("Size=") + n(o.dimensioneFont));
-                                for (const char *s : {"Width=0", "Bold=False", "Italic=False", "Underline=False",
-                                                      "Strikeout=False", "Color=RGB(0,0,0)", "PitchAndFamily=34",
-                                                      "OutPrecision=3"})
-                                    r.aProfondita(j, QLatin1String(s));
-                            });
-                            r.aProfondita(i, QStringLiteral("OutputFormatter="));
-                            r.aProfondita(i, QStringLiteral("Direction=0"));
-                            r.aProfondita(i, titoli ? QStringLiteral("Text=\"") + c.nomeColonna + QLatin1Char('"')
-                                                    : QStringLiteral("Text=") + c.nomeCampo);
-                        });
-                    }
-                });
-                r.blocco(f, QStringLiteral("Options"), [&](int h) {
-                    for (int i = 0; i < 4; ++i)
-                        r.blocco(h, QStringLiteral("Frame%1").arg(i),
-                                 [&](int j) { r.aProfondita(j, QStringLiteral("SpaceOut=0")); });
-                    for (const char *s : {"LFont=default", "LCondition=", "IgnoreEmpty=TRUE",
-                                          "Description=Line Definition  1", "DisplayInDesigner=TRUE"})
-                        r.aProfondita(h, QLatin1String(s));
-                });
-            });
-        });
-    };
-
-    r.blocco(1, QStringLiteral("@Tables"), [&](int a) {
-        r.blocco(a, QStringLiteral("Tables"), [&](int b) {
-            r.blocco(b, QStringLiteral("Table"), [&](int c) {
-                r.aProfondita(c, QStringLiteral("TableID="));
-                r.aProfondita(c, QStringLiteral("RelationID="));
-                r.blocco(c, QStringLiteral("GroupHeaderLines"),
-                         [&](int d) { r.aProfondita(d, QStringLiteral("bConcatDataLines=True")); });
-                r.blocco(c, QStringLiteral("GroupFooterLines"),
-                         [&](int d) { r.aProfondita(d, QStringLiteral("bAlsoOnEmptyGroup=False")); });
-                r.blocco(c, QStringLiteral("DataLines"), [&](int d) {
-                    r.aProfondita(d, QStringLiteral("bKeepTogether=True"));
-                    r.aProfondita(d, QStringLiteral("bSuppress=False"));
-                    r.aProfondita(d, QStringLiteral("bForceSumCalculation=False"));
-                });
-                r.aProfondita(c, QStringLiteral("ZebraPattern=False"));
-                r.blocco(c, QStringLiteral("ZebraPattern"), [&](int d) {
-                    r.aProfondita(d, QStringLiteral("Color=RGB(0,0,0)"));
-                    r.aProfondita(d, QStringLiteral("Pattern=6"));
-                });
-                r.blocco(c, QStringLiteral("FooterLines"),
-                         [&](int d) { r.aProfondita(d, QStringLiteral("bKeepTogether=False")); });
-                r.aProfondita(c, QStringLiteral("PageBreakCondition=False"));
-                r.blocco(c, QStringLiteral("DefaultFrame"), [&](int d) {
-                    r.aProfondita(d, QStringLiteral("Layout=1"));
-                    lati(r, d);
-                });
-                r.blocco(c, QStringLiteral("Body"), [&](int d) { gruppoRighe(d, false); });
-                r.blocco(c, QStringLiteral("Header"), [&](int d) { gruppoRighe(d, true); });
-                r.blocco(c, QStringLiteral("Footer"), {});
-                r.blocco(c, QStringLiteral("GroupHeader"), {});
-                r.blocco(c, QStringLiteral("GroupFooter"), {});
-            });
-        });
-    });
-
-    // Title object: the two header lines.
-    righeOggettoTesto(r, 5, g.linkTitolo, true, g.titolo);
-    const int acapo = o.troncaTesti ? 0 : 1;
-    r.blocco(1, QStringLiteral("@Lines"), [&](int a) {
-        r.blocco(a, QStringLiteral("Lines"), [&](int b) {
-            rigaTesto(r, b, o.allineamentoIntestazione, acapo, 1, QLatin1Char('"') + o.intestazione1 + QLatin1Char('"'));
-            rigaTesto(r, b, o.allineamentoIntestazione, acapo, 0, QLatin1Char('"') + o.intestazione2 + QLatin1Char('"'));
-        });
-    });
-    // Page number object: always written, shown with page numbering only.
-    righeOggettoTesto(r, 16, g.linkPagina, o.numeraPagine, g.pagina);
-    r.blocco(1, QStringLiteral("@Lines"), [&](int a) {
-        r.blocco(a, QStringLiteral("Lines"), [&](int b) {
-            rigaTesto(r, b, 2, 1, 0, QStringLiteral("\"Pag. \"+Page$()+\" di \"+TotalPages$()"));
-        });
-    });
-    r(QStringLiteral("[UserVariables]"));
-    r(QStringLiteral("[Parameters]"));
-    r.blocco(1, QStringLiteral("@Parameters"), [&](int a) { r.blocco(a, QStringLiteral("Parameters"), {}); });
     return r.testo();
 }
 

@@ -312,110 +312,175 @@ bool vero(const QString &t)
     return t.isEmpty() || t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0;
 }
 
+// What the steps of the reader share: the model read so far and, once a
+// step fails, the reason.
+struct Lettura
+{
+    ModelloReport m;
+    bool conElenco = false;
+    QString errore;
+
+    bool fallisci(const QString &e)
+    {
+        errore = e;
+        return false;
+    }
+};
+
+// "[Description]": the format's version.
+void leggiDescrizione(const Nodo &n, Lettura &l)
+{
+    l.m.formato = n.chiave(QStringLiteral("FileVersion"), QStringLiteral("3")).toInt();
+}
+
+// "[Layout]": the page's size and orientation.
+bool leggiPagina(const Nodo &n, Lettura &l)
+{
+    auto x = numero(n.chiave(QStringLiteral("xSize"))), y = numero(n.chiave(QStringLiteral("ySize")));
+    if (!x || !y || *x <= 0 || *y <= 0)
+        return l.fallisci(QStringLiteral("dimensioni della pagina non leggibili"));
+    l.m.larghezzaPagina = *x;
+    l.m.altezzaPagina = *y;
+    l.m.orizzontale = n.chiave(QStringLiteral("Orientation")) == QLatin1String("2") || *x > *y;
+    return true;
+}
+
+// The list object of the older text format: a rectangle, a font and the
+// blocks of columns of each line.
+bool leggiElencoV3(const Nodo &n, Lettura &l)
+{
+    auto r = rettangolo(n.chiave(QStringLiteral("Rect")));
+    if (!r)
+        return l.fallisci(QStringLiteral("posizione dell'elenco non leggibile"));
+    l.m.elenco = *r;
+    if (auto f = leggiFont(n.chiave(QStringLiteral("Font"))))
+        l.m.font = *f;
+    if (!rigaV3(n.figlio(QStringLiteral("Columns")), l.m.dettaglio)
+        || !rigaV3(n.figlio(QStringLiteral("Columns1")), l.m.totali)
+        || !rigaV3(n.figlio(QStringLiteral("HeaderColumns")), l.m.testata))
+        return l.fallisci(QStringLiteral("colonna dell'elenco non leggibile"));
+    l.m.conRigaTotali = n.figlio(QStringLiteral("Columns1")) != nullptr;
+    return true;
+}
+
+// The table object of the nested format: a position, a default font, the
+// data ("Body") and titles ("Header") lines.
+bool leggiTabellaV6(const Nodo &n, Lettura &l)
+{
+    auto r = posizione(n);
+    if (!r)
+        return l.fallisci(QStringLiteral("posizione della tabella non leggibile"));
+    l.m.elenco = *r;
+    if (auto f = leggiFont(n.chiave(QStringLiteral("DefaultFont"))))
+        l.m.font = *f;
+    const Nodo *t = n.percorso({QStringLiteral("@Tables"), QStringLiteral("Tables"), QStringLiteral("Table")});
+    if (!t || !rigaV6(t->figlio(QStringLiteral("Body")), l.m.font, l.m.dettaglio)
+        || !rigaV6(t->figlio(QStringLiteral("Header")), l.m.font, l.m.testata))
+        return l.fallisci(QStringLiteral("colonna della tabella non leggibile"));
+    return true;
+}
+
+// One line of a text object in the older format: its expression, and the
+// alignment, wrapping and font as our designer writes them.
+void rigaTestoV3(const QString &g, TestoModello &t)
+{
+    const int i = int(g.indexOf(QLatin1String(",Text=")));
+    if (i < 0)
+        return;
+    t.righe << tolgiQuote(g.mid(i + 6));
+    for (const QString &parte : dividi(g.left(i))) {
+        const QString p = parte.trimmed();
+        const int u = int(p.indexOf(QLatin1Char('=')));
+        if (u < 0)
+            continue;
+        const QString k = p.left(u), v = p.mid(u + 1);
+        if (k == QLatin1String("Align"))
+            t.allinea = v.toInt();
+        else if (k == QLatin1String("Fit"))
+            t.adatta = v.toInt() != 0;
+        else if (k == QLatin1String("Font"))
+            if (auto f = leggiFont(v))
+                t.font = *f;
+    }
+}
+
+bool leggiTestoV3(const Nodo &n, TestoModello &t, Lettura &l)
+{
+    auto r = rettangolo(n.chiave(QStringLiteral("Rect")));
+    if (!r)
+        return l.fallisci(QStringLiteral("posizione di un testo non leggibile"));
+    t.rect = *r;
+    t.visibile = vero(n.chiave(QStringLiteral("Condition")));
+    if (const Nodo *righe = n.figlio(QStringLiteral("Lines")))
+        for (const QString &g : righe->grezze)
+            rigaTestoV3(g, t);
+    return true;
+}
+
+bool leggiTestoV6(const Nodo &n, TestoModello &t, Lettura &l)
+{
+    auto r = posizione(n);
+    if (!r)
+        return l.fallisci(QStringLiteral("posizione di un testo non leggibile"));
+    t.rect = *r;
+    t.visibile = vero(n.chiave(QStringLiteral("Condition")));
+    if (const Nodo *righe = n.percorso({QStringLiteral("@Lines"), QStringLiteral("Lines")}))
+        for (const Nodo *riga : righe->tutti(QStringLiteral("Line"))) {
+            t.righe << riga->chiave(QStringLiteral("Text"));
+            t.allinea = riga->chiave(QStringLiteral("Align")).toInt();
+            t.adatta = riga->chiave(QStringLiteral("LineWrap")) != QLatin1String("0");
+            t.font = fontV6(riga->figlio(QStringLiteral("Font")), t.font);
+        }
+    return true;
+}
+
+// "[Object]": the list (ObjectID 6) or a text (ObjectID 1), in either
+// format (the older one places objects by "Rect"); other objects are
+// not printed.
+bool leggiOggetto(const Nodo &n, Lettura &l)
+{
+    const int id = n.chiave(QStringLiteral("ObjectID")).toInt();
+    const bool v3 = n.ha(QStringLiteral("Rect"));
+    if (id == 6) {
+        l.conElenco = true;
+        return v3 ? leggiElencoV3(n, l) : leggiTabellaV6(n, l);
+    }
+    if (id == 1) {
+        TestoModello t;
+        t.font.punti = 10;
+        if (!(v3 ? leggiTestoV3(n, t, l) : leggiTestoV6(n, t, l)))
+            return false;
+        l.m.testi.push_back(t);
+    }
+    return true;
+}
+
 } // namespace
 
 std::optional<ModelloReport> LeggiLayout(const QByteArray &file, QString *errore)
 {
-    auto fallisci = [&](const QString &e) -> std::optional<ModelloReport> {
-        if (errore)
-            *errore = e;
-        return std::nullopt;
-    };
-    const std::vector<Nodo> s = sezioni(core::fromCp1252(file));
-    ModelloReport m;
-    bool conElenco = false;
-    for (const Nodo &n : s) {
-        if (n.nome == QLatin1String("Description")) {
-            m.formato = n.chiave(QStringLiteral("FileVersion"), QStringLiteral("3")).toInt();
-        } else if (n.nome == QLatin1String("Layout")) {
-            auto x = numero(n.chiave(QStringLiteral("xSize"))), y = numero(n.chiave(QStringLiteral("ySize")));
-            if (!x || !y || *x <= 0 || *y <= 0)
-                return fallisci(QStringLiteral("dimensioni della pagina non leggibili"));
-            m.larghezzaPagina = *x;
-            m.altezzaPagina = *y;
-            m.orizzontale = n.chiave(QStringLiteral("Orientation")) == QLatin1String("2") || *x > *y;
-        } else if (n.nome == QLatin1String("Object")) {
-            const int id = n.chiave(QStringLiteral("ObjectID")).toInt();
-            if (id == 6) {
-                conElenco = true;
-                if (n.ha(QStringLiteral("Rect"))) { // the older text format
-                    auto r = rettangolo(n.chiave(QStringLiteral("Rect")));
-                    if (!r)
-                        return fallisci(QStringLiteral("posizione dell'elenco non leggibile"));
-                    m.elenco = *r;
-                    if (auto f = leggiFont(n.chiave(QStringLiteral("Font"))))
-                        m.font = *f;
-                    if (!rigaV3(n.figlio(QStringLiteral("Columns")), m.dettaglio)
-                        || !rigaV3(n.figlio(QStringLiteral("Columns1")), m.totali)
-                        || !rigaV3(n.figlio(QStringLiteral("HeaderColumns")), m.testata))
-                        return fallisci(QStringLiteral("colonna dell'elenco non leggibile"));
-                    m.conRigaTotali = n.figlio(QStringLiteral("Columns1")) != nullptr;
-                } else {
-                    auto r = posizione(n);
-                    if (!r)
-                        return fallisci(QStringLiteral("posizione della tabella non leggibile"));
-                    m.elenco = *r;
-                    if (auto f = leggiFont(n.chiave(QStringLiteral("DefaultFont"))))
-                        m.font = *f;
-                    const Nodo *t = n.percorso({QStringLiteral("@Tables"), QStringLiteral("Tables"), QStringLiteral("Table")});
-                    if (!t || !rigaV6(t->figlio(QStringLiteral("Body")), m.font, m.dettaglio)
-                        || !rigaV6(t->figlio(QStringLiteral("Header")), m.font, m.testata))
-                        return fallisci(QStringLiteral("colonna della tabella non leggibile"));
-                }
-            } else if (id == 1) {
-                TestoModello t;
-                t.font.punti = 10;
-                if (n.ha(QStringLiteral("Rect"))) {
-                    auto r = rettangolo(n.chiave(QStringLiteral("Rect")));
-                    if (!r)
-                        return fallisci(QStringLiteral("posizione di un testo non leggibile"));
-                    t.rect = *r;
-                    t.visibile = vero(n.chiave(QStringLiteral("Condition")));
-                    if (const Nodo *l = n.figlio(QStringLiteral("Lines")))
-                        for (const QString &g : l->grezze) {
-                            const int i = int(g.indexOf(QLatin1String(",Text=")));
-                            if (i < 0)
-                                continue;
-                            t.righe << tolgiQuote(g.mid(i + 6));
-                            // Alignment, wrapping and font as our designer writes them.
-                            for (const QString &parte : dividi(g.left(i))) {
-                                const QString p = parte.trimmed();
-                                const int u = int(p.indexOf(QLatin1Char('=')));
-                                if (u < 0)
-                                    continue;
-                                const QString k = p.left(u), v = p.mid(u + 1);
-                                if (k == QLatin1String("Align"))
-                                    t.allinea = v.toInt();
-                                else if (k == QLatin1String("Fit"))
-                                    t.adatta = v.toInt() != 0;
-                                else if (k == QLatin1String("Font"))
-                                    if (auto f = leggiFont(v))
-                                        t.font = *f;
-                            }
-                        }
-                } else {
-                    auto r = posizione(n);
-                    if (!r)
-                        return fallisci(QStringLiteral("posizione di un testo non leggibile"));
-                    t.rect = *r;
-                    t.visibile = vero(n.chiave(QStringLiteral("Condition")));
-                    if (const Nodo *l = n.percorso({QStringLiteral("@Lines"), QStringLiteral("Lines")}))
-                        for (const Nodo *riga : l->tutti(QStringLiteral("Line"))) {
-                            t.righe << riga->chiave(QStringLiteral("Text"));
-                            t.allinea = riga->chiave(QStringLiteral("Align")).toInt();
-                            t.adatta = riga->chiave(QStringLiteral("LineWrap")) != QLatin1String("0");
-                            t.font = fontV6(riga->figlio(QStringLiteral("Font")), t.font);
-                        }
-                }
-                m.testi.push_back(t);
-            }
-        }
+    Lettura l;
+    bool letto = true;
+    for (const Nodo &n : sezioni(core::fromCp1252(file))) {
+        if (n.nome == QLatin1String("Description"))
+            leggiDescrizione(n, l);
+        else if (n.nome == QLatin1String("Layout"))
+            letto = leggiPagina(n, l);
+        else if (n.nome == QLatin1String("Object"))
+            letto = leggiOggetto(n, l);
+        if (!letto)
+            break;
     }
-    if (!conElenco)
-        return fallisci(QStringLiteral("manca l'elenco delle colonne"));
-    if (m.dettaglio.colonne.empty())
-        return fallisci(QStringLiteral("l'elenco non ha colonne"));
-    return m;
+    if (letto && !l.conElenco)
+        letto = l.fallisci(QStringLiteral("manca l'elenco delle colonne"));
+    if (letto && l.m.dettaglio.colonne.empty())
+        letto = l.fallisci(QStringLiteral("l'elenco non ha colonne"));
+    if (!letto) {
+        if (errore)
+            *errore = l.errore;
+        return std::nullopt;
+    }
+    return l.m;
 }
 
 } // namespace vardof::output::report
