@@ -257,22 +257,21 @@ int commandDemo(QStringList args)
     return 1;
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+// Before any thread exists (see Signals.h). The engine commands stop at
+// the next row on SIGINT/SIGTERM along the run's own interruption path
+// and exit 130/143; a window process closes its windows. The demo has
+// no interruption path: there Ctrl+C keeps ending the process at once.
+void installSignalsUnlessDemo(int argc, char **argv)
 {
-    // Before any thread exists (see Signals.h). The engine commands stop at
-    // the next row on SIGINT/SIGTERM along the run's own interruption path
-    // and exit 130/143; a window process closes its windows. The demo has
-    // no interruption path: there Ctrl+C keeps ending the process at once.
     const int commandAt = argc > 3 && std::strcmp(argv[1], "--host") == 0 ? 3 : 1;
     if (!(argc > commandAt && std::strcmp(argv[commandAt], "demo") == 0))
         vardof::platform::installInterruptSignals();
-    g_launcherDir = findLauncherDir(argv[0]);
-    QStringList args;
-    for (int i = 1; i < argc; ++i)
-        args << QString::fromLocal8Bit(argv[i]);
-    QString host;
+}
+
+// Takes "--host CARTELLA" off the front of `args` into `host` (absolute);
+// the status to end with when no command is left.
+std::optional<int> takeHostOption(QStringList &args, QString &host)
+{
     if (args.size() >= 2 && args.first() == QLatin1String("--host")) {
         host = QDir(args.at(1)).absolutePath();
         args.remove(0, 2);
@@ -283,9 +282,13 @@ int main(int argc, char **argv)
     }
     if (args.isEmpty())
         return vardof::app::launcherUsageError();
+    return std::nullopt;
+}
 
-    // What the launcher says about itself needs no host folder nor library.
-    const QString command = args.takeFirst();
+// What the launcher says about itself needs no host folder nor library:
+// the status when `command` is one of those questions.
+std::optional<int> answerAboutItself(const QString &command)
+{
     if (command == QLatin1String("--version"))
         return printVersion();
     if (command == QLatin1String("--help") || command == QLatin1String("-h")) {
@@ -297,51 +300,74 @@ int main(int argc, char **argv)
             out(QString::fromLatin1(e));
         return 0;
     }
-    const bool entryCall = isEntry(command);
-    const vardof::app::HelpCommand *known = vardof::app::findHelpCommand(command, entryCall);
+    return std::nullopt;
+}
+
+// The row of `command` in `known`, its options checked; the status to end
+// with when it does not run (unknown, --help, a bad option, not available).
+std::optional<int> checkCommand(const QString &command, const QStringList &args, bool entryCall,
+                                const vardof::app::HelpCommand *&known)
+{
+    known = vardof::app::findHelpCommand(command, entryCall);
     if (!known) {
         err(command.startsWith(u'-') ? QStringLiteral("vardof: opzione sconosciuta %1").arg(command)
                                      : QStringLiteral("vardof: comando sconosciuto %1").arg(command));
         return vardof::app::launcherUsageError();
     }
     if (const std::optional<int> status = vardof::app::checkOptions(*known, command, args))
-        return *status;
+        return status;
     if (!known->run && !entryCall && command != QLatin1String("demo")) {
         err(QStringLiteral("vardof: il comando %1 non è ancora disponibile").arg(command));
         return 2;
     }
+    return std::nullopt;
+}
 
-    // Only a core application: an entry makes its own widget application,
-    // as it does in a host that has none.
-    std::unique_ptr<QCoreApplication> core;
-    if (!entryCall && args.contains(QLatin1String("--stampa"))) {
+#ifndef _WIN32
+// Where there is no screen, the offscreen platform; and, with no session
+// (so no runtime folder), the runtime folder made as Qt makes it: Qt would
+// warn and then use its own fallback, and the same folder keeps the
+// warning off standard error without changing anything.
+void useOffscreenWithoutScreen()
+{
+    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
+        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return;
+    if (const passwd *utente = getpwuid(getuid())) {
+        const QByteArray cartella = QFile::encodeName(QDir::tempPath()) + "/runtime-" + QByteArray(utente->pw_name);
+        struct stat info;
+        if (::mkdir(cartella.constData(), 0700) == 0
+            || (::stat(cartella.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid()
+                && (info.st_mode & 0777) == 0700))
+            qputenv("XDG_RUNTIME_DIR", cartella);
+    }
+}
+#endif
+
+// Only a core application: an entry makes its own widget application,
+// as it does in a host that has none. `argc` is kept by the application.
+std::unique_ptr<QCoreApplication> makeApplication(int &argc, char **argv, bool entryCall, const QStringList &args)
+{
+    if (entryCall)
+        return nullptr;
+    if (args.contains(QLatin1String("--stampa"))) {
         // Printing to PDF measures and draws with fonts: a GUI application,
         // with no screen needed where there is none.
 #ifndef _WIN32
-        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
-            && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            // No session, so no runtime folder: Qt would warn and then use
-            // its own fallback. The same folder, made as Qt makes it, keeps
-            // the warning off standard error without changing anything.
-            if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-                if (const passwd *utente = getpwuid(getuid())) {
-                    const QByteArray cartella =
-                        QFile::encodeName(QDir::tempPath()) + "/runtime-" + QByteArray(utente->pw_name);
-                    struct stat info;
-                    if (::mkdir(cartella.constData(), 0700) == 0
-                        || (::stat(cartella.constData(), &info) == 0 && S_ISDIR(info.st_mode)
-                            && info.st_uid == getuid() && (info.st_mode & 0777) == 0700))
-                        qputenv("XDG_RUNTIME_DIR", cartella);
-                }
-            }
-        }
+        useOffscreenWithoutScreen();
 #endif
-        core = std::make_unique<QGuiApplication>(argc, argv);
-    } else if (!entryCall) {
-        core = std::make_unique<QCoreApplication>(argc, argv);
+        return std::make_unique<QGuiApplication>(argc, argv);
     }
+    return std::make_unique<QCoreApplication>(argc, argv);
+}
 
+// The host folder: `host` (from --host), else VARDOF_HOST_DIR, else the
+// default; made when missing.
+void settleHostDir(QString host)
+{
     if (host.isEmpty() && !qEnvironmentVariableIsEmpty("VARDOF_HOST_DIR"))
         host = QDir(QString::fromLocal8Bit(qgetenv("VARDOF_HOST_DIR"))).absolutePath();
     if (host.isEmpty())
@@ -351,6 +377,31 @@ int main(int argc, char **argv)
     // executable stood there.
     qputenv("VARDOF_HOST_DIR", QDir::toNativeSeparators(host).toLocal8Bit());
     vardof::platform::setHostDir(host);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    installSignalsUnlessDemo(argc, argv);
+    g_launcherDir = findLauncherDir(argv[0]);
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    QString host;
+    if (const std::optional<int> status = takeHostOption(args, host))
+        return *status;
+
+    const QString command = args.takeFirst();
+    if (const std::optional<int> status = answerAboutItself(command))
+        return *status;
+    const bool entryCall = isEntry(command);
+    const vardof::app::HelpCommand *known = nullptr;
+    if (const std::optional<int> status = checkCommand(command, args, entryCall, known))
+        return *status;
+
+    const std::unique_ptr<QCoreApplication> core = makeApplication(argc, argv, entryCall, args);
+    settleHostDir(host);
     vardof::platform::setLibraryFormats();
 
     if (entryCall)

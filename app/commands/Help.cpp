@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <cstdio>
+#include <utility>
 
 namespace vardof::app {
 
@@ -31,7 +32,9 @@ const char *const kInterrottoRiga =
     "interrotto da Ctrl+C (130) o da kill (143): l'elaborazione si ferma alla riga successiva "
     "e annulla quello che aveva fatto";
 
-std::vector<HelpCommand> makeCommands()
+// What the launcher runs itself: an export's window as the host opens it,
+// and the demo environment to try the tools on.
+std::vector<HelpCommand> launcherCommands()
 {
     return {
         {"FUNZIONE",
@@ -60,6 +63,14 @@ std::vector<HelpCommand> makeCommands()
           {"1", "la creazione non è riuscita (il motivo sullo standard error)"},
           usoErrato()},
          nullptr},
+    };
+}
+
+// Files brought in: the import with its script, the conversion that
+// prepares a file for it.
+std::vector<HelpCommand> importCommands()
+{
+    return {
         {"import",
          {"import FILEDATI [--salta-prima-riga] [--scarti FILE] [--max-errori N] [--utente N]"},
          "importa un file dati con il suo script di importazione",
@@ -94,6 +105,13 @@ std::vector<HelpCommand> makeCommands()
           usoErrato(),
           interrotto("interrotto da Ctrl+C (130) o da kill (143): il file di destinazione non viene scritto")},
          commandConvert},
+    };
+}
+
+// The archive's maintenance runs, each as "Elabora" of its window.
+std::vector<HelpCommand> maintenanceCommands()
+{
+    return {
         {"sync",
          {"sync [--utente N]"},
          "esegue le sincronizzazioni abilitate dell'archivio",
@@ -131,6 +149,13 @@ std::vector<HelpCommand> makeCommands()
           usoErrato(),
           interrotto("interrotto da Ctrl+C (130) o da kill (143) prima della tabella successiva")},
          commandPulisciTmp},
+    };
+}
+
+// The stored queries, without their window.
+std::vector<HelpCommand> queryCommands()
+{
+    return {
         {"query",
          {"query --elenco [--utente N]", "query CODICE --sql [--utente N]", "query --importa FILE [--utente N]",
           "query CODICE --esporta FORMATO FILE [--utente N]",
@@ -163,6 +188,13 @@ std::vector<HelpCommand> makeCommands()
           interrotto("interrotto da Ctrl+C (130) o da kill (143): il file non viene scritto, e --importa "
                      "non memorizza nulla")},
          commandQuery},
+    };
+}
+
+// The table tools: stored SQL statements and the table editor's import.
+std::vector<HelpCommand> tableToolCommands()
+{
+    return {
         {"sql",
          {"sql --elenco [--utente N]",
           "sql CODICE [--param NOME=VALORE]... [--tutte-le-righe] [--esporta csv FILE] [--utente N]"},
@@ -203,6 +235,17 @@ std::vector<HelpCommand> makeCommands()
           interrotto(kInterrottoRiga)},
          commandImportaTabella},
     };
+}
+
+// Every command, in the order --help lists them, group after group.
+std::vector<HelpCommand> makeCommands()
+{
+    std::vector<HelpCommand> commands;
+    for (std::vector<HelpCommand> (*group)() :
+         {launcherCommands, importCommands, maintenanceCommands, queryCommands, tableToolCommands})
+        for (HelpCommand &c : group())
+            commands.push_back(std::move(c));
+    return commands;
 }
 
 struct EnvironmentVariable

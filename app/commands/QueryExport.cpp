@@ -103,9 +103,84 @@ std::vector<output::CampoEsportato> campiMostrati(const qbe::TabRispTmp &rispost
     return campi;
 }
 
-} // namespace
+// The answer as the export reads it: the query's statement on its
+// transaction, with the shown fields.
+output::RispostaDaEsportare rispostaDaEsportare(const qbe::TabRispTmp &risposta, const qbe::RigheAspetto &aspetto,
+                                                const qbe::SessioneQuery &sessione, db::Transaction &tra,
+                                                const QString &formato)
+{
+    output::RispostaDaEsportare r;
+    r.sql = risposta.SQL();
+    r.transazione = &tra;
+    r.campi = campiMostrati(risposta, aspetto, sessione);
+    // A CSV is read by programs: plain numbers, without the grid's
+    // thousands points and alignment.
+    if (formato == QLatin1String("csv"))
+        for (output::CampoEsportato &c : r.campi)
+            c.codice -= output::raggruppamento(c.codice);
+    return r;
+}
 
-namespace {
+// The window asks before it replaces a TMP table; a command has nobody
+// to ask, so it says what to add instead of a question left unanswered.
+// The name is read as the window reads it; an empty name or a table that
+// is not TMP are refused by the export with the window's words.
+bool tmpDaNonSostituire(db::Transaction &tra, const QString &nome)
+{
+    try {
+        if (output::destinazioneTabella(tra, nome) == output::DestinazioneTabella::TmpDaSostituire) {
+            printError(QStringLiteral("La tabella %1 esiste già: per sostituirla aggiungere --sovrascrivi")
+                           .arg(output::nomeTabellaCopia(nome)));
+            return true;
+        }
+    } catch (const db::Error &) {
+        // Said by the export, which reads the catalogue again.
+    }
+    return false;
+}
+
+// csv and testo: the text export with the user's memo options.
+bool esportaTesto(output::Esportatore &esp, int utente, const QString &uscita)
+{
+    const OpzioniUtente u = opzioniUtente(utente);
+    output::OpzioniTesto o;
+    // A header names the columns for the program that reads the file.
+    o.saltaIntestazioni = false;
+    o.memoEstesi = u.memoEstesi;
+    o.tagRitornoCapo = u.tag;
+    o.ritorniCapoNeiMemo = false; // one line per row
+    const bool ok = esp.EsportaTesto(uscita, o);
+    if (ok && esp.caratteriNonRappresentabili())
+        printError(QStringLiteral("Alcuni caratteri non previsti dalla codifica CP1252 sono stati scritti come \"?\""));
+    return ok;
+}
+
+// The print to a PDF file under `titolo`; a failure is told with its reason.
+bool stampaPdf(const output::RispostaDaEsportare &r, const QString &uscita, const QString &titolo, int utente,
+               platform::RunFeedback &feedback)
+{
+    output::report::OpzioniStampaRisposta o;
+    o.dati.titolo = titolo;
+    o.memoEstesi = opzioniUtente(utente).memoEstesi;
+    QString motivo;
+    // No column leaves the page without a word: landscape when the
+    // columns fit only there, and the names of those that fit nowhere.
+    if (const auto campi = output::report::campiStampaRisposta(r, &motivo)) {
+        QStringList fuori = output::report::colonneFuoriPagina(*campi, false);
+        if (!fuori.isEmpty()) {
+            o.orizzontale = true;
+            const QStringList ancora = output::report::colonneFuoriPagina(*campi, true);
+            printError(ancora.isEmpty()
+                           ? output::report::messaggioColonneFuori(fuori) + QStringLiteral(": stampa in orizzontale")
+                           : output::report::messaggioColonneFuori(ancora)
+                                 + QStringLiteral(": non stampate neanche in orizzontale"));
+        }
+    }
+    const bool ok = output::report::StampaRispostaPdf(r, uscita, o, &motivo, &feedback);
+    if (!ok)
+        printError(QStringLiteral("Stampa non eseguita:\n") + motivo);
+    return ok;
+}
 
 // The stored query run and its answer written in `formato`: one of the
 // export formats, or "pdf" for the print.
@@ -120,91 +195,38 @@ int scriviRisposta(int utente, int codice, const QString &formato, const QString
     qbe::TabRispTmp risposta;
     if (!query->esegui(risposta))
         return 1;
-    context::TTabForm *ctx = &query->contesto();
-    db::Transaction *tra = &query->transazione();
-    const QString &nome = query->tabella();
-    const qbe::SessioneQuery &sessione = query->sessione();
-
-    output::RispostaDaEsportare r;
-    r.sql = risposta.SQL();
-    r.transazione = tra;
-    r.campi = campiMostrati(risposta, aspetto, sessione);
-    // A CSV is read by programs: plain numbers, without the grid's
-    // thousands points and alignment.
-    if (formato == QLatin1String("csv"))
-        for (output::CampoEsportato &c : r.campi)
-            c.codice -= output::raggruppamento(c.codice);
+    const context::TTabForm &ctx = query->contesto();
+    db::Transaction &tra = query->transazione();
+    const output::RispostaDaEsportare r = rispostaDaEsportare(risposta, aspetto, query->sessione(), tra, formato);
     risposta.close();
 
-    // The window asks before it replaces a TMP table; a command has nobody
-    // to ask, so it says what to add instead of a question left unanswered.
-    // The name is read as the window reads it; an empty name or a table that
-    // is not TMP are refused by the export with the window's words.
-    if (formato == QLatin1String("tabella") && !sovrascrivi) {
-        try {
-            if (output::destinazioneTabella(*tra, uscita) == output::DestinazioneTabella::TmpDaSostituire) {
-                printError(QStringLiteral("La tabella %1 esiste già: per sostituirla aggiungere --sovrascrivi")
-                               .arg(output::nomeTabellaCopia(uscita)));
-                return 1;
-            }
-        } catch (const db::Error &) {
-            // Said by the export, which reads the catalogue again.
-        }
-    }
+    if (formato == QLatin1String("tabella") && !sovrascrivi && tmpDaNonSostituire(tra, uscita))
+        return 1;
     FeedbackSenzaConsenso feedback(sovrascrivi);
     output::Esportatore esp(r, feedback);
     // The count feeds only the progress line, shown on a terminal.
     esp.setConteggio(isatty(fileno(stderr)));
     bool ok = false;
     if (formato == QLatin1String("csv") || formato == QLatin1String("testo")) {
-        const OpzioniUtente u = opzioniUtente(utente);
-        output::OpzioniTesto o;
-        // A header names the columns for the program that reads the file.
-        o.saltaIntestazioni = false;
-        o.memoEstesi = u.memoEstesi;
-        o.tagRitornoCapo = u.tag;
-        o.ritorniCapoNeiMemo = false; // one line per row
-        ok = esp.EsportaTesto(uscita, o);
-        if (ok && esp.caratteriNonRappresentabili())
-            printError(QStringLiteral("Alcuni caratteri non previsti dalla codifica CP1252 sono stati scritti come \"?\""));
+        ok = esportaTesto(esp, utente, uscita);
     } else if (formato == QLatin1String("xlsx")) {
         ok = esp.EsportaXlsx(uscita);
     } else if (formato == QLatin1String("pdf")) {
-        output::report::OpzioniStampaRisposta o;
-        o.dati.titolo = output::report::titoloStampa(ctx->NomeProgetto, nome);
-        o.memoEstesi = opzioniUtente(utente).memoEstesi;
-        QString motivo;
-        // No column leaves the page without a word: landscape when the
-        // columns fit only there, and the names of those that fit nowhere.
-        if (const auto campi = output::report::campiStampaRisposta(r, &motivo)) {
-            QStringList fuori = output::report::colonneFuoriPagina(*campi, false);
-            if (!fuori.isEmpty()) {
-                o.orizzontale = true;
-                const QStringList ancora = output::report::colonneFuoriPagina(*campi, true);
-                printError(ancora.isEmpty()
-                               ? output::report::messaggioColonneFuori(fuori) + QStringLiteral(": stampa in orizzontale")
-                               : output::report::messaggioColonneFuori(ancora)
-                                     + QStringLiteral(": non stampate neanche in orizzontale"));
-            }
-        }
-        ok = output::report::StampaRispostaPdf(r, uscita, o, &motivo, &feedback);
-        if (!ok) {
-            printError(QStringLiteral("Stampa non eseguita:\n") + motivo);
-            // Stopped by SIGINT/SIGTERM at a page: no file left, the signal's status.
-            if (platform::interruptSignal() != 0)
-                return platform::interruptExitCode();
-        }
+        ok = stampaPdf(r, uscita, output::report::titoloStampa(ctx.NomeProgetto, query->tabella()), utente, feedback);
+        // Stopped by SIGINT/SIGTERM at a page: no file left, the signal's status.
+        if (!ok && platform::interruptSignal() != 0)
+            return platform::interruptExitCode();
     } else if (formato == QLatin1String("xls")) {
         ok = esp.EsportaLibreOffice(0, uscita, false, QString());
     } else {
-        ok = esp.CreaCopiaTabellaExportFDB(uscita, ctx->DirectoryLavoro);
+        ok = esp.CreaCopiaTabellaExportFDB(uscita, ctx.DirectoryLavoro);
     }
     if (!ok) {
         if (esp.rinunciato())
             printError(QStringLiteral("Esportazione non eseguita"));
         return 1;
     }
-    return commitSeNonInterrotto(*tra) ? 0 : 1;
+    return commitSeNonInterrotto(tra) ? 0 : 1;
 }
 
 } // namespace

@@ -28,6 +28,8 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <functional>
+#include <optional>
 
 namespace vardof::app {
 
@@ -38,85 +40,176 @@ QString conteggio(qint64 n)
     return platform::formatFloat(QStringLiteral("###,##0"), double(n));
 }
 
-} // namespace
-
-int commandImportaTabella(const QStringList &arguments)
+struct RichiestaImport
 {
-    installTerminalMessages();
-    QStringList args = arguments;
     int utente = 1;
-    if (!takeUserOption(args, utente))
-        return usageError("importa-tabella");
     bool saltaPrimaRiga = false;
     bool creaTmp = false;
     QString fileScarti;
+    QString file;
+    QString tabella; // as written; empty with --crea-tmp and no name
+};
+
+// The command line read into `r`; the status to end with on a bad usage.
+std::optional<int> leggiRichiesta(const QStringList &arguments, RichiestaImport &r)
+{
+    QStringList args = arguments;
+    if (!takeUserOption(args, r.utente))
+        return usageError("importa-tabella");
     QStringList posizionali;
     for (qsizetype i = 0; i < args.size(); ++i) {
         const QString &a = args[i];
         if (a == QLatin1String("--salta-prima-riga")) {
-            saltaPrimaRiga = true;
+            r.saltaPrimaRiga = true;
         } else if (a == QLatin1String("--crea-tmp")) {
-            creaTmp = true;
+            r.creaTmp = true;
         } else if (a == QLatin1String("--scarti")) {
-            if (i + 1 >= args.size() || args[i + 1].isEmpty() || !fileScarti.isEmpty())
+            if (i + 1 >= args.size() || args[i + 1].isEmpty() || !r.fileScarti.isEmpty())
                 return usageError("importa-tabella");
-            fileScarti = args[++i];
+            r.fileScarti = args[++i];
         } else if (a.startsWith(QLatin1String("--"))) {
             return usageError("importa-tabella");
         } else {
             posizionali << a;
         }
     }
-    if (posizionali.size() != 2 && !(creaTmp && posizionali.size() == 1))
+    if (posizionali.size() != 2 && !(r.creaTmp && posizionali.size() == 1))
         return usageError("importa-tabella");
-    const QString file = posizionali.last();
-    const QString scritta = posizionali.size() == 2 ? posizionali.first() : QString();
-    if (creaTmp) {
+    r.file = posizionali.last();
+    r.tabella = posizionali.size() == 2 ? posizionali.first() : QString();
+    if (r.creaTmp) {
         // The header names the table: a name given must be that one.
-        const QString lavoro = tabletools::nomeTabellaLavoro(file);
-        if (!scritta.isEmpty() && scritta.compare(lavoro, Qt::CaseInsensitive) != 0)
+        const QString lavoro = tabletools::nomeTabellaLavoro(r.file);
+        if (!r.tabella.isEmpty() && r.tabella.compare(lavoro, Qt::CaseInsensitive) != 0)
             return usageError("importa-tabella", QStringLiteral("Con --crea-tmp la tabella prende il nome dal file: %1").arg(lavoro));
         // The header declares the table: it is not a row.
-        saltaPrimaRiga = true;
+        r.saltaPrimaRiga = true;
     }
-    if (!QFileInfo(file).isFile()) {
-        printError(QStringLiteral("Il file \"%1\" non è stato trovato").arg(file));
+    return std::nullopt;
+}
+
+// The file to import is there, and the rejects would not overwrite it.
+bool fileUtilizzabili(const RichiestaImport &r)
+{
+    if (!QFileInfo(r.file).isFile()) {
+        printError(QStringLiteral("Il file \"%1\" non è stato trovato").arg(r.file));
+        return false;
+    }
+    if (!r.fileScarti.isEmpty())
+        for (const QString &uscita : {r.fileScarti, r.fileScarti + QStringLiteral(".log")})
+            if (platform::sameFile(uscita, r.file)) {
+                printError(QStringLiteral("Il file degli scarti \"%1\" coincide con il file da importare: indicarne un altro")
+                               .arg(r.fileScarti));
+                return false;
+            }
+    return true;
+}
+
+// The table the rows go into, as the catalogue names it; with --crea-tmp
+// the work table, made when missing (`creata` then). Empty, with the
+// reason told, when there is none.
+QString tabellaDestinazione(db::Transaction &tra, const RichiestaImport &r, bool &creata)
+{
+    creata = false;
+    if (!r.creaTmp) {
+        const QString tabella = db::catalog::relationName(tra, r.tabella);
+        if (tabella.isEmpty())
+            printError(QStringLiteral("Tabella \"%1\" inesistente").arg(r.tabella));
+        return tabella;
+    }
+    const QStringList esistenti = db::catalog::userTables(tra);
+    QString tabella;
+    try {
+        tabella = tabletools::preparaTabellaLavoro(tra, r.file, esistenti);
+    } catch (const tabletools::ErroreTracciato &e) {
+        printError(QString(e.messaggio()).replace(QLatin1Char('\r'), QLatin1Char('\n')));
+        return QString();
+    }
+    creata = !esistenti.contains(tabella);
+    printLine(creata ? QStringLiteral("Creata la tabella %1").arg(tabella)
+                     : QStringLiteral("Tabella %1 già presente, con il tracciato del file").arg(tabella));
+    return tabella;
+}
+
+// The rows of the file into `tabella`: the run's lines, its summary, the
+// rejects. A run that does not end well leaves nothing of itself: its rows
+// are rolled back by the importer and `annullaTabella` drops a table it made.
+int importa(db::Transaction &tra, const RichiestaImport &r, const QString &tabella, platform::RunFeedback &feedback,
+            const std::function<void()> &annullaTabella)
+{
+    tabletools::OpzioniImport o;
+    o.tabella = tabella;
+    o.file = r.file;
+    o.saltaPrimaRiga = r.saltaPrimaRiga;
+    o.annullaSeInterrotta = true;
+    importcsv::RigheScartate scarti;
+    tabletools::TImportFile importer(tra, o, feedback);
+    if (importer.VerificaImportazione() != 0) {
+        printError(QStringLiteral("Importazione non consentita"));
+        annullaTabella();
         return 1;
     }
-    if (!fileScarti.isEmpty())
-        for (const QString &uscita : {fileScarti, fileScarti + QStringLiteral(".log")})
-            if (platform::sameFile(uscita, file)) {
-                printError(QStringLiteral("Il file degli scarti \"%1\" coincide con il file da importare: indicarne un altro")
-                               .arg(fileScarti));
-                return 1;
-            }
+    if (!r.fileScarti.isEmpty()) {
+        if (!scarti.apri(r.fileScarti)) {
+            printError(scarti.errore());
+            annullaTabella();
+            return 1;
+        }
+        importer.setRigheRifiutate([&scarti](qint64 riga, QByteArrayView grezza, const QString &motivo) {
+            scarti.aggiungi(riga, grezza, motivo);
+        });
+    }
+    std::optional<QString> fallita;
+    try {
+        importer.EseguiImportazione();
+    } catch (const db::Error &e) {
+        fallita = e.message();
+    } catch (const std::exception &e) {
+        fallita = QString::fromUtf8(e.what());
+    }
+    if (fallita) {
+        scarti.annulla();
+        printError(QStringLiteral("Importazione fallita\n") + *fallita);
+        annullaTabella();
+        return 1;
+    }
+    if (importer.interrotta()) {
+        scarti.annulla();
+        annullaTabella();
+        printAnnullata();
+        return 1;
+    }
+    printLine(QStringLiteral("Importazione effettuata"));
+    printLine(QStringLiteral("Righe importate: %1").arg(conteggio(importer.righeInserite())));
+    printLine(QStringLiteral("Righe non importate: %1").arg(conteggio(importer.righeRifiutate())));
+    if (scarti.aperto() && !scarti.chiudi()) {
+        printError(scarti.errore());
+        return 1;
+    }
+    return importer.righeRifiutate() > 0 ? 1 : 0;
+}
 
-    std::unique_ptr<context::TTabForm> ctx = openUserContext(utente);
+} // namespace
+
+int commandImportaTabella(const QStringList &arguments)
+{
+    installTerminalMessages();
+    RichiestaImport r;
+    if (const std::optional<int> status = leggiRichiesta(arguments, r))
+        return *status;
+    if (!fileUtilizzabili(r))
+        return 1;
+
+    std::unique_ptr<context::TTabForm> ctx = openUserContext(r.utente);
     if (!ctx)
         return 1;
     db::Transaction &tra = ctx->transaction();
     TerminalFeedback feedback;
     try {
-        QString tabella;
         bool creata = false;
-        if (creaTmp) {
-            const QStringList esistenti = db::catalog::userTables(tra);
-            try {
-                tabella = tabletools::preparaTabellaLavoro(tra, file, esistenti);
-            } catch (const tabletools::ErroreTracciato &e) {
-                printError(QString(e.messaggio()).replace(QLatin1Char('\r'), QLatin1Char('\n')));
-                return 1;
-            }
-            creata = !esistenti.contains(tabella);
-            printLine(creata ? QStringLiteral("Creata la tabella %1").arg(tabella)
-                             : QStringLiteral("Tabella %1 già presente, con il tracciato del file").arg(tabella));
-        } else {
-            tabella = db::catalog::relationName(tra, scritta);
-            if (tabella.isEmpty()) {
-                printError(QStringLiteral("Tabella \"%1\" inesistente").arg(scritta));
-                return 1;
-            }
-        }
+        const QString tabella = tabellaDestinazione(tra, r, creata);
+        if (tabella.isEmpty())
+            return 1;
         // Nothing of an interrupted run stays: not even the table it made.
         const auto annullaTabella = [&] {
             if (!creata)
@@ -127,56 +220,7 @@ int commandImportaTabella(const QStringList &arguments)
             } catch (const db::Error &) {
             }
         };
-
-        tabletools::OpzioniImport o;
-        o.tabella = tabella;
-        o.file = file;
-        o.saltaPrimaRiga = saltaPrimaRiga;
-        o.annullaSeInterrotta = true;
-        importcsv::RigheScartate scarti;
-        tabletools::TImportFile importer(tra, o, feedback);
-        if (importer.VerificaImportazione() != 0) {
-            printError(QStringLiteral("Importazione non consentita"));
-            annullaTabella();
-            return 1;
-        }
-        if (!fileScarti.isEmpty()) {
-            if (!scarti.apri(fileScarti)) {
-                printError(scarti.errore());
-                annullaTabella();
-                return 1;
-            }
-            importer.setRigheRifiutate([&scarti](qint64 riga, QByteArrayView grezza, const QString &motivo) {
-                scarti.aggiungi(riga, grezza, motivo);
-            });
-        }
-        try {
-            importer.EseguiImportazione();
-        } catch (const db::Error &e) {
-            scarti.annulla();
-            printError(QStringLiteral("Importazione fallita\n") + e.message());
-            annullaTabella();
-            return 1;
-        } catch (const std::exception &e) {
-            scarti.annulla();
-            printError(QStringLiteral("Importazione fallita\n") + QString::fromUtf8(e.what()));
-            annullaTabella();
-            return 1;
-        }
-        if (importer.interrotta()) {
-            scarti.annulla();
-            annullaTabella();
-            printAnnullata();
-            return 1;
-        }
-        printLine(QStringLiteral("Importazione effettuata"));
-        printLine(QStringLiteral("Righe importate: %1").arg(conteggio(importer.righeInserite())));
-        printLine(QStringLiteral("Righe non importate: %1").arg(conteggio(importer.righeRifiutate())));
-        if (scarti.aperto() && !scarti.chiudi()) {
-            printError(scarti.errore());
-            return 1;
-        }
-        return importer.righeRifiutate() > 0 ? 1 : 0;
+        return importa(tra, r, tabella, feedback, annullaTabella);
     } catch (const db::Error &e) {
         printError(e.message());
     }

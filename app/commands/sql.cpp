@@ -30,6 +30,7 @@
 #include <QFile>
 
 #include <cstdio>
+#include <optional>
 
 namespace vardof::app {
 
@@ -128,6 +129,75 @@ int esportaRighe(db::Transaction &tra, const QString &testo, const tabletools::V
     return 0;
 }
 
+// The text of the stored statement `codice`; nothing (said) when there is
+// no such statement or it is empty.
+std::optional<QString> testoIstruzione(context::TTabForm &ctx, int codice)
+{
+    std::optional<tabletools::RigaStoSql> trovata;
+    if (haStoSql(ctx))
+        for (tabletools::RigaStoSql &riga : tabletools::leggiStoSql(ctx.transaction()))
+            if (riga.codice == codice)
+                trovata = std::move(riga);
+    if (!trovata || trovata->sql.trimmed().isEmpty()) {
+        printError(QStringLiteral("Istruzione SQL n° %1 non trovata").arg(codice));
+        return std::nullopt;
+    }
+    return trovata->sql;
+}
+
+// The value of every parameter of the statement, read for the type the
+// server expects; the status of a bad usage instead. Every parameter
+// needs its value, and every value given a parameter of the statement.
+std::optional<int> leggiValori(const RichiestaSql &r, tabletools::IstruzioneSql &istruzione,
+                               tabletools::ValoriParametri &valori)
+{
+    const QStringList nomi = tabletools::nomiParametri(istruzione.testo());
+    for (const QString &nome : nomi) {
+        bool dato = false;
+        for (const auto &p : r.parametri)
+            dato = dato || p.first == nome;
+        if (!dato)
+            return usageError("sql", QStringLiteral("Manca il valore del parametro :%1 (--param %1=VALORE)").arg(nome));
+    }
+    for (const auto &p : r.parametri)
+        if (!nomi.contains(p.first))
+            return usageError("sql", QStringLiteral("L'istruzione n° %1 non ha il parametro :%2").arg(r.codice).arg(p.first));
+    if (nomi.isEmpty())
+        return std::nullopt;
+    const std::vector<db::Column> tipi = istruzione.tipiParametri(nomi);
+    for (qsizetype i = 0; i < nomi.size(); ++i) {
+        QString scritto;
+        for (const auto &p : r.parametri)
+            if (p.first == nomi[i])
+                scritto = p.second;
+        const core::TypedReading letto = tabletools::valoreParametro(tipi[size_t(i)], scritto);
+        if (!letto.ok)
+            return usageError("sql", QStringLiteral("Parametro %1: %2").arg(nomi[i], letto.message()));
+        valori.emplace_back(nomi[i], letto.value);
+    }
+    return std::nullopt;
+}
+
+// A command run and committed; one that changes every row of its table
+// only when the command line says so.
+int eseguiComandoSql(const RichiestaSql &r, db::Transaction &tra, tabletools::IstruzioneSql &istruzione,
+                     const tabletools::ValoriParametri &valori)
+{
+    if (!r.fileCsv.isEmpty())
+        return usageError("sql", QStringLiteral("--esporta vale solo per un'interrogazione (SELECT)"));
+    const QString tabella = istruzione.tabellaTutteLeRighe();
+    if (!tabella.isEmpty() && !r.tutteLeRighe) {
+        printError(tabletools::domandaTutteLeRighe(tabella));
+        printError(QStringLiteral("Istruzione non eseguita: per modificare tutte le righe aggiungere --tutte-le-righe"));
+        return 1;
+    }
+    const qint64 righe = istruzione.esegui(valori);
+    if (!commitSeNonInterrotto(tra))
+        return 1;
+    printLine(tabletools::righeInteressate(righe));
+    return 0;
+}
+
 int esegui(const RichiestaSql &r)
 {
     std::unique_ptr<context::TTabForm> ctx = openUserContext(r.utente);
@@ -141,61 +211,22 @@ int esegui(const RichiestaSql &r)
             printLine(QString::number(riga.codice) + QLatin1Char('\t') + riga.titolo);
         return 0;
     }
-    std::optional<tabletools::RigaStoSql> trovata;
-    if (haStoSql(*ctx))
-        for (tabletools::RigaStoSql &riga : tabletools::leggiStoSql(tra))
-            if (riga.codice == r.codice)
-                trovata = std::move(riga);
-    if (!trovata || trovata->sql.trimmed().isEmpty()) {
-        printError(QStringLiteral("Istruzione SQL n° %1 non trovata").arg(r.codice));
+    const std::optional<QString> testo = testoIstruzione(*ctx, r.codice);
+    if (!testo)
         return 1;
-    }
-    const QString testo = trovata->sql;
-
-    // Every parameter of the statement needs its value, and every value
-    // given a parameter of the statement.
-    const QStringList nomi = tabletools::nomiParametri(testo);
-    for (const QString &nome : nomi) {
-        bool dato = false;
-        for (const auto &p : r.parametri)
-            dato = dato || p.first == nome;
-        if (!dato)
-            return usageError("sql", QStringLiteral("Manca il valore del parametro :%1 (--param %1=VALORE)").arg(nome));
-    }
-    for (const auto &p : r.parametri)
-        if (!nomi.contains(p.first))
-            return usageError("sql", QStringLiteral("L'istruzione n° %1 non ha il parametro :%2").arg(r.codice).arg(p.first));
+    // The server reads the text once, at the first question only it can
+    // answer (the parameters' types, whether a command changes every row),
+    // and the same prepared statement then runs.
+    std::optional<tabletools::IstruzioneSql> istruzione(std::in_place, tra, *testo);
     tabletools::ValoriParametri valori;
-    if (!nomi.isEmpty()) {
-        const std::vector<db::Column> tipi = tabletools::tipiParametri(tra, testo, nomi);
-        for (qsizetype i = 0; i < nomi.size(); ++i) {
-            QString scritto;
-            for (const auto &p : r.parametri)
-                if (p.first == nomi[i])
-                    scritto = p.second;
-            const core::TypedReading letto = tabletools::valoreParametro(tipi[size_t(i)], scritto);
-            if (!letto.ok)
-                return usageError("sql", QStringLiteral("Parametro %1: %2").arg(nomi[i], letto.message()));
-            valori.emplace_back(nomi[i], letto.value);
-        }
-    }
-
+    if (const std::optional<int> status = leggiValori(r, *istruzione, valori))
+        return *status;
     // A query as the window tells one from a command.
-    if (!tabletools::eComando(testo))
-        return esportaRighe(tra, testo, valori, r.fileCsv);
-    if (!r.fileCsv.isEmpty())
-        return usageError("sql", QStringLiteral("--esporta vale solo per un'interrogazione (SELECT)"));
-    const QString tabella = tabletools::tabellaTutteLeRighe(tra, testo);
-    if (!tabella.isEmpty() && !r.tutteLeRighe) {
-        printError(tabletools::domandaTutteLeRighe(tabella));
-        printError(QStringLiteral("Istruzione non eseguita: per modificare tutte le righe aggiungere --tutte-le-righe"));
-        return 1;
-    }
-    const qint64 righe = tabletools::eseguiIstruzione(tra, testo, valori);
-    if (!commitSeNonInterrotto(tra))
-        return 1;
-    printLine(tabletools::righeInteressate(righe));
-    return 0;
+    if (tabletools::eComando(*testo))
+        return eseguiComandoSql(r, tra, *istruzione, valori);
+    // The export runs a query on a cursor of its own.
+    istruzione.reset();
+    return esportaRighe(tra, *testo, valori, r.fileCsv);
 }
 
 } // namespace

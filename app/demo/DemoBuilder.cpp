@@ -98,10 +98,12 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
-void exec(db::Attachment &a, db::Transaction &t, const QString &sql)
+void exec(db::Transaction &t, const QString &sql)
 {
-    db::executeSql(a, t, sql);
+    db::executeSql(t, sql);
 }
+
+using Log = std::function<void(const QString &)>;
 
 void createUserDatabase(const QString &hostDir)
 {
@@ -113,12 +115,12 @@ void createUserDatabase(const QString &hostDir)
     db::Attachment a;
     a.create(path, context::creationParams());
     db::Transaction t(a);
-    exec(a, t, QStringLiteral("CREATE TABLE UTENTI (CODICE INTEGER NOT NULL PRIMARY KEY, NOMEUTENTE VARCHAR(40), "
-                              "DITTA VARCHAR(15), PASSWORD VARCHAR(20), OSTREL BLOB SUB_TYPE 1)"));
-    exec(a, t, QStringLiteral("CREATE TABLE TABOSTREL (UTENTE INTEGER NOT NULL, INTESTAZIONE VARCHAR(30), "
-                              "PARAMETRO VARCHAR(60), VALORE VARCHAR(255), PROGRESSIVO INTEGER)"));
-    exec(a, t, QStringLiteral("CREATE TABLE VELTALOGFUNZ (IDFINESTRA INTEGER NOT NULL PRIMARY KEY, UTENTE INTEGER, "
-                              "FUNZIONE VARCHAR(60), DATAORA TIMESTAMP, HANDLEFINESTRA VARCHAR(20))"));
+    exec(t, QStringLiteral("CREATE TABLE UTENTI (CODICE INTEGER NOT NULL PRIMARY KEY, NOMEUTENTE VARCHAR(40), "
+                           "DITTA VARCHAR(15), PASSWORD VARCHAR(20), OSTREL BLOB SUB_TYPE 1)"));
+    exec(t, QStringLiteral("CREATE TABLE TABOSTREL (UTENTE INTEGER NOT NULL, INTESTAZIONE VARCHAR(30), "
+                           "PARAMETRO VARCHAR(60), VALORE VARCHAR(255), PROGRESSIVO INTEGER)"));
+    exec(t, QStringLiteral("CREATE TABLE VELTALOGFUNZ (IDFINESTRA INTEGER NOT NULL PRIMARY KEY, UTENTE INTEGER, "
+                           "FUNZIONE VARCHAR(60), DATAORA TIMESTAMP, HANDLEFINESTRA VARCHAR(20))"));
     t.commit();
     db::Statement u(t, QStringLiteral("INSERT INTO UTENTI (CODICE, NOMEUTENTE, DITTA) VALUES (:C, :N, :D)"));
     const std::tuple<int, const char *, const char *> users[] = {
@@ -129,17 +131,13 @@ void createUserDatabase(const QString &hostDir)
         u.setParam(QStringLiteral("D"), Value(s(company)));
         u.execute();
     }
-    exec(a, t, QStringLiteral("INSERT INTO VELTALOGFUNZ (IDFINESTRA, UTENTE, FUNZIONE, DATAORA) "
-                              "VALUES (1, 1, 'Query Generica', CURRENT_TIMESTAMP)"));
+    exec(t, QStringLiteral("INSERT INTO VELTALOGFUNZ (IDFINESTRA, UTENTE, FUNZIONE, DATAORA) "
+                           "VALUES (1, 1, 'Query Generica', CURRENT_TIMESTAMP)"));
     t.commit();
 }
 
-void createArchive(const QString &path, int rows, const std::function<void(const QString &)> &log)
+void createArchiveTables(db::Transaction &t)
 {
-    QFile::remove(path);
-    db::Attachment a;
-    a.create(path, context::creationParams());
-    db::Transaction t(a);
     const QStringList ddl{
         QStringLiteral("CREATE TABLE ZONE (CODICE VARCHAR(5) NOT NULL PRIMARY KEY, DESCRIZIONE VARCHAR(40))"),
         QStringLiteral("CREATE TABLE CLIENTI (CODICE INTEGER NOT NULL PRIMARY KEY, RAGIONESOCIALE VARCHAR(60), "
@@ -159,10 +157,12 @@ void createArchive(const QString &path, int rows, const std::function<void(const
         QStringLiteral("CREATE GENERATOR GEN_ORDINI"),
     };
     for (const QString &statement : ddl)
-        exec(a, t, statement);
+        exec(t, statement);
     t.commit();
+}
 
-    Rng rng(20240601);
+void insertZones(db::Transaction &t)
+{
     const std::pair<const char *, const char *> zones[] = {
         {"NO", "Nord Ovest"}, {"NE", "Nord Est"}, {"CE", "Centro"}, {"SU", "Sud"}, {"IS", "Isole"}};
     db::Statement z(t, QStringLiteral("INSERT INTO ZONE (CODICE, DESCRIZIONE) VALUES (:C, :D)"));
@@ -171,7 +171,13 @@ void createArchive(const QString &path, int rows, const std::function<void(const
         z.setParam(QStringLiteral("D"), Value(s(name)));
         z.execute();
     }
+}
 
+// Customers with codes 1..N; returns N. Like the other big tables, they
+// take the same draws in the same order on every run (one --rows, one
+// archive) and commit retaining every 20,000 rows.
+int insertCustomers(db::Transaction &t, Rng &rng, int rows)
+{
     const int customers = std::max(10, rows);
     db::Statement c(t,
                     QStringLiteral("INSERT INTO CLIENTI (CODICE, RAGIONESOCIALE, INDIRIZZO, CAP, CITTA, PROVINCIA, "
@@ -199,9 +205,15 @@ void createArchive(const QString &path, int rows, const std::function<void(const
         if (i % 20000 == 0)
             t.commitRetaining();
     }
-    if (log)
-        log(QStringLiteral("Clienti: %1").arg(customers));
+    return customers;
+}
 
+// An article's code and its BASE price, for the order lines.
+using Catalogue = std::vector<std::pair<QString, db::Decimal>>;
+
+// The articles, each in the BASE and RIV price lists.
+Catalogue insertArticles(db::Transaction &t, Rng &rng, int rows)
+{
     const int articles = std::max(20, rows);
     db::Statement ar(t,
                      QStringLiteral("INSERT INTO ARTICOLI (CODICE, DESCRIZIONE, UNITAMISURA, PREZZO, ALIQUOTAIVA, "
@@ -209,7 +221,7 @@ void createArchive(const QString &path, int rows, const std::function<void(const
     db::Statement li(t,
                      QStringLiteral("INSERT INTO LISTINI (CODICELISTINO, CODICEARTICOLO, PREZZO, DATAINIZIO) "
                                     "VALUES (:L, :A, :P, :D)"));
-    std::vector<std::pair<QString, db::Decimal>> catalogue;
+    Catalogue catalogue;
     catalogue.reserve(size_t(articles));
     for (int i = 1; i <= articles; ++i) {
         const Product &p = rng.pick(kProducts);
@@ -237,9 +249,16 @@ void createArchive(const QString &path, int rows, const std::function<void(const
         if (i % 20000 == 0)
             t.commitRetaining();
     }
-    if (log)
-        log(QStringLiteral("Articoli: %1 (listini BASE e RIV)").arg(articles));
+    return catalogue;
+}
 
+// One order line: article, quantity, price, discount in hundredths of a percent.
+using OrderLine = std::tuple<QString, qint64, db::Decimal, qint64>;
+
+// Orders of one to five lines from the catalogue, for customers 1..customers;
+// returns how many.
+int insertOrders(db::Transaction &t, Rng &rng, const Catalogue &catalogue, int customers, int rows)
+{
     const int orders = std::max(10, rows);
     db::Statement o(t,
                     QStringLiteral("INSERT INTO ORDINI (NUMERO, DATAORDINE, CLIENTE, TOTALE, STATO, NOTE) "
@@ -251,7 +270,7 @@ void createArchive(const QString &path, int rows, const std::function<void(const
     for (int i = 1; i <= orders; ++i) {
         const int lines = rng.between(1, 5);
         qint64 totalCents = 0;
-        std::vector<std::tuple<QString, qint64, db::Decimal, qint64>> detail;
+        std::vector<OrderLine> detail;
         for (int l = 0; l < lines; ++l) {
             const auto &[code, price] = catalogue[size_t(rng.between(0, int(catalogue.size()) - 1))];
             const qint64 qty = rng.between(1, 50);
@@ -280,6 +299,26 @@ void createArchive(const QString &path, int rows, const std::function<void(const
         if (i % 20000 == 0)
             t.commitRetaining();
     }
+    return orders;
+}
+
+void createArchive(const QString &path, int rows, const Log &log)
+{
+    QFile::remove(path);
+    db::Attachment a;
+    a.create(path, context::creationParams());
+    db::Transaction t(a);
+    createArchiveTables(t);
+
+    Rng rng(20240601);
+    insertZones(t);
+    const int customers = insertCustomers(t, rng, rows);
+    if (log)
+        log(QStringLiteral("Clienti: %1").arg(customers));
+    const Catalogue catalogue = insertArticles(t, rng, rows);
+    if (log)
+        log(QStringLiteral("Articoli: %1 (listini BASE e RIV)").arg(int(catalogue.size())));
+    const int orders = insertOrders(t, rng, catalogue, customers, rows);
     t.commit();
     if (log)
         log(QStringLiteral("Ordini: %1").arg(orders));
@@ -292,21 +331,11 @@ void writeLines(const QString &path, const QStringList &lines)
         throw std::runtime_error(QStringLiteral("Impossibile scrivere il file %1: %2").arg(path, why).toStdString());
 }
 
-// Ready examples in the working folder, one for each tool a new user tries
-// first from the README: a supplier price list with its import script, a
-// fixed-length supplier file with its conversion definition (and the import
-// script of the converted file), a list of new articles for the table
-// import, a branch database with a stored update script and a stored
-// synchronisation, and stored SQL statements.
-void writeExamples(const QString &host, int rows, const std::function<void(const QString &)> &log)
+// A price list as a supplier sends it: a header line, ";" between fields,
+// decimal comma, day-first dates. Twenty new articles are not in the
+// archive's list yet: the import adds those and updates the others.
+void writePriceList(const QString &work, int listed)
 {
-    const QString work = host + QStringLiteral("lavoro/");
-    const int articles = std::max(20, rows);
-    const int listed = std::min(articles, 50);
-
-    // A price list as a supplier sends it: a header line, ";" between fields,
-    // decimal comma, day-first dates. Twenty new articles are not in the
-    // archive's list yet: the import adds those and updates the others.
     QStringList csv{QStringLiteral("Listino;Articolo;Prezzo;Valido dal")};
     for (int i = 1; i <= listed; ++i)
         csv << QStringLiteral("FORN;ART%1;%2,%3;01/03/2026")
@@ -317,9 +346,12 @@ void writeExamples(const QString &host, int rows, const std::function<void(const
     writeLines(work + QStringLiteral("listino_fornitore.txt"),
                {QStringLiteral("[SCRIPT]"), QStringLiteral("TABELLADESTINAZIONE=LISTINI"),
                 QStringLiteral("AGGIUNGI=SI"), QStringLiteral("AGGIORNA=SI")});
+}
 
-    // The same supplier's list in fixed-length columns, with the definition
-    // that turns it into ";" fields for the import.
+// The same supplier's list in fixed-length columns, with the definition
+// that turns it into ";" fields for the import.
+void writeFixedLengthList(const QString &work, int listed)
+{
     QStringList prn;
     for (int i = 1; i <= listed; ++i)
         prn << QStringLiteral("%1%2%3")
@@ -334,9 +366,12 @@ void writeExamples(const QString &host, int rows, const std::function<void(const
     writeLines(work + QStringLiteral("fornitore.txt"),
                {QStringLiteral("[SCRIPT]"), QStringLiteral("TABELLADESTINAZIONE=LISTINI"),
                 QStringLiteral("AGGIUNGI=SI"), QStringLiteral("AGGIORNA=SI")});
+}
 
-    // A list of new articles for the table import: its header declares the
-    // work table it goes into (TMP_NUOVI_ARTICOLI).
+// A list of new articles for the table import: its header declares the
+// work table it goes into (TMP_NUOVI_ARTICOLI).
+void writeNewArticles(const QString &work)
+{
     QStringList nuovi{QStringLiteral("*A15_CODICE;A60_DESCRIZIONE;N2_PREZZO;D_DISPONIBILEDAL")};
     for (int i = 1; i <= 10; ++i)
         nuovi << QStringLiteral("NUOVO%1;Articolo nuovo n. %2;%3,50;01/0%4/2026")
@@ -345,27 +380,26 @@ void writeExamples(const QString &host, int rows, const std::function<void(const
                      .arg(10 + i * 7)
                      .arg(1 + i % 9);
     writeLines(work + QStringLiteral("nuovi_articoli.csv"), nuovi);
+}
 
-    // A branch office's database: its articles and customers lag behind.
-    const QString branch = host + QStringLiteral("dati/filiale.fdb");
+// A branch office's database: its articles and customers lag behind.
+void createBranch(const QString &branch)
+{
     QFile::remove(branch);
-    {
-        db::Attachment b;
-        b.create(branch, context::creationParams());
-        db::Transaction t(b);
-        exec(b, t, QStringLiteral("CREATE TABLE ARTICOLI (CODICE VARCHAR(15) NOT NULL PRIMARY KEY, DESCRIZIONE VARCHAR(60), "
-                                  "UNITAMISURA VARCHAR(3), PREZZO NUMERIC(15,2), ALIQUOTAIVA NUMERIC(5,2))"));
-        exec(b, t, QStringLiteral("CREATE TABLE CLIENTI (CODICE INTEGER NOT NULL PRIMARY KEY, RAGIONESOCIALE VARCHAR(60), "
-                                  "INDIRIZZO VARCHAR(60), CAP CHAR(5), CITTA VARCHAR(40), PROVINCIA CHAR(2), ZONA VARCHAR(5), "
-                                  "PARTITAIVA VARCHAR(11), FIDO NUMERIC(15,2), DATAINSERIMENTO DATE, NOTE BLOB SUB_TYPE 1)"));
-        t.commit();
-    }
+    db::Attachment b;
+    b.create(branch, context::creationParams());
+    db::Transaction t(b);
+    exec(t, QStringLiteral("CREATE TABLE ARTICOLI (CODICE VARCHAR(15) NOT NULL PRIMARY KEY, DESCRIZIONE VARCHAR(60), "
+                           "UNITAMISURA VARCHAR(3), PREZZO NUMERIC(15,2), ALIQUOTAIVA NUMERIC(5,2))"));
+    exec(t, QStringLiteral("CREATE TABLE CLIENTI (CODICE INTEGER NOT NULL PRIMARY KEY, RAGIONESOCIALE VARCHAR(60), "
+                           "INDIRIZZO VARCHAR(60), CAP CHAR(5), CITTA VARCHAR(40), PROVINCIA CHAR(2), ZONA VARCHAR(5), "
+                           "PARTITAIVA VARCHAR(11), FIDO NUMERIC(15,2), DATAINSERIMENTO DATE, NOTE BLOB SUB_TYPE 1)"));
+    t.commit();
+}
 
-    db::Attachment a;
-    a.connect(demoArchivePath(host), context::adminLoginParams());
-    db::Transaction t(a);
-    maintenance::ArchivioLavori(t).assicuraStoAggFdbFdb();
-    maintenance::ArchivioLavori(t).assicuraStoAggSincroDbFast();
+// The archive's update script towards the branch: its articles and prices.
+void storeUpdateScript(db::Transaction &t, const QString &branch)
+{
     db::Statement script(t,
                          QStringLiteral("INSERT INTO STOAGGFDBFDB (CODICE, TITOLO, NOMETABELLAFDB1, ARCHIVIOTABELLAFDB2, "
                                         "NOMETABELLAFDB2, NOTE, SCRIPT) VALUES (1, :T, 'ARTICOLI', :DB, 'ARTICOLI', :N, :S)"));
@@ -382,20 +416,28 @@ void writeExamples(const QString &host, int rows, const std::function<void(const
                                                            QStringLiteral("(AGGIORNA=SI)")}
                                                    .join(QStringLiteral("\r\n"))));
     script.execute();
+}
+
+// The archive's synchronisation towards the branch: the customers it misses.
+void storeSynchronisation(db::Transaction &t, const QString &archive, const QString &branch)
+{
     db::Statement sync(t,
                        QStringLiteral("INSERT INTO STOAGGSINCRODBFAST (CODICE, TITOLO, DBORIGINE, TABELLAORIGINE, "
                                       "DBDESTINAZIONE, TABELLADESTINAZIONE, NOTE, TIPOELABORAZIONE, ELABORAZIONEABILITATA) "
                                       "VALUES (1, :T, :O, 'CLIENTI', :D, 'CLIENTI', :N, :K, 1)"));
     sync.setParam(QStringLiteral("T"), Value(QStringLiteral("Clienti mancanti nella filiale")));
-    sync.setParam(QStringLiteral("O"), Value(demoArchivePath(host)));
+    sync.setParam(QStringLiteral("O"), Value(archive));
     sync.setParam(QStringLiteral("D"), Value(branch));
     sync.setParam(QStringLiteral("N"), Value(QStringLiteral("Copia nella filiale i clienti che non ha ancora.")));
     sync.setParam(QStringLiteral("K"), Value(maintenance::kTipoRecordMancanti));
     sync.execute();
-    t.commit();
-    // Stored SQL statements ("Esecuzioni SQL"), as an office keeps them: a
-    // list by zone, one from a date, a price change by zone, and one
-    // change of every row.
+}
+
+// Stored SQL statements ("Esecuzioni SQL"), as an office keeps them: a
+// list by zone, one from a date, a price change by zone, and one change of
+// every row.
+void storeSqlStatements(db::Transaction &t)
+{
     tabletools::apriOCreaStoSql(t);
     const tabletools::RigaStoSql istruzioni[] = {
         {1, QStringLiteral("Clienti di una zona"),
@@ -410,6 +452,34 @@ void writeExamples(const QString &host, int rows, const std::function<void(const
     for (const tabletools::RigaStoSql &r : istruzioni)
         tabletools::scriviRiga(t, r, true);
     t.commit();
+}
+
+// Ready examples in the working folder, one for each tool a new user tries
+// first from the README: a supplier price list with its import script, a
+// fixed-length supplier file with its conversion definition (and the import
+// script of the converted file), a list of new articles for the table
+// import, a branch database with a stored update script and a stored
+// synchronisation, and stored SQL statements.
+void writeExamples(const QString &host, int rows, const Log &log)
+{
+    const QString work = host + QStringLiteral("lavoro/");
+    const int articles = std::max(20, rows);
+    const int listed = std::min(articles, 50);
+    writePriceList(work, listed);
+    writeFixedLengthList(work, listed);
+    writeNewArticles(work);
+
+    const QString branch = host + QStringLiteral("dati/filiale.fdb");
+    createBranch(branch);
+    db::Attachment a;
+    a.connect(demoArchivePath(host), context::adminLoginParams());
+    db::Transaction t(a);
+    maintenance::ArchivioLavori(t).assicuraStoAggFdbFdb();
+    maintenance::ArchivioLavori(t).assicuraStoAggSincroDbFast();
+    storeUpdateScript(t, branch);
+    storeSynchronisation(t, demoArchivePath(host), branch);
+    t.commit();
+    storeSqlStatements(t);
     if (log)
         log(QStringLiteral("Esempi in %1: listino_fornitore.csv, fornitore.prn; filiale.fdb con uno script di "
                            "aggiornamento e una sincronizzazione; nuovi_articoli.csv; quattro istruzioni SQL memorizzate")
