@@ -210,6 +210,7 @@ struct Stampa
     QString temporaneo; // the temporary layout
 };
 
+// The state between prints, a child of the query window made at its first print.
 StatoStampaQuery &statoDi(QWidget *owner)
 {
     auto *stato = owner->findChild<StatoStampaQuery *>(QStringLiteral("StatoStampaQuery"), Qt::FindDirectChildrenOnly);
