@@ -130,6 +130,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, ControlliDisegno, ::testing::Values(
                       EXPECT_EQ(m.testata.colonne[0].larghezza, 12500);
                       EXPECT_EQ(m.totali.colonne[0].larghezza, 12500);
                   }},
+    // Read as every number typed in the library: a point in groups of three
+    // is a thousands point, as the table itself shows a width of 1250 mm.
+    ControlloCase{"larghezza_con_le_migliaia",
+                  [](FinestraDisegno &f, auto &) {
+                      f.TabellaColonne->item(0, FinestraDisegno::Larghezza)->setText(QStringLiteral("12.5"));
+                      f.TabellaColonne->item(1, FinestraDisegno::Larghezza)->setText(QStringLiteral("1.250"));
+                      f.TabellaColonne->item(2, FinestraDisegno::Larghezza)->setText(QStringLiteral(" 1.234,5 "));
+                  },
+                  [](const ModelloReport &m) {
+                      EXPECT_EQ(m.dettaglio.colonne[0].larghezza, 12500);
+                      EXPECT_EQ(m.dettaglio.colonne[1].larghezza, 1250000);
+                      EXPECT_EQ(m.dettaglio.colonne[2].larghezza, 1234500);
+                  }},
     ControlloCase{"larghezza_non_valida",
                   [](FinestraDisegno &f, auto &) {
                       f.TabellaColonne->item(0, FinestraDisegno::Larghezza)->setText(QStringLiteral("tanta"));

@@ -120,28 +120,21 @@ QSizeF parteUsata(const QString &pdf, const QString &cartella)
 class Leggibile : public ::testing::TestWithParam<LeggibileCase>
 {
 protected:
+    void nomiInteri(FinestraGrafico &f, const QStringList &nomi);
+    void fetteConQuota(FinestraGrafico &f);
+    void paginaEFigura(FinestraGrafico &f, const QStringList &nomi);
+
     platform::ScopedServices m_servizi;
     QTemporaryDir m_out;
 };
 
 const QRegularExpression kPrefisso(QStringLiteral("(^|\\s)\\d{2,4}\\.\\S"));
 
-} // namespace
-
-TEST_P(Leggibile, namesWholeSharesShownNothingSaidInWords)
+// As the window opens, and as the picture (1,000 dots wide) lays it out:
+// no prefix, and each name whole, or the empty answer said in words.
+void Leggibile::nomiInteri(FinestraGrafico &f, const QStringList &nomi)
 {
     const LeggibileCase &c = GetParam();
-    QStringList nomi;
-    for (const char *n : c.categorie)
-        nomi << QString::fromUtf8(n);
-
-    FinestraGrafico f(nullptr, c.scelta, dati(c), testiGrafico(QStringLiteral("Prova"), {}, {}, {}));
-    f.show();
-    for (int giro = 0; giro < 6; ++giro)
-        QApplication::processEvents();
-    ASSERT_EQ(f.size(), QSize(FinestraGrafico::kLarghezza, FinestraGrafico::kAltezza));
-
-    // As the window opens, and as the picture (1,000 dots wide) lays it out.
     const QSizeF immagine = QSizeF(f.vista()->size()) * (1000.0 / f.vista()->width());
     const std::pair<const char *, QStringList> disposizioni[] = {
         {"window", testiVisibili(f.vista()->chart()->scene())}, {"picture", testiA(c, immagine)}};
@@ -160,14 +153,12 @@ TEST_P(Leggibile, namesWholeSharesShownNothingSaidInWords)
             EXPECT_TRUE(intero) << n.toStdString() << " in " << tutti.toStdString();
         }
     }
+}
 
-    if (c.vuoto) {
-        EXPECT_TRUE(f.grafico()->axes().isEmpty());
-        EXPECT_FALSE(f.grafico()->legend()->isVisible());
-    }
-
-    // Each slice tells its share, on the slice or beside the name in the
-    // legend; no two slices of a pie share a colour.
+// Each slice tells its share, on the slice or beside the name in the
+// legend; no two slices of a pie share a colour.
+void Leggibile::fetteConQuota(FinestraGrafico &f)
+{
     for (QAbstractSeries *s : f.grafico()->series()) {
         auto *torta = qobject_cast<QPieSeries *>(s);
         if (!torta)
@@ -184,9 +175,13 @@ TEST_P(Leggibile, namesWholeSharesShownNothingSaidInWords)
         }
         EXPECT_EQ(colori.size(), torta->count());
     }
+}
 
-    // The picture and the page.
-    // With VARDOF_GRAFICI_DIR set they are kept there to be looked at.
+// The picture and the page.
+// With VARDOF_GRAFICI_DIR set they are kept there to be looked at.
+void Leggibile::paginaEFigura(FinestraGrafico &f, const QStringList &nomi)
+{
+    const LeggibileCase &c = GetParam();
     const QString cartella = qEnvironmentVariableIsSet("VARDOF_GRAFICI_DIR") ? qEnvironmentVariable("VARDOF_GRAFICI_DIR")
                                                                              : m_out.path();
     const QString pdf = cartella + QLatin1Char('/') + QLatin1String(c.nome) + QStringLiteral(".pdf");
@@ -227,6 +222,30 @@ TEST_P(Leggibile, namesWholeSharesShownNothingSaidInWords)
         for (QPieSlice *fetta : torta->slices())
             EXPECT_TRUE(presenti.contains(fetta->color().rgb() & 0xffffff)) << fetta->color().name().toStdString();
     }
+}
+
+} // namespace
+
+TEST_P(Leggibile, namesWholeSharesShownNothingSaidInWords)
+{
+    const LeggibileCase &c = GetParam();
+    QStringList nomi;
+    for (const char *n : c.categorie)
+        nomi << QString::fromUtf8(n);
+
+    FinestraGrafico f(nullptr, c.scelta, dati(c), testiGrafico(QStringLiteral("Prova"), {}, {}, {}));
+    f.show();
+    for (int giro = 0; giro < 6; ++giro)
+        QApplication::processEvents();
+    ASSERT_EQ(f.size(), QSize(FinestraGrafico::kLarghezza, FinestraGrafico::kAltezza));
+
+    nomiInteri(f, nomi);
+    if (c.vuoto) {
+        EXPECT_TRUE(f.grafico()->axes().isEmpty());
+        EXPECT_FALSE(f.grafico()->legend()->isVisible());
+    }
+    fetteConQuota(f);
+    paginaEFigura(f, nomi);
 }
 
 namespace {

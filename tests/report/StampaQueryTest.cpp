@@ -216,6 +216,54 @@ TEST_P(StampaTesto, theTextPagesUseAFixedPitchFont)
 INSTANTIATE_TEST_SUITE_P(Tipi, StampaTesto, ::testing::Values(1, 2),
                          [](const auto &info) { return info.param == 1 ? std::string("semplice") : std::string("veloce"); });
 
+// "Numero righe per pagina:" of the simple kinds, read as every number
+// typed in the library is; what is not a whole number above zero leaves
+// the company's setting (50 lines when none).
+struct RigheCase
+{
+    const char *nome;
+    const char *scritte; // as typed
+    int pagine;          // of the 130 customers
+};
+
+class RighePerPagina : public ConClienti, public ::testing::WithParamInterface<RigheCase>
+{
+};
+
+TEST_P(RighePerPagina, setTheTextPages)
+{
+    const RigheCase &c = GetParam();
+    platform::ScopedServices servizi;
+    QWidget finestra;
+    ContestoStampa ctx = contesto();
+    int pagine = 0;
+    ctx.esegui = [&](QDialog &d) {
+        if (auto *o = qobject_cast<TTitStForm *>(&d)) {
+            o->RadioSemplice->click();
+            o->EditNumeroRigheStQuery->setText(QString::fromUtf8(c.scritte));
+            o->ButtonOKClick();
+            return int(o->result());
+        }
+        if (auto *a = qobject_cast<FinestraAnteprima *>(&d))
+            pagine = a->pagine();
+        return int(QDialog::Accepted);
+    };
+    ButtonStampaClick(&finestra, ctx);
+    EXPECT_EQ(pagine, c.pagine);
+    EXPECT_TRUE(servizi.messages().texts().isEmpty()) << servizi.messages().texts().join(QLatin1Char('|')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RighePerPagina, ::testing::Values(
+    RigheCase{"venti", "20", 11},
+    RigheCase{"venti_tra_spazi", " 20 ", 11},
+    RigheCase{"trenta", "30", 6},
+    RigheCase{"vuoto", "", 4},
+    RigheCase{"zero", "0", 4},
+    RigheCase{"negativo", "-20", 4},
+    RigheCase{"parola", "venti", 4},
+    RigheCase{"decimale", "20,5", 4}),
+    [](const auto &info) { return std::string(info.param.nome); });
+
 // The options window opens laid out for the kind saved last; choosing
 // another kind shows more or fewer controls, and each keeps its full size.
 class CambioTipo : public ConClienti, public ::testing::WithParamInterface<std::pair<int, int>>

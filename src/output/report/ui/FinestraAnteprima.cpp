@@ -67,6 +67,33 @@ FinestraAnteprima::FinestraAnteprima(QWidget *parent, const QString &titolo, con
     setWindowTitle(titolo);
     resize(900, 1000);
     auto *v = new QVBoxLayout(this);
+    v->addLayout(creaBarra());
+    v->addLayout(creaCorso());
+    v->addWidget(creaFoglio(), 1);
+
+    m_feedback.onProgress = [this](int p) { m_progresso->setValue(p); };
+    m_feedback.interruption = [this] {
+        if (controllo)
+            controllo();
+        return m_interrompi;
+    };
+
+    m_misura = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    m_misura->setPageLayout(layoutPagina(m_modello));
+    m_corsa = std::move(corsa);
+    m_cache = std::make_unique<CachePagine>(m_corsa, contaPagine(m_modello));
+
+    if (!contaPagineAllApertura()) {
+        hide();
+        return;
+    }
+    m_pagine = m_cache->pagine();
+    vaiAPagina(1);
+}
+
+// Page navigation, zoom, printing, saving and closing, in one row.
+QLayout *FinestraAnteprima::creaBarra()
+{
     auto *barra = new QHBoxLayout;
     auto bottone = [&](const char *nome, const QString &testo) {
         auto *b = new QPushButton(testo, this);
@@ -91,41 +118,6 @@ FinestraAnteprima::FinestraAnteprima(QWidget *parent, const QString &titolo, con
     QPushButton *stampa = bottone("ButtonStampa", QStringLiteral("&Stampa..."));
     QPushButton *pdf = bottone("ButtonSalvaPdf", QStringLiteral("Salva &PDF..."));
     QPushButton *chiudi = bottone("ButtonChiudi", QStringLiteral("Ch&iudi"));
-    v->addLayout(barra);
-
-    auto *corso = new QHBoxLayout;
-    m_progresso = new QProgressBar(this);
-    m_progresso->setObjectName(QStringLiteral("ProgressBar"));
-    m_progresso->setRange(0, 100);
-    m_interrompiBottone = new QPushButton(QStringLiteral("&Interrompi"), this);
-    m_interrompiBottone->setObjectName(QStringLiteral("ButtonInterrompi"));
-    m_interrompiBottone->setAutoDefault(false);
-    corso->addWidget(m_progresso, 1);
-    corso->addWidget(m_interrompiBottone);
-    v->addLayout(corso);
-    m_progresso->hide();
-    m_interrompiBottone->hide();
-
-    m_area = new QScrollArea(this);
-    m_area->setObjectName(QStringLiteral("Anteprima"));
-    m_area->setAlignment(Qt::AlignCenter);
-    m_area->setBackgroundRole(QPalette::Dark);
-    m_foglio = new QLabel;
-    m_foglio->setObjectName(QStringLiteral("Foglio"));
-    m_area->setWidget(m_foglio);
-    v->addWidget(m_area, 1);
-
-    m_feedback.onProgress = [this](int p) { m_progresso->setValue(p); };
-    m_feedback.interruption = [this] {
-        if (controllo)
-            controllo();
-        return m_interrompi;
-    };
-
-    m_misura = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    m_misura->setPageLayout(layoutPagina(m_modello));
-    m_corsa = std::move(corsa);
-    m_cache = std::make_unique<CachePagine>(m_corsa, contaPagine(m_modello));
 
     connect(prima, &QPushButton::clicked, this, [this] { vaiAPagina(1); });
     connect(indietro, &QPushButton::clicked, this, [this] { vaiAPagina(std::max(1, m_corrente - 1)); });
@@ -145,33 +137,59 @@ FinestraAnteprima::FinestraAnteprima(QWidget *parent, const QString &titolo, con
     connect(stampa, &QPushButton::clicked, this, &FinestraAnteprima::ButtonStampaClick);
     connect(pdf, &QPushButton::clicked, this, &FinestraAnteprima::ButtonSalvaPdfClick);
     connect(chiudi, &QPushButton::clicked, this, &QDialog::accept);
-    connect(m_interrompiBottone, &QPushButton::clicked, this, &FinestraAnteprima::ButtonInterrompiClick);
+    return barra;
+}
 
-    // The count is known before the opener runs the window: a layout that
-    // does not suit the answer is told by the opener instead of an empty
-    // preview. The window is up meanwhile, modal, with the count going
-    // and "Interrompi".
+// The progress of a run with "Interrompi", hidden between runs.
+QLayout *FinestraAnteprima::creaCorso()
+{
+    auto *corso = new QHBoxLayout;
+    m_progresso = new QProgressBar(this);
+    m_progresso->setObjectName(QStringLiteral("ProgressBar"));
+    m_progresso->setRange(0, 100);
+    m_interrompiBottone = new QPushButton(QStringLiteral("&Interrompi"), this);
+    m_interrompiBottone->setObjectName(QStringLiteral("ButtonInterrompi"));
+    m_interrompiBottone->setAutoDefault(false);
+    corso->addWidget(m_progresso, 1);
+    corso->addWidget(m_interrompiBottone);
+    m_progresso->hide();
+    m_interrompiBottone->hide();
+    connect(m_interrompiBottone, &QPushButton::clicked, this, &FinestraAnteprima::ButtonInterrompiClick);
+    return corso;
+}
+
+// The page shown, on a dark ground.
+QWidget *FinestraAnteprima::creaFoglio()
+{
+    m_area = new QScrollArea(this);
+    m_area->setObjectName(QStringLiteral("Anteprima"));
+    m_area->setAlignment(Qt::AlignCenter);
+    m_area->setBackgroundRole(QPalette::Dark);
+    m_foglio = new QLabel;
+    m_foglio->setObjectName(QStringLiteral("Foglio"));
+    m_area->setWidget(m_foglio);
+    return m_area;
+}
+
+// The count is known before the opener runs the window: a layout that
+// does not suit the answer is told by the opener instead of an empty
+// preview. The window is up meanwhile, modal, with the count going and
+// "Interrompi". False (the reason in errore()) when it failed or stopped.
+bool FinestraAnteprima::contaPagineAllApertura()
+{
     setWindowModality(Qt::ApplicationModal);
     show();
-    bool contate = false;
-    {
-        Corso corso(*this);
-        m_progresso->setRange(0, 0); // how many pages is what is being found out
-        MisuratoreDispositivo misura(m_misura.get());
-        int fatte = 0;
-        contate = m_cache->conta(misura, &m_errore, [&] {
-            m_feedback.step(++fatte, 0);
-            if (m_feedback.interruptRequested())
-                throw StampaInterrotta{};
-        });
-        m_progresso->setRange(0, 100);
-    }
-    if (!contate) {
-        hide();
-        return;
-    }
-    m_pagine = m_cache->pagine();
-    vaiAPagina(1);
+    Corso corso(*this);
+    m_progresso->setRange(0, 0); // how many pages is what is being found out
+    MisuratoreDispositivo misura(m_misura.get());
+    int fatte = 0;
+    const bool contate = m_cache->conta(misura, &m_errore, [&] {
+        m_feedback.step(++fatte, 0);
+        if (m_feedback.interruptRequested())
+            throw StampaInterrotta{};
+    });
+    m_progresso->setRange(0, 100);
+    return contate;
 }
 
 FinestraAnteprima::~FinestraAnteprima() = default;

@@ -18,6 +18,7 @@
 #include <memory>
 
 class QLabel;
+class QLayout;
 class QPrinter;
 class QProgressBar;
 class QPushButton;
@@ -63,6 +64,12 @@ public slots:
 
 private:
     class Corso;
+    // The constructor's groups of controls.
+    QLayout *creaBarra();
+    QLayout *creaCorso();
+    QWidget *creaFoglio();
+    bool contaPagineAllApertura();
+
     void mostra();
     void aggiornaPagina();
     void zoom(double fattore);

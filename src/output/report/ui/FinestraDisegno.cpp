@@ -1,5 +1,6 @@
 #include "output/report/ui/FinestraDisegno.h"
 
+#include "core/TypedInput.h"
 #include "platform/FileDialogs.h"
 #include "platform/Messages.h"
 #include "platform/OutputFile.h"
@@ -39,12 +40,15 @@ QString millimetri(int millesimi)
     return QLocale(QLocale::Italian).toString(millesimi / 1000.0, 'f', millesimi % 1000 == 0 ? 0 : 1);
 }
 
-std::optional<int> daMillimetri(QString testo)
+// A width as the user types it, read as every decimal typed in the
+// library is: "12,5", "12.5", and "1.500" as the table shows 1500.
+std::optional<int> daMillimetri(const QString &testo)
 {
-    testo = testo.trimmed().replace(QLatin1Char(','), QLatin1Char('.'));
-    bool ok = false;
-    const double mm = testo.toDouble(&ok);
-    if (!ok || mm < 0 || mm > 2000)
+    const std::optional<core::Decimal> letto = core::readDecimal(testo);
+    if (!letto)
+        return std::nullopt;
+    const double mm = letto->toDouble();
+    if (mm < 0 || mm > 2000)
         return std::nullopt;
     return int(std::lround(mm * 1000));
 }
@@ -95,7 +99,19 @@ FinestraDisegno::FinestraDisegno(QWidget *parent, const QString &file, const Mod
     setWindowTitle(QStringLiteral("Edita report - ") + QFileInfo(file).fileName());
     resize(900, 640);
     auto *v = new QVBoxLayout(this);
+    v->addLayout(creaPagina());
+    v->addWidget(creaColonne(), 3);
+    v->addWidget(creaTesti(), 1);
+    v->addLayout(creaBottoni());
 
+    riempiColonne();
+    riempiTesti();
+    collega();
+}
+
+// The orientation and the list's font.
+QLayout *FinestraDisegno::creaPagina()
+{
     auto *pagina = new QHBoxLayout;
     auto *orientamento = new QGroupBox(QStringLiteral("Orientamento"), this);
     auto *ho = new QHBoxLayout(orientamento);
@@ -112,8 +128,12 @@ FinestraDisegno::FinestraDisegno(QWidget *parent, const QString &file, const Mod
     ButtonFontElenco->setAutoDefault(false);
     pagina->addWidget(ButtonFontElenco);
     pagina->addStretch();
-    v->addLayout(pagina);
+    return pagina;
+}
 
+// The columns' table with "Su" and "Giù" beside it.
+QWidget *FinestraDisegno::creaColonne()
+{
     auto *gruppoColonne = new QGroupBox(QStringLiteral("Colonne"), this);
     auto *hc = new QHBoxLayout(gruppoColonne);
     TabellaColonne = new QTableWidget(0, 6, gruppoColonne);
@@ -137,8 +157,13 @@ FinestraDisegno::FinestraDisegno(QWidget *parent, const QString &file, const Mod
     }
     frecce->addStretch();
     hc->addLayout(frecce);
-    v->addWidget(gruppoColonne, 3);
+    return gruppoColonne;
+}
 
+// The text objects' list and, for the one chosen, its lines, visibility,
+// alignment and font.
+QWidget *FinestraDisegno::creaTesti()
+{
     auto *gruppoTesti = new QGroupBox(QStringLiteral("Testi"), this);
     auto *ht = new QHBoxLayout(gruppoTesti);
     ListaTesti = new QListWidget(gruppoTesti);
@@ -167,8 +192,13 @@ FinestraDisegno::FinestraDisegno(QWidget *parent, const QString &file, const Mod
     opzioniTesto->addStretch();
     dettaglio->addLayout(opzioniTesto);
     ht->addLayout(dettaglio, 1);
-    v->addWidget(gruppoTesti, 1);
+    return gruppoTesti;
+}
 
+// "Anteprima" at the left (only when the opener can print), "Salva" and
+// "Chiudi" at the right.
+QLayout *FinestraDisegno::creaBottoni()
+{
     auto *bottoni = new QHBoxLayout;
     ButtonAnteprima = new QPushButton(QStringLiteral("&Anteprima"), this);
     ButtonAnteprima->setObjectName(QStringLiteral("ButtonAnteprima"));
@@ -184,11 +214,11 @@ FinestraDisegno::FinestraDisegno(QWidget *parent, const QString &file, const Mod
         if (b != ButtonAnteprima)
             bottoni->addWidget(b);
     }
-    v->addLayout(bottoni);
+    return bottoni;
+}
 
-    riempiColonne();
-    riempiTesti();
-
+void FinestraDisegno::collega()
+{
     connect(RadioOrizzontale, &QRadioButton::toggled, this, [this](bool o) {
         if (m_riempiendo || o == m_disegno.orizzontale())
             return;

@@ -16,6 +16,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLayout;
 class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
@@ -67,6 +68,13 @@ public slots:
     void reject() override;
 
 private:
+    // The constructor's groups of controls.
+    QLayout *creaPagina();
+    QWidget *creaColonne();
+    QWidget *creaTesti();
+    QLayout *creaBottoni();
+    void collega();
+
     void riempiColonne();
     void riempiTesti();
     void mostraTesto();

@@ -31,7 +31,23 @@ TStQmtGridForm::TStQmtGridForm(QWidget *owner, TQmtGridStampa &stampa) : QDialog
                        : QStringLiteral("Stampa ") + stampa.NomeTitolo;
     setWindowTitle(m_didascalia);
     auto *v = new QVBoxLayout(this);
+    v->addWidget(creaIntestazione());
+    v->addWidget(creaOpzioni());
+    v->addLayout(creaBottoni());
 
+    AzioneEditaReport = new QAction(QStringLiteral("Apri editazione report (assistenza tecnica)"), this);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+    addAction(AzioneEditaReport);
+
+    connect(ButtonAnteprima, &QPushButton::clicked, this, &TStQmtGridForm::ButtonAnteprimaClick);
+    connect(ButtonChiudi, &QPushButton::clicked, this, &QDialog::accept);
+    connect(AzioneEditaReport, &QAction::triggered, this, &TStQmtGridForm::EditaReportClick);
+    setFixedSize(sizeHint());
+}
+
+// The two header lines and their alignment.
+QWidget *TStQmtGridForm::creaIntestazione()
+{
     GroupIntestazione = new QGroupBox(QStringLiteral("Intestazione"), this);
     GroupIntestazione->setObjectName(QStringLiteral("GroupIntestazione"));
     auto *fi = new QFormLayout(GroupIntestazione);
@@ -50,8 +66,12 @@ TStQmtGridForm::TStQmtGridForm(QWidget *owner, TQmtGridStampa &stampa) : QDialog
     ha->addWidget(RadioAllineaCentro);
     RadioAllineaSinistra->setChecked(true);
     fi->addRow(allinea);
-    v->addWidget(GroupIntestazione);
+    return GroupIntestazione;
+}
 
+// Orientation, page numbers, cut texts, the last column and the data font.
+QWidget *TStQmtGridForm::creaOpzioni()
+{
     GroupOpzioni = new QGroupBox(QStringLiteral("Opzioni stampa"), this);
     GroupOpzioni->setObjectName(QStringLiteral("GroupOpzioni"));
     auto *vo = new QVBoxLayout(GroupOpzioni);
@@ -76,7 +96,13 @@ TStQmtGridForm::TStQmtGridForm(QWidget *owner, TQmtGridStampa &stampa) : QDialog
     vo->addWidget(CheckForzaUltimaColonna);
     vo->addWidget(new QLabel(
         QStringLiteral("(verrà utilizzato tutto lo spazio disponibile in stampa, troncando l'ultima colonna)"), GroupOpzioni));
-    auto *dim = new QGroupBox(QStringLiteral("Dimensione font dati"), GroupOpzioni);
+    vo->addWidget(creaDimensioneFont(GroupOpzioni));
+    return GroupOpzioni;
+}
+
+QWidget *TStQmtGridForm::creaDimensioneFont(QWidget *padre)
+{
+    auto *dim = new QGroupBox(QStringLiteral("Dimensione font dati"), padre);
     dim->setObjectName(QStringLiteral("RadioDimensioneFont"));
     auto *hd = new QVBoxLayout(dim);
     RadioFont6 = new QRadioButton(QStringLiteral("Mini (Arial 6)"), dim);
@@ -86,9 +112,11 @@ TStQmtGridForm::TStQmtGridForm(QWidget *owner, TQmtGridStampa &stampa) : QDialog
     for (QRadioButton *r : {RadioFont6, RadioFont8, RadioFont10, RadioFont12})
         hd->addWidget(r);
     RadioFont10->setChecked(true);
-    vo->addWidget(dim);
-    v->addWidget(GroupOpzioni);
+    return dim;
+}
 
+QLayout *TStQmtGridForm::creaBottoni()
+{
     auto *bottoni = new QHBoxLayout;
     ButtonAnteprima = new QPushButton(QStringLiteral("Anteprima"), this);
     ButtonAnteprima->setObjectName(QStringLiteral("ButtonAnteprima"));
@@ -98,16 +126,7 @@ TStQmtGridForm::TStQmtGridForm(QWidget *owner, TQmtGridStampa &stampa) : QDialog
     bottoni->addStretch();
     bottoni->addWidget(ButtonAnteprima);
     bottoni->addWidget(ButtonChiudi);
-    v->addLayout(bottoni);
-
-    AzioneEditaReport = new QAction(QStringLiteral("Apri editazione report (assistenza tecnica)"), this);
-    setContextMenuPolicy(Qt::ActionsContextMenu);
-    addAction(AzioneEditaReport);
-
-    connect(ButtonAnteprima, &QPushButton::clicked, this, &TStQmtGridForm::ButtonAnteprimaClick);
-    connect(ButtonChiudi, &QPushButton::clicked, this, &QDialog::accept);
-    connect(AzioneEditaReport, &QAction::triggered, this, &TStQmtGridForm::EditaReportClick);
-    setFixedSize(sizeHint());
+    return bottoni;
 }
 
 void TStQmtGridForm::copiaOpzioni()
@@ -121,6 +140,28 @@ void TStQmtGridForm::copiaOpzioni()
     o.troncaTesti = CheckTroncaTesti->isChecked();
     o.forzaUltimaColonna = CheckForzaUltimaColonna->isChecked();
     o.dimensioneFont = RadioFont6->isChecked() ? 6 : RadioFont8->isChecked() ? 8 : RadioFont12->isChecked() ? 12 : 10;
+}
+
+// The grid's rows printed through `m` in the preview, over `sopra`; a
+// layout that does not suit them is told instead.
+void TStQmtGridForm::mostraAnteprima(QWidget *sopra, const ModelloReport &m)
+{
+    SorgenteSql sorgente(*m_stampa.DatabaseImpostazioni, m_stampa.TestoSQL);
+    FinestraAnteprima finestra(sopra, m_didascalia, m,
+                               [&](Misuratore &misura, const Impaginatore::Consegna &consegna, int totali, QString *e,
+                                   int *n) {
+                                   DatiStampa d;
+                                   d.pagineTotali = totali;
+                                   return StampaRighe(m, sorgente, d, misura, consegna, e, n);
+                               });
+    if (!finestra.errore().isEmpty()) {
+        // Stopped by the user while counting: nothing to tell.
+        if (finestra.errore() != testoStampaInterrotta())
+            platform::error(QStringLiteral("Errore nell'accesso alla stampa:\r") + finestra.errore());
+    } else if (esegui)
+        esegui(finestra);
+    else
+        finestra.exec();
 }
 
 void TStQmtGridForm::ButtonAnteprimaClick()
@@ -141,22 +182,7 @@ void TStQmtGridForm::ButtonAnteprimaClick()
         if (!m) {
             platform::error(QStringLiteral("Errore nell'accesso alla stampa:\r") + errore);
         } else if (m_stampa.DatabaseImpostazioni) {
-            SorgenteSql sorgente(*m_stampa.DatabaseImpostazioni, m_stampa.TestoSQL);
-            FinestraAnteprima anteprima(this, m_didascalia, *m,
-                                        [&](Misuratore &misura, const Impaginatore::Consegna &consegna, int totali,
-                                            QString *e, int *n) {
-                                            DatiStampa d;
-                                            d.pagineTotali = totali;
-                                            return StampaRighe(*m, sorgente, d, misura, consegna, e, n);
-                                        });
-            if (!anteprima.errore().isEmpty()) {
-                // Stopped by the user while counting: nothing to tell.
-                if (anteprima.errore() != testoStampaInterrotta())
-                    platform::error(QStringLiteral("Errore nell'accesso alla stampa:\r") + anteprima.errore());
-            } else if (esegui)
-                esegui(anteprima);
-            else
-                anteprima.exec();
+            mostraAnteprima(this, *m);
         }
     } catch (const db::Error &e) {
         platform::error(QStringLiteral("Errore nell'accesso alla stampa:\r") + e.message());
@@ -176,24 +202,7 @@ void TStQmtGridForm::EditaReportClick()
         }
         FinestraDisegno::Anteprima anteprima;
         if (m_stampa.DatabaseImpostazioni)
-            anteprima = [this](QWidget *sopra, const ModelloReport &m) {
-                SorgenteSql sorgente(*m_stampa.DatabaseImpostazioni, m_stampa.TestoSQL);
-                FinestraAnteprima finestra(sopra, m_didascalia, m,
-                                           [&](Misuratore &misura, const Impaginatore::Consegna &consegna, int totali,
-                                               QString *e, int *n) {
-                                               DatiStampa d;
-                                               d.pagineTotali = totali;
-                                               return StampaRighe(m, sorgente, d, misura, consegna, e, n);
-                                           });
-                if (!finestra.errore().isEmpty()) {
-                    // Stopped by the user while counting: nothing to tell.
-                    if (finestra.errore() != testoStampaInterrotta())
-                        platform::error(QStringLiteral("Errore nell'accesso alla stampa:\r") + finestra.errore());
-                } else if (esegui)
-                    esegui(finestra);
-                else
-                    finestra.exec();
-            };
+            anteprima = [this](QWidget *sopra, const ModelloReport &m) { mostraAnteprima(sopra, m); };
         ApriDisegno(this, file, anteprima, eseguiDisegno);
     } catch (const db::Error &e) {
         platform::error(QStringLiteral("Errore nell'accesso alla stampa:\r") + e.message());

@@ -13,6 +13,7 @@
 
 class QCheckBox;
 class QGroupBox;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -47,7 +48,14 @@ public slots:
     void EditaReportClick();
 
 private:
+    // The constructor's groups of controls.
+    QWidget *creaIntestazione();
+    QWidget *creaOpzioni();
+    QWidget *creaDimensioneFont(QWidget *padre);
+    QLayout *creaBottoni();
+
     void copiaOpzioni();
+    void mostraAnteprima(QWidget *sopra, const ModelloReport &m);
 
     TQmtGridStampa &m_stampa;
     QString m_didascalia;

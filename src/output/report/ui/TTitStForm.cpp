@@ -29,6 +29,23 @@ TTitStForm::TTitStForm(QWidget *owner, const QString &ditta, const QString &cart
     setObjectName(QStringLiteral("TTitStForm"));
     setWindowTitle(QStringLiteral("Stampa - Ditta: ") + ditta);
     auto *v = new QVBoxLayout(this);
+    v->addLayout(creaTitoloNote());
+    v->addWidget(creaTipo());
+    creaOpzioni(v);
+    v->addLayout(creaReport());
+    v->addLayout(creaBottoni());
+
+    const int tipo = platform::IniFile(m_file).readInteger(m_ditta, QStringLiteral("TipoStampa"), 0);
+    (tipo == 1 ? RadioSemplice : tipo == 2 ? RadioCrystal : RadioAvanzato)->setChecked(true);
+    const QString nome = EditNomeReport->text();
+    RadioGroup1Click();
+    EditNomeReport->setText(nome); // the saved name stays until the user changes the kind
+    setFixedSize(sizeHint());
+    EditTitolo->setFocus();
+}
+
+QLayout *TTitStForm::creaTitoloNote()
+{
     auto *form = new QFormLayout;
     EditTitolo = new QLineEdit(this);
     EditTitolo->setObjectName(QStringLiteral("EditTitolo"));
@@ -36,8 +53,13 @@ TTitStForm::TTitStForm(QWidget *owner, const QString &ditta, const QString &cart
     EditNoteDefault->setObjectName(QStringLiteral("EditNoteDefault"));
     form->addRow(QStringLiteral("Titolo:"), EditTitolo);
     form->addRow(QStringLiteral("Note:"), EditNoteDefault);
-    v->addLayout(form);
+    return form;
+}
 
+// The three kinds of print; which one is chosen is set once every control
+// is there, since the choice shows and hides them.
+QWidget *TTitStForm::creaTipo()
+{
     RadioGroup1 = new QGroupBox(QStringLiteral("Tipo stampa"), this);
     RadioGroup1->setObjectName(QStringLiteral("RadioGroup1"));
     auto *g1 = new QVBoxLayout(RadioGroup1);
@@ -48,8 +70,13 @@ TTitStForm::TTitStForm(QWidget *owner, const QString &ditta, const QString &cart
         g1->addWidget(r);
         connect(r, &QRadioButton::clicked, this, &TTitStForm::RadioGroup1Click);
     }
-    v->addWidget(RadioGroup1);
+    return RadioGroup1;
+}
 
+// Page numbers, whole memos, lines per page and orientation, as the
+// company's settings left them.
+void TTitStForm::creaOpzioni(QBoxLayout *v)
+{
     CheckNumeraPagine = new QCheckBox(QStringLiteral("Numera pagine"), this);
     CheckNumeraPagine->setObjectName(QStringLiteral("CheckNumeraPagine"));
     CheckNumeraPagine->setChecked(true);
@@ -79,7 +106,10 @@ TTitStForm::TTitStForm(QWidget *owner, const QString &ditta, const QString &cart
                                                                                                   : RadioVerticale)
         ->setChecked(true);
     v->addWidget(RadioGroup2);
+}
 
+QLayout *TTitStForm::creaReport()
+{
     auto *report = new QHBoxLayout;
     report->addWidget(new QLabel(QStringLiteral("Nome file report:"), this));
     EditNomeReport = new QLineEdit(leggi(QStringLiteral("ReportQuery"), QString()), this);
@@ -88,8 +118,12 @@ TTitStForm::TTitStForm(QWidget *owner, const QString &ditta, const QString &cart
     ButtonSfoglia = new QPushButton(QStringLiteral("Sfoglia"), this);
     ButtonSfoglia->setObjectName(QStringLiteral("ButtonSfoglia"));
     report->addWidget(ButtonSfoglia);
-    v->addLayout(report);
+    connect(ButtonSfoglia, &QPushButton::clicked, this, &TTitStForm::ButtonSfogliaClick);
+    return report;
+}
 
+QLayout *TTitStForm::creaBottoni()
+{
     auto *bottoni = new QHBoxLayout;
     ButtonFontStampa = new QPushButton(QStringLiteral("Font"), this);
     ButtonFontStampa->setObjectName(QStringLiteral("ButtonFontStampa"));
@@ -105,21 +139,12 @@ TTitStForm::TTitStForm(QWidget *owner, const QString &ditta, const QString &cart
     bottoni->addStretch();
     bottoni->addWidget(ButtonOK);
     bottoni->addWidget(ButtonCancel);
-    v->addLayout(bottoni);
 
     connect(ButtonOK, &QPushButton::clicked, this, &TTitStForm::ButtonOKClick);
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ButtonSfoglia, &QPushButton::clicked, this, &TTitStForm::ButtonSfogliaClick);
     connect(ButtonFontStampa, &QPushButton::clicked, this, &TTitStForm::ButtonFontStampaClick);
     connect(ButtonEditReport, &QPushButton::clicked, this, &TTitStForm::ButtonEditReportClick);
-
-    const int tipo = platform::IniFile(m_file).readInteger(m_ditta, QStringLiteral("TipoStampa"), 0);
-    (tipo == 1 ? RadioSemplice : tipo == 2 ? RadioCrystal : RadioAvanzato)->setChecked(true);
-    const QString nome = EditNomeReport->text();
-    RadioGroup1Click();
-    EditNomeReport->setText(nome); // the saved name stays until the user changes the kind
-    setFixedSize(sizeHint());
-    EditTitolo->setFocus();
+    return bottoni;
 }
 
 QString TTitStForm::leggi(const QString &chiave, const QString &predefinito) const

@@ -13,9 +13,11 @@
 
 #include <functional>
 
+class QBoxLayout;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -65,6 +67,13 @@ public slots:
     void RadioGroup1Click();
 
 private:
+    // The constructor's groups of controls.
+    QLayout *creaTitoloNote();
+    QWidget *creaTipo();
+    void creaOpzioni(QBoxLayout *v);
+    QLayout *creaReport();
+    QLayout *creaBottoni();
+
     QString leggi(const QString &chiave, const QString &predefinito) const;
 
     QString m_ditta;

@@ -35,49 +35,75 @@ QList<CampoGrafico> campiGrafico(const std::vector<db::Column> &colonne)
 
 // ---- RadioGroup ----------------------------------------------------------------
 
-RadioGroup::RadioGroup(const QString &titolo, const QStringList &voci, int colonne, QWidget *parent)
-    : QGroupBox(titolo, parent), m_gruppo(new QButtonGroup(this))
+RadioGroup::RadioGroup(const QString &title, const QStringList &items, int columns, QWidget *parent)
+    : QGroupBox(title, parent), m_group(new QButtonGroup(this))
 {
     auto *g = new QGridLayout(this);
     g->setContentsMargins(8, 4, 8, 4);
     g->setVerticalSpacing(2);
-    const int righe = (int(voci.size()) + colonne - 1) / colonne;
-    for (int i = 0; i < voci.size(); ++i) {
-        auto *r = new QRadioButton(voci.at(i), this);
-        m_gruppo->addButton(r, i);
-        g->addWidget(r, i % righe, i / righe);
+    const int rows = (int(items.size()) + columns - 1) / columns;
+    for (int i = 0; i < items.size(); ++i) {
+        auto *r = new QRadioButton(items.at(i), this);
+        m_group->addButton(r, i);
+        g->addWidget(r, i % rows, i / rows);
     }
 }
 
 int RadioGroup::itemIndex() const
 {
-    return m_gruppo->checkedId();
+    return m_group->checkedId();
 }
 
-void RadioGroup::setItemIndex(int indice)
+void RadioGroup::setItemIndex(int index)
 {
-    if (indice >= 0 && indice < count()) {
-        m_gruppo->button(indice)->setChecked(true);
+    if (index >= 0 && index < count()) {
+        m_group->button(index)->setChecked(true);
         return;
     }
     // An exclusive group never lets its last choice go by itself.
-    m_gruppo->setExclusive(false);
-    for (QAbstractButton *b : m_gruppo->buttons())
+    m_group->setExclusive(false);
+    for (QAbstractButton *b : m_group->buttons())
         b->setChecked(false);
-    m_gruppo->setExclusive(true);
+    m_group->setExclusive(true);
 }
 
 int RadioGroup::count() const
 {
-    return int(m_gruppo->buttons().size());
+    return int(m_group->buttons().size());
 }
 
-QRadioButton *RadioGroup::voce(int i) const
+QRadioButton *RadioGroup::button(int i) const
 {
-    return qobject_cast<QRadioButton *>(m_gruppo->button(i));
+    return qobject_cast<QRadioButton *>(m_group->button(i));
 }
 
 // ---- TGraficoForm ---------------------------------------------------------------
+
+namespace {
+
+QWidget *nominato(QWidget *w, const char *nome)
+{
+    w->setObjectName(QLatin1String(nome));
+    return w;
+}
+
+QPushButton *bottone(QWidget *padre, const char *nome, const QString &testo)
+{
+    auto *b = new QPushButton(testo, padre);
+    nominato(b, nome);
+    b->setAutoDefault(false);
+    return b;
+}
+
+template<class Controllo>
+Controllo *controllo(QWidget *padre, const char *nome)
+{
+    auto *c = new Controllo(padre);
+    nominato(c, nome);
+    return c;
+}
+
+} // namespace
 
 TGraficoForm::TGraficoForm(QWidget *owner, const QString &ditta, const QString &dirBin, const QString &dirLavoro,
                            SorgenteStampa &risposta, const QList<CampoGrafico> &campi)
@@ -86,50 +112,65 @@ TGraficoForm::TGraficoForm(QWidget *owner, const QString &ditta, const QString &
     setObjectName(QStringLiteral("TGraficoForm"));
     setWindowTitle(QStringLiteral("Elaborazione grafici"));
 
-    auto nome = [](QWidget *w, const char *n) {
-        w->setObjectName(QLatin1String(n));
-        return w;
-    };
-    auto bottone = [&](const char *n, const QString &testo) {
-        auto *b = new QPushButton(testo, this);
-        nome(b, n);
-        b->setAutoDefault(false);
-        return b;
-    };
+    creaCampi();
+    creaTesti();
+    creaTipi();
+    creaBottoni();
 
-    EditDescrizione1 = new QComboBox(this);
-    nome(EditDescrizione1, "EditDescrizione1");
-    EditValore = new QComboBox(this);
-    nome(EditValore, "EditValore");
-    ButtonCampiValoriAggiuntivi = bottone("ButtonCampiValoriAggiuntivi", QStringLiteral("&Campi valori aggiunti"));
-    ListBox1 = new QListWidget(this);
-    nome(ListBox1, "ListBox1");
+    // Layout: the two fields and the further ones on top; below them the
+    // texts of the chart (or, while choosing further fields, the
+    // candidates with OK and Cancel); the chart types; the buttons.
+    auto *l = new QVBoxLayout(this);
+    l->addLayout(disponiCampi());
+    l->addLayout(disponiTesti());
+    l->addLayout(disponiTipi());
+    l->addLayout(disponiFondo());
+    l->addStretch();
+    m_normale << RadioGroup1 << RadioGroup2 << RadioGroup3 << RadioGroup4 << ButtonVisualizza << ButtonChiudi;
+
+    for (const CampoGrafico &c : std::as_const(m_campi))
+        EditDescrizione1->addItem(c.nome);
+    EditDescrizione1->setCurrentIndex(-1);
+    collega();
+
+    resize(sizeHint().expandedTo(QSize(540, 0)));
+    if (const QScreen *s = owner ? owner->screen() : QApplication::primaryScreen())
+        move(s->availableGeometry().center() - rect().center());
+}
+
+void TGraficoForm::creaCampi()
+{
+    EditDescrizione1 = controllo<QComboBox>(this, "EditDescrizione1");
+    EditValore = controllo<QComboBox>(this, "EditValore");
+    ButtonCampiValoriAggiuntivi = bottone(this, "ButtonCampiValoriAggiuntivi", QStringLiteral("&Campi valori aggiunti"));
+    ListBox1 = controllo<QListWidget>(this, "ListBox1");
     ListBox1->setEnabled(false);
     ListBox1->setFixedHeight(65);
-    ListBox2 = new QListWidget(this);
-    nome(ListBox2, "ListBox2");
+    ListBox2 = controllo<QListWidget>(this, "ListBox2");
     ListBox2->setSelectionMode(QAbstractItemView::MultiSelection);
     ListBox2->setMinimumSize(225, 200);
     ListBox2->hide();
+}
 
-    ButtonTitolo = bottone("ButtonTitolo", QStringLiteral("&Titolo grafico"));
-    ButtonDescrAsseX = bottone("ButtonDescrAsseX", QStringLiteral("Descrizione asse &x"));
-    ButtonDescrAsseY = bottone("ButtonDescrAsseY", QStringLiteral("Descrizione asse &y"));
-    ButtonDescrAsseZ = bottone("ButtonDescrAsseZ", QStringLiteral("Descrizione asse &z"));
-    EditTitolo = new QLineEdit(this);
-    nome(EditTitolo, "EditTitolo");
-    EditDescrAsseX = new QLineEdit(this);
-    nome(EditDescrAsseX, "EditDescrAsseX");
-    EditDescrAsseY = new QLineEdit(this);
-    nome(EditDescrAsseY, "EditDescrAsseY");
-    EditDescrAsseZ = new QLineEdit(this);
-    nome(EditDescrAsseZ, "EditDescrAsseZ");
+void TGraficoForm::creaTesti()
+{
+    ButtonTitolo = bottone(this, "ButtonTitolo", QStringLiteral("&Titolo grafico"));
+    ButtonDescrAsseX = bottone(this, "ButtonDescrAsseX", QStringLiteral("Descrizione asse &x"));
+    ButtonDescrAsseY = bottone(this, "ButtonDescrAsseY", QStringLiteral("Descrizione asse &y"));
+    ButtonDescrAsseZ = bottone(this, "ButtonDescrAsseZ", QStringLiteral("Descrizione asse &z"));
+    EditTitolo = controllo<QLineEdit>(this, "EditTitolo");
+    EditDescrAsseX = controllo<QLineEdit>(this, "EditDescrAsseX");
+    EditDescrAsseY = controllo<QLineEdit>(this, "EditDescrAsseY");
+    EditDescrAsseZ = controllo<QLineEdit>(this, "EditDescrAsseZ");
+}
 
+void TGraficoForm::creaTipi()
+{
     RadioGroup1 = new RadioGroup(QStringLiteral("Tipo grafico (valori x/y)"),
                                  {QStringLiteral("Normale"), QStringLiteral("Normale 3D"), QStringLiteral("A linee"),
                                   QStringLiteral("A barre"), QStringLiteral("A torta")},
                                  1, this);
-    nome(RadioGroup1, "RadioGroup1");
+    nominato(RadioGroup1, "RadioGroup1");
     RadioGroup2 = new RadioGroup(QStringLiteral("Tipo grafico (valori x/y/z)"),
                                  {QStringLiteral("Normale"), QStringLiteral("Normale 3D"), QStringLiteral("In pila"),
                                   QStringLiteral("In pila 3D"), QStringLiteral("Percentuali"),
@@ -137,28 +178,30 @@ TGraficoForm::TGraficoForm(QWidget *owner, const QString &ditta, const QString &
                                   QStringLiteral("A barre 3D"), QStringLiteral("A torta con torte a dim. fissa"),
                                   QStringLiteral("A torta con torte a dim. proporz.")},
                                  2, this);
-    nome(RadioGroup2, "RadioGroup2");
+    nominato(RadioGroup2, "RadioGroup2");
     RadioGroup2->setEnabled(false);
     RadioGroup3 = new RadioGroup(QStringLiteral("Orientamento"),
                                  {QStringLiteral("Orizzontale"), QStringLiteral("Verticale")}, 2, this);
-    nome(RadioGroup3, "RadioGroup3");
+    nominato(RadioGroup3, "RadioGroup3");
     RadioGroup3->setItemIndex(0);
     RadioGroup4 = new RadioGroup(QStringLiteral("Ordinamento"), {QStringLiteral("Ordina"), QStringLiteral("Originale")},
                                  2, this);
-    nome(RadioGroup4, "RadioGroup4");
+    nominato(RadioGroup4, "RadioGroup4");
     RadioGroup4->setItemIndex(0);
+}
 
-    ButtonVisualizza = bottone("ButtonVisualizza", QStringLiteral("&Visualizza"));
-    ButtonChiudi = bottone("ButtonChiudi", QStringLiteral("Ch&iudi"));
-    ButtonOK = bottone("ButtonOK", QStringLiteral("OK"));
-    ButtonCancel = bottone("ButtonCancel", QStringLiteral("Cancel"));
+void TGraficoForm::creaBottoni()
+{
+    ButtonVisualizza = bottone(this, "ButtonVisualizza", QStringLiteral("&Visualizza"));
+    ButtonChiudi = bottone(this, "ButtonChiudi", QStringLiteral("Ch&iudi"));
+    ButtonOK = bottone(this, "ButtonOK", QStringLiteral("OK"));
+    ButtonCancel = bottone(this, "ButtonCancel", QStringLiteral("Cancel"));
     ButtonOK->hide();
     ButtonCancel->hide();
+}
 
-    // Layout: the two fields and the further ones on top; below them the
-    // texts of the chart (or, while choosing further fields, the
-    // candidates with OK and Cancel); the chart types; the buttons.
-    auto *l = new QVBoxLayout(this);
+QLayout *TGraficoForm::disponiCampi()
+{
     auto *campiG = new QGridLayout;
     campiG->setColumnStretch(0, 1);
     campiG->setColumnStretch(1, 1);
@@ -169,8 +212,14 @@ TGraficoForm::TGraficoForm(QWidget *owner, const QString &ditta, const QString &
     campiG->addWidget(EditValore, 1, 1);
     campiG->addWidget(ButtonCampiValoriAggiuntivi, 2, 0, Qt::AlignTop);
     campiG->addWidget(ListBox1, 2, 1);
-    l->addLayout(campiG);
+    return campiG;
+}
 
+// The texts of the chart, each button putting the cursor in its text; in
+// the same place, while further fields are chosen, the candidates with OK
+// and Cancel.
+QLayout *TGraficoForm::disponiTesti()
+{
     auto *testi = new QGridLayout;
     const std::pair<QPushButton *, QLineEdit *> righe[] = {
         {ButtonTitolo, EditTitolo}, {ButtonDescrAsseX, EditDescrAsseX},
@@ -193,12 +242,21 @@ TGraficoForm::TGraficoForm(QWidget *owner, const QString &ditta, const QString &
     sceltaB->addStretch();
     testi->addWidget(ListBox2, 0, 0, 4, 1);
     testi->addLayout(sceltaB, 0, 1, 4, 1);
-    l->addLayout(testi);
+    return testi;
+}
 
+// The two groups of chart types side by side.
+QLayout *TGraficoForm::disponiTipi()
+{
     auto *tipi = new QHBoxLayout;
     tipi->addWidget(RadioGroup1);
     tipi->addWidget(RadioGroup2, 1);
-    l->addLayout(tipi);
+    return tipi;
+}
+
+// Orientation and order, with "&Visualizza" and "Ch&iudi" at the right.
+QLayout *TGraficoForm::disponiFondo()
+{
     auto *fondo = new QHBoxLayout;
     fondo->addWidget(RadioGroup3);
     fondo->addWidget(RadioGroup4);
@@ -210,14 +268,11 @@ TGraficoForm::TGraficoForm(QWidget *owner, const QString &ditta, const QString &
     azioniR->addWidget(ButtonChiudi);
     azioni->addLayout(azioniR);
     fondo->addLayout(azioni);
-    l->addLayout(fondo);
-    l->addStretch();
-    m_normale << RadioGroup1 << RadioGroup2 << RadioGroup3 << RadioGroup4 << ButtonVisualizza << ButtonChiudi;
+    return fondo;
+}
 
-    for (const CampoGrafico &c : std::as_const(m_campi))
-        EditDescrizione1->addItem(c.nome);
-    EditDescrizione1->setCurrentIndex(-1);
-
+void TGraficoForm::collega()
+{
     connect(EditDescrizione1, &QComboBox::currentIndexChanged, this, &TGraficoForm::EditDescrizione1Change);
     connect(EditValore, &QComboBox::currentIndexChanged, this, &TGraficoForm::EditValoreChange);
     connect(ButtonCampiValoriAggiuntivi, &QPushButton::clicked, this, &TGraficoForm::ButtonCampiValoriAggiuntiviClick);
@@ -225,10 +280,6 @@ TGraficoForm::TGraficoForm(QWidget *owner, const QString &ditta, const QString &
     connect(ButtonCancel, &QPushButton::clicked, this, &TGraficoForm::ButtonCancelClick);
     connect(ButtonVisualizza, &QPushButton::clicked, this, &TGraficoForm::ButtonVisualizzaClick);
     connect(ButtonChiudi, &QPushButton::clicked, this, &QDialog::reject);
-
-    resize(sizeHint().expandedTo(QSize(540, 0)));
-    if (const QScreen *s = owner ? owner->screen() : QApplication::primaryScreen())
-        move(s->availableGeometry().center() - rect().center());
 }
 
 TGraficoForm::~TGraficoForm()

@@ -21,6 +21,7 @@
 class QButtonGroup;
 class QComboBox;
 class QLabel;
+class QLayout;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -46,14 +47,14 @@ class RadioGroup : public QGroupBox
 {
     Q_OBJECT
 public:
-    RadioGroup(const QString &titolo, const QStringList &voci, int colonne, QWidget *parent);
+    RadioGroup(const QString &title, const QStringList &items, int columns, QWidget *parent);
     int itemIndex() const;
-    void setItemIndex(int indice); // -1 chooses none
+    void setItemIndex(int index); // -1 chooses none
     int count() const;
-    QRadioButton *voce(int i) const;
+    QRadioButton *button(int i) const;
 
 private:
-    QButtonGroup *m_gruppo;
+    QButtonGroup *m_group;
 };
 
 class TGraficoForm : public QDialog
@@ -97,6 +98,17 @@ public slots:
     void ButtonVisualizzaClick();
 
 private:
+    // The constructor's groups of controls, then where they go.
+    void creaCampi();
+    void creaTesti();
+    void creaTipi();
+    void creaBottoni();
+    QLayout *disponiCampi();
+    QLayout *disponiTesti();
+    QLayout *disponiTipi();
+    QLayout *disponiFondo();
+    void collega();
+
     void facciaScelta(bool scelta);
     void svuotaAggiuntivi();
     void liberaTabelle();
