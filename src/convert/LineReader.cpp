@@ -110,10 +110,9 @@ void LineReader::refill()
     shift(m_cr, m_crScanned);
     m_buffer.remove(0, m_start);
     m_start = 0;
-    const qsizetype chunk = 1 << 20;
     const qsizetype old = m_buffer.size();
-    m_buffer.resize(old + chunk);
-    const qint64 got = m_file.read(m_buffer.data() + old, chunk);
+    m_buffer.resize(old + kChunk);
+    const qint64 got = m_file.read(m_buffer.data() + old, kChunk);
     if (got < 0)
         m_failed = true;
     m_buffer.resize(old + std::max<qint64>(got, 0));

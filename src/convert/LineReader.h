@@ -19,6 +19,8 @@ class LineReader
 {
 public:
     enum Result { End, Line, TooLong };
+    // Bytes read from the file at a time.
+    static constexpr qsizetype kChunk = 1 << 20;
 
     explicit LineReader(qint64 longest) : m_longest(longest) {}
 
