@@ -251,7 +251,7 @@ void TWConvFileForm::loadTableNames()
     if (!m_context)
         return;
     try {
-        ComboTabella->addItems(tableNames(m_context->database(), m_context->transaction()));
+        ComboTabella->addItems(tableNames(m_context->transaction()));
         ComboTabella->setCurrentIndex(-1);
         m_ready = true;
     } catch (const db::Error &e) {
@@ -270,7 +270,7 @@ void TWConvFileForm::CaricaTabella(const QString &tabella)
     TabTabella.clear();
     if (!tabella.isEmpty() && m_context) {
         try {
-            loadTableLayout(m_context->database(), m_context->transaction(), tabella, &TabTracciato, &TabTabella);
+            loadTableLayout(m_context->transaction(), tabella, &TabTracciato, &TabTabella);
         } catch (const db::Error &e) {
             TabTracciato.clear();
             TabTabella.clear();
