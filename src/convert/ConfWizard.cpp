@@ -87,7 +87,7 @@ std::vector<SourceField> sourceFields(const QStringList &names)
     return rows;
 }
 
-QStringList tableNames(db::Attachment &, db::Transaction &tra)
+QStringList tableNames(db::Transaction &tra)
 {
     // The catalogue's own relations are those with a "$" (RDB$, MON$, ...).
     QStringList names;
@@ -154,7 +154,7 @@ void describeColumn(int n, const db::Column &column, LayoutRow *row, TableColumn
     }
 }
 
-void loadTableLayout(db::Attachment &att, db::Transaction &tra, const QString &table,
+void loadTableLayout(db::Transaction &tra, const QString &table,
                      std::vector<LayoutRow> *layout, std::vector<TableColumnRow> *columns)
 {
     layout->clear();

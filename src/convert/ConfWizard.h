@@ -12,7 +12,6 @@
 #include <vector>
 
 namespace vardof::db {
-class Attachment;
 class Transaction;
 struct Column;
 }
@@ -72,13 +71,13 @@ QStringList sourceFieldNames(const QString &sourcePath, bool headings);
 std::vector<SourceField> sourceFields(const QStringList &names);
 
 // The user tables and views of the work database, for ComboTabella.
-QStringList tableNames(db::Attachment &att, db::Transaction &tra);
+QStringList tableNames(db::Transaction &tra);
 
 // A layout row and a table-column row for result column `n` (from 1).
 void describeColumn(int n, const db::Column &column, LayoutRow *row, TableColumnRow *tableRow);
 // The columns of `table`, in order, read from the description of
 // "SELECT FIRST 1 * FROM table".
-void loadTableLayout(db::Attachment &att, db::Transaction &tra, const QString &table,
+void loadTableLayout(db::Transaction &tra, const QString &table,
                      std::vector<LayoutRow> *layout, std::vector<TableColumnRow> *columns);
 
 // Why the layout cannot be written as a definition, or empty when it can:

@@ -24,9 +24,9 @@
 
 #include <QString>
 
-#include <memory>
-
 namespace vardof::convert {
+
+class ConversionEngine;
 
 // The longest source line the engines read, in characters without the line
 // end. No definition has a use for more; a longer line (a file without line
@@ -67,10 +67,8 @@ public:
     // Data lines written by the last run (the header line not counted).
     qint64 linesWritten() const { return m_linesWritten; }
 
-    struct Engine;
-
 private:
-    bool run(Engine &engine, const QString &definitionPath);
+    bool run(ConversionEngine &engine, const QString &definitionPath);
 
     ConversionOptions m_options;
     platform::RunFeedback &m_sink;

@@ -47,9 +47,9 @@ TEST_P(NomiWizard, layoutOfTheTableNamed)
     std::vector<LayoutRow> layout;
     std::vector<TableColumnRow> columns;
     if (c.campi.isEmpty()) {
-        EXPECT_THROW(loadTableLayout(att(), tra(), c.tabella, &layout, &columns), vardof::db::Error);
+        EXPECT_THROW(loadTableLayout(tra(), c.tabella, &layout, &columns), vardof::db::Error);
     } else {
-        loadTableLayout(att(), tra(), c.tabella, &layout, &columns);
+        loadTableLayout(tra(), c.tabella, &layout, &columns);
         QStringList campi;
         for (const LayoutRow &r : layout)
             campi << r.Destinazione;
@@ -72,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(NomiWizard, listShowsEveryTableAsHeld)
 {
-    const QStringList names = tableNames(att(), tra());
+    const QStringList names = tableNames(tra());
     EXPECT_TRUE(names.contains("zone"));
     EXPECT_TRUE(names.contains("ZONE"));
     EXPECT_TRUE(names.contains("a;b -- c'd"));
@@ -84,10 +84,10 @@ TEST_F(NomiWizard, aColumnNameWithASemicolonCannotBeWritten)
 {
     std::vector<LayoutRow> layout;
     std::vector<TableColumnRow> columns;
-    loadTableLayout(att(), tra(), "a;b -- c'd", &layout, &columns);
+    loadTableLayout(tra(), "a;b -- c'd", &layout, &columns);
     EXPECT_EQ(definitionProblem(layout),
               "Il nome del campo \"val;ue -- x\" contiene il carattere \";\" o un a capo: non può essere scritto nel file .conf");
-    loadTableLayout(att(), tra(), "zone", &layout, &columns);
+    loadTableLayout(tra(), "zone", &layout, &columns);
     EXPECT_EQ(definitionProblem(layout), QString());
     // A constant is the user's text: written as typed.
     layout[1].Costante = "a;b";

@@ -142,7 +142,7 @@ protected:
 
 TEST_F(WizardTable, tableListHasUserTablesInOrder)
 {
-    const QStringList names = tableNames(att(), tra());
+    const QStringList names = tableNames(tra());
     EXPECT_TRUE(names.contains(QStringLiteral("ARTICOLI")));
     EXPECT_LT(names.indexOf(QStringLiteral("ARTICOLI")), names.indexOf(QStringLiteral("ZONE")));
     for (const QString &name : names)
@@ -153,7 +153,7 @@ TEST_F(WizardTable, columnsBecomeLayoutRowsByType)
 {
     std::vector<LayoutRow> layout;
     std::vector<TableColumnRow> columns;
-    loadTableLayout(att(), tra(), QStringLiteral("ARTICOLI"), &layout, &columns);
+    loadTableLayout(tra(), QStringLiteral("ARTICOLI"), &layout, &columns);
     QStringList seen;
     for (size_t i = 0; i < layout.size(); ++i) {
         seen << QStringLiteral("%1 %2 %3 %4 %5")
@@ -176,7 +176,7 @@ TEST_F(WizardTable, unknownTableIsADatabaseError)
 {
     std::vector<LayoutRow> layout;
     std::vector<TableColumnRow> columns;
-    EXPECT_THROW(loadTableLayout(att(), tra(), QStringLiteral("NESSUNA"), &layout, &columns), vardof::db::Error);
+    EXPECT_THROW(loadTableLayout(tra(), QStringLiteral("NESSUNA"), &layout, &columns), vardof::db::Error);
 }
 
 // What the wizard composes converts the way the user set it up.
@@ -184,7 +184,7 @@ TEST_F(WizardTable, composedDefinitionConvertsTheSource)
 {
     std::vector<LayoutRow> layout;
     std::vector<TableColumnRow> columns;
-    loadTableLayout(att(), tra(), QStringLiteral("ZONE"), &layout, &columns);
+    loadTableLayout(tra(), QStringLiteral("ZONE"), &layout, &columns);
     ASSERT_EQ(layout.size(), 1u);
     const QString source = m_dir.file(QStringLiteral("zone.txt"));
     writeBytes(source, "SIGLA;NOME;\r\nNO;Nord Ovest lontano;\r\n");

@@ -127,11 +127,30 @@ TWConvFileForm::TWConvFileForm(QWidget *owner, bool intestazioni, const QString 
     : QDialog(owner), m_context(context)
 {
     setWindowTitle(QStringLiteral("Wizard composizione file .conf per la conversione"));
+    // Created in the order the user tabs through them.
+    createTableChoice();
+    createLayoutGrid();
+    createFieldGrids();
+    createButtons();
+    arrangeControls();
+    connectControls();
 
+    TabOrigine = sourceFields(sourceFieldNames(fileOrigine, intestazioni));
+    sizeLayoutColumns();
+    showSources();
+    loadTableNames();
+}
+
+void TWConvFileForm::createTableChoice()
+{
     ButtonTabella = new QPushButton(QStringLiteral("Tabella"), this);
     ComboTabella = new QComboBox(this);
     ComboTabella->setEditable(false);
     ComboTabella->setMinimumContentsLength(31);
+}
+
+void TWConvFileForm::createLayoutGrid()
+{
     LabelTracciato = new QLabel(QStringLiteral("Tracciato:"), this);
     GridTracciato = new QTableWidget(0, NumeroColonne, this);
     GridTracciato->setHorizontalHeaderLabels(
@@ -144,6 +163,10 @@ TWConvFileForm::TWConvFileForm(QWidget *owner, bool intestazioni, const QString 
     GridTracciato->setItemDelegate(new LayoutDelegate(this));
     GridTracciato->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                                    | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+}
+
+void TWConvFileForm::createFieldGrids()
+{
     LabelOrigine = new QLabel(QStringLiteral("Campi file:"), this);
     GridOrigine = new QTableWidget(0, 3, this);
     GridOrigine->setHorizontalHeaderLabels({QStringLiteral("N"), QStringLiteral("Origine"), QStringLiteral("Usato")});
@@ -154,9 +177,16 @@ TWConvFileForm::TWConvFileForm(QWidget *owner, bool intestazioni, const QString 
     GridTabella->setHorizontalHeaderLabels({QStringLiteral("Campo"), QStringLiteral("Tipo")});
     GridTabella->verticalHeader()->hide();
     GridTabella->setEditTriggers(QAbstractItemView::NoEditTriggers);
+}
+
+void TWConvFileForm::createButtons()
+{
     ButtonOk = new QPushButton(QStringLiteral("Ok"), this);
     ButtonCancel = new QPushButton(QStringLiteral("Cancel"), this);
+}
 
+void TWConvFileForm::arrangeControls()
+{
     auto *top = new QHBoxLayout;
     top->addWidget(ButtonTabella);
     top->addWidget(ComboTabella);
@@ -177,7 +207,10 @@ TWConvFileForm::TWConvFileForm(QWidget *owner, bool intestazioni, const QString 
     main->addLayout(bottom, 2);
     main->addLayout(buttons);
     resize(900, 640);
+}
 
+void TWConvFileForm::connectControls()
+{
     GridTracciato->installEventFilter(this);
 
     connect(ButtonTabella, &QPushButton::clicked, this, [this] { ComboTabella->setFocus(); });
@@ -185,14 +218,18 @@ TWConvFileForm::TWConvFileForm(QWidget *owner, bool intestazioni, const QString 
     connect(GridTracciato, &QTableWidget::itemChanged, this, &TWConvFileForm::layoutItemChanged);
     connect(ButtonOk, &QPushButton::clicked, this, &TWConvFileForm::ButtonOkClick);
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
+}
 
+// The layout's columns sized for what they show: the sources' names by the
+// longest of TabOrigine, the rest by their titles at least.
+void TWConvFileForm::sizeLayoutColumns()
+{
     const QFontMetrics metrics(font());
     const int charWidth = metrics.averageCharWidth();
     GridTracciato->setColumnWidth(ColN, 5 * charWidth + 8);
     GridTracciato->setColumnWidth(ColTipo, 5 * charWidth + 8);
     GridTracciato->setColumnWidth(ColCostante, 15 * charWidth + 8);
 
-    TabOrigine = sourceFields(sourceFieldNames(fileOrigine, intestazioni));
     qsizetype longest = 0;
     for (const SourceField &source : TabOrigine)
         longest = std::max(longest, source.Origine.size());
@@ -205,12 +242,16 @@ TWConvFileForm::TWConvFileForm(QWidget *owner, bool intestazioni, const QString 
             GridTracciato->setColumnWidth(
                 c, std::max(GridTracciato->columnWidth(c), titoli.horizontalAdvance(titolo->text()) + 16));
     }
-    showSources();
+}
 
+// Without a context (a window shown on its own) there is no table to offer,
+// and the window is not ready.
+void TWConvFileForm::loadTableNames()
+{
     if (!m_context)
         return;
     try {
-        ComboTabella->addItems(tableNames(m_context->database(), m_context->transaction()));
+        ComboTabella->addItems(tableNames(m_context->transaction()));
         ComboTabella->setCurrentIndex(-1);
         m_ready = true;
     } catch (const db::Error &e) {
@@ -229,7 +270,7 @@ void TWConvFileForm::CaricaTabella(const QString &tabella)
     TabTabella.clear();
     if (!tabella.isEmpty() && m_context) {
         try {
-            loadTableLayout(m_context->database(), m_context->transaction(), tabella, &TabTracciato, &TabTabella);
+            loadTableLayout(m_context->transaction(), tabella, &TabTracciato, &TabTabella);
         } catch (const db::Error &e) {
             TabTracciato.clear();
             TabTabella.clear();

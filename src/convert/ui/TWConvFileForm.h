@@ -74,6 +74,16 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The constructor's steps, one per group of controls.
+    void createTableChoice();
+    void createLayoutGrid();
+    void createFieldGrids();
+    void createButtons();
+    void arrangeControls();
+    void connectControls();
+    void sizeLayoutColumns();
+    void loadTableNames();
+
     void showLayoutRow(int row);
     void showLayout();
     void showSources();

@@ -1,0 +1,90 @@
+// The source's lines as the engines get them: every kind of line end, also
+// split between two reads of the file, and lines past the limit given only
+// by their length.
+
+#include "ConvertTestSupport.h"
+
+#include "convert/LineReader.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+using namespace vardof::convert;
+using namespace vardof::test;
+
+namespace {
+
+constexpr qint64 kChunk = LineReader::kChunk;
+
+// What the reader handed out, one entry a line: "abc", "abc (no end)", a
+// long kept line by its length ("#1048575"), a line past the limit as
+// "too long 12".
+QStringList readAll(const QString &path, qint64 longest)
+{
+    LineReader reader(longest);
+    EXPECT_TRUE(reader.open(path));
+    QStringList got;
+    std::string_view line;
+    qint64 length = 0;
+    for (LineReader::Result r; (r = reader.next(&line, &length)) != LineReader::End;) {
+        QString entry;
+        if (r == LineReader::TooLong)
+            entry = QStringLiteral("too long %1").arg(length);
+        else if (length > 16)
+            entry = QStringLiteral("#%1").arg(length);
+        else
+            entry = QString::fromLatin1(line.data(), qsizetype(line.size()));
+        EXPECT_TRUE(r == LineReader::TooLong || qint64(line.size()) == length) << entry.toStdString();
+        if (!reader.lineEnded())
+            entry += QStringLiteral(" (no end)");
+        got << entry;
+    }
+    EXPECT_FALSE(reader.failed());
+    return got;
+}
+
+struct ReaderCase
+{
+    const char *name;
+    QByteArray content;
+    qint64 longest;
+    QStringList lines;
+};
+void PrintTo(const ReaderCase &c, std::ostream *os) { *os << c.name; }
+
+// A file whose first read ends right after `tail`.
+QByteArray endingAChunk(const char *tail)
+{
+    const QByteArray end(tail);
+    return QByteArray(kChunk - end.size(), 'a') + end;
+}
+QString filler(qint64 lessThanAChunk) { return QStringLiteral("#%1").arg(kChunk - lessThanAChunk); }
+
+class Lines : public ::testing::TestWithParam<ReaderCase> {};
+TEST_P(Lines, comeOutWithoutTheirLineEnds)
+{
+    const TempDir dir;
+    const QString path = dir.file(QStringLiteral("origine.txt"));
+    writeBytes(path, GetParam().content);
+    EXPECT_EQ(readAll(path, GetParam().longest), GetParam().lines);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, Lines, ::testing::Values(
+    ReaderCase{"empty", "", 10, {}},
+    ReaderCase{"crLf", "a\r\nb\r\n", 10, {"a", "b"}},
+    ReaderCase{"lfAndCrAlone", "a\nb\rc", 10, {"a", "b", "c (no end)"}},
+    ReaderCase{"lfCrIsTwoLineEnds", "a\n\rb", 10, {"a", "", "b (no end)"}},
+    ReaderCase{"emptyLinesKept", "\r\n\n\r", 10, {"", "", ""}},
+    ReaderCase{"crLfSplitBetweenReads", endingAChunk("\r") + "\nb", kChunk, {filler(1), "b (no end)"}},
+    ReaderCase{"crThenCrBetweenReads", endingAChunk("\r") + "\rb\n", kChunk, {filler(1), "", "b"}},
+    ReaderCase{"crLastByteOfTheFirstRead", endingAChunk("\r"), kChunk, {filler(1)}},
+    ReaderCase{"lineEndingPastTheFirstRead", endingAChunk("") + "bc\r\nd", 2 * kChunk,
+               {filler(-2), "d (no end)"}},
+    ReaderCase{"atTheLimitKept", "abcd\nabcde\n", 4, {"abcd", "too long 5"}},
+    ReaderCase{"tooLongWithoutEnd", "ab\nabcdefg", 4, {"ab", "too long 7 (no end)"}},
+    ReaderCase{"tooLongAcrossReads", endingAChunk("") + "bc\r\nd\r\n", 10,
+               {"too long " + QString::number(kChunk + 2), "d"}},
+    ReaderCase{"tooLongThenCrLfSplitBetweenReads", endingAChunk("\r") + "\nd", 10,
+               {"too long " + QString::number(kChunk - 1), "d (no end)"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
