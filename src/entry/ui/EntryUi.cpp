@@ -1,4 +1,5 @@
 #include "entry/ui/EntryUi.h"
+#include "entry/ui/DialogFrame.h"
 #include "entry/ui/TZunIn2Form.h"
 
 #include "context/OpenOrCreate.h"
@@ -26,7 +27,9 @@ void installEntryUi()
         dialog.setWindowTitle(caption);
         dialog.setFont(QFont(QStringLiteral("Arial"), 8));
         dialog.Label1->setText(label);
-        dialog.Label1->move(dialog.Label1->x(), dialog.Label1->y() - 10);
+        // The question is two lines in a smaller font than the dialog was
+        // sized for: sized again, so that every word of it shows.
+        detail::fixAndCentre(&dialog);
         dialog.Edit1->clear();
         dialog.exec();
         if (dialog.Risposta != 1)
