@@ -5,6 +5,7 @@
 #include "db/Catalog.h"
 #include "db/Statement.h"
 #include "context/WorkContext.h"
+#include "platform/Hooks.h"
 #include "platform/QtPrinters.h"
 #include "platform/ScriptedFileDialogs.h"
 #include "platform/ScriptedMessages.h"
@@ -12,6 +13,7 @@
 #include "qbe/Controlli.h"
 #include "qbe/ui/AnswerModel.h"
 #include "qbe/ui/TIBLQueryForm.h"
+#include "storedqueries/Classificazioni.h"
 #include "storedqueries/RegistroQuery.h"
 #include "querystore/StoredQueryTables.h"
 #include "storedqueries/ui/TIBQGenForm.h"
@@ -51,15 +53,20 @@ protected:
         m_context->DirectoryLavoro = m_dir.path() + QStringLiteral("/lavoro/");
         m_context->DirectoryBin = m_dir.path() + QStringLiteral("/bin/");
         m_context->DirectoryTemp = m_dir.path() + QStringLiteral("/temp/");
-        m_previousPicker = TIBQGenForm::setSceltaTabella([this](db::Attachment &att, db::Transaction &, QWidget *) {
-            m_pickerDatabases << att.databaseName();
-            return m_pickerAnswer;
-        });
+        // The library installs the classification step; the window opens on it.
+        m_previousClassificazioni = platform::hooks::installa<storedqueries::PreparaClassificazioni>(
+            storedqueries::PreparaTabelleClassificazione);
+        m_previousPicker = platform::hooks::installa<TIBQGenForm::SceltaTabella>(
+            [this](db::Attachment &att, db::Transaction &, QWidget *) {
+                m_pickerDatabases << att.databaseName();
+                return m_pickerAnswer;
+            });
     }
 
     void TearDown() override
     {
-        TIBQGenForm::setSceltaTabella(m_previousPicker);
+        platform::hooks::installa<TIBQGenForm::SceltaTabella>(m_previousPicker);
+        platform::hooks::installa<storedqueries::PreparaClassificazioni>(m_previousClassificazioni);
         m_context.reset();
         FbFixture::TearDown();
     }
@@ -88,7 +95,8 @@ protected:
 
     platform::ScopedServices m_services;
     std::unique_ptr<context::TTabForm> m_context;
-    TIBQGenForm::SceltaTabella m_previousPicker;
+    storedqueries::PreparaClassificazioni::Funzione m_previousClassificazioni;
+    TIBQGenForm::SceltaTabella::Funzione m_previousPicker;
     std::optional<QString> m_pickerAnswer;
     QStringList m_pickerDatabases;
 };
