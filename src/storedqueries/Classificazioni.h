@@ -39,8 +39,8 @@ bool CheckTabQueryClass(db::Attachment &att, db::Transaction &tra, int n, platfo
 // Creates both tables: the last step of the stored-query preparation
 // (querystore's PreparaClassificazioni), installed by the library.
 void PreparaTabelleClassificazione(db::Attachment &att, db::Transaction &tra, platform::RunFeedback &avvisi);
-// Installs it, for the launcher's commands and the tests that prepare the
-// tables without the library's entries.
+// Installs it: the registry window does on opening, as do the launcher's
+// commands and the tests that prepare the tables outside the library.
 void installaPreparaClassificazioni();
 
 // The descriptions of QUERYCLASSn in DESCRIZIONE order.

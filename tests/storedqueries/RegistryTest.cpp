@@ -13,7 +13,6 @@
 #include "qbe/Controlli.h"
 #include "qbe/ui/AnswerModel.h"
 #include "qbe/ui/TIBLQueryForm.h"
-#include "storedqueries/Classificazioni.h"
 #include "storedqueries/RegistroQuery.h"
 #include "querystore/StoredQueryTables.h"
 #include "storedqueries/ui/TIBQGenForm.h"
@@ -53,9 +52,6 @@ protected:
         m_context->DirectoryLavoro = m_dir.path() + QStringLiteral("/lavoro/");
         m_context->DirectoryBin = m_dir.path() + QStringLiteral("/bin/");
         m_context->DirectoryTemp = m_dir.path() + QStringLiteral("/temp/");
-        // The library installs the classification step; the window opens on it.
-        m_previousClassificazioni = platform::hooks::installa<storedqueries::PreparaClassificazioni>(
-            storedqueries::PreparaTabelleClassificazione);
         m_previousPicker = platform::hooks::installa<TIBQGenForm::SceltaTabella>(
             [this](db::Attachment &att, db::Transaction &, QWidget *) {
                 m_pickerDatabases << att.databaseName();
@@ -66,7 +62,6 @@ protected:
     void TearDown() override
     {
         platform::hooks::installa<TIBQGenForm::SceltaTabella>(m_previousPicker);
-        platform::hooks::installa<storedqueries::PreparaClassificazioni>(m_previousClassificazioni);
         m_context.reset();
         FbFixture::TearDown();
     }
@@ -95,7 +90,6 @@ protected:
 
     platform::ScopedServices m_services;
     std::unique_ptr<context::TTabForm> m_context;
-    storedqueries::PreparaClassificazioni::Funzione m_previousClassificazioni;
     TIBQGenForm::SceltaTabella::Funzione m_previousPicker;
     std::optional<QString> m_pickerAnswer;
     QStringList m_pickerDatabases;

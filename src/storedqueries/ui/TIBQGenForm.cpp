@@ -146,6 +146,7 @@ void TIBQGenForm::Creazione()
 {
     if (!m_context->isConnected())
         return;
+    installaPreparaClassificazioni();
     try {
         PreparaTabelleQuery(m_context->database(), m_context->transaction(), m_avvisi);
     } catch (const db::Error &e) {
