@@ -11,9 +11,10 @@
 //       static Funzione predefinita() { return {}; }  // none: the caller says so
 //   };
 //
-// The library installs the real ones once, before its first window
-// (src/exports); a window asks for the one to call with di<Tag>(); a test
-// puts its own in for a scope with Sostituzione<Tag>.
+// The library installs those a window cannot reach from its layer, in one
+// function, before each entry's window (src/exports); a window asks for the
+// one to call with di<Tag>(); a test puts its own in for a scope with
+// Sostituzione<Tag>.
 //
 // One function per tag per module: the library's windows and src/exports
 // live in the same module, so they see the same one. Install at start-up on

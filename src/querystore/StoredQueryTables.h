@@ -43,7 +43,7 @@ QStringList creaStoAsp();
 // A seam (platform/Hooks.h) run as the last step of the preparation:
 // creating the classification tables QUERYCLASS1 and QUERYCLASS2, telling a
 // failure through the preparation's feedback. None until the classifications
-// module is installed (PreparaTabelleClassificazione, from above).
+// module above installs its own (PreparaTabelleClassificazione).
 struct PreparaClassificazioni
 {
     using Funzione = std::function<void(db::Attachment &, db::Transaction &, platform::RunFeedback &)>;
