@@ -19,6 +19,7 @@
 #include "db/Statement.h"
 #include "db/Transaction.h"
 #include "platform/Formats.h"
+#include "platform/Hooks.h"
 #include "platform/RunFeedback.h"
 #include "platform/ScriptedMessages.h"
 #include "platform/Services.h"
@@ -155,7 +156,7 @@ double primoSchermo(const QString &dbPath, const QString &dir)
 {
     context::TTabForm contesto(dir + QLatin1Char('/'));
     contesto.database().connect(dbPath, bench::login());
-    tabletools::TFormEdTab::setSceltaTabella([](tabletools::TFormEdTab &) {
+    platform::hooks::installa<tabletools::TFormEdTab::SceltaTabella>([](tabletools::TFormEdTab &) {
         return std::optional<tabletools::TFormEdTab::Scelta>(tabletools::TFormEdTab::Scelta{QStringLiteral("LISTINO"), QString()});
     });
     tabletools::TFormEdTab w(&contesto, 1);

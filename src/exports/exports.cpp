@@ -17,11 +17,13 @@
 
 #include "convert/ui/TConvFileForm.h"
 #include "grid/ui/TPulisciQmtGridForm.h"
+#include "grid/ui/TQmtGrid.h"
 #include "import/ui/TImportCSVForm.h"
 #include "maintenance/ui/TAggFDBFDBForm.h"
 #include "maintenance/ui/TAggSincroDBFastForm.h"
 #include "maintenance/ui/TCancellaTabelleTmpForm.h"
 #include "qbe/ui/ApriQuerySuTabella.h"
+#include "storedqueries/Classificazioni.h"
 #include "storedqueries/ui/TIBQGenForm.h"
 #include "storedqueries/ui/TQueryClassForm.h"
 #include "tabletools/ui/TFormEdTab.h"
@@ -29,10 +31,12 @@
 
 #include "db/Error.h"
 #include "platform/Formats.h"
+#include "platform/Hooks.h"
 #include "platform/Messages.h"
 #include "platform/widgets/WidgetPlatform.h"
 #include "platform/widgets/WindowConventions.h"
 #include "output/report/ui/TStQmtGridForm.h"
+#include "querystore/StoredQueryTables.h"
 
 #include <QApplication>
 
@@ -58,6 +62,23 @@ void ensureApplication()
     new QApplication(argc, argv);
 }
 
+// Every seam a window leaves to the library (platform/Hooks.h), in one list.
+// What a window cannot reach from its layer is installed here. The others
+// keep their defaults, the real windows, and are left as they are (a test
+// may have put its own in): grid::TQmtGrid::SceltaColore (the colour
+// dialog), output::report::FinestraGrafico::SceltaStampante (the print
+// dialog), tabletools::TFormEdTab::SceltaTabella, tabletools::TStoSQL::
+// SceltaTabella and storedqueries::TIBQGenForm::SceltaTabella (the table
+// pickers), tabletools::TStoSQL::MostraRisultato (the result window) and
+// tabletools::TSelectRisForm::ApriQuery (the registry on the copied result).
+void installaAgganci()
+{
+    using namespace platform::hooks;
+    installa<grid::TQmtGrid::Stampa>(output::report::stampaGriglia);
+    installa<grid::TQmtGrid::Query>(qbe::queryGriglia);
+    installa<storedqueries::PreparaClassificazioni>(storedqueries::PreparaTabelleClassificazione);
+}
+
 void prologue()
 {
     ensureApplication();
@@ -67,8 +88,7 @@ void prologue()
         throw std::runtime_error("L'applicazione ospite non consente di aprire finestre");
     entry::installEntryUi();
     platform::installItalianQtTranslations();
-    output::report::installaStampaGriglia();
-    qbe::installaQueryGriglia();
+    installaAgganci();
 }
 
 // Runs an entry body; whatever escapes it is shown, never returned.

@@ -4,6 +4,7 @@
 #include "db/Error.h"
 #include "db/Statement.h"
 #include "context/OpenOrCreate.h"
+#include "platform/Hooks.h"
 
 #include <cmath>
 
@@ -11,12 +12,6 @@ namespace vardof::storedqueries {
 
 
 namespace {
-
-PreparaClassificazioni &hookClassificazioni()
-{
-    static PreparaClassificazioni hook;
-    return hook;
-}
 
 ApriDatabase &openerOverride()
 {
@@ -134,11 +129,6 @@ QStringList creaStoAsp()
             QStringLiteral("CONSTRAINT \"STOASP_CHIAVEPRIMARIA\" PRIMARY KEY (Codice1,Codice2,NCampo))")};
 }
 
-PreparaClassificazioni setPreparaClassificazioni(PreparaClassificazioni hook)
-{
-    return std::exchange(hookClassificazioni(), std::move(hook));
-}
-
 void PreparaTabelleQuery(db::Attachment &att, db::Transaction &tra, platform::RunFeedback &avvisi)
 {
     // 1. STOINT and the width of its conditions
@@ -201,8 +191,8 @@ void PreparaTabelleQuery(db::Attachment &att, db::Transaction &tra, platform::Ru
     aggiungiColonneStoQuer(tra, avvisi);
 
     // 6. the classification tables, once their module is there
-    if (hookClassificazioni())
-        hookClassificazioni()(att, tra, avvisi);
+    if (const PreparaClassificazioni::Funzione classificazioni = platform::hooks::di<PreparaClassificazioni>())
+        classificazioni(att, tra, avvisi);
 }
 
 // ---- numbering ----------------------------------------------------------

@@ -40,12 +40,15 @@ QStringList creaStoQuer();
 QStringList creaStoInt();
 QStringList creaStoAsp();
 
-// A hook run as the last step of the preparation: creating the classification
-// tables QUERYCLASS1 and QUERYCLASS2, telling a failure through the
-// preparation's feedback. Empty until the classifications are built; the
-// classifications module installs it (setPreparaClassificazioni).
-using PreparaClassificazioni = std::function<void(db::Attachment &, db::Transaction &, platform::RunFeedback &)>;
-PreparaClassificazioni setPreparaClassificazioni(PreparaClassificazioni hook);
+// A seam (platform/Hooks.h) run as the last step of the preparation:
+// creating the classification tables QUERYCLASS1 and QUERYCLASS2, telling a
+// failure through the preparation's feedback. None until the classifications
+// module above installs its own (PreparaTabelleClassificazione).
+struct PreparaClassificazioni
+{
+    using Funzione = std::function<void(db::Attachment &, db::Transaction &, platform::RunFeedback &)>;
+    static Funzione predefinita() { return {}; }
+};
 
 // Creates the missing tables and widens older layouts, in the order
 // STOINT, STOASP, STOQUER, then the missing STOQUER columns, then the

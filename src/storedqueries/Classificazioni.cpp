@@ -4,6 +4,7 @@
 #include "db/Catalog.h"
 #include "db/Error.h"
 #include "db/Statement.h"
+#include "platform/Hooks.h"
 #include "querystore/StoredQueryTables.h"
 
 #include <functional>
@@ -82,12 +83,15 @@ bool CheckTabQueryClass(db::Attachment &, db::Transaction &tra, int n, platform:
     }
 }
 
+void PreparaTabelleClassificazione(db::Attachment &att, db::Transaction &tra, platform::RunFeedback &avvisi)
+{
+    CheckTabQueryClass(att, tra, 1, avvisi);
+    CheckTabQueryClass(att, tra, 2, avvisi);
+}
+
 void installaPreparaClassificazioni()
 {
-    setPreparaClassificazioni([](db::Attachment &att, db::Transaction &tra, platform::RunFeedback &avvisi) {
-        CheckTabQueryClass(att, tra, 1, avvisi);
-        CheckTabQueryClass(att, tra, 2, avvisi);
-    });
+    platform::hooks::installa<PreparaClassificazioni>(PreparaTabelleClassificazione);
 }
 
 QStringList descrizioniClassificazione(db::Transaction &tra, int n)

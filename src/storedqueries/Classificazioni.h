@@ -36,7 +36,11 @@ QStringList creaQueryClass(int n);
 // tabella "QUERYCLASSn":" + CR + the server's message; false then.
 bool CheckTabQueryClass(db::Attachment &att, db::Transaction &tra, int n, platform::RunFeedback &avvisi);
 
-// Makes the stored-query preparation create both tables as its last step.
+// Creates both tables: the last step of the stored-query preparation
+// (querystore's PreparaClassificazioni), installed by the library.
+void PreparaTabelleClassificazione(db::Attachment &att, db::Transaction &tra, platform::RunFeedback &avvisi);
+// Installs it: the registry window does on opening, as do the launcher's
+// commands and the tests that prepare the tables outside the library.
 void installaPreparaClassificazioni();
 
 // The descriptions of QUERYCLASSn in DESCRIZIONE order.

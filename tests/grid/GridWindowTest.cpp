@@ -11,6 +11,7 @@
 #include "grid/ui/TRQmtGridForm.h"
 
 #include "db/Statement.h"
+#include "platform/Hooks.h"
 #include "platform/ScriptedMessages.h"
 #include "platform/Services.h"
 #include "support/FbFixture.h"
@@ -435,9 +436,9 @@ TEST_F(Griglia, menuStatesAndThePrintingSeam)
     EXPECT_EQ(testi(), QStringList{"Funzione non ancora disponibile"});
 
     RichiestaStampa vista;
-    TQmtGrid::setStampa([&](const RichiestaStampa &r, QWidget *) { vista = r; });
+    const platform::hooks::Sostituzione<TQmtGrid::Stampa> stampa(
+        [&](const RichiestaStampa &r, QWidget *) { vista = r; });
     voci[6]->trigger();
-    TQmtGrid::setStampa(nullptr);
     EXPECT_EQ(vista.situazione, 3);
     EXPECT_EQ(vista.nomeTabella, "CLIENTI");
     EXPECT_EQ(vista.statement, kBase);
@@ -484,9 +485,9 @@ TEST_F(Griglia, aKeyOfTheWindowsMenuStartsTheWindowsItemOnly)
         testiVoci << a->text();
     EXPECT_TRUE(testiVoci.contains(QStringLiteral("Dimezza larghezza colonna")));
     int query = 0;
-    const TQmtGrid::Query prima = TQmtGrid::setQuery([&](const RichiestaQuery &, QWidget *) { ++query; });
+    const platform::hooks::Sostituzione<TQmtGrid::Query> sostituzione(
+        [&](const RichiestaQuery &, QWidget *) { ++query; });
     QTest::keyClick(f.griglia.get(), Qt::Key_F8); // the grid's other keys still work
-    TQmtGrid::setQuery(prima);
     EXPECT_EQ(query, 1);
 }
 
@@ -502,20 +503,19 @@ TEST_F(Griglia, theQueryActionGoesThroughTheInstalledHook)
     QAction *query = f.griglia->menu()->actions().at(3);
     ASSERT_EQ(query->text(), "Query");
 
-    const TQmtGrid::Query prima = TQmtGrid::setQuery(nullptr);
+    const platform::hooks::Sostituzione<TQmtGrid::Query> nessuna(nullptr); // puts the previous one back at the end
     query->trigger();
     EXPECT_EQ(testi(), QStringList{"Funzione non ancora disponibile"});
 
     std::vector<RichiestaQuery> viste;
     QWidget *genitore = nullptr;
-    TQmtGrid::setQuery([&](const RichiestaQuery &r, QWidget *parent) {
+    platform::hooks::installa<TQmtGrid::Query>([&](const RichiestaQuery &r, QWidget *parent) {
         viste.push_back(r);
         genitore = parent;
     });
     query->trigger(); // the table named in the statement
     f.griglia->NomeTabella = QStringLiteral("ALTRA");
     QTest::keyClick(f.griglia.get(), Qt::Key_F8); // the grid's own table first
-    TQmtGrid::setQuery(prima);
 
     ASSERT_EQ(viste.size(), 2u);
     EXPECT_EQ(viste[0].tabella, "CLIENTI");

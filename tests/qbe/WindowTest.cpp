@@ -21,6 +21,7 @@
 #include "platform/Services.h"
 #include "qbe/TIBFQuerForm.h"
 #include "context/WorkContext.h"
+#include "platform/Hooks.h"
 #include "platform/HostPaths.h"
 #include "platform/IniFile.h"
 #include "params/TTabXForm.h"
@@ -906,8 +907,7 @@ TEST_F(QueryWindow, theDataGridsQueryActionOpensItOnTheGridsTable)
     griglia.SetSorgenteDati(&sorgente);
     sorgente.open();
 
-    const grid::TQmtGrid::Query prima = grid::TQmtGrid::setQuery(nullptr);
-    installaQueryGriglia();
+    const platform::hooks::Sostituzione<grid::TQmtGrid::Query> query(queryGriglia); // as the library installs it
     QString titolo, lavoro, bin;
     int colonne = -1;
     bool eseguita = true;
@@ -920,7 +920,6 @@ TEST_F(QueryWindow, theDataGridsQueryActionOpensItOnTheGridsTable)
         w->reject();
     });
     griglia.menu()->actions().at(3)->trigger();
-    grid::TQmtGrid::setQuery(prima);
     sorgente.close();
 
     EXPECT_EQ(titolo, QStringLiteral("Query - Ditta: SEZ"));

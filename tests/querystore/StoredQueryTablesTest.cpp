@@ -4,6 +4,7 @@
 #include "db/Catalog.h"
 #include "db/Error.h"
 #include "db/Statement.h"
+#include "platform/Hooks.h"
 #include "platform/QtPrinters.h"
 #include "platform/ScriptedMessages.h"
 #include "platform/Services.h"
@@ -167,13 +168,13 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(Tabelle, theClassificationStepRunsLast)
 {
     QStringList visti;
-    auto precedente = setPreparaClassificazioni([&](db::Attachment &a, db::Transaction &t, platform::RunFeedback &) {
-        visti << (db::catalog::relationExists(a, t, QStringLiteral("STOQUER")) ? QStringLiteral("dopo")
-                                                                                 : QStringLiteral("prima"));
-    });
+    const platform::hooks::Sostituzione<PreparaClassificazioni> classificazioni(
+        [&](db::Attachment &a, db::Transaction &t, platform::RunFeedback &) {
+            visti << (db::catalog::relationExists(a, t, QStringLiteral("STOQUER")) ? QStringLiteral("dopo")
+                                                                                     : QStringLiteral("prima"));
+        });
     AvvisiRegistrati a;
     prepara(a);
-    setPreparaClassificazioni(precedente);
     EXPECT_EQ(visti, QStringList{QStringLiteral("dopo")});
 }
 

@@ -11,6 +11,7 @@
 #include "output/report/ui/grafico/FinestraGrafico.h"
 #include "output/report/ui/grafico/Grafico.h"
 #include "output/report/ui/grafico/TGraficoForm.h"
+#include "platform/Hooks.h"
 #include "platform/LocalTable.h"
 #include "platform/ScriptedFileDialogs.h"
 #include "platform/ScriptedMessages.h"
@@ -660,22 +661,20 @@ TEST_F(FinestraGraficoTest, printsThroughThePrintDialogAndNotWhenItIsCancelled)
     FinestraGrafico *f = grafico(false, 2);
     ASSERT_NE(f, nullptr);
     const QString pdf = m_out.filePath(QStringLiteral("stampa.pdf"));
-    auto prima = FinestraGrafico::sceltaStampante();
     int chiamate = 0;
     bool accetta = false;
-    FinestraGrafico::sceltaStampante() = [&](QPrinter &p, QWidget *padre) {
+    const platform::hooks::Sostituzione<FinestraGrafico::SceltaStampante> stampante([&](QPrinter &p, QWidget *padre) {
         ++chiamate;
         EXPECT_EQ(padre, f);
         EXPECT_EQ(p.pageLayout().orientation(), QPageLayout::Landscape);
         p.setOutputFormat(QPrinter::PdfFormat);
         p.setOutputFileName(pdf);
         return accetta;
-    };
+    });
     f->ButtonStampa->click();
     EXPECT_FALSE(QFileInfo::exists(pdf));
     accetta = true;
     f->ButtonStampa->click();
-    FinestraGrafico::sceltaStampante() = prima;
     EXPECT_EQ(chiamate, 2);
     EXPECT_EQ(pagineDelPdf(pdf), 1);
     EXPECT_TRUE(m_servizi.messages().texts().isEmpty());

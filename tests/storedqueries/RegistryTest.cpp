@@ -5,6 +5,7 @@
 #include "db/Catalog.h"
 #include "db/Statement.h"
 #include "context/WorkContext.h"
+#include "platform/Hooks.h"
 #include "platform/QtPrinters.h"
 #include "platform/ScriptedFileDialogs.h"
 #include "platform/ScriptedMessages.h"
@@ -51,15 +52,16 @@ protected:
         m_context->DirectoryLavoro = m_dir.path() + QStringLiteral("/lavoro/");
         m_context->DirectoryBin = m_dir.path() + QStringLiteral("/bin/");
         m_context->DirectoryTemp = m_dir.path() + QStringLiteral("/temp/");
-        m_previousPicker = TIBQGenForm::setSceltaTabella([this](db::Attachment &att, db::Transaction &, QWidget *) {
-            m_pickerDatabases << att.databaseName();
-            return m_pickerAnswer;
-        });
+        m_previousPicker = platform::hooks::installa<TIBQGenForm::SceltaTabella>(
+            [this](db::Attachment &att, db::Transaction &, QWidget *) {
+                m_pickerDatabases << att.databaseName();
+                return m_pickerAnswer;
+            });
     }
 
     void TearDown() override
     {
-        TIBQGenForm::setSceltaTabella(m_previousPicker);
+        platform::hooks::installa<TIBQGenForm::SceltaTabella>(m_previousPicker);
         m_context.reset();
         FbFixture::TearDown();
     }
@@ -88,7 +90,7 @@ protected:
 
     platform::ScopedServices m_services;
     std::unique_ptr<context::TTabForm> m_context;
-    TIBQGenForm::SceltaTabella m_previousPicker;
+    TIBQGenForm::SceltaTabella::Funzione m_previousPicker;
     std::optional<QString> m_pickerAnswer;
     QStringList m_pickerDatabases;
 };

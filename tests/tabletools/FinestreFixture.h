@@ -23,6 +23,7 @@
 #include "grid/ModelloGriglia.h"
 #include "grid/SorgenteDati.h"
 #include "grid/ui/TQmtGrid.h"
+#include "platform/Hooks.h"
 #include "platform/ScriptedFileDialogs.h"
 #include "platform/ScriptedMessages.h"
 #include "platform/Services.h"
@@ -72,21 +73,23 @@ protected:
         m_context = std::make_unique<context::TTabForm>(m_dir.path() + QLatin1Char('/'));
         m_context->NomeProgetto = QStringLiteral("DEMO");
         m_context->database().connect(dbPath(), test::adminParams());
-        m_vecchiaScelta = TStoSQL::setSceltaTabella(
+        m_vecchiaScelta = platform::hooks::installa<TStoSQL::SceltaTabella>(
             [](db::Attachment &, db::Transaction &, QWidget *) { return std::optional<QString>(QStringLiteral("CLIENTI")); });
-        m_vecchioRisultato = TStoSQL::setMostraRisultato([this](TStoSQL &, const QString &sql, const ValoriParametri &p) {
-            m_mostrate << sql;
-            m_parametriMostrati = p;
-        });
-        m_vecchiaTabella = TFormEdTab::setSceltaTabella([this](TFormEdTab &) -> std::optional<TFormEdTab::Scelta> {
-            return TFormEdTab::Scelta{m_tabellaScelta, m_fileScelto};
-        });
+        m_vecchioRisultato = platform::hooks::installa<TStoSQL::MostraRisultato>(
+            [this](TStoSQL &, const QString &sql, const ValoriParametri &p) {
+                m_mostrate << sql;
+                m_parametriMostrati = p;
+            });
+        m_vecchiaTabella = platform::hooks::installa<TFormEdTab::SceltaTabella>(
+            [this](TFormEdTab &) -> std::optional<TFormEdTab::Scelta> {
+                return TFormEdTab::Scelta{m_tabellaScelta, m_fileScelto};
+            });
     }
     void TearDown() override
     {
-        TStoSQL::setSceltaTabella(m_vecchiaScelta);
-        TStoSQL::setMostraRisultato(m_vecchioRisultato);
-        TFormEdTab::setSceltaTabella(m_vecchiaTabella);
+        platform::hooks::installa<TStoSQL::SceltaTabella>(m_vecchiaScelta);
+        platform::hooks::installa<TStoSQL::MostraRisultato>(m_vecchioRisultato);
+        platform::hooks::installa<TFormEdTab::SceltaTabella>(m_vecchiaTabella);
         m_context.reset();
         FbFixture::TearDown();
     }
@@ -105,9 +108,9 @@ protected:
 
     platform::ScopedServices m_services;
     std::unique_ptr<context::TTabForm> m_context;
-    TStoSQL::SceltaTabella m_vecchiaScelta;
-    TStoSQL::MostraRisultato m_vecchioRisultato;
-    TFormEdTab::SceltaTabella m_vecchiaTabella;
+    TStoSQL::SceltaTabella::Funzione m_vecchiaScelta;
+    TStoSQL::MostraRisultato::Funzione m_vecchioRisultato;
+    TFormEdTab::SceltaTabella::Funzione m_vecchiaTabella;
     QStringList m_mostrate;
     ValoriParametri m_parametriMostrati;
     QString m_tabellaScelta = QStringLiteral("CLIENTI");

@@ -149,9 +149,8 @@ TEST_F(Finestre, ResultWindowShowsAndCopiesAQueryWithParameters)
     ris.GridRisultato->modello()->fetchAll();
     EXPECT_EQ(ris.GridRisultato->modello()->rowCount(), 2);
     int aperte = 0;
-    const TSelectRisForm::ApriQuery vecchia = TSelectRisForm::setApriQuery([&](TSelectRisForm &) { ++aperte; });
+    const platform::hooks::Sostituzione<TSelectRisForm::ApriQuery> apri([&](TSelectRisForm &) { ++aperte; });
     ris.ButtonElaboraClick();
-    TSelectRisForm::setApriQuery(vecchia);
     EXPECT_EQ(aperte, 1);
     EXPECT_TRUE(msg().texts().isEmpty()) << msg().texts().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(valori(QStringLiteral("SELECT NOME FROM TMP222 ORDER BY CODICE")),
@@ -167,13 +166,12 @@ TEST_F(Finestre, StoredSqlCopiesAResultOnAnArchiveWhereTheTableAlreadyExisted)
         TStoSQL w(m_context.get());
         ASSERT_TRUE(w.funzionante());
         int aperte = 0;
-        const TSelectRisForm::ApriQuery vecchia = TSelectRisForm::setApriQuery([&](TSelectRisForm &) { ++aperte; });
+        const platform::hooks::Sostituzione<TSelectRisForm::ApriQuery> apri([&](TSelectRisForm &) { ++aperte; });
         for (const char *sql : {"SELECT CODICE, NOME FROM CLIENTI", "SELECT NOME FROM CLIENTI WHERE CODICE > 1"}) {
             TSelectRisForm ris(m_context.get(), QString::fromLatin1(sql), &w);
             ris.apri();
             ris.ButtonElaboraClick();
         }
-        TSelectRisForm::setApriQuery(vecchia);
         EXPECT_EQ(aperte, 2);
         EXPECT_TRUE(msg().texts().isEmpty()) << msg().texts().join(QLatin1Char('\n')).toStdString();
     }

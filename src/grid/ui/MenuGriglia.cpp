@@ -1,6 +1,7 @@
 #include "grid/ui/MenuGriglia.h"
 
 #include "grid/ui/TPQmtGridForm.h"
+#include "platform/Hooks.h"
 #include "platform/Messages.h"
 
 #include <QAction>
@@ -9,18 +10,6 @@
 #include <QPushButton>
 
 namespace vardof::grid {
-
-TQmtGrid::Stampa &MenuGriglia::stampaInstallata()
-{
-    static TQmtGrid::Stampa stampa;
-    return stampa;
-}
-
-TQmtGrid::Query &MenuGriglia::queryInstallata()
-{
-    static TQmtGrid::Query query;
-    return query;
-}
 
 MenuGriglia::MenuGriglia(TQmtGrid *griglia)
     : QObject(griglia)
@@ -126,7 +115,7 @@ void MenuGriglia::query()
     const QString tabella = m_griglia->tabellaQuery();
     if (tabella.isEmpty() || !sorgente->attachment() || !sorgente->transaction())
         return;
-    const TQmtGrid::Query &apri = queryInstallata();
+    const TQmtGrid::Query::Funzione apri = platform::hooks::di<TQmtGrid::Query>();
     if (!apri) {
         platform::information(QStringLiteral("Funzione non ancora disponibile"));
         return;
@@ -188,7 +177,7 @@ void MenuGriglia::stampa()
     if (!g->m_sorgente || !g->m_sorgente->isOpen())
         return;
     g->SalvaAspetto();
-    const TQmtGrid::Stampa &s = stampaInstallata();
+    const TQmtGrid::Stampa::Funzione s = platform::hooks::di<TQmtGrid::Stampa>();
     if (!s) {
         platform::information(QStringLiteral("Funzione non ancora disponibile"));
         return;

@@ -34,10 +34,6 @@ public:
     // Enabled and visible as the source and the grid's properties allow.
     void aggiorna();
 
-    // Where the hooks installed from above are kept.
-    static TQmtGrid::Stampa &stampaInstallata();
-    static TQmtGrid::Query &queryInstallata();
-
 private:
     QAction *azione(const QString &testo, const QKeySequence &tasto, void (MenuGriglia::*fn)());
     QList<QAction *> azioni() const;

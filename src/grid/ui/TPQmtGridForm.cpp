@@ -3,6 +3,7 @@
 #include "db/Error.h"
 #include "grid/ModelloGriglia.h"
 #include "grid/ui/TQmtGrid.h"
+#include "platform/Hooks.h"
 #include "platform/Messages.h"
 
 #include <QComboBox>
@@ -147,7 +148,8 @@ void TPQmtGridForm::SpeedButton1Click()
     if (riga < 0 || riga >= int(m_righe.size()))
         return;
     const std::optional<int> v = m_righe[size_t(riga)].colore;
-    const std::optional<QColor> scelto = TQmtGrid::sceltaColore()(v && *v ? coloreDa(*v) : QColor(), this);
+    const std::optional<QColor> scelto =
+        platform::hooks::di<TQmtGrid::SceltaColore>()(v && *v ? coloreDa(*v) : QColor(), this);
     if (!scelto)
         return;
     m_righe[size_t(riga)].colore = valoreColore(*scelto);

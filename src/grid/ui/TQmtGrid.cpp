@@ -26,17 +26,6 @@ const QString kNonIndicizzato =
     QStringLiteral("Attenzione: Non è possibile eseguire la ricerca su un campo non indicizzato di una tabella di "
                    "grandi dimensioni");
 
-TQmtGrid::SceltaColore &sceltaColoreInstallata()
-{
-    static TQmtGrid::SceltaColore scelta = [](const QColor &attuale, QWidget *parent) -> std::optional<QColor> {
-        const QColor c = QColorDialog::getColor(attuale.isValid() ? attuale : QColor(Qt::white), parent);
-        if (!c.isValid())
-            return std::nullopt;
-        return c;
-    };
-    return scelta;
-}
-
 // Clears a flag when a step ends, also by an error.
 struct Bandiera
 {
@@ -47,31 +36,14 @@ struct Bandiera
 
 } // namespace
 
-TQmtGrid::SceltaColore TQmtGrid::setSceltaColore(SceltaColore scelta)
+TQmtGrid::SceltaColore::Funzione TQmtGrid::SceltaColore::predefinita()
 {
-    SceltaColore prima = sceltaColoreInstallata();
-    if (scelta)
-        sceltaColoreInstallata() = std::move(scelta);
-    return prima;
-}
-
-TQmtGrid::SceltaColore TQmtGrid::sceltaColore()
-{
-    return sceltaColoreInstallata();
-}
-
-TQmtGrid::Stampa TQmtGrid::setStampa(Stampa stampa)
-{
-    Stampa prima = MenuGriglia::stampaInstallata();
-    MenuGriglia::stampaInstallata() = std::move(stampa);
-    return prima;
-}
-
-TQmtGrid::Query TQmtGrid::setQuery(Query query)
-{
-    Query prima = MenuGriglia::queryInstallata();
-    MenuGriglia::queryInstallata() = std::move(query);
-    return prima;
+    return [](const QColor &attuale, QWidget *parent) -> std::optional<QColor> {
+        const QColor c = QColorDialog::getColor(attuale.isValid() ? attuale : QColor(Qt::white), parent);
+        if (!c.isValid())
+            return std::nullopt;
+        return c;
+    };
 }
 
 TQmtGrid::TQmtGrid(QWidget *parent)

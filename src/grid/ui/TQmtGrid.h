@@ -165,19 +165,28 @@ public:
     // The remembered search condition (what a reopening adds again).
     QStringList condizioneRicerca() const { return m_ricerca.condizione(); }
     TRQmtGridForm *dialogoRicerca() const { return m_dialogo; }
-    // The chosen colour in the personalisation window; tests replace it.
-    using SceltaColore = std::function<std::optional<QColor>(const QColor &attuale, QWidget *parent)>;
-    static SceltaColore setSceltaColore(SceltaColore scelta);
-    static SceltaColore sceltaColore();
-    // Printing is started through this; until it is set "Stampa" says the
-    // function is not available yet.
-    using Stampa = std::function<void(const RichiestaStampa &, QWidget *parent)>;
-    static Stampa setStampa(Stampa stampa);
-    // The query window sits above the grid: its owner installs the Query
+    // The grid's seams (platform/Hooks.h).
+    // The chosen colour in the personalisation window: the colour dialog;
+    // tests replace it.
+    struct SceltaColore
+    {
+        using Funzione = std::function<std::optional<QColor>(const QColor &attuale, QWidget *parent)>;
+        static Funzione predefinita();
+    };
+    // Printing is started through this; until the library installs it
+    // "Stampa" says the function is not available yet.
+    struct Stampa
+    {
+        using Funzione = std::function<void(const RichiestaStampa &, QWidget *parent)>;
+        static Funzione predefinita() { return {}; }
+    };
+    // The query window sits above the grid: the library installs the Query
     // action; until then the action says the function is not available yet.
-    // Returns the hook it replaces.
-    using Query = std::function<void(const RichiestaQuery &, QWidget *parent)>;
-    static Query setQuery(Query query);
+    struct Query
+    {
+        using Funzione = std::function<void(const RichiestaQuery &, QWidget *parent)>;
+        static Funzione predefinita() { return {}; }
+    };
 
 signals:
     void OnInizioRicerca(vardof::grid::TQmtGrid *sender);

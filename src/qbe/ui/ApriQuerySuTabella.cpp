@@ -60,12 +60,10 @@ void ApriQuerySuTabella(const QString &tabella, db::Attachment &connessione, db:
     propria.disconnect();
 }
 
-void installaQueryGriglia()
+void queryGriglia(const grid::RichiestaQuery &r, QWidget *parent)
 {
-    grid::TQmtGrid::setQuery([](const grid::RichiestaQuery &r, QWidget *parent) {
-        ApriQuerySuTabella(r.tabella, *r.connessione, *r.transazione, r.dirBin, QString(), r.utente,
-                           r.fileImpostazioni, false, r.sezioneImpostazioni, r.dirLavoro, parent);
-    });
+    ApriQuerySuTabella(r.tabella, *r.connessione, *r.transazione, r.dirBin, QString(), r.utente, r.fileImpostazioni,
+                       false, r.sezioneImpostazioni, r.dirLavoro, parent);
 }
 
 } // namespace vardof::qbe

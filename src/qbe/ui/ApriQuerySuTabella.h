@@ -11,6 +11,7 @@
 class QWidget;
 
 namespace vardof::db { class Attachment; class Transaction; }
+namespace vardof::grid { struct RichiestaQuery; }
 
 namespace vardof::qbe {
 
@@ -27,7 +28,8 @@ void ApriQuerySuTabella(const QString &tabella, db::Attachment &connessione, db:
 // The settings file a caller's path means.
 QString fileImpostazioniEffettivo(const QString &fileImpostazioni);
 
-// The data grid's Query action (F8) opens this window on the grid's table.
-void installaQueryGriglia();
+// The data grid's Query action (F8): this window on the grid's table. The
+// library installs it (TQmtGrid::Query).
+void queryGriglia(const grid::RichiestaQuery &r, QWidget *parent);
 
 } // namespace vardof::qbe

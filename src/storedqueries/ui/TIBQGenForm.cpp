@@ -8,6 +8,7 @@
 #include "entry/ui/TListTabForm.h"
 #include "platform/FileDialogs.h"
 #include "platform/HostPaths.h"
+#include "platform/Hooks.h"
 #include "platform/Messages.h"
 #include "platform/Services.h"
 #include "qbe/ui/TIBLQueryForm.h"
@@ -33,30 +34,15 @@
 
 namespace vardof::storedqueries {
 
-namespace {
-
-std::optional<QString> sceltaConTListTabForm(db::Attachment &att, db::Transaction &tra, QWidget *parent)
+TIBQGenForm::SceltaTabella::Funzione TIBQGenForm::SceltaTabella::predefinita()
 {
-    entry::TListTabForm form(att, tra, parent);
-    form.exec();
-    if (form.Risposta != 1)
-        return std::nullopt;
-    return form.tabellaScelta();
-}
-
-TIBQGenForm::SceltaTabella &sceltaTabella()
-{
-    static TIBQGenForm::SceltaTabella picker = sceltaConTListTabForm;
-    return picker;
-}
-
-} // namespace
-
-TIBQGenForm::SceltaTabella TIBQGenForm::setSceltaTabella(SceltaTabella picker)
-{
-    SceltaTabella previous = sceltaTabella();
-    sceltaTabella() = picker ? std::move(picker) : SceltaTabella(sceltaConTListTabForm);
-    return previous;
+    return [](db::Attachment &att, db::Transaction &tra, QWidget *parent) -> std::optional<QString> {
+        entry::TListTabForm form(att, tra, parent);
+        form.exec();
+        if (form.Risposta != 1)
+            return std::nullopt;
+        return form.tabellaScelta();
+    };
 }
 
 QString TIBQGenForm::messaggioArchivioNonTrovato(const QString &percorso)
@@ -249,7 +235,7 @@ void TIBQGenForm::ButtonTabellaClick()
     if (percorso.isEmpty()) {
         if (!m_context->isConnected())
             return;
-        scelta = sceltaTabella()(m_context->database(), m_context->transaction(), this);
+        scelta = platform::hooks::di<SceltaTabella>()(m_context->database(), m_context->transaction(), this);
     } else if (!archivioEsiste(percorso)) {
         platform::warning(messaggioArchivioNonTrovato(percorso));
         return;
@@ -257,7 +243,7 @@ void TIBQGenForm::ButtonTabellaClick()
         AltroArchivio altro;
         if (!altro.apri(percorso, m_avvisi))
             return;
-        scelta = sceltaTabella()(altro.connessione, *altro.transazione, this);
+        scelta = platform::hooks::di<SceltaTabella>()(altro.connessione, *altro.transazione, this);
     }
     if (scelta && !scelta->isEmpty())
         campoTabella->setText(*scelta);

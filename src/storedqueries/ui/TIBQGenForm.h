@@ -56,11 +56,13 @@ public:
     QString DirectoryBin;
     QString NomeProgetto;
 
-    // The table picker, replaceable by tests: the chosen table, nullopt on
-    // Cancel. The default shows TListTabForm.
-    using SceltaTabella =
-        std::function<std::optional<QString>(db::Attachment &, db::Transaction &, QWidget *parent)>;
-    static SceltaTabella setSceltaTabella(SceltaTabella picker);
+    // A seam (platform/Hooks.h): the table picker, replaceable by tests: the
+    // chosen table, nullopt on Cancel. The default shows TListTabForm.
+    struct SceltaTabella
+    {
+        using Funzione = std::function<std::optional<QString>(db::Attachment &, db::Transaction &, QWidget *parent)>;
+        static Funzione predefinita();
+    };
 
     // ---- controls (table-selection layout) -------------------------------
     QWidget *PanelAlto;

@@ -8,6 +8,7 @@
 #include "db/Transaction.h"
 #include "grid/ModelloGriglia.h"
 #include "grid/SorgenteDati.h"
+#include "platform/Hooks.h"
 #include "platform/Messages.h"
 #include "platform/Services.h"
 #include "qbe/TIBFQuerForm.h"
@@ -50,17 +51,6 @@ namespace vardof::tabletools {
 
 namespace {
 
-TFormEdTab::SceltaTabella &sceltaTabella()
-{
-    static TFormEdTab::SceltaTabella scelta = [](TFormEdTab &editor) -> std::optional<TFormEdTab::Scelta> {
-        TEdTabIBListTabForm finestra(editor.contesto(), &editor);
-        if (finestra.exec() != QDialog::Accepted)
-            return std::nullopt;
-        return TFormEdTab::Scelta{finestra.tabellaScelta(), finestra.fileImport()};
-    };
-    return scelta;
-}
-
 const QString kSelezionare = QStringLiteral("Selezionare una tabella ...");
 const QString kConfermaNonRiuscita = QStringLiteral(
     "Conferma delle modifiche alla chiusura non riuscita: le modifiche non ancora confermate sono state annullate");
@@ -91,11 +81,14 @@ constexpr int kRigheSchermo = 50;
 
 // ---- the editor ------------------------------------------------------------------------
 
-TFormEdTab::SceltaTabella TFormEdTab::setSceltaTabella(SceltaTabella scelta)
+TFormEdTab::SceltaTabella::Funzione TFormEdTab::SceltaTabella::predefinita()
 {
-    SceltaTabella vecchia = sceltaTabella();
-    sceltaTabella() = std::move(scelta);
-    return vecchia;
+    return [](TFormEdTab &editor) -> std::optional<TFormEdTab::Scelta> {
+        TEdTabIBListTabForm finestra(editor.contesto(), &editor);
+        if (finestra.exec() != QDialog::Accepted)
+            return std::nullopt;
+        return TFormEdTab::Scelta{finestra.tabellaScelta(), finestra.fileImport()};
+    };
 }
 
 TFormEdTab::TFormEdTab(context::TTabForm *context, int userNumber, QWidget *parent)
@@ -294,7 +287,7 @@ void TFormEdTab::ButtonSelezioneClick()
 {
     if (!primaDiRicaricare())
         return;
-    const std::optional<Scelta> scelta = sceltaTabella()(*this);
+    const std::optional<Scelta> scelta = platform::hooks::di<SceltaTabella>()(*this);
     if (!scelta || scelta->tabella.isEmpty())
         return;
     const bool modificabile = ImpostaTabella(scelta->tabella);

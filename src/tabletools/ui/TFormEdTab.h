@@ -44,15 +44,19 @@ public:
     TFormEdTab(context::TTabForm *context, int userNumber, QWidget *parent = nullptr);
     ~TFormEdTab() override;
 
-    // Replaceable by tests: the table selection (table, file of the work
-    // table import or empty), nullopt on Cancel.
+    // A seam (platform/Hooks.h), replaceable by tests: the table selection
+    // (table, file of the work table import or empty), nullopt on Cancel.
+    // The default shows TEdTabIBListTabForm.
     struct Scelta
     {
         QString tabella;
         QString file;
     };
-    using SceltaTabella = std::function<std::optional<Scelta>(TFormEdTab &)>;
-    static SceltaTabella setSceltaTabella(SceltaTabella scelta);
+    struct SceltaTabella
+    {
+        using Funzione = std::function<std::optional<Scelta>(TFormEdTab &)>;
+        static Funzione predefinita();
+    };
 
     // ---- controls ----------------------------------------------------------
     QPushButton *ButtonSelezione;

@@ -3,6 +3,7 @@
 #include "context/WorkContext.h"
 #include "grid/SorgenteDati.h"
 #include "grid/ui/TQmtGrid.h"
+#include "platform/Hooks.h"
 #include "platform/Messages.h"
 #include "storedqueries/ui/TIBQGenForm.h"
 #include "tabletools/ui/Bottone.h"
@@ -14,13 +15,11 @@
 
 namespace vardof::tabletools {
 
-namespace {
-
-TSelectRisForm::ApriQuery &apriQuery()
+TSelectRisForm::ApriQuery::Funzione TSelectRisForm::ApriQuery::predefinita()
 {
     // The copy lies in the database of the result: the registry opens the
     // query window on it over the same work context.
-    static TSelectRisForm::ApriQuery apri = [](TSelectRisForm &finestra) {
+    return [](TSelectRisForm &finestra) {
         storedqueries::TIBQGenForm registro(finestra.contesto(), 0, storedqueries::TIBQGenForm::Mode::QueryGenerica,
                                             &finestra);
         registro.NomeProgetto = finestra.NomeProgetto;
@@ -30,16 +29,6 @@ TSelectRisForm::ApriQuery &apriQuery()
         registro.EditTabella->setText(kTabellaCopia);
         registro.ButtonGeneraQueryClick();
     };
-    return apri;
-}
-
-} // namespace
-
-TSelectRisForm::ApriQuery TSelectRisForm::setApriQuery(ApriQuery apri)
-{
-    ApriQuery vecchia = apriQuery();
-    apriQuery() = std::move(apri);
-    return vecchia;
 }
 
 TSelectRisForm::TSelectRisForm(context::TTabForm *context, const QString &sql, QWidget *parent,
@@ -111,7 +100,7 @@ void TSelectRisForm::ButtonElaboraClick()
         return;
     case PassoCopia::Nessuno: break;
     }
-    apriQuery()(*this);
+    platform::hooks::di<ApriQuery>()(*this);
 }
 
 } // namespace vardof::tabletools

@@ -36,9 +36,13 @@ public:
     QString DirectoryBin;
     QString NomeProgetto;
 
-    // Opens the query window on TMP222; replaceable by tests.
-    using ApriQuery = std::function<void(TSelectRisForm &)>;
-    static ApriQuery setApriQuery(ApriQuery apri);
+    // A seam (platform/Hooks.h): opens the query window on TMP222 (the
+    // registry's, by default); replaceable by tests.
+    struct ApriQuery
+    {
+        using Funzione = std::function<void(TSelectRisForm &)>;
+        static Funzione predefinita();
+    };
 
     grid::TQmtGrid *GridRisultato;
     QPushButton *ButtonElabora;

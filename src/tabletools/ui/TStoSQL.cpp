@@ -10,6 +10,7 @@
 #include "grid/ModelloGriglia.h"
 #include "grid/SorgenteDati.h"
 #include "grid/ui/TQmtGrid.h"
+#include "platform/Hooks.h"
 #include "platform/Messages.h"
 
 #include <QButtonGroup>
@@ -32,22 +33,22 @@ namespace {
 
 const QString kEsecuzioneFallita = QStringLiteral("Esecuzione fallita. Controllare lo script SQL");
 
-TStoSQL::SceltaTabella &sceltaTabella()
+} // namespace
+
+TStoSQL::SceltaTabella::Funzione TStoSQL::SceltaTabella::predefinita()
 {
-    static TStoSQL::SceltaTabella scelta = [](db::Attachment &att, db::Transaction &tra,
-                                              QWidget *parent) -> std::optional<QString> {
+    return [](db::Attachment &att, db::Transaction &tra, QWidget *parent) -> std::optional<QString> {
         entry::TListTabForm picker(att, tra, parent);
         picker.exec();
         if (picker.Risposta != 1 || picker.tabellaScelta().isEmpty())
             return std::nullopt;
         return picker.tabellaScelta();
     };
-    return scelta;
 }
 
-TStoSQL::MostraRisultato &mostraRisultato()
+TStoSQL::MostraRisultato::Funzione TStoSQL::MostraRisultato::predefinita()
 {
-    static TStoSQL::MostraRisultato mostra = [](TStoSQL &finestra, const QString &sql, const ValoriParametri &parametri) {
+    return [](TStoSQL &finestra, const QString &sql, const ValoriParametri &parametri) {
         TSelectRisForm ris(finestra.contesto(), sql, &finestra, parametri);
         ris.DirectoryTemp = finestra.DirectoryTemp;
         ris.DirectoryLavoro = finestra.DirectoryLavoro;
@@ -56,23 +57,6 @@ TStoSQL::MostraRisultato &mostraRisultato()
         ris.apri();
         ris.exec();
     };
-    return mostra;
-}
-
-} // namespace
-
-TStoSQL::SceltaTabella TStoSQL::setSceltaTabella(SceltaTabella picker)
-{
-    SceltaTabella vecchia = sceltaTabella();
-    sceltaTabella() = std::move(picker);
-    return vecchia;
-}
-
-TStoSQL::MostraRisultato TStoSQL::setMostraRisultato(MostraRisultato mostra)
-{
-    MostraRisultato vecchia = mostraRisultato();
-    mostraRisultato() = std::move(mostra);
-    return vecchia;
 }
 
 TStoSQL::TStoSQL(context::TTabForm *context, QWidget *parent) : QDialog(parent), m_context(context)
@@ -468,7 +452,7 @@ void TStoSQL::ButtonEseguiClick()
                                   + (cambiaRighe ? QLatin1Char('\r') + righeInteressate(righe) : QString()));
             ricarica(m_corrente.codice);
         } else {
-            mostraRisultato()(*this, testo, *parametri);
+            platform::hooks::di<MostraRisultato>()(*this, testo, *parametri);
         }
     } catch (const db::Error &e) {
         platform::error(kEsecuzioneFallita + QStringLiteral("\r\n (") + e.message() + QLatin1Char(')'));
@@ -545,7 +529,8 @@ void TStoSQL::ButtonAnnullaWizardClick()
 void TStoSQL::ButtonAvantiClick()
 {
     ButtonAnnullaWizardClick();
-    const std::optional<QString> tabella = sceltaTabella()(m_context->database(), m_context->transaction(), this);
+    const std::optional<QString> tabella =
+        platform::hooks::di<SceltaTabella>()(m_context->database(), m_context->transaction(), this);
     if (!tabella)
         return;
     if (!m_editing) {

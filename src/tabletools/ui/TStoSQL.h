@@ -45,13 +45,19 @@ public:
     QString DirectoryBin;
     QString NomeProgetto;
 
-    // The table picker of the wizard, replaceable by tests.
-    using SceltaTabella =
-        std::function<std::optional<QString>(db::Attachment &, db::Transaction &, QWidget *parent)>;
-    static SceltaTabella setSceltaTabella(SceltaTabella picker);
+    // The window's seams (platform/Hooks.h).
+    // The table picker of the wizard (TListTabForm), replaceable by tests.
+    struct SceltaTabella
+    {
+        using Funzione = std::function<std::optional<QString>(db::Attachment &, db::Transaction &, QWidget *parent)>;
+        static Funzione predefinita();
+    };
     // How a query's result is shown (the result window by default), replaceable by tests.
-    using MostraRisultato = std::function<void(TStoSQL &, const QString &sql, const ValoriParametri &parametri)>;
-    static MostraRisultato setMostraRisultato(MostraRisultato mostra);
+    struct MostraRisultato
+    {
+        using Funzione = std::function<void(TStoSQL &, const QString &sql, const ValoriParametri &parametri)>;
+        static Funzione predefinita();
+    };
 
     // ---- controls ----------------------------------------------------------
     QPushButton *ButtonCodice;

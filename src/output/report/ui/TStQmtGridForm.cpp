@@ -211,23 +211,21 @@ void TStQmtGridForm::EditaReportClick()
     QFile::remove(file);
 }
 
-void installaStampaGriglia()
+void stampaGriglia(const grid::RichiestaStampa &r, QWidget *parent)
 {
-    grid::TQmtGrid::setStampa([](const grid::RichiestaStampa &r, QWidget *parent) {
-        TQmtGridStampa stampa;
-        stampa.CodiceProgetto = r.progetto;
-        stampa.CodiceSituazione = r.situazione;
-        stampa.Utente = r.utente;
-        stampa.NomeTitolo = r.nomeTabella;
-        stampa.TestoSQL = r.statement;
-        stampa.DirBin = r.dirBin;
-        stampa.DatabaseImpostazioni = r.impostazioni;
-        TStQmtGridForm finestra(parent, stampa);
-        finestra.setFont(r.font);
-        // Sized again for the grid's font, or the longer texts are cut.
-        finestra.setFixedSize(finestra.sizeHint());
-        finestra.exec();
-    });
+    TQmtGridStampa stampa;
+    stampa.CodiceProgetto = r.progetto;
+    stampa.CodiceSituazione = r.situazione;
+    stampa.Utente = r.utente;
+    stampa.NomeTitolo = r.nomeTabella;
+    stampa.TestoSQL = r.statement;
+    stampa.DirBin = r.dirBin;
+    stampa.DatabaseImpostazioni = r.impostazioni;
+    TStQmtGridForm finestra(parent, stampa);
+    finestra.setFont(r.font);
+    // Sized again for the grid's font, or the longer texts are cut.
+    finestra.setFixedSize(finestra.sizeHint());
+    finestra.exec();
 }
 
 } // namespace vardof::output::report

@@ -18,6 +18,8 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
+namespace vardof::grid { struct RichiestaStampa; }
+
 namespace vardof::output::report {
 
 class FinestraAnteprima;
@@ -61,7 +63,8 @@ private:
     QString m_didascalia;
 };
 
-// Installs the grid's "Stampa" (the grid knows nothing of reports).
-void installaStampaGriglia();
+// The grid's "Stampa" (the grid knows nothing of reports): these options
+// over the grid's statement. The library installs it (TQmtGrid::Stampa).
+void stampaGriglia(const grid::RichiestaStampa &r, QWidget *parent);
 
 } // namespace vardof::output::report

@@ -2,6 +2,7 @@
 
 #include "output/report/ui/grafico/Grafico.h"
 #include "platform/FileDialogs.h"
+#include "platform/Hooks.h"
 #include "platform/Messages.h"
 #include "platform/OutputFile.h"
 #include "platform/Services.h"
@@ -32,14 +33,13 @@ QPageLayout paginaGrafico()
 
 } // namespace
 
-std::function<bool(QPrinter &, QWidget *)> &FinestraGrafico::sceltaStampante()
+FinestraGrafico::SceltaStampante::Funzione FinestraGrafico::SceltaStampante::predefinita()
 {
-    static std::function<bool(QPrinter &, QWidget *)> scelta = [](QPrinter &stampante, QWidget *padre) {
+    return [](QPrinter &stampante, QWidget *padre) {
         QPrintDialog dialogo(&stampante, padre);
         dialogo.setWindowTitle(QStringLiteral("Stampa"));
         return dialogo.exec() == QDialog::Accepted;
     };
-    return scelta;
 }
 
 FinestraGrafico::FinestraGrafico(QWidget *parent, const SceltaGrafico &scelta, DatiGrafico dati,
@@ -169,7 +169,7 @@ void FinestraGrafico::ButtonStampaClick()
     QPrinter stampante(QPrinter::HighResolution);
     stampante.setPageLayout(paginaGrafico());
     stampante.setDocName(QStringLiteral("STAMPA GRAFICO"));
-    if (!sceltaStampante()(stampante, this))
+    if (!platform::hooks::di<SceltaStampante>()(stampante, this))
         return;
     QPainter pittore;
     if (!pittore.begin(&stampante)) {

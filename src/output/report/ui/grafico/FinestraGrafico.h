@@ -45,9 +45,14 @@ public:
     bool salvaPdf(const QString &file);
     bool salvaPng(const QString &file);
 
-    // Asks for the printer: the system's print dialog unless replaced
-    // (tests print to a PDF file through it). False when cancelled.
-    static std::function<bool(QPrinter &, QWidget *)> &sceltaStampante();
+    // A seam (platform/Hooks.h) that asks for the printer: the system's
+    // print dialog unless replaced (tests print to a PDF file through it).
+    // False when cancelled.
+    struct SceltaStampante
+    {
+        using Funzione = std::function<bool(QPrinter &, QWidget *)>;
+        static Funzione predefinita();
+    };
 
 public slots:
     void ButtonStampaClick();
