@@ -2,6 +2,7 @@
 #include "context/WorkContext.h"
 
 #include "db/Error.h"
+#include "platform/Hooks.h"
 #include "platform/HostPaths.h"
 #include "platform/IniFile.h"
 
@@ -25,7 +26,6 @@ ConnectionAttempts *g_attempts = nullptr;
 // this one cannot share ("Database already opened with engine instance,
 // incompatible with current").
 constexpr long kAlreadyOpened = 335545107L;
-ServerDiskPrompt g_prompt;
 
 ConnectionAttempts &attempts()
 {
@@ -75,11 +75,6 @@ bool ConnectionAttempts::create(db::Attachment &c, const QString &name, const QS
 ConnectionAttempts *setConnectionAttempts(ConnectionAttempts *a)
 {
     return std::exchange(g_attempts, a);
-}
-
-ServerDiskPrompt setServerDiskPrompt(ServerDiskPrompt prompt)
-{
-    return std::exchange(g_prompt, std::move(prompt));
 }
 
 namespace {
@@ -171,8 +166,8 @@ ServerEDisco ChiediServerEDisco(const QString &directory, platform::RunFeedback 
     if (out.server.isEmpty()) {
         avvisi.tell(platform::Plain, QStringLiteral("Non trovato dati.ini"));
         std::optional<std::pair<QString, QString>> answer;
-        if (g_prompt)
-            answer = g_prompt(QStringLiteral("Non trovato dati.ini"),
+        if (const DomandaServerEDisco::Funzione domanda = platform::hooks::di<DomandaServerEDisco>())
+            answer = domanda(QStringLiteral("Non trovato dati.ini"),
                               QStringLiteral("Inserire il nome del computer e la lettera della sua\r\n"
                                              "unità disco dove risulta ospitato (o sarà ospitato) il database"));
         if (answer) {

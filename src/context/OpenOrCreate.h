@@ -4,8 +4,7 @@
 // resolves the database name through dati.ini beside the database, connects
 // as the administrator, and creates an empty database when the connection
 // fails. What the user is told goes through the caller's feedback; the
-// server-and-disk question goes through a prompt the user interface installs
-// (none: the question is treated as cancelled).
+// server-and-disk question goes through the seam DomandaServerEDisco.
 
 #include "db/Attachment.h"
 #include "platform/RunFeedback.h"
@@ -41,11 +40,15 @@ QString messaggioArchivioInUso(const QString &name, const QString &reason);
 // nullptr puts back the real one. Returns the previous one.
 ConnectionAttempts *setConnectionAttempts(ConnectionAttempts *attempts);
 
-// The TZunIn2Form question: (caption, label) -> (left field, right field)
-// on OK, nullopt on Cancel.
-using ServerDiskPrompt =
-    std::function<std::optional<std::pair<QString, QString>>(const QString &caption, const QString &label)>;
-ServerDiskPrompt setServerDiskPrompt(ServerDiskPrompt prompt);
+// The TZunIn2Form question, a seam of platform/Hooks.h the entries'
+// user interface installs: (caption, label) -> (left field, right field)
+// on OK, nullopt on Cancel. None installed: the question is cancelled.
+struct DomandaServerEDisco
+{
+    using Funzione = std::function<std::optional<std::pair<QString, QString>>(const QString &caption,
+                                                                              const QString &label)>;
+    static Funzione predefinita() { return {}; }
+};
 
 struct EsitoApertura
 {

@@ -3,6 +3,7 @@
 
 #include "context/OpenOrCreate.h"
 
+#include "platform/Hooks.h"
 #include "platform/IniFile.h"
 #include "platform/ScriptedMessages.h"
 #include "platform/Services.h"
@@ -77,7 +78,7 @@ TEST_P(NamesTried, followDatiIni)
         attempts.accepted << expand(c.accepted, dir);
     context::setConnectionAttempts(&attempts);
     int prompts = 0;
-    context::setServerDiskPrompt([&](const QString &caption, const QString &label)
+    platform::hooks::Sostituzione<context::DomandaServerEDisco> domanda([&](const QString &caption, const QString &label)
                                    -> std::optional<std::pair<QString, QString>> {
         ++prompts;
         EXPECT_EQ(caption, QStringLiteral("Non trovato dati.ini"));
@@ -91,7 +92,6 @@ TEST_P(NamesTried, followDatiIni)
     const bool result = context::ApriOCreaDatabase(connection, expand(c.directory, dir), QStringLiteral("archivio.fdb"),
                                                    platform::boxFeedback()).aperto;
     context::setConnectionAttempts(nullptr);
-    context::setServerDiskPrompt({});
 
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(attempts.tried.join(QLatin1Char('|')), expand(c.tried, dir));

@@ -3,6 +3,7 @@
 #include "entry/ui/TZunIn2Form.h"
 
 #include "context/OpenOrCreate.h"
+#include "platform/Hooks.h"
 #include "platform/Messages.h"
 #include "platform/Services.h"
 #include "platform/widgets/WidgetPlatform.h"
@@ -21,7 +22,7 @@ void installEntryUi()
     done = true;
     if (dynamic_cast<platform::StderrMessages *>(&platform::messages()))
         platform::installWidgetPlatform();
-    context::setServerDiskPrompt([](const QString &caption, const QString &label)
+    platform::hooks::installa<context::DomandaServerEDisco>([](const QString &caption, const QString &label)
                             -> std::optional<std::pair<QString, QString>> {
         TZunIn2Form dialog;
         dialog.setWindowTitle(caption);
