@@ -152,11 +152,15 @@ qint64 writeSource(const QString &path, qint64 megabytes)
     return lines;
 }
 
-// Processor seconds of the last variant run: ours in this process, the
-// tools' as children waited for.
-double g_cpu = 0;
+// One variant run: its wall-clock seconds and its processor seconds (ours
+// in this process, the tools' as children waited for).
+struct Timing
+{
+    double seconds = 0;
+    double cpu = 0;
+};
 
-double runOurs(const QString &source, const QString &destination)
+Timing runOurs(const QString &source, const QString &destination)
 {
     const double c0 = bench::cpuSeconds();
     convert::ConversionOptions options;
@@ -166,11 +170,10 @@ double runOurs(const QString &source, const QString &destination)
     QElapsedTimer timer;
     timer.start();
     const auto result = convert::Converti(options, sink);
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    g_cpu = bench::cpuSeconds() - c0;
+    const Timing t{timer.nsecsElapsed() / 1e9, bench::cpuSeconds() - c0};
     if (!result.completed)
         bench::failRun(QStringLiteral("conversione non completata: %1").arg(result.error));
-    return seconds;
+    return t;
 }
 
 // Forced to disk, as our output files are before they are put in place.
@@ -181,7 +184,7 @@ void forceToDisk(const QString &path)
         ::fsync(f.handle());
 }
 
-double runAwk(const QString &awk, const QString &program, const QString &source, const QString &destination,
+Timing runAwk(const QString &awk, const QString &program, const QString &source, const QString &destination,
               const QString &anomalies, bool durable = false)
 {
     QFile::remove(anomalies);
@@ -200,16 +203,15 @@ double runAwk(const QString &awk, const QString &program, const QString &source,
         forceToDisk(destination);
         forceToDisk(anomalies);
     }
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    g_cpu = bench::childrenCpuSeconds() - c0;
+    const Timing t{timer.nsecsElapsed() / 1e9, bench::childrenCpuSeconds() - c0};
     if (!ok)
         bench::failRun(awk + QStringLiteral(": ") + QString::fromLocal8Bit(process.readAllStandardError()));
-    return seconds;
+    return t;
 }
 
 // The floor: one pass that reads every byte of the file and writes a
 // converted copy of it, iconv from CP1252 to UTF-8.
-double runIconv(const QString &iconv, const QString &source, const QString &destination, bool durable = false)
+Timing runIconv(const QString &iconv, const QString &source, const QString &destination, bool durable = false)
 {
     QProcess process;
     process.setStandardOutputFile(destination);
@@ -221,11 +223,10 @@ double runIconv(const QString &iconv, const QString &source, const QString &dest
                                      QStringLiteral("UTF-8"), source});
     if (durable)
         forceToDisk(destination);
-    const double seconds = timer.nsecsElapsed() / 1e9;
-    g_cpu = bench::childrenCpuSeconds() - c0;
+    const Timing t{timer.nsecsElapsed() / 1e9, bench::childrenCpuSeconds() - c0};
     if (!ok)
         bench::failRun(iconv + QStringLiteral(": ") + QString::fromLocal8Bit(process.readAllStandardError()));
-    return seconds;
+    return t;
 }
 
 QByteArray digest(const QString &path)
@@ -238,156 +239,222 @@ QByteArray digest(const QString &path)
     return hash.result().toHex();
 }
 
+// ---- the run, step by step -------------------------------------------------
+
+struct Settings
+{
+    qint64 megabytes = 100;
+    int rounds = 3;
+    QString awk;     // the program run
+    QString awkName; // as it names itself ("GNU Awk 5.2.1"), for the table
+    QString iconv;
+    QString keep;
+    QString results;
+};
+
+// The command line, and the tools it names or the PATH holds; false, with
+// the reason on standard error, when a tool is missing.
+bool readSettings(const QStringList &arguments, Settings &s)
+{
+    const bench::Options opzioni(arguments,
+                                 "uso: bench_convert [--mb N] [--rounds R] [--awk PROGRAMMA] [--keep DIR] [--results FILE]",
+                                 {QStringLiteral("--mb"), QStringLiteral("--rounds"), QStringLiteral("--awk"),
+                                  QStringLiteral("--keep"), QStringLiteral("--results")});
+    s.megabytes = std::max(1, opzioni.number(QStringLiteral("--mb"), 100));
+    s.rounds = std::max(1, opzioni.number(QStringLiteral("--rounds"), 3));
+    s.awk = opzioni.text(QStringLiteral("--awk"));
+    s.results = opzioni.text(QStringLiteral("--results"));
+    s.keep = opzioni.text(QStringLiteral("--keep"));
+    if (s.awk.isEmpty()) {
+        s.awk = QStandardPaths::findExecutable(QStringLiteral("gawk"));
+        if (s.awk.isEmpty())
+            s.awk = QStandardPaths::findExecutable(QStringLiteral("mawk"));
+    }
+    if (s.awk.isEmpty()) {
+        std::fprintf(stderr, "nessun awk trovato (gawk o mawk)\n");
+        return false;
+    }
+    s.iconv = QStandardPaths::findExecutable(QStringLiteral("iconv"));
+    if (s.iconv.isEmpty()) {
+        std::fprintf(stderr, "iconv non trovato\n");
+        return false;
+    }
+    QProcess version;
+    version.start(s.awk, {QStringLiteral("--version")});
+    version.waitForFinished();
+    s.awkName = QString::fromLocal8Bit(version.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0);
+    s.awkName = s.awkName.section(QLatin1Char(','), 0, 0).trimmed();
+    if (s.awkName.isEmpty())
+        s.awkName = s.awk;
+    return true;
+}
+
+// The files of one run, all in one folder.
+struct Files
+{
+    QString dir;
+    QString source;
+    QString oursOut;
+    QString awkOut;
+    QString awkAnomalies;
+    QString iconvOut;
+    QString program;
+    qint64 lines = 0;
+    qint64 bytes = 0;
+};
+
+// The definition our conversion reads, the awk program, and the source file.
+Files prepareFiles(const QString &dir, qint64 megabytes)
+{
+    Files f;
+    f.dir = dir;
+    f.source = dir + QStringLiteral("/listino.txt");
+    f.oursOut = dir + QStringLiteral("/ours.dat");
+    f.awkOut = dir + QStringLiteral("/awk.dat");
+    f.awkAnomalies = dir + QStringLiteral("/awk-anomalie.txt");
+    f.iconvOut = dir + QStringLiteral("/iconv.txt");
+    f.program = dir + QStringLiteral("/converti.awk");
+    {
+        QFile def(dir + QStringLiteral("/listino.conf"));
+        QFile prog(f.program);
+        if (!def.open(QIODevice::WriteOnly) || !prog.open(QIODevice::WriteOnly))
+            bench::failRun(QStringLiteral("impossibile scrivere in %1").arg(dir));
+        def.write(kDefinition);
+        prog.write(kAwk);
+    }
+    f.lines = writeSource(f.source, megabytes);
+    f.bytes = QFile(f.source).size();
+    return f;
+}
+
+enum Variant { Ours, Awk, AwkDurable, Iconv, IconvDurable, kVariants };
+const char *const kVariantNames[kVariants] = {"ours", "awk", "awk forced to disk", "iconv", "iconv forced to disk"};
+
+struct Rounds
+{
+    std::vector<double> times[kVariants];
+    std::vector<double> cpu[kVariants];
+    QString loadBefore;
+    QString loadAfter;
+
+    double medianTime(int v) const { return bench::median(times[v]); }
+    double medianCpu(int v) const { return bench::median(cpu[v]); }
+};
+
+Timing runVariant(int v, const Settings &s, const Files &f)
+{
+    switch (v) {
+    case Ours:
+        return runOurs(f.source, f.oursOut);
+    case Awk:
+    case AwkDurable:
+        return runAwk(s.awk, f.program, f.source, f.awkOut, f.awkAnomalies, v == AwkDurable);
+    default:
+        return runIconv(s.iconv, f.source, f.iconvOut, v == IconvDurable);
+    }
+}
+
+// Every variant once a round, the order reversed on odd rounds.
+Rounds runRounds(const Settings &s, const Files &f)
+{
+    Rounds r;
+    r.loadBefore = bench::loadAverages();
+    for (int round = 0; round < s.rounds; ++round) {
+        for (int k = 0; k < kVariants; ++k) {
+            const int v = round % 2 ? kVariants - 1 - k : k;
+            const Timing t = runVariant(v, s, f);
+            r.times[v].push_back(t.seconds);
+            r.cpu[v].push_back(t.cpu);
+            std::fprintf(stderr, "round %d: %s %.3f s (CPU %.3f s), load %s\n", round + 1, kVariantNames[v], t.seconds,
+                         t.cpu, qPrintable(bench::loadAverages()));
+        }
+    }
+    r.loadAfter = bench::loadAverages();
+    return r;
+}
+
+// Ours and awk wrote the same destination and the same anomalies, or no
+// time is reported.
+void checkSameResults(const Files &f)
+{
+    const bool sameOutput = digest(f.oursOut) == digest(f.awkOut);
+    const bool sameAnomalies = digest(f.dir + QStringLiteral("/Anomalie.txt")) == digest(f.awkAnomalies);
+    if (!sameOutput || !sameAnomalies)
+        bench::failRun(QStringLiteral("risultati diversi (destinazione %1, anomalie %2)")
+                           .arg(sameOutput ? QStringLiteral("uguale") : QStringLiteral("diversa"),
+                                sameAnomalies ? QStringLiteral("uguali") : QStringLiteral("diverse")));
+}
+
+QString markdown(const Settings &s, const Files &f, const Rounds &r)
+{
+    const auto spread = [&](int v) { return bench::spread(r.times[v], r.medianCpu(v)); };
+    const auto mbPerSecond = [&](double seconds) { return f.bytes / 1e6 / seconds; };
+    const double o = r.medianTime(Ours), a = r.medianTime(Awk), ad = r.medianTime(AwkDurable);
+    const double i = r.medianTime(Iconv), id = r.medianTime(IconvDurable);
+    return QStringLiteral(
+               "## File conversion against awk and against iconv\n\n"
+               "Machine: %1. A fixed-length price list of %2 MB (%3 lines of 133 characters), 12 fields: "
+               "five text fields trimmed and checked for \";\", three numbers and a date checked "
+               "(blanks removed), a constant and two empty fields; about 1 line in 220 carries an anomaly. "
+               "The same cuts, trims, checks and anomaly lines written by %4 (`LC_ALL=C`, one "
+               "process reading the file and writing the destination and the anomalies); both "
+               "outputs compared byte for byte (identical). The floor: `iconv -f CP1252 -t UTF-8` of the "
+               "same file, one pass reading every byte and writing a converted copy. Ours is the whole run "
+               "of the window, line count pass and Anomalie.txt included. Seconds as min / median / max of "
+               "%5 rounds, the five variants in an order reversed every round, file in the page cache; load "
+               "average %6 before, %7 after. Run: `build/bench/convert/bench_convert --results "
+               "bench/RESULTS.md` (`--awk mawk` to compare with mawk).\n\n"
+               "| what | s min / median / max (median CPU s) | MB/s (median) | ours against it (median) | target |\n"
+               "|---|---:|---:|---:|---:|\n"
+               "| ours: fixed-length, 12 fields, output forced to disk | %8 | %9 | | |\n"
+               "| %4, the same conversion | %10 | %11 | %12 x faster | >= 3 x faster |\n"
+               "| %4, its two outputs then forced to disk as ours are | %13 | %14 | %15 x faster | |\n"
+               "| iconv CP1252 to UTF-8 (floor) | %16 | %17 | %18 x its time (CPU %22 x) | <= 1.1 x |\n"
+               "| iconv, its output then forced to disk | %19 | %20 | %21 x its time | |\n\n"
+               "CPU: ours is this process's processor time, the tools' their own as children. "
+               "Ours forces its output to disk before putting it in place (a completed file survives a "
+               "crash); awk and iconv leave theirs in the page cache, so the rows forced to disk compare the "
+               "same durable result.\n")
+        .arg(bench::machineDescription())
+        .arg(f.bytes / 1000000)
+        .arg(f.lines)
+        .arg(s.awkName)
+        .arg(s.rounds)
+        .arg(r.loadBefore, r.loadAfter)
+        .arg(spread(Ours))
+        .arg(mbPerSecond(o), 0, 'f', 0)
+        .arg(spread(Awk))
+        .arg(mbPerSecond(a), 0, 'f', 0)
+        .arg(a / o, 0, 'f', 1)
+        .arg(spread(AwkDurable))
+        .arg(mbPerSecond(ad), 0, 'f', 0)
+        .arg(ad / o, 0, 'f', 1)
+        .arg(spread(Iconv))
+        .arg(mbPerSecond(i), 0, 'f', 0)
+        .arg(o / i, 0, 'f', 2)
+        .arg(spread(IconvDurable))
+        .arg(mbPerSecond(id), 0, 'f', 0)
+        .arg(o / id, 0, 'f', 2)
+        .arg(r.medianCpu(Ours) / std::max(1e-9, r.medianCpu(Iconv)), 0, 'f', 2);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     bench::stopOnSignals();
     QCoreApplication app(argc, argv);
-    const bench::Options opzioni(app.arguments(),
-                                 "uso: bench_convert [--mb N] [--rounds R] [--awk PROGRAMMA] [--keep DIR] [--results FILE]",
-                                 {QStringLiteral("--mb"), QStringLiteral("--rounds"), QStringLiteral("--awk"),
-                                  QStringLiteral("--keep"), QStringLiteral("--results")});
-    const qint64 megabytes = std::max(1, opzioni.number(QStringLiteral("--mb"), 100));
-    const int rounds = std::max(1, opzioni.number(QStringLiteral("--rounds"), 3));
-    QString awk = opzioni.text(QStringLiteral("--awk"));
-    const QString results = opzioni.text(QStringLiteral("--results"));
-    const QString keep = opzioni.text(QStringLiteral("--keep"));
-    if (awk.isEmpty()) {
-        awk = QStandardPaths::findExecutable(QStringLiteral("gawk"));
-        if (awk.isEmpty())
-            awk = QStandardPaths::findExecutable(QStringLiteral("mawk"));
-    }
-    if (awk.isEmpty()) {
-        std::fprintf(stderr, "nessun awk trovato (gawk o mawk)\n");
+    Settings settings;
+    if (!readSettings(app.arguments(), settings))
         return 1;
-    }
-    const QString iconv = QStandardPaths::findExecutable(QStringLiteral("iconv"));
-    if (iconv.isEmpty()) {
-        std::fprintf(stderr, "iconv non trovato\n");
-        return 1;
-    }
-    QProcess version;
-    version.start(awk, {QStringLiteral("--version")});
-    version.waitForFinished();
-    QString awkName = QString::fromLocal8Bit(version.readAllStandardOutput()).section(QLatin1Char('\n'), 0, 0);
-    awkName = awkName.section(QLatin1Char(','), 0, 0).trimmed();
-    if (awkName.isEmpty())
-        awkName = awk;
-
     const bench::TempFolder temp(QStringLiteral("bench_convert"));
-    const QString dir = keep.isEmpty() ? temp.path() : keep;
-    const QString source = dir + QStringLiteral("/listino.txt");
-    const QString oursOut = dir + QStringLiteral("/ours.dat");
-    const QString awkOut = dir + QStringLiteral("/awk.dat");
-    const QString awkAnomalies = dir + QStringLiteral("/awk-anomalie.txt");
-    const QString iconvOut = dir + QStringLiteral("/iconv.txt");
-    const QString program = dir + QStringLiteral("/converti.awk");
-    {
-        QFile def(dir + QStringLiteral("/listino.conf"));
-        QFile prog(program);
-        if (!def.open(QIODevice::WriteOnly) || !prog.open(QIODevice::WriteOnly))
-            bench::failRun(QStringLiteral("impossibile scrivere in %1").arg(dir));
-        def.write(kDefinition);
-        prog.write(kAwk);
-    }
-    const qint64 lines = writeSource(source, megabytes);
-    const qint64 bytes = QFile(source).size();
+    const Files files = prepareFiles(settings.keep.isEmpty() ? temp.path() : settings.keep, settings.megabytes);
+    const Rounds rounds = runRounds(settings, files);
+    checkSameResults(files);
 
-    // Every variant once a round, the order reversed on odd rounds.
-    enum Variant { Ours, Awk, AwkDurable, Iconv, IconvDurable, kVariants };
-    const char *const names[kVariants] = {"ours", "awk", "awk forced to disk", "iconv", "iconv forced to disk"};
-    std::vector<double> times[kVariants], cpu[kVariants];
-    const QString loadBefore = bench::loadAverages();
-    for (int round = 0; round < rounds; ++round) {
-        for (int k = 0; k < kVariants; ++k) {
-            const int v = round % 2 ? kVariants - 1 - k : k;
-            double t = 0;
-            switch (v) {
-            case Ours:
-                t = runOurs(source, oursOut);
-                break;
-            case Awk:
-            case AwkDurable:
-                t = runAwk(awk, program, source, awkOut, awkAnomalies, v == AwkDurable);
-                break;
-            default:
-                t = runIconv(iconv, source, iconvOut, v == IconvDurable);
-                break;
-            }
-            times[v].push_back(t);
-            cpu[v].push_back(g_cpu);
-            std::fprintf(stderr, "round %d: %s %.3f s (CPU %.3f s), load %s\n", round + 1, names[v], t, g_cpu,
-                         qPrintable(bench::loadAverages()));
-        }
-    }
-    const QString loadAfter = bench::loadAverages();
-    const bool sameOutput = digest(oursOut) == digest(awkOut);
-    const bool sameAnomalies = digest(dir + QStringLiteral("/Anomalie.txt")) == digest(awkAnomalies);
-    if (!sameOutput || !sameAnomalies)
-        bench::failRun(QStringLiteral("risultati diversi (destinazione %1, anomalie %2)")
-                           .arg(sameOutput ? QStringLiteral("uguale") : QStringLiteral("diversa"),
-                                sameAnomalies ? QStringLiteral("uguali") : QStringLiteral("diverse")));
-
-    const auto spread = [&](int v) {
-        const auto [lo, hi] = std::minmax_element(times[v].begin(), times[v].end());
-        return QStringLiteral("%1 / %2 / %3 (%4)")
-            .arg(*lo, 0, 'f', 2)
-            .arg(bench::median(times[v]), 0, 'f', 2)
-            .arg(*hi, 0, 'f', 2)
-            .arg(bench::median(cpu[v]), 0, 'f', 2);
-    };
-    const double oc = bench::median(cpu[Ours]), ic = bench::median(cpu[Iconv]);
-    const std::vector<double> &ours = times[Ours];
-    const double i = bench::median(times[Iconv]), id = bench::median(times[IconvDurable]);
-    const double o = bench::median(ours), a = bench::median(times[Awk]), ad = bench::median(times[AwkDurable]);
-    const QString md =
-        QStringLiteral("## File conversion against awk and against iconv\n\n"
-                       "Machine: %1. A fixed-length price list of %2 MB (%3 lines of 133 characters), 12 fields: "
-                       "five text fields trimmed and checked for \";\", three numbers and a date checked "
-                       "(blanks removed), a constant and two empty fields; about 1 line in 220 carries an anomaly. "
-                       "The same cuts, trims, checks and anomaly lines written by %4 (`LC_ALL=C`, one "
-                       "process reading the file and writing the destination and the anomalies); both "
-                       "outputs compared byte for byte (identical). The floor: `iconv -f CP1252 -t UTF-8` of the "
-                       "same file, one pass reading every byte and writing a converted copy. Ours is the whole run "
-                       "of the window, line count pass and Anomalie.txt included. Seconds as min / median / max of "
-                       "%5 rounds, the five variants in an order reversed every round, file in the page cache; load "
-                       "average %6 before, %7 after. Run: `build/bench/convert/bench_convert --results "
-                       "bench/RESULTS.md` (`--awk mawk` to compare with mawk).\n\n"
-                       "| what | s min / median / max (median CPU s) | MB/s (median) | ours against it (median) | target |\n"
-                       "|---|---:|---:|---:|---:|\n"
-                       "| ours: fixed-length, 12 fields, output forced to disk | %8 | %9 | | |\n"
-                       "| %4, the same conversion | %10 | %11 | %12 x faster | >= 3 x faster |\n"
-                       "| %4, its two outputs then forced to disk as ours are | %13 | %14 | %15 x faster | |\n"
-                       "| iconv CP1252 to UTF-8 (floor) | %16 | %17 | %18 x its time (CPU %22 x) | <= 1.1 x |\n"
-                       "| iconv, its output then forced to disk | %19 | %20 | %21 x its time | |\n\n"
-                       "CPU: ours is this process's processor time, the tools' their own as children. "
-                       "Ours forces its output to disk before putting it in place (a completed file survives a "
-                       "crash); awk and iconv leave theirs in the page cache, so the rows forced to disk compare the "
-                       "same durable result.\n")
-            .arg(bench::machineDescription())
-            .arg(bytes / 1000000)
-            .arg(lines)
-            .arg(awkName)
-            .arg(rounds)
-            .arg(loadBefore, loadAfter)
-            .arg(spread(Ours))
-            .arg(bytes / 1e6 / o, 0, 'f', 0)
-            .arg(spread(Awk))
-            .arg(bytes / 1e6 / a, 0, 'f', 0)
-            .arg(a / o, 0, 'f', 1)
-            .arg(spread(AwkDurable))
-            .arg(bytes / 1e6 / ad, 0, 'f', 0)
-            .arg(ad / o, 0, 'f', 1)
-            .arg(spread(Iconv))
-            .arg(bytes / 1e6 / i, 0, 'f', 0)
-            .arg(o / i, 0, 'f', 2)
-            .arg(spread(IconvDurable))
-            .arg(bytes / 1e6 / id, 0, 'f', 0)
-            .arg(o / id, 0, 'f', 2)
-            .arg(oc / std::max(1e-9, ic), 0, 'f', 2);
+    const QString md = markdown(settings, files, rounds);
     std::printf("%s\n", md.toUtf8().constData());
-    if (!results.isEmpty() && !bench::writeSection(results, QStringLiteral("convert"), md))
-        std::fprintf(stderr, "impossibile scrivere %s\n", results.toLocal8Bit().constData());
+    if (!settings.results.isEmpty() && !bench::writeSection(settings.results, QStringLiteral("convert"), md))
+        std::fprintf(stderr, "impossibile scrivere %s\n", settings.results.toLocal8Bit().constData());
     return 0;
 }

@@ -195,6 +195,21 @@ void salva(QWidget *w, const QString &file)
     std::printf("%s\n", qPrintable(file));
 }
 
+// A coloured column and a title of the user's own, as the personalisation
+// window writes them.
+void personalizzaProvincia(db::Attachment &a)
+{
+    grid::Personalizzazione p(a, QString(), {526, 3, 1});
+    for (grid::RigaPersonalizzazione r : p.carica()) {
+        if (r.nomeCampo == QLatin1String("PROVINCIA")) {
+            r.colore = grid::valoreColore(QColor(220, 235, 255));
+            r.nomeColonna = QStringLiteral("Prov.");
+            p.aggiorna(r);
+        }
+    }
+    p.conferma();
+}
+
 int vetrina(const QString &path, const QString &cartella)
 {
     QDir().mkpath(cartella);
@@ -207,19 +222,7 @@ int vetrina(const QString &path, const QString &cartella)
     v.griglia.ordinaPerTitolo(v.sorgente.indiceCampo(QStringLiteral("RAGIONESOCIALE")), true);
     v.griglia.ordinaPerTitolo(v.sorgente.indiceCampo(QStringLiteral("FIDO")), true);
     v.griglia.SalvaAspetto();
-    {
-        // A coloured column and a title of the user's own, as the
-        // personalisation window writes them.
-        grid::Personalizzazione p(a, QString(), {526, 3, 1});
-        for (grid::RigaPersonalizzazione r : p.carica()) {
-            if (r.nomeCampo == QLatin1String("PROVINCIA")) {
-                r.colore = grid::valoreColore(QColor(220, 235, 255));
-                r.nomeColonna = QStringLiteral("Prov.");
-                p.aggiorna(r);
-            }
-        }
-        p.conferma();
-    }
+    personalizzaProvincia(a);
     v.griglia.CaricaAspetto();
     v.griglia.selezionaCampo(QStringLiteral("RAGIONESOCIALE"));
     v.dipinto();
@@ -277,57 +280,89 @@ qint64 righeTabella(const QString &path)
     return db::toInt64(*db::queryValue(t, QStringLiteral("SELECT COUNT(*) FROM ") + kTabella)).value_or(0);
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+struct Impostazioni
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    bench::stopOnSignals();
-    QApplication app(argc, argv);
-    const bench::Options opzioni(app.arguments(), "uso: bench_grid --archivio PATH [--rounds R] [--results FILE] [--vetrina DIR]",
+    QString archivio;
+    int giri = 5;
+    QString risultati;
+    QString figlio;  // the variant this process measures, as a child
+    QString vetrina; // the folder of the pictures, when they are asked for
+};
+
+Impostazioni leggiImpostazioni(const QStringList &argomenti)
+{
+    const bench::Options opzioni(argomenti, "uso: bench_grid --archivio PATH [--rounds R] [--results FILE] [--vetrina DIR]",
                                  {QStringLiteral("--archivio"), QStringLiteral("--rounds"), QStringLiteral("--results"),
                                   QStringLiteral("--figlio"), QStringLiteral("--vetrina")},
                                  {}, {QStringLiteral("--archivio")});
-    const QString path = opzioni.text(QStringLiteral("--archivio"));
-    const int rounds = std::max(1, opzioni.number(QStringLiteral("--rounds"), 5));
-    const QString risultati = opzioni.text(QStringLiteral("--results"));
-    const QString figlioDi = opzioni.text(QStringLiteral("--figlio"));
-    const QString cartella = opzioni.text(QStringLiteral("--vetrina"));
-    if (!figlioDi.isEmpty())
-        return figlio(figlioDi, path);
-    if (!cartella.isEmpty()) {
-        preparaArchivio(path);
-        return vetrina(path, cartella);
-    }
+    Impostazioni i;
+    i.archivio = opzioni.text(QStringLiteral("--archivio"));
+    i.giri = std::max(1, opzioni.number(QStringLiteral("--rounds"), 5));
+    i.risultati = opzioni.text(QStringLiteral("--results"));
+    i.figlio = opzioni.text(QStringLiteral("--figlio"));
+    i.vetrina = opzioni.text(QStringLiteral("--vetrina"));
+    return i;
+}
 
-    const qint64 righe = righeTabella(path);
-    const QString caricoPrima = bench::loadAverages();
+// What the children measured, by variant, and the load around the rounds.
+struct Misure
+{
+    std::map<QString, std::vector<Misura>> perVariante;
+    QString caricoPrima;
+    QString caricoDopo;
+
+    double ms(const QString &variante) { return bench::medianOf(perVariante[variante], &Misura::ms); }
+};
+
+Misure misuraTutto(const Impostazioni &imp)
+{
+    Misure m;
+    m.caricoPrima = bench::loadAverages();
     // Warm the page cache once.
-    esegui(QStringLiteral("cursore"), path);
+    esegui(QStringLiteral("cursore"), imp.archivio);
 
     const QStringList varianti{QStringLiteral("cursore"), QStringLiteral("griglia"), QStringLiteral("piccola"),
                                QStringLiteral("ordina-indice"), QStringLiteral("ordina-nome")};
-    std::map<QString, std::vector<Misura>> misure =
-        bench::alternatingRounds<Misura>(varianti, rounds, [&](const QString &v) { return esegui(v, path); });
-    misure[QStringLiteral("scorri")].push_back(esegui(QStringLiteral("scorri"), path));
+    m.perVariante = bench::alternatingRounds<Misura>(varianti, imp.giri,
+                                                     [&](const QString &v) { return esegui(v, imp.archivio); });
+    m.perVariante[QStringLiteral("scorri")].push_back(esegui(QStringLiteral("scorri"), imp.archivio));
+    m.caricoDopo = bench::loadAverages();
+    return m;
+}
 
-    const QString caricoDopo = bench::loadAverages();
-
-    const double cursore = bench::medianOf(misure[QStringLiteral("cursore")], &Misura::ms);
-    // Each time also as a multiple of the bare cursor's of the same run: on
-    // a shared machine only the ratio compares from one run to the next.
+// Each time also as a multiple of the bare cursor's of the same run: on a
+// shared machine only the ratio compares from one run to the next.
+QString tabella(Misure &m)
+{
+    const double cursore = m.ms(QStringLiteral("cursore"));
     auto riga = [&](const QString &v, const QString &descrizione) {
-        const std::vector<Misura> &m = misure[v];
-        const double ms = bench::medianOf(m, &Misura::ms);
+        const std::vector<Misura> &giri = m.perVariante[v];
+        const double ms = bench::medianOf(giri, &Misura::ms);
         return QStringLiteral("| %1 | %2 | %3 | %4 | %5 |\n")
             .arg(descrizione)
-            .arg(m.empty() ? 0 : m.back().rows)
+            .arg(giri.empty() ? 0 : giri.back().rows)
             .arg(ms, 0, 'f', 1)
             .arg(cursore > 0 ? ms / cursore : 0, 0, 'f', 2)
-            .arg(bench::medianOf(m, &Misura::rssKb));
+            .arg(bench::medianOf(giri, &Misura::rssKb));
     };
-    const double griglia = bench::medianOf(misure[QStringLiteral("griglia")], &Misura::ms);
+    QString md = QStringLiteral("| what | rows read | ms (median) | x bare cursor | resident KB |\n|---|---:|---:|---:|---:|\n");
+    md += riga(QStringLiteral("cursore"),
+               QStringLiteral("bare cursor: SELECT * FROM %1, first %2 rows as text").arg(kTabella).arg(kPrimoBlocco));
+    md += riga(QStringLiteral("griglia"), QStringLiteral("grid: SELECT * FROM %1, opening to the first screen").arg(kTabella));
+    md += riga(QStringLiteral("piccola"),
+               QStringLiteral("grid: the same limited to 1000 rows (memory does not follow the table)"));
+    md += riga(QStringLiteral("ordina-indice"),
+               QStringLiteral("grid: title double-click on CODICE (primary key), re-run to the first screen"));
+    md += riga(QStringLiteral("ordina-nome"),
+               QStringLiteral("grid: title double-click on RAGIONESOCIALE (no index: the server sorts every row)"));
+    md += riga(QStringLiteral("scorri"), QStringLiteral("grid: paging to row 20000 from the first screen (one run)"));
+    return md;
+}
+
+QString sezione(const Impostazioni &imp, qint64 righe, Misure &m)
+{
+    const double cursore = m.ms(QStringLiteral("cursore"));
+    const double griglia = m.ms(QStringLiteral("griglia"));
     const double obiettivo = 2 * cursore + 20;
 
     QString md;
@@ -345,19 +380,9 @@ int main(int argc, char **argv)
                          "/tmp/grid-host1m/dati/archivio.fdb --results bench/RESULTS.md`.\n\n")
               .arg(bench::machineDescription(), kTabella)
               .arg(righe)
-              .arg(rounds)
-              .arg(caricoPrima, caricoDopo);
-    md += QStringLiteral("| what | rows read | ms (median) | x bare cursor | resident KB |\n|---|---:|---:|---:|---:|\n");
-    md += riga(QStringLiteral("cursore"),
-               QStringLiteral("bare cursor: SELECT * FROM %1, first %2 rows as text").arg(kTabella).arg(kPrimoBlocco));
-    md += riga(QStringLiteral("griglia"), QStringLiteral("grid: SELECT * FROM %1, opening to the first screen").arg(kTabella));
-    md += riga(QStringLiteral("piccola"),
-               QStringLiteral("grid: the same limited to 1000 rows (memory does not follow the table)"));
-    md += riga(QStringLiteral("ordina-indice"),
-               QStringLiteral("grid: title double-click on CODICE (primary key), re-run to the first screen"));
-    md += riga(QStringLiteral("ordina-nome"),
-               QStringLiteral("grid: title double-click on RAGIONESOCIALE (no index: the server sorts every row)"));
-    md += riga(QStringLiteral("scorri"), QStringLiteral("grid: paging to row 20000 from the first screen (one run)"));
+              .arg(imp.giri)
+              .arg(m.caricoPrima, m.caricoDopo);
+    md += tabella(m);
     md += QStringLiteral("\nTarget for the first screen: 2 x bare cursor + 20 ms = %1 ms; the grid took %2 ms. ")
               .arg(obiettivo, 0, 'f', 1)
               .arg(griglia, 0, 'f', 1);
@@ -368,8 +393,30 @@ int main(int argc, char **argv)
                          "server sorts the whole table before the first row, which is why on big tables the grid "
                          "refuses such columns unless the owner or the user's settings allow them.\n")
               .arg(kPrimoBlocco);
+    return md;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::stopOnSignals();
+    QApplication app(argc, argv);
+    const Impostazioni imp = leggiImpostazioni(app.arguments());
+    if (!imp.figlio.isEmpty())
+        return figlio(imp.figlio, imp.archivio);
+    if (!imp.vetrina.isEmpty()) {
+        preparaArchivio(imp.archivio);
+        return vetrina(imp.archivio, imp.vetrina);
+    }
+
+    const qint64 righe = righeTabella(imp.archivio);
+    Misure misure = misuraTutto(imp);
+    const QString md = sezione(imp, righe, misure);
     std::printf("%s", qPrintable(md));
-    if (!risultati.isEmpty() && !bench::writeSection(risultati, QStringLiteral("grid"), md))
-        std::fprintf(stderr, "impossibile scrivere %s\n", qPrintable(risultati));
+    if (!imp.risultati.isEmpty() && !bench::writeSection(imp.risultati, QStringLiteral("grid"), md))
+        std::fprintf(stderr, "impossibile scrivere %s\n", qPrintable(imp.risultati));
     return 0;
 }

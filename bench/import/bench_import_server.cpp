@@ -213,76 +213,96 @@ Measure runRaw(const Target &t, const QString &data, qint64)
     return m;
 }
 
-} // namespace
+// ---- the run, step by step -------------------------------------------------
 
-int main(int argc, char **argv)
+struct Settings
 {
-    bench::stopOnSignals();
-    QCoreApplication app(argc, argv);
-    const bench::Options opzioni(app.arguments(),
+    qint64 rows = 100000;
+    int rounds = 1;
+    bool embedded = false;
+    bool raw = false;
+    bool blocksOnly = false;
+    bool floor = false;
+    int block = 0; // lines per block, 0: the run's own choice
+    QString only;  // "a" or "b": that variant alone
+    QString where; // the folder of the data file and the databases
+};
+
+Settings readSettings(const QStringList &arguments)
+{
+    const bench::Options opzioni(arguments,
                                  "uso: bench_import_server [--rows N] [--rounds R] [--embedded] [--raw] [--block N] "
                                  "[--only a|b] [--blocks-only] [--floor] [--dir CARTELLA]",
                                  {QStringLiteral("--rows"), QStringLiteral("--rounds"), QStringLiteral("--block"),
                                   QStringLiteral("--only"), QStringLiteral("--dir")},
                                  {QStringLiteral("--embedded"), QStringLiteral("--raw"), QStringLiteral("--blocks-only"),
                                   QStringLiteral("--floor")});
-    const qint64 rows = std::max(2, opzioni.number(QStringLiteral("--rows"), 100000));
-    const int rounds = std::max(1, opzioni.number(QStringLiteral("--rounds"), 1));
-    const bool embedded = opzioni.has(QStringLiteral("--embedded")), raw = opzioni.has(QStringLiteral("--raw"));
-    const bool blocksOnly = opzioni.has(QStringLiteral("--blocks-only")), floor = opzioni.has(QStringLiteral("--floor"));
-    const int block = opzioni.has(QStringLiteral("--block")) ? std::max(2, opzioni.number(QStringLiteral("--block"), 2)) : 0;
-    const QString only = opzioni.text(QStringLiteral("--only"));
-    const QString where = opzioni.text(QStringLiteral("--dir"));
+    Settings s;
+    s.rows = std::max(2, opzioni.number(QStringLiteral("--rows"), 100000));
+    s.rounds = std::max(1, opzioni.number(QStringLiteral("--rounds"), 1));
+    s.embedded = opzioni.has(QStringLiteral("--embedded"));
+    s.raw = opzioni.has(QStringLiteral("--raw"));
+    s.blocksOnly = opzioni.has(QStringLiteral("--blocks-only"));
+    s.floor = opzioni.has(QStringLiteral("--floor"));
+    s.block = opzioni.has(QStringLiteral("--block")) ? std::max(2, opzioni.number(QStringLiteral("--block"), 2)) : 0;
+    s.only = opzioni.text(QStringLiteral("--only"));
+    s.where = opzioni.text(QStringLiteral("--dir"));
+    return s;
+}
 
-    std::optional<Target> target;
-    if (embedded)
-        target = bench::embeddedTarget(QString());
-    else
-        target = bench::serverTarget();
-    if (!target) {
-        std::fprintf(stderr, "no server named (VARDOF_TEST_FB_PORT, VARDOF_TEST_FB_DIR); --embedded for the embedded engine\n");
-        return 1;
-    }
-    const bench::TempFolder tmp(QStringLiteral("bench_import_server"), where);
-    if (!where.isEmpty()) // the server's own user creates its databases there
+// The folder of the run's files; the databases go there too when embedded
+// or when the folder was named.
+void placeFiles(const bench::TempFolder &tmp, const Settings &s, Target &t)
+{
+    if (!s.where.isEmpty()) // the server's own user creates its databases there
         QFile::setPermissions(tmp.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
                                               | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
-    Target &t = *target;
-    if (embedded || !where.isEmpty())
+    if (s.embedded || !s.where.isEmpty())
         t.dir = tmp.path();
-    const QString data = tmp.filePath(QStringLiteral("listino.csv"));
-    bench::writeListino(data, rows, false);
+}
 
-    // Every variant of the run, measured once a round.
-    struct Variant
-    {
-        QString name;
-        std::function<Measure()> run;
-        std::vector<Measure> rounds;
-    };
+// One variant of the run and what it measured, once a round.
+struct Variant
+{
+    QString name;
+    std::function<Measure()> run;
+    std::vector<Measure> rounds;
+};
+
+std::vector<Variant> chooseVariants(const Settings &s, const Target &t, const QString &data, const QString &dir)
+{
+    const qint64 rows = s.rows;
     std::vector<Variant> variants;
-    if (raw)
-        variants.push_back({QStringLiteral("raw prepared-insert loop"), [&] { return runRaw(t, data, rows); }, {}});
-    if (floor) {
-        variants.push_back({QStringLiteral("engine alone: insert"), [&] { return runFloor(t, rows, false); }, {}});
-        variants.push_back({QStringLiteral("engine alone: update or insert by key"), [&] { return runFloor(t, rows, true); }, {}});
+    if (s.raw)
+        variants.push_back({QStringLiteral("raw prepared-insert loop"), [=] { return runRaw(t, data, rows); }, {}});
+    if (s.floor) {
+        variants.push_back({QStringLiteral("engine alone: insert"), [=] { return runFloor(t, rows, false); }, {}});
+        variants.push_back({QStringLiteral("engine alone: update or insert by key"), [=] { return runFloor(t, rows, true); }, {}});
     }
     const QStringList insertOnly{QStringLiteral("TABELLADESTINAZIONE=LISTINO"), QStringLiteral("AGGIORNA=NO")};
     const QStringList byKey{QStringLiteral("TABELLADESTINAZIONE=LISTINO")};
     for (const QString &v : {QStringLiteral("a"), QStringLiteral("b")}) {
-        if (!only.isEmpty() && only != v)
+        if (!s.only.isEmpty() && s.only != v)
             continue;
         const bool a = v == QLatin1String("a");
         const QString name = a ? QStringLiteral("(a) insert only (AGGIORNA=NO)") : QStringLiteral("(b) update/insert by key");
-        if (!blocksOnly)
+        const QStringList script = a ? insertOnly : byKey;
+        if (!s.blocksOnly)
             variants.push_back({name + QStringLiteral(", one by one"),
-                                [&, a] { return runImport(t, data, tmp.path(), a ? insertOnly : byKey, !a, 1, rows); },
+                                [=] { return runImport(t, data, dir, script, !a, 1, rows); },
                                 {}});
+        const int block = s.block;
         variants.push_back({name + QStringLiteral(", blocks"),
-                            [&, a] { return runImport(t, data, tmp.path(), a ? insertOnly : byKey, !a, block, rows); },
+                            [=] { return runImport(t, data, dir, script, !a, block, rows); },
                             {}});
     }
+    return variants;
+}
 
+// Every variant once a round, the order reversed on odd rounds; the load
+// averages before and after.
+std::pair<QString, QString> runRounds(std::vector<Variant> &variants, int rounds)
+{
     const QString loadBefore = bench::loadAverages();
     for (int r = 0; r < rounds; ++r)
         for (size_t k = 0; k < variants.size(); ++k) {
@@ -292,26 +312,38 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "  %s: %.2f s (cpu %.2f, server %.2f), load %s\n", qPrintable(v.name), m.wall, m.cpu,
                          m.serverCpu, qPrintable(bench::loadAverages()));
         }
-    const QString loadAfter = bench::loadAverages();
+    return {loadBefore, bench::loadAverages()};
+}
 
+// The table on standard output; the median seconds of each variant by name.
+std::map<QString, double> printTable(const Target &t, const Settings &s, const std::vector<Variant> &variants,
+                                     const std::pair<QString, QString> &load)
+{
     std::map<QString, double> medians;
     std::printf("%s, %lld lines, %d round(s) alternated, load average %s before, %s after\n"
                 "| variant | rows/s (median) | wall s min / median / max | client CPU s | server CPU s |\n"
                 "|---|---:|---:|---:|---:|\n",
-                qPrintable(t.label), static_cast<long long>(rows), rounds, qPrintable(loadBefore), qPrintable(loadAfter));
+                qPrintable(t.label), static_cast<long long>(s.rows), s.rounds, qPrintable(load.first),
+                qPrintable(load.second));
     for (const Variant &v : variants) {
-        std::vector<double> w, c, s;
+        std::vector<double> w, c, sv;
         for (const Measure &m : v.rounds)
-            w.push_back(m.wall), c.push_back(m.cpu), s.push_back(m.serverCpu);
+            w.push_back(m.wall), c.push_back(m.cpu), sv.push_back(m.serverCpu);
         const double med = bench::median(w);
         medians[v.name] = med;
-        std::printf("| %s | %.0f | %.2f / %.2f / %.2f | %.2f | %.2f |\n", qPrintable(v.name), double(rows) / med,
+        std::printf("| %s | %.0f | %.2f / %.2f / %.2f | %.2f | %.2f |\n", qPrintable(v.name), double(s.rows) / med,
                     *std::min_element(w.begin(), w.end()), med, *std::max_element(w.begin(), w.end()),
-                    bench::median(c), bench::median(s));
+                    bench::median(c), bench::median(sv));
     }
+    return medians;
+}
+
+// Each comparison whose two variants were run, as the ratio of their medians.
+void printRatios(const std::map<QString, double> &medians)
+{
     const auto ratio = [&](const char *what, const QString &ours, const QString &base) {
         if (medians.count(ours) && medians.count(base))
-            std::printf("%s: %.2f\n", what, medians[ours] / medians[base]);
+            std::printf("%s: %.2f\n", what, medians.at(ours) / medians.at(base));
     };
     ratio("(a) blocks / engine alone inserting (target <= 1.2)", QStringLiteral("(a) insert only (AGGIORNA=NO), blocks"),
           QStringLiteral("engine alone: insert"));
@@ -323,5 +355,28 @@ int main(int argc, char **argv)
           QStringLiteral("(b) update/insert by key, blocks"));
     ratio("(a) blocks / raw loop", QStringLiteral("(a) insert only (AGGIORNA=NO), blocks"),
           QStringLiteral("raw prepared-insert loop"));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    bench::stopOnSignals();
+    QCoreApplication app(argc, argv);
+    const Settings settings = readSettings(app.arguments());
+
+    std::optional<Target> target = settings.embedded ? bench::embeddedTarget(QString()) : bench::serverTarget();
+    if (!target) {
+        std::fprintf(stderr, "no server named (VARDOF_TEST_FB_PORT, VARDOF_TEST_FB_DIR); --embedded for the embedded engine\n");
+        return 1;
+    }
+    const bench::TempFolder tmp(QStringLiteral("bench_import_server"), settings.where);
+    placeFiles(tmp, settings, *target);
+    const QString data = tmp.filePath(QStringLiteral("listino.csv"));
+    bench::writeListino(data, settings.rows, false);
+
+    std::vector<Variant> variants = chooseVariants(settings, *target, data, tmp.path());
+    const std::pair<QString, QString> load = runRounds(variants, settings.rounds);
+    printRatios(printTable(*target, settings, variants, load));
     return 0;
 }

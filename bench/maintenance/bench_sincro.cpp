@@ -28,6 +28,7 @@
 #include "support/ResultsFile.h"
 #include "support/Usage.h"
 
+#include "core/TypedInput.h"
 #include "db/Attachment.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
@@ -49,15 +50,36 @@ using namespace vardof::maintenance;
 
 namespace {
 
-// Destination files with forced writes off (gfix -write async), on request.
-bool g_asyncWrites = false;
+struct Settings
+{
+    int rows = 1000000;
+    int rounds = 1;
+    QString results;
+    bool asyncWrites = false; // destination files with forced writes off (gfix -write async)
+    bool perRow = true;       // the per-row count measured too
+};
 
-void makeDatabases(const bench::Target &t, int rows)
+Settings readSettings(const QStringList &arguments)
+{
+    const bench::Options opzioni(arguments,
+                                 "uso: bench_sincro [--rows N] [--rounds R] [--scrittura-asincrona] [--senza-conteggio] [--results FILE]",
+                                 {QStringLiteral("--rows"), QStringLiteral("--rounds"), QStringLiteral("--results")},
+                                 {QStringLiteral("--scrittura-asincrona"), QStringLiteral("--senza-conteggio")});
+    Settings s;
+    s.rows = opzioni.number(QStringLiteral("--rows"), 1000000);
+    s.rounds = std::max(1, opzioni.number(QStringLiteral("--rounds"), 1));
+    s.results = opzioni.text(QStringLiteral("--results"));
+    s.asyncWrites = opzioni.has(QStringLiteral("--scrittura-asincrona"));
+    s.perRow = !opzioni.has(QStringLiteral("--senza-conteggio"));
+    return s;
+}
+
+void makeDatabases(const bench::Target &t, int rows, bool asyncWrites)
 {
     for (const char *name : {"origine.fdb", "destinazione_base.fdb"}) {
         bench::createArticoli(t, QString::fromLatin1(name), rows, name[0] == 'o' ? 1 : 2,
                               QStringLiteral("Articolo numero"));
-        if (g_asyncWrites)
+        if (asyncWrites)
             QProcess::execute(QStringLiteral("gfix"), {QStringLiteral("-user"), QStringLiteral("SYSDBA"),
                                                        QStringLiteral("-password"), t.login.last().section('=', 1),
                                                        QStringLiteral("-write"), QStringLiteral("async"),
@@ -65,13 +87,16 @@ void makeDatabases(const bench::Target &t, int rows)
     }
 }
 
-// The server's process, whose CPU counts with ours (0 embedded).
-qint64 g_serverPid = 0;
+void removeDatabases(const bench::Target &t)
+{
+    for (const char *name : {"origine.fdb", "destinazione_base.fdb", "destinazione.fdb"})
+        QFile::remove(t.file(QString::fromLatin1(name)));
+}
 
 // This process's CPU seconds and, through a server, the server's.
-double cpuSeconds()
+double cpuSeconds(const bench::Target &t)
 {
-    return bench::cpuSeconds() + bench::cpuSecondsOf(g_serverPid);
+    return bench::cpuSeconds() + bench::cpuSecondsOf(t.serverPid);
 }
 
 // A fresh copy of the destination as it was made, for each run.
@@ -82,7 +107,15 @@ QString freshDestination(const bench::Target &t)
     return dest;
 }
 
-double runOnce(const bench::Target &t, TSincroDB::Metodo metodo, qint64 &copied, double &cpu)
+// One run of a variant: its seconds, its CPU seconds and the rows it copied.
+struct Run
+{
+    double seconds = 0;
+    double cpu = 0;
+    qint64 copied = 0;
+};
+
+Run runSincro(const bench::Target &t, TSincroDB::Metodo metodo)
 {
     const QString dest = freshDestination(t);
 
@@ -95,23 +128,24 @@ double runOnce(const bench::Target &t, TSincroDB::Metodo metodo, qint64 &copied,
     sincro.setMetodo(metodo);
     sincro.carica({1, QString(), kTipoRecordMancanti, t.file(QStringLiteral("origine.fdb")),
                    QStringLiteral("ARTICOLI"), dest, QStringLiteral("ARTICOLI")});
-    const double c0 = cpuSeconds();
+    const double c0 = cpuSeconds(t);
     QElapsedTimer clock;
     clock.start();
     sincro.VerificaElaborazione();
     sincro.EseguiElaborazione();
-    const double seconds = clock.nsecsElapsed() / 1e9;
-    cpu = cpuSeconds() - c0;
-    copied = sincro.righeCopiate();
+    Run run;
+    run.seconds = clock.nsecsElapsed() / 1e9;
+    run.cpu = cpuSeconds(t) - c0;
+    run.copied = sincro.righeCopiate();
     sincro.chiudi();
-    return seconds;
+    return run;
 }
 
 // The floor: what any synchronisation must do here, with nothing spent on
 // finding the missing keys (known beforehand: the destination holds the odd
 // codes). The origin read through the same ordered cursor, each missing row
 // inserted with one prepared insert, one commit.
-double runFloor(const bench::Target &t, qint64 &copied, double &cpu)
+Run runFloor(const bench::Target &t)
 {
     const QString dest = freshDestination(t);
     db::Attachment origin, destination;
@@ -119,42 +153,41 @@ double runFloor(const bench::Target &t, qint64 &copied, double &cpu)
     destination.connect(t.prefix + dest, t.login);
     db::Transaction ot(origin, {QStringLiteral("concurrency"), QStringLiteral("nowait")});
     db::Transaction dt(destination, {QStringLiteral("concurrency"), QStringLiteral("nowait")});
-    const double c0 = cpuSeconds();
+    const double c0 = cpuSeconds(t);
     QElapsedTimer clock;
     clock.start();
-    db::Statement cursor(origin, ot, QStringLiteral("SELECT * FROM ARTICOLI ORDER BY CODICE"), db::ParamStyle::AsWritten);
-    db::Statement insert(destination, dt,
+    db::Statement cursor(ot, QStringLiteral("SELECT * FROM ARTICOLI ORDER BY CODICE"), db::ParamStyle::AsWritten);
+    db::Statement insert(dt,
                          QStringLiteral("INSERT INTO ARTICOLI(CODICE,DESCRIZIONE,UNITAMISURA,PREZZO,GIACENZA,DATAULTIMOCARICO) "
                                         "VALUES(?,?,?,?,?,?)"),
                          db::ParamStyle::AsWritten);
     insert.prepare();
     db::ResultSet rs = cursor.open();
-    copied = 0;
+    Run run;
     while (rs.next()) {
         if (rs.toInt64(0).value_or(1) % 2 != 0)
             continue;
         for (int i = 0; i < 6; ++i)
             insert.setParam(i, rs.value(i));
         insert.execute();
-        ++copied;
+        ++run.copied;
     }
     rs.close();
     dt.commit();
-    const double seconds = clock.nsecsElapsed() / 1e9;
-    cpu = cpuSeconds() - c0;
-    return seconds;
+    run.seconds = clock.nsecsElapsed() / 1e9;
+    run.cpu = cpuSeconds(t) - c0;
+    return run;
 }
 
 // The engine's floor: the missing rows (the even codes) copied by the
 // engine itself, inside the destination, the origin read as an external
 // data source of the same engine; no row passes through a client.
-double runEngineCopy(const bench::Target &t, qint64 &copied, double &cpu)
+Run runEngineCopy(const bench::Target &t)
 {
     const QString dest = freshDestination(t);
     db::Attachment destination;
     destination.connect(t.prefix + dest, t.login);
     db::Transaction dt(destination, {QStringLiteral("concurrency"), QStringLiteral("nowait")});
-    const auto quoted = [](QString text) { return text.replace(QLatin1Char('\''), QStringLiteral("''")); };
     const QString user = t.login.value(0).section(QLatin1Char('='), 1);
     const QString password = t.login.value(1).section(QLatin1Char('='), 1);
     const QString sql =
@@ -164,25 +197,142 @@ double runEngineCopy(const bench::Target &t, qint64 &copied, double &cpu)
                        "BEGIN N = 0; "
                        "FOR EXECUTE STATEMENT 'SELECT CODICE, DESCRIZIONE, UNITAMISURA, PREZZO, GIACENZA, "
                        "DATAULTIMOCARICO FROM ARTICOLI WHERE MOD(CODICE, 2) = 0 ORDER BY CODICE' "
-                       "ON EXTERNAL DATA SOURCE '%1' AS USER '%2' PASSWORD '%3' "
+                       "ON EXTERNAL DATA SOURCE %1 AS USER %2 PASSWORD %3 "
                        "INTO :C, :D, :U, :P, :G, :A DO BEGIN "
                        "INSERT INTO ARTICOLI (CODICE, DESCRIZIONE, UNITAMISURA, PREZZO, GIACENZA, DATAULTIMOCARICO) "
                        "VALUES (:C, :D, :U, :P, :G, :A); N = N + 1; END "
                        "SUSPEND; END")
-            .arg(quoted(t.file(QStringLiteral("origine.fdb"))), quoted(user), quoted(password));
-    const double c0 = cpuSeconds();
+            .arg(core::quotedLiteral(t.file(QStringLiteral("origine.fdb"))), core::quotedLiteral(user),
+                 core::quotedLiteral(password));
+    const double c0 = cpuSeconds(t);
     QElapsedTimer clock;
     clock.start();
+    Run run;
     {
-        db::Statement copy(destination, dt, sql, db::ParamStyle::AsWritten);
+        db::Statement copy(dt, sql, db::ParamStyle::AsWritten);
         db::ResultSet rs = copy.open();
-        copied = rs.next() ? rs.toInt64(0).value_or(0) : 0;
+        run.copied = rs.next() ? rs.toInt64(0).value_or(0) : 0;
         rs.close();
     }
     dt.commit();
-    const double seconds = clock.nsecsElapsed() / 1e9;
-    cpu = cpuSeconds() - c0;
-    return seconds;
+    run.seconds = clock.nsecsElapsed() / 1e9;
+    run.cpu = cpuSeconds(t) - c0;
+    return run;
+}
+
+// ---- the run, step by step -------------------------------------------------
+
+enum Variant { PerRowCount, Ours, ClientFloor, EngineCopy, kVariants };
+const char *const kVariantNames[kVariants] = {"per-row count", "ours", "client floor", "engine copy"};
+
+Run runVariant(int v, const bench::Target &t)
+{
+    switch (v) {
+    case EngineCopy:
+        return runEngineCopy(t);
+    case ClientFloor:
+        return runFloor(t);
+    case Ours:
+        return runSincro(t, TSincroDB::Metodo::Confronto);
+    default:
+        return runSincro(t, TSincroDB::Metodo::ConteggioPerRiga);
+    }
+}
+
+// The rounds on one engine: seconds and CPU of every run, the rows each
+// variant copied last.
+struct Rounds
+{
+    std::vector<double> wall[kVariants];
+    std::vector<double> cpu[kVariants];
+    qint64 copied[kVariants] = {0, 0, 0, 0};
+    QString loadBefore;
+    QString loadAfter;
+
+    double medianWall(int v) const { return bench::median(wall[v]); }
+    double medianCpu(int v) const { return bench::median(cpu[v]); }
+};
+
+// Four variants per round (three without the per-row count), the order
+// reversed every other round.
+Rounds runRounds(const bench::Target &t, const Settings &s)
+{
+    Rounds r;
+    r.loadBefore = bench::loadAverages();
+    for (int round = 0; round < s.rounds; ++round) {
+        for (int k = 0; k < kVariants; ++k) {
+            const int v = round % 2 ? kVariants - 1 - k : k;
+            if (v == PerRowCount && !s.perRow)
+                continue;
+            const Run run = runVariant(v, t);
+            r.copied[v] = run.copied;
+            r.wall[v].push_back(run.seconds);
+            r.cpu[v].push_back(run.cpu);
+            std::fprintf(stderr, "  %s: %.2f s (CPU %.2f s), load %s\n", kVariantNames[v], run.seconds, run.cpu,
+                         qPrintable(bench::loadAverages()));
+        }
+    }
+    r.loadAfter = bench::loadAverages();
+    return r;
+}
+
+// Every variant measured copied the same rows, and some, or no time is
+// reported.
+void checkSameCopies(const Rounds &r, bool perRow)
+{
+    for (int v = perRow ? PerRowCount + 1 : ClientFloor; v < kVariants; ++v)
+        if (r.copied[v] != r.copied[Ours] || r.copied[v] == 0)
+            bench::failRun(QStringLiteral("copied rows differ: %1 / %2 / %3 / %4")
+                               .arg(r.copied[0])
+                               .arg(r.copied[1])
+                               .arg(r.copied[2])
+                               .arg(r.copied[3]));
+}
+
+QString tableRow(const bench::Target &t, const Settings &s, const Rounds &r)
+{
+    const auto spread = [&](int v) { return bench::spread(r.wall[v], r.medianCpu(v)); };
+    return QStringLiteral("| %1 | %2 / %3 | %4 | %5 | %6 | %7 | %8 | %9 | %10 (%11) | %12 to %13 |\n")
+        .arg(t.label)
+        .arg(s.rows)
+        .arg((s.rows + 1) / 2)
+        .arg(r.copied[Ours])
+        .arg(spread(PerRowCount))
+        .arg(spread(Ours))
+        .arg(s.perRow ? QString::number(r.medianWall(PerRowCount) / r.medianWall(Ours), 'f', 1) : QStringLiteral("-"))
+        .arg(spread(ClientFloor))
+        .arg(spread(EngineCopy))
+        .arg(r.medianWall(Ours) / r.medianWall(EngineCopy), 0, 'f', 2)
+        .arg(r.medianCpu(Ours) / std::max(1e-9, r.medianCpu(EngineCopy)), 0, 'f', 2)
+        .arg(r.loadBefore, r.loadAfter);
+}
+
+// The section of RESULTS.md: how it was measured, the table, the floors.
+QString section(const Settings &s, const QString &table)
+{
+    return QStringLiteral("## Fast synchronisation: missing keys found in one pass against one count per row\n\n"
+                          "Machine: %1. Table ARTICOLI (INTEGER key, VARCHAR(60), VARCHAR(3), NUMERIC(15,2), "
+                          "NUMERIC(15,3), DATE); the destination holds every other row, so half the origin is "
+                          "copied. Both methods run the whole synchronisation (check, ordered origin cursor, "
+                          "inserts, commit) on a fresh copy of the same destination file and copy the same rows. "
+                          "Per-row count: the method as first written, one prepared count and, when missing, one "
+                          "prepared insert per origin row. Ours: the destination keys read once and looked up in "
+                          "memory, the missing rows sent in blocks of inserts. Destination files as created "
+                          "(forced writes on). Seconds as min / median / max of %2 "
+                          "alternating round(s), the median's CPU in parentheses. Server: the private Firebird 3 SuperServer of scripts/fbserver.sh "
+                          "over localhost TCP. Run: `bench_sincro --rows %3 --rounds %2 --results bench/RESULTS.md`.\n\n")
+               .arg(bench::machineDescription())
+               .arg(s.rounds)
+               .arg(s.rows)
+        + table
+        + QStringLiteral(
+            "\nClient floor: the origin read through the same ordered cursor and each missing row inserted with one "
+            "prepared insert, the missing keys known beforehand (nothing spent on finding them), one commit. "
+            "Engine copy: exactly the missing rows copied by the engine itself, one EXECUTE BLOCK in the "
+            "destination reading them from the origin as an external data source (FOR EXECUTE STATEMENT ... ON "
+            "EXTERNAL), one commit; no row passes through a client. Target: ours at most 1.2 x the engine copy. CPU is this process's (the embedded engine "
+            "included) plus, through the server, the server process's. On a shared machine the wall-clock "
+            "figures carry the other work's noise (and the disk flush of each commit); the CPU figures do not.\n");
 }
 
 } // namespace
@@ -191,15 +341,7 @@ int main(int argc, char **argv)
 {
     bench::stopOnSignals();
     QCoreApplication app(argc, argv);
-    const bench::Options opzioni(app.arguments(),
-                                 "uso: bench_sincro [--rows N] [--rounds R] [--scrittura-asincrona] [--senza-conteggio] [--results FILE]",
-                                 {QStringLiteral("--rows"), QStringLiteral("--rounds"), QStringLiteral("--results")},
-                                 {QStringLiteral("--scrittura-asincrona"), QStringLiteral("--senza-conteggio")});
-    const int rows = opzioni.number(QStringLiteral("--rows"), 1000000);
-    const int rounds = std::max(1, opzioni.number(QStringLiteral("--rounds"), 1));
-    const QString results = opzioni.text(QStringLiteral("--results"));
-    g_asyncWrites = opzioni.has(QStringLiteral("--scrittura-asincrona"));
-    const bool perRow = !opzioni.has(QStringLiteral("--senza-conteggio"));
+    const Settings settings = readSettings(app.arguments());
 
     const bench::TempFolder tmp(QStringLiteral("bench_sincro"));
     std::vector<bench::Target> targets{bench::embeddedTarget(tmp.path())};
@@ -211,99 +353,16 @@ int main(int argc, char **argv)
         "client floor s (CPU) | engine copy s (CPU) | ours / engine copy (CPU) | load |\n"
         "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     for (const bench::Target &t : targets) {
-        g_serverPid = t.serverPid;
-        std::fprintf(stderr, "%s: preparing %d rows...\n", qPrintable(t.label), rows);
-        makeDatabases(t, rows);
-        // Four variants per round (three without the per-row count), the
-        // order reversed every other round.
-        constexpr int kVariants = 4;
-        std::vector<double> wall[kVariants], cpu[kVariants];
-        qint64 copied[kVariants] = {0, 0, 0, 0};
-        const char *names[kVariants] = {"per-row count", "ours", "client floor", "engine copy"};
-        const QString loadBefore = bench::loadAverages();
-        for (int r = 0; r < rounds; ++r) {
-            for (int k = 0; k < kVariants; ++k) {
-                const int v = r % 2 ? kVariants - 1 - k : k;
-                if (v == 0 && !perRow)
-                    continue;
-                double c = 0;
-                const double s = v == 3   ? runEngineCopy(t, copied[v], c)
-                                 : v == 2 ? runFloor(t, copied[v], c)
-                                          : runOnce(t, v == 1 ? TSincroDB::Metodo::Confronto : TSincroDB::Metodo::ConteggioPerRiga,
-                                                    copied[v], c);
-                wall[v].push_back(s);
-                cpu[v].push_back(c);
-                std::fprintf(stderr, "  %s: %.2f s (CPU %.2f s), load %s\n", names[v], s, c,
-                             qPrintable(bench::loadAverages()));
-            }
-        }
-        const QString loadAfter = bench::loadAverages();
-        for (int v = perRow ? 1 : 2; v < kVariants; ++v)
-            if (copied[v] != copied[1] || copied[v] == 0)
-                bench::failRun(QStringLiteral("copied rows differ: %1 / %2 / %3 / %4")
-                                   .arg(copied[0])
-                                   .arg(copied[1])
-                                   .arg(copied[2])
-                                   .arg(copied[3]));
-        double w[kVariants], c[kVariants];
-        for (int v = 0; v < kVariants; ++v) {
-            w[v] = vardof::bench::median(wall[v]);
-            c[v] = vardof::bench::median(cpu[v]);
-        }
-        const auto spread = [&](int v) {
-            if (wall[v].empty())
-                return QStringLiteral("-");
-            const auto [lo, hi] = std::minmax_element(wall[v].begin(), wall[v].end());
-            return QStringLiteral("%1 / %2 / %3 (%4)")
-                .arg(*lo, 0, 'f', 2)
-                .arg(w[v], 0, 'f', 2)
-                .arg(*hi, 0, 'f', 2)
-                .arg(c[v], 0, 'f', 2);
-        };
-        table += QStringLiteral("| %1 | %2 / %3 | %4 | %5 | %6 | %7 | %8 | %9 | %10 (%11) | %12 to %13 |\n")
-                     .arg(t.label)
-                     .arg(rows)
-                     .arg((rows + 1) / 2)
-                     .arg(copied[1])
-                     .arg(spread(0))
-                     .arg(spread(1))
-                     .arg(perRow ? QString::number(w[0] / w[1], 'f', 1) : QStringLiteral("-"))
-                     .arg(spread(2))
-                     .arg(spread(3))
-                     .arg(w[1] / w[3], 0, 'f', 2)
-                     .arg(c[1] / std::max(1e-9, c[3]), 0, 'f', 2)
-                     .arg(loadBefore, loadAfter);
-        for (const char *name : {"origine.fdb", "destinazione_base.fdb", "destinazione.fdb"})
-            QFile::remove(t.file(QString::fromLatin1(name)));
+        std::fprintf(stderr, "%s: preparing %d rows...\n", qPrintable(t.label), settings.rows);
+        makeDatabases(t, settings.rows, settings.asyncWrites);
+        const Rounds rounds = runRounds(t, settings);
+        checkSameCopies(rounds, settings.perRow);
+        table += tableRow(t, settings, rounds);
+        removeDatabases(t);
     }
     std::fputs(table.toLocal8Bit().constData(), stdout);
 
-    if (!results.isEmpty()) {
-        const QString section =
-            QStringLiteral("## Fast synchronisation: missing keys found in one pass against one count per row\n\n"
-                           "Machine: %1. Table ARTICOLI (INTEGER key, VARCHAR(60), VARCHAR(3), NUMERIC(15,2), "
-                           "NUMERIC(15,3), DATE); the destination holds every other row, so half the origin is "
-                           "copied. Both methods run the whole synchronisation (check, ordered origin cursor, "
-                           "inserts, commit) on a fresh copy of the same destination file and copy the same rows. "
-                           "Per-row count: the method as first written, one prepared count and, when missing, one "
-                           "prepared insert per origin row. Ours: the destination keys read once and looked up in "
-                           "memory, the missing rows sent in blocks of inserts. Destination files as created "
-                           "(forced writes on). Seconds as min / median / max of %2 "
-                           "alternating round(s), the median's CPU in parentheses. Server: the private Firebird 3 SuperServer of scripts/fbserver.sh "
-                           "over localhost TCP. Run: `bench_sincro --rows %3 --rounds %2 --results bench/RESULTS.md`.\n\n")
-                .arg(bench::machineDescription())
-                .arg(rounds)
-                .arg(rows)
-            + table
-            + QStringLiteral(
-                "\nClient floor: the origin read through the same ordered cursor and each missing row inserted with one "
-                "prepared insert, the missing keys known beforehand (nothing spent on finding them), one commit. "
-                "Engine copy: exactly the missing rows copied by the engine itself, one EXECUTE BLOCK in the "
-                "destination reading them from the origin as an external data source (FOR EXECUTE STATEMENT ... ON "
-                "EXTERNAL), one commit; no row passes through a client. Target: ours at most 1.2 x the engine copy. CPU is this process's (the embedded engine "
-                "included) plus, through the server, the server process's. On a shared machine the wall-clock "
-                "figures carry the other work's noise (and the disk flush of each commit); the CPU figures do not.\n");
-        bench::writeSection(results, QStringLiteral("maintenance"), section);
-    }
+    if (!settings.results.isEmpty())
+        bench::writeSection(settings.results, QStringLiteral("maintenance"), section(settings, table));
     return 0;
 }

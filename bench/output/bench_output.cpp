@@ -251,69 +251,107 @@ QByteArray hashOf(const QString &path)
     return h.result().toHex();
 }
 
-} // namespace
+// ---- the parent, step by step ----------------------------------------------
 
-int main(int argc, char **argv)
+struct Settings
 {
-    bench::stopOnSignals();
-    QCoreApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
-    if (args.size() == 5 && args.value(0) == QLatin1String("--child"))
-        return child(args.value(1), args.value(2).toLongLong(), args.value(3), args.value(4));
+    qint64 rows = 1000000;
+    int rounds = 3;
+    QString results;
+    QString keep;
+};
 
-    const bench::Options opzioni(app.arguments(), "uso: bench_output [--rows N] [--rounds R] [--keep DIR] [--results FILE]",
+Settings readSettings(const QStringList &arguments)
+{
+    const bench::Options opzioni(arguments, "uso: bench_output [--rows N] [--rounds R] [--keep DIR] [--results FILE]",
                                  {QStringLiteral("--rows"), QStringLiteral("--rounds"), QStringLiteral("--results"),
                                   QStringLiteral("--keep")});
-    const qint64 rows = std::max(10, opzioni.number(QStringLiteral("--rows"), 1000000));
-    const int rounds = std::max(1, opzioni.number(QStringLiteral("--rounds"), 3));
-    const QString results = opzioni.text(QStringLiteral("--results"));
-    const QString keep = opzioni.text(QStringLiteral("--keep"));
-    const bench::TempFolder tmp(QStringLiteral("bench_output"));
-    const QString dir = keep.isEmpty() ? tmp.path() : keep;
+    Settings s;
+    s.rows = std::max(10, opzioni.number(QStringLiteral("--rows"), 1000000));
+    s.rounds = std::max(1, opzioni.number(QStringLiteral("--rounds"), 3));
+    s.results = opzioni.text(QStringLiteral("--results"));
+    s.keep = opzioni.text(QStringLiteral("--keep"));
+    return s;
+}
+
+// The database of the answer in `dir`, made when it is not there yet (a
+// folder kept from an earlier run keeps its database).
+QString prepareDatabase(const QString &dir, qint64 rows)
+{
     QDir().mkpath(dir);
     const QString dbPath = dir + QStringLiteral("/bench_output.fdb");
     if (!QFileInfo::exists(dbPath)) {
         std::fprintf(stderr, "creo %lld righe...\n", static_cast<long long>(rows));
         createDatabase(dbPath, rows);
     }
+    return dbPath;
+}
 
-    const qint64 small = rows / 10;
-    const QStringList modes = {QStringLiteral("bare-csv"), QStringLiteral("ours-csv"), QStringLiteral("bare-xlsx"),
-                               QStringLiteral("ours-xlsx")};
+const QStringList kModes = {QStringLiteral("bare-csv"), QStringLiteral("ours-csv"), QStringLiteral("bare-xlsx"),
+                            QStringLiteral("ours-xlsx")};
+
+QString outputFile(const QString &dir, const QString &mode, const QString &suffix = QString())
+{
+    return dir + QLatin1Char('/') + mode + suffix + (mode.endsWith(QLatin1String("xlsx")) ? ".xlsx" : ".csv");
+}
+
+// What the children measured, by mode: times of every round, and the peak
+// memory at the whole answer, at a tenth and at half of it.
+struct Figures
+{
     std::map<QString, std::vector<double>> tempi, cpu;
     std::map<QString, qint64> kbGrande, kbPiccolo, kbMedio;
-    for (int r = 0; r < rounds; ++r) {
+
+    double med(const QString &m) { return bench::median(tempi[m]); }
+    double medCpu(const QString &m) { return bench::median(cpu[m]); }
+};
+
+// The two CSV files are the same bytes, or no time is reported.
+void checkSameCsv(const QString &dir)
+{
+    if (hashOf(dir + QStringLiteral("/bare-csv.csv")) != hashOf(dir + QStringLiteral("/ours-csv.csv")))
+        bench::failRun(QStringLiteral("i due CSV differiscono"));
+}
+
+void runRounds(const Settings &s, const QString &dir, const QString &dbPath, Figures &f)
+{
+    for (int r = 0; r < s.rounds; ++r) {
         // The order turns every round, so that the machine's drift falls on
         // all modes alike.
-        QStringList order = modes;
+        QStringList order = kModes;
         if (r % 2)
             std::reverse(order.begin(), order.end());
         for (const QString &m : order) {
-            const QString out = dir + QLatin1Char('/') + m + (m.endsWith(QLatin1String("xlsx")) ? ".xlsx" : ".csv");
-            const Misura g = runMode(m, rows, dbPath, out);
-            tempi[m].push_back(g.ms);
-            cpu[m].push_back(g.cpu);
-            kbGrande[m] = std::max(kbGrande[m], g.kb);
+            const Misura g = runMode(m, s.rows, dbPath, outputFile(dir, m));
+            f.tempi[m].push_back(g.ms);
+            f.cpu[m].push_back(g.cpu);
+            f.kbGrande[m] = std::max(f.kbGrande[m], g.kb);
             std::fprintf(stderr, "round %d %s: %.0f ms, cpu %.0f ms, %lld KB\n", r + 1, qPrintable(m), g.ms, g.cpu,
                          static_cast<long long>(g.kb));
         }
-        if (hashOf(dir + QStringLiteral("/bare-csv.csv")) != hashOf(dir + QStringLiteral("/ours-csv.csv")))
-            bench::failRun(QStringLiteral("i due CSV differiscono"));
+        checkSameCsv(dir);
     }
-    for (const QString &m : modes) {
-        const QString out = dir + QLatin1Char('/') + m + QStringLiteral("-small") + (m.endsWith(QLatin1String("xlsx")) ? ".xlsx" : ".csv");
-        kbPiccolo[m] = runMode(m, small, dbPath, out).kb;
-        kbMedio[m] = runMode(m, rows / 2, dbPath, out).kb;
+}
+
+// Memory at smaller answers, to show that it does not follow the answer.
+void measureSmaller(const Settings &s, const QString &dir, const QString &dbPath, Figures &f)
+{
+    for (const QString &m : kModes) {
+        const QString out = outputFile(dir, m, QStringLiteral("-small"));
+        f.kbPiccolo[m] = runMode(m, s.rows / 10, dbPath, out).kb;
+        f.kbMedio[m] = runMode(m, s.rows / 2, dbPath, out).kb;
     }
+}
+
+QString markdown(const Settings &s, const QString &dir, Figures &f)
+{
+    const qint64 rows = s.rows;
     const QFileInfo csvInfo(dir + QStringLiteral("/ours-csv.csv"));
     const QFileInfo xlsxInfo(dir + QStringLiteral("/ours-xlsx.xlsx"));
-
-    auto med = [&](const QString &m) { return bench::median(tempi[m]); };
-    auto medCpu = [&](const QString &m) { return bench::median(cpu[m]); };
-    const double csvRatio = medCpu(QStringLiteral("bare-csv")) / medCpu(QStringLiteral("ours-csv"));
-    const double xlsxRatio = medCpu(QStringLiteral("ours-xlsx")) / medCpu(QStringLiteral("bare-xlsx"));
-    const double csvRatioWall = med(QStringLiteral("bare-csv")) / med(QStringLiteral("ours-csv"));
-    const double xlsxRatioWall = med(QStringLiteral("ours-xlsx")) / med(QStringLiteral("bare-xlsx"));
+    const double csvRatio = f.medCpu(QStringLiteral("bare-csv")) / f.medCpu(QStringLiteral("ours-csv"));
+    const double xlsxRatio = f.medCpu(QStringLiteral("ours-xlsx")) / f.medCpu(QStringLiteral("bare-xlsx"));
+    const double csvRatioWall = f.med(QStringLiteral("bare-csv")) / f.med(QStringLiteral("ours-csv"));
+    const double xlsxRatioWall = f.med(QStringLiteral("ours-xlsx")) / f.med(QStringLiteral("bare-xlsx"));
     QString md;
     md += QStringLiteral("## Answer export: CSV and XLSX of a %1-row answer\n\n").arg(rows);
     md += QStringLiteral("Machine: %1. Embedded engine, table RIGHE (integer, text with accents and \";\", NUMERIC(15,2), "
@@ -323,11 +361,11 @@ int main(int argc, char **argv)
                          "before any time is reported. Run: `build/bench/output/bench_output --results bench/RESULTS.md`.\n\n")
               .arg(bench::machineDescription())
               .arg(rows)
-              .arg(rounds)
+              .arg(s.rounds)
               .arg(csvInfo.size());
     md += QStringLiteral("| what | wall ms | processor ms | peak KB at %1 rows | at %2 rows | at %3 rows |\n"
                          "|---|---:|---:|---:|---:|---:|\n")
-              .arg(small)
+              .arg(rows / 10)
               .arg(rows / 2)
               .arg(rows);
     const std::pair<const char *, const char *> righe[] = {
@@ -339,11 +377,11 @@ int main(int argc, char **argv)
     for (const auto &[m, testo] : righe)
         md += QStringLiteral("| %1 | %2 | %3 | %4 | %5 | %6 |\n")
                   .arg(QString::fromUtf8(testo))
-                  .arg(med(QString::fromLatin1(m)), 0, 'f', 0)
-                  .arg(medCpu(QString::fromLatin1(m)), 0, 'f', 0)
-                  .arg(kbPiccolo[QString::fromLatin1(m)])
-                  .arg(kbMedio[QString::fromLatin1(m)])
-                  .arg(kbGrande[QString::fromLatin1(m)]);
+                  .arg(f.med(QString::fromLatin1(m)), 0, 'f', 0)
+                  .arg(f.medCpu(QString::fromLatin1(m)), 0, 'f', 0)
+                  .arg(f.kbPiccolo[QString::fromLatin1(m)])
+                  .arg(f.kbMedio[QString::fromLatin1(m)])
+                  .arg(f.kbGrande[QString::fromLatin1(m)]);
     md += QStringLiteral("\nProcessor time: CSV bare / ours = %1 (target at least 0.8); XLSX ours / libxlsxwriter alone = %2 "
                          "(target at most 1.5). Wall clock: %3 and %4. The workbook is %5 bytes.\n")
               .arg(csvRatio, 0, 'f', 2)
@@ -351,8 +389,31 @@ int main(int argc, char **argv)
               .arg(csvRatioWall, 0, 'f', 2)
               .arg(xlsxRatioWall, 0, 'f', 2)
               .arg(xlsxInfo.size());
+    return md;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    bench::stopOnSignals();
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.size() == 5 && args.value(0) == QLatin1String("--child"))
+        return child(args.value(1), args.value(2).toLongLong(), args.value(3), args.value(4));
+
+    const Settings settings = readSettings(app.arguments());
+    const bench::TempFolder tmp(QStringLiteral("bench_output"));
+    const QString dir = settings.keep.isEmpty() ? tmp.path() : settings.keep;
+    const QString dbPath = prepareDatabase(dir, settings.rows);
+
+    Figures figures;
+    runRounds(settings, dir, dbPath, figures);
+    measureSmaller(settings, dir, dbPath, figures);
+
+    const QString md = markdown(settings, dir, figures);
     std::fputs(md.toUtf8().constData(), stdout);
-    if (!results.isEmpty() && !bench::writeSection(results, QStringLiteral("export"), md))
+    if (!settings.results.isEmpty() && !bench::writeSection(settings.results, QStringLiteral("export"), md))
         return 1;
     return 0;
 }

@@ -55,67 +55,88 @@ void creaArchivio(const QString &path, int rows)
 qint64 conta(db::Attachment &a, const QString &tabella)
 {
     db::Transaction t(a);
-    const db::FieldValue v = db::queryValue(a, t, QStringLiteral("SELECT COUNT(*) FROM ") + tabella);
+    const db::FieldValue v = db::queryValue(t, QStringLiteral("SELECT COUNT(*) FROM ") + tabella);
     return v ? qint64(db::toDouble(*v).value_or(-1)) : -1;
 }
 
 void elimina(db::Attachment &a, const QString &tabella)
 {
     db::Transaction t(a);
-    if (!db::catalog::relationExists(a, t, tabella))
+    if (!db::catalog::relationExists(t, tabella))
         return;
-    db::executeSql(a, t, QStringLiteral("DROP TABLE ") + tabella);
+    db::executeSql(t, QStringLiteral("DROP TABLE ") + tabella);
     t.commit();
 }
 
 // ---- child: one measurement ---------------------------------------------
 
+// The clock of one measurement, started once its table is gone.
+struct Cronometro
+{
+    QElapsedTimer timer;
+    double cpu0 = 0;
+
+    void avvia()
+    {
+        cpu0 = bench::cpuSeconds();
+        timer.start();
+    }
+};
+
+// The bare copy: CREATE TABLE and INSERT ... SELECT of every row.
+QString copiaNuda(db::Attachment &a, Cronometro &c)
+{
+    elimina(a, kNudo);
+    c.avvia();
+    db::Transaction t(a);
+    db::executeSql(t,
+                   QStringLiteral("CREATE TABLE TMP_NUDO (CODICE INTEGER, RAGIONESOCIALE VARCHAR(60), INDIRIZZO "
+                                  "VARCHAR(60), CAP VARCHAR(5), CITTA VARCHAR(40), PROVINCIA VARCHAR(2), ZONA "
+                                  "VARCHAR(5), PARTITAIVA VARCHAR(11), FIDO NUMERIC(18,4), DATAINSERIMENTO DATE, "
+                                  "NOTE BLOB SUB_TYPE 1)"));
+    t.commit();
+    db::executeSql(t, QStringLiteral("INSERT INTO TMP_NUDO SELECT * FROM CLIENTI"));
+    t.commit();
+    return kNudo;
+}
+
+// The engine's step from level 0 to the following query; the answer table
+// it filled, or an empty name when the step did not succeed.
+QString passoCatena(db::Attachment &a, Cronometro &c)
+{
+    qbe::TabIntTmp tab;
+    qbe::TabRispTmp risposta;
+    qbe::SessioneQuery sessione;
+    sessione.setChiaveStorico(0, 5);
+    db::Transaction lavoro(a);
+    db::Transaction storico(a);
+    platform::MessageBoxFeedback avvisi;
+    qbe::TIBFQuerForm motore(1, a, lavoro, a, storico, tab, QStringLiteral("CLIENTI"), sessione, QString(),
+                             QStringLiteral("DEMO"), avvisi);
+    qbe::StoricoQuery st(a, storico);
+    motore.RiempiTabIntTmp(tab, QStringLiteral("CLIENTI"));
+    // Every column shown, no condition, no following query yet.
+    st.SalvaInterrogazioneSuStorico(0, 5, tab);
+    const QString tabella = motore.nomeTabellaRisposta(0);
+    elimina(a, tabella);
+    qbe::MotoreCatena catena(motore, st, a, storico, tab, risposta, QStringLiteral("CLIENTI"), sessione);
+    c.avvia();
+    if (catena.PassaAQuerySuccessiva() != qbe::MotoreCatena::Esito::Fatto || catena.livello() != 1) {
+        std::fprintf(stderr, "passo non riuscito: %s\n", qPrintable(motore.ultimoErrore()));
+        return QString();
+    }
+    return tabella;
+}
+
 int figlio(const QString &variante, const QString &path)
 {
     db::Attachment a = db::Attachment::attach(path, bench::login());
-    QElapsedTimer timer;
-    double cpu0 = 0;
-    QString tabella;
-    if (variante == QLatin1String("nudo")) {
-        tabella = kNudo;
-        elimina(a, tabella);
-        cpu0 = bench::cpuSeconds();
-        timer.start();
-        db::Transaction t(a);
-        db::executeSql(a, t,
-                       QStringLiteral("CREATE TABLE TMP_NUDO (CODICE INTEGER, RAGIONESOCIALE VARCHAR(60), INDIRIZZO "
-                                      "VARCHAR(60), CAP VARCHAR(5), CITTA VARCHAR(40), PROVINCIA VARCHAR(2), ZONA "
-                                      "VARCHAR(5), PARTITAIVA VARCHAR(11), FIDO NUMERIC(18,4), DATAINSERIMENTO DATE, "
-                                      "NOTE BLOB SUB_TYPE 1)"));
-        t.commit();
-        db::executeSql(a, t, QStringLiteral("INSERT INTO TMP_NUDO SELECT * FROM CLIENTI"));
-        t.commit();
-    } else {
-        qbe::TabIntTmp tab;
-        qbe::TabRispTmp risposta;
-        qbe::SessioneQuery sessione;
-        sessione.setChiaveStorico(0, 5);
-        db::Transaction lavoro(a);
-        db::Transaction storico(a);
-        platform::MessageBoxFeedback avvisi;
-        qbe::TIBFQuerForm motore(1, a, lavoro, a, storico, tab, QStringLiteral("CLIENTI"), sessione, QString(),
-                                 QStringLiteral("DEMO"), avvisi);
-        qbe::StoricoQuery st(a, storico);
-        motore.RiempiTabIntTmp(tab, QStringLiteral("CLIENTI"));
-        // Every column shown, no condition, no following query yet.
-        st.SalvaInterrogazioneSuStorico(0, 5, tab);
-        tabella = motore.nomeTabellaRisposta(0);
-        elimina(a, tabella);
-        qbe::MotoreCatena catena(motore, st, a, storico, tab, risposta, QStringLiteral("CLIENTI"), sessione);
-        cpu0 = bench::cpuSeconds();
-        timer.start();
-        if (catena.PassaAQuerySuccessiva() != qbe::MotoreCatena::Esito::Fatto || catena.livello() != 1) {
-            std::fprintf(stderr, "passo non riuscito: %s\n", qPrintable(motore.ultimoErrore()));
-            return 1;
-        }
-    }
-    const double ms = timer.nsecsElapsed() / 1e6;
-    const double secondi = bench::cpuSeconds() - cpu0;
+    Cronometro c;
+    const QString tabella = variante == QLatin1String("nudo") ? copiaNuda(a, c) : passoCatena(a, c);
+    if (tabella.isEmpty())
+        return 1;
+    const double ms = c.timer.nsecsElapsed() / 1e6;
+    const double secondi = bench::cpuSeconds() - c.cpu0;
     std::printf("%.3f %.3f %lld\n", ms, secondi, (long long)conta(a, tabella));
     return 0;
 }
@@ -134,47 +155,87 @@ Misura lancia(const QString &variante, const QString &path)
     return {parti[0].toDouble(), parti[1].toDouble(), parti[2].toLongLong()};
 }
 
-} // namespace
+// ---- parent: the run, step by step -----------------------------------------
 
-int main(int argc, char **argv)
+struct Impostazioni
 {
-    bench::stopOnSignals();
-    QCoreApplication app(argc, argv);
-    const bench::Options opzioni(app.arguments(), "uso: bench_catena [--rows N] [--rounds R] [--results FILE]",
+    int righe = 1000000;
+    int giri = 3;
+    QString risultati;
+    QString figlio; // the variant this process measures, as a child
+    QString db;     // the child's archive
+};
+
+Impostazioni leggiImpostazioni(const QStringList &argomenti)
+{
+    const bench::Options opzioni(argomenti, "uso: bench_catena [--rows N] [--rounds R] [--results FILE]",
                                  {QStringLiteral("--rows"), QStringLiteral("--rounds"), QStringLiteral("--results"),
                                   QStringLiteral("--child"), QStringLiteral("--db")});
-    const int rows = opzioni.number(QStringLiteral("--rows"), 1000000);
-    const int rounds = std::max(1, opzioni.number(QStringLiteral("--rounds"), 3));
-    const QString results = opzioni.text(QStringLiteral("--results"));
-    const QString child = opzioni.text(QStringLiteral("--child"));
-    if (!child.isEmpty())
-        return figlio(child, opzioni.text(QStringLiteral("--db")));
+    Impostazioni i;
+    i.righe = opzioni.number(QStringLiteral("--rows"), 1000000);
+    i.giri = std::max(1, opzioni.number(QStringLiteral("--rounds"), 3));
+    i.risultati = opzioni.text(QStringLiteral("--results"));
+    i.figlio = opzioni.text(QStringLiteral("--child"));
+    i.db = opzioni.text(QStringLiteral("--db"));
+    return i;
+}
 
-    const bench::TempFolder dir(QStringLiteral("bench_catena"));
-    const QString path = dir.filePath(QStringLiteral("archivio.fdb"));
-    QElapsedTimer tempo;
-    tempo.start();
-    creaArchivio(path, rows);
-    std::fprintf(stderr, "archivio di %d righe creato in %.1f s\n", rows, tempo.elapsed() / 1000.0);
+const QStringList kVarianti{QStringLiteral("nudo"), QStringLiteral("passo")};
 
-    const QString caricoPrima = bench::loadAverages();
-    const QStringList varianti{QStringLiteral("nudo"), QStringLiteral("passo")};
+// What the children measured, by variant, and the load around the rounds.
+struct Misure
+{
+    std::map<QString, std::vector<Misura>> perVariante;
+    QString caricoPrima;
+    QString caricoDopo;
+
+    double ms(const QString &v) { return bench::medianOf(perVariante[v], &Misura::ms); }
+    double cpu(const QString &v) { return bench::medianOf(perVariante[v], &Misura::cpu); }
+    qint64 righe(const QString &v) { return perVariante[v].empty() ? 0 : perVariante[v].front().righe; }
+};
+
+Misure misuraTutto(const QString &path, int giri)
+{
+    Misure m;
+    m.caricoPrima = bench::loadAverages();
     lancia(QStringLiteral("nudo"), path); // warm the page cache once
-    std::map<QString, std::vector<Misura>> misure =
-        bench::alternatingRounds<Misura>(varianti, rounds, [&](const QString &v) {
-            const Misura m = lancia(v, path);
-            std::fprintf(stderr, "%s: %.0f ms, %.2f s CPU, %lld righe\n", qPrintable(v), m.ms, m.cpu,
-                         (long long)m.righe);
-            return m;
-        });
-    const QString caricoDopo = bench::loadAverages();
+    m.perVariante = bench::alternatingRounds<Misura>(kVarianti, giri, [&](const QString &v) {
+        const Misura misura = lancia(v, path);
+        std::fprintf(stderr, "%s: %.0f ms, %.2f s CPU, %lld righe\n", qPrintable(v), misura.ms, misura.cpu,
+                     (long long)misura.righe);
+        return misura;
+    });
+    m.caricoDopo = bench::loadAverages();
+    return m;
+}
 
-    const double nudoMs = bench::medianOf(misure[QStringLiteral("nudo")], &Misura::ms);
-    const double passoMs = bench::medianOf(misure[QStringLiteral("passo")], &Misura::ms);
-    const double nudoCpu = bench::medianOf(misure[QStringLiteral("nudo")], &Misura::cpu);
-    const double passoCpu = bench::medianOf(misure[QStringLiteral("passo")], &Misura::cpu);
-    const qint64 righe = misure[QStringLiteral("passo")].empty() ? 0 : misure[QStringLiteral("passo")].front().righe;
+// The table of medians, then every round's figures.
+QString tabella(Misure &m)
+{
+    QString md = QStringLiteral("| what | rows copied | wall s | processor s |\n|---|---:|---:|---:|\n");
+    md += QStringLiteral("| bare CREATE TABLE + INSERT ... SELECT | %1 | %2 | %3 |\n")
+              .arg(m.righe(QStringLiteral("nudo")))
+              .arg(m.ms(QStringLiteral("nudo")) / 1000.0, 0, 'f', 2)
+              .arg(m.cpu(QStringLiteral("nudo")), 0, 'f', 2);
+    md += QStringLiteral("| chain step (PassaAQuerySuccessiva) | %1 | %2 | %3 |\n")
+              .arg(m.righe(QStringLiteral("passo")))
+              .arg(m.ms(QStringLiteral("passo")) / 1000.0, 0, 'f', 2)
+              .arg(m.cpu(QStringLiteral("passo")), 0, 'f', 2);
+    md += QStringLiteral("\nEach round, wall s / processor s:");
+    for (const QString &v : kVarianti) {
+        md += QStringLiteral(" %1").arg(v == QLatin1String("nudo") ? QStringLiteral("bare") : QStringLiteral("step"));
+        for (const Misura &g : m.perVariante[v])
+            md += QStringLiteral(" %1/%2").arg(g.ms / 1000.0, 0, 'f', 2).arg(g.cpu, 0, 'f', 2);
+        md += QLatin1Char(';');
+    }
+    md.chop(1);
+    return md;
+}
 
+QString sezione(const Impostazioni &imp, Misure &m)
+{
+    const double nudoMs = m.ms(QStringLiteral("nudo")), passoMs = m.ms(QStringLiteral("passo"));
+    const double nudoCpu = m.cpu(QStringLiteral("nudo")), passoCpu = m.cpu(QStringLiteral("passo"));
     QString md;
     md += QStringLiteral("## Chained queries: one step over a million-row answer\n\n");
     md += QStringLiteral("Machine: %1. Embedded engine, table CLIENTI of the demo layout (11 columns, a text blob "
@@ -188,26 +249,10 @@ int main(int argc, char **argv)
                          "time is the child's (client and embedded server threads). Load average %4 before, %5 "
                          "after. Run: `nice -n 0 build/bench/qbe/bench_catena --results bench/RESULTS.md`.\n\n")
               .arg(vardof::bench::machineDescription())
-              .arg(rows)
-              .arg(rounds)
-              .arg(caricoPrima, caricoDopo);
-    md += QStringLiteral("| what | rows copied | wall s | processor s |\n|---|---:|---:|---:|\n");
-    md += QStringLiteral("| bare CREATE TABLE + INSERT ... SELECT | %1 | %2 | %3 |\n")
-              .arg(misure[QStringLiteral("nudo")].empty() ? 0 : misure[QStringLiteral("nudo")].front().righe)
-              .arg(nudoMs / 1000.0, 0, 'f', 2)
-              .arg(nudoCpu, 0, 'f', 2);
-    md += QStringLiteral("| chain step (PassaAQuerySuccessiva) | %1 | %2 | %3 |\n")
-              .arg(righe)
-              .arg(passoMs / 1000.0, 0, 'f', 2)
-              .arg(passoCpu, 0, 'f', 2);
-    md += QStringLiteral("\nEach round, wall s / processor s:");
-    for (const QString &v : varianti) {
-        md += QStringLiteral(" %1").arg(v == QLatin1String("nudo") ? QStringLiteral("bare") : QStringLiteral("step"));
-        for (const Misura &m : misure[v])
-            md += QStringLiteral(" %1/%2").arg(m.ms / 1000.0, 0, 'f', 2).arg(m.cpu, 0, 'f', 2);
-        md += QLatin1Char(';');
-    }
-    md.chop(1);
+              .arg(imp.righe)
+              .arg(imp.giri)
+              .arg(m.caricoPrima, m.caricoDopo);
+    md += tabella(m);
     md += QStringLiteral(". The disk is shared with other builds, so wall-clock time of a single round varies "
                          "widely; processor time is the steadier figure.\n");
     const double rapporto = nudoMs > 0 ? passoMs / nudoMs : 0;
@@ -217,8 +262,30 @@ int main(int argc, char **argv)
               .arg(rapporto, 0, 'f', 2)
               .arg(rapportoCpu, 0, 'f', 2)
               .arg(rapporto <= 1.2 ? QStringLiteral("reached") : QStringLiteral("not reached"));
+    return md;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    bench::stopOnSignals();
+    QCoreApplication app(argc, argv);
+    const Impostazioni imp = leggiImpostazioni(app.arguments());
+    if (!imp.figlio.isEmpty())
+        return figlio(imp.figlio, imp.db);
+
+    const bench::TempFolder dir(QStringLiteral("bench_catena"));
+    const QString path = dir.filePath(QStringLiteral("archivio.fdb"));
+    QElapsedTimer tempo;
+    tempo.start();
+    creaArchivio(path, imp.righe);
+    std::fprintf(stderr, "archivio di %d righe creato in %.1f s\n", imp.righe, tempo.elapsed() / 1000.0);
+
+    Misure misure = misuraTutto(path, imp.giri);
+    const QString md = sezione(imp, misure);
     std::printf("%s\n", qPrintable(md));
-    if (!results.isEmpty() && !vardof::bench::writeSection(results, QStringLiteral("chain"), md))
-        std::fprintf(stderr, "impossibile scrivere %s\n", qPrintable(results));
+    if (!imp.risultati.isEmpty() && !vardof::bench::writeSection(imp.risultati, QStringLiteral("chain"), md))
+        std::fprintf(stderr, "impossibile scrivere %s\n", qPrintable(imp.risultati));
     return 0;
 }

@@ -69,4 +69,16 @@ double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+QString spread(const std::vector<double> &seconds, double cpu)
+{
+    if (seconds.empty())
+        return QStringLiteral("-");
+    const auto [lo, hi] = std::minmax_element(seconds.begin(), seconds.end());
+    return QStringLiteral("%1 / %2 / %3 (%4)")
+        .arg(*lo, 0, 'f', 2)
+        .arg(median(seconds), 0, 'f', 2)
+        .arg(*hi, 0, 'f', 2)
+        .arg(cpu, 0, 'f', 2);
+}
+
 } // namespace vardof::bench

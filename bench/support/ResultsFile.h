@@ -21,4 +21,8 @@ qint64 rssKb();
 // ones for an even count.
 double median(std::vector<double> values);
 
+// "min / median / max (cpu)" of the seconds of a variant's rounds, two
+// decimals each; "-" for a variant that was not run.
+QString spread(const std::vector<double> &seconds, double cpu);
+
 } // namespace vardof::bench
