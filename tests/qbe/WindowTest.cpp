@@ -896,7 +896,7 @@ TEST_F(QueryWindow, theDataGridsQueryActionOpensItOnTheGridsTable)
     platform::IniFile(ini).writeString(QStringLiteral("SEZ"), QStringLiteral("Directory di lavoro"), QStringLiteral("L:\\lavoro\\"));
     grid::CreaTabelleAspetto(att());
     grid::SorgenteQuery sorgente;
-    sorgente.attach(att(), tra());
+    sorgente.collega(att(), tra());
     sorgente.setTesto(QStringLiteral("SELECT CODICE, CITTA FROM \"CLIENTI\""));
     grid::TQmtGrid griglia;
     griglia.SQLIniziale = sorgente.SQL();
@@ -904,7 +904,7 @@ TEST_F(QueryWindow, theDataGridsQueryActionOpensItOnTheGridsTable)
     griglia.FileImpostazioni = ini;
     griglia.SezioneImpostazioni = QStringLiteral("SEZ");
     griglia.SetSorgenteDati(&sorgente);
-    sorgente.open();
+    sorgente.apri();
 
     const grid::TQmtGrid::Query prima = grid::TQmtGrid::setQuery(nullptr);
     installaQueryGriglia();
@@ -921,7 +921,7 @@ TEST_F(QueryWindow, theDataGridsQueryActionOpensItOnTheGridsTable)
     });
     griglia.menu()->actions().at(3)->trigger();
     grid::TQmtGrid::setQuery(prima);
-    sorgente.close();
+    sorgente.chiudi();
 
     EXPECT_EQ(titolo, QStringLiteral("Query - Ditta: SEZ"));
     EXPECT_EQ(lavoro, QStringLiteral("L:\\lavoro\\"));
