@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-namespace vardof::storedqueries {
+namespace vardof::querystore {
 
 
 namespace {
@@ -485,4 +485,4 @@ void eliminaChiave(db::Attachment &, db::Transaction &tra, const QString &tabell
     tra.commitRetaining();
 }
 
-} // namespace vardof::storedqueries
+} // namespace vardof::querystore

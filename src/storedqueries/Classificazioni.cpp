@@ -84,7 +84,7 @@ bool CheckTabQueryClass(db::Attachment &, db::Transaction &tra, int n, platform:
 
 void installaPreparaClassificazioni()
 {
-    setPreparaClassificazioni([](db::Attachment &att, db::Transaction &tra, platform::RunFeedback &avvisi) {
+    querystore::setPreparaClassificazioni([](db::Attachment &att, db::Transaction &tra, platform::RunFeedback &avvisi) {
         CheckTabQueryClass(att, tra, 1, avvisi);
         CheckTabQueryClass(att, tra, 2, avvisi);
     });
