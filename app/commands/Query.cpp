@@ -69,7 +69,7 @@ int eseguiImporta(const RichiestaQuery &r)
         return 1;
     FeedbackSenzaDomande feedback;
     storedqueries::installaPreparaClassificazioni();
-    storedqueries::PreparaTabelleQuery(ctx->database(), ctx->transaction(), feedback);
+    querystore::PreparaTabelleQuery(ctx->database(), ctx->transaction(), feedback);
     const storedqueries::EsitoImportazione esito =
         storedqueries::ImportaDefinizioneQuery(ctx->database(), ctx->transaction(), file, feedback);
     if (!esito.aperto) {

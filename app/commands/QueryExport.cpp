@@ -85,7 +85,7 @@ std::vector<output::CampoEsportato> campiMostrati(const qbe::TabRispTmp &rispost
 {
     std::vector<output::CampoEsportato> campi;
     if (!aspetto.empty() && qbe::TIBFQuerForm::aspettoCompatibile(aspetto, risposta)) {
-        std::vector<storedqueries::RigaStoAsp> visibili;
+        std::vector<querystore::RigaStoAsp> visibili;
         for (const auto &a : aspetto)
             if (a.Vis == 1)
                 visibili.push_back(a);

@@ -58,13 +58,13 @@ std::unique_ptr<QueryMemorizzata> QueryMemorizzata::apri(int utente, int codice)
 
     db::Attachment &att = *q->m_archivio;
     db::Transaction &tra = *q->m_transazione;
-    q->m_sessione.setChiaveStorico(storedqueries::kCodice1Storico, codice);
+    q->m_sessione.setChiaveStorico(querystore::kCodice1Storico, codice);
     q->m_sessione.setArchivio(platform::extractFilePath(percorso.isEmpty() ? ctx.Archivio : percorso));
     const QString directory = percorso.isEmpty() ? ctx.DirectoryLavoro : platform::extractFilePath(percorso);
     q->m_engine = std::make_unique<qbe::TIBFQuerForm>(utente, att, tra, att, tra, q->m_interrogazione, q->m_tabella,
                                                       q->m_sessione, directory, ctx.NomeProgetto, q->m_avvisi);
     qbe::StoricoQuery storico(att, tra);
-    if (!storico.RecuperaInterrogazionedaStorico(storedqueries::kCodice1Storico, codice, q->m_interrogazione,
+    if (!storico.RecuperaInterrogazionedaStorico(querystore::kCodice1Storico, codice, q->m_interrogazione,
                                                  q->m_sessione))
         q->m_engine->RiempiTabIntTmp(q->m_interrogazione, q->m_tabella);
     return q;

@@ -88,7 +88,7 @@ void storeDemoQueries(const QString &archivePath)
     db::Transaction t(a);
     storedqueries::installaPreparaClassificazioni();
     platform::RecordingFeedback silenzio;
-    storedqueries::PreparaTabelleQuery(a, t, silenzio);
+    querystore::PreparaTabelleQuery(a, t, silenzio);
 
     const std::pair<int, QStringList> classi[] = {
         {1, {QStringLiteral("Anagrafiche"), QStringLiteral("Magazzino"), QStringLiteral("Vendite")}},
@@ -112,8 +112,8 @@ void storeDemoQueries(const QString &archivePath)
         quer.setParam(QStringLiteral("N"), testo(q.note));
         quer.execute();
 
-        std::vector<storedqueries::RigaStoInt> righe;
-        std::vector<storedqueries::RigaStoAsp> aspetto;
+        std::vector<querystore::RigaStoInt> righe;
+        std::vector<querystore::RigaStoAsp> aspetto;
         int numero = 0;
         for (const Colonna &c : q.colonne) {
             righe.push_back({++numero, QString::fromLatin1(c.nome), c.mostra, QString::fromUtf8(c.condizione)});
@@ -122,8 +122,8 @@ void storeDemoQueries(const QString &archivePath)
                 aspetto.push_back({n, QString::fromLatin1(c.nome), c.larghezza, 1, n, c.raggruppa});
             }
         }
-        storedqueries::scriviStoIntSenzaCommit(a, t, storedqueries::kCodice1Storico, q.codice, righe);
-        storedqueries::scriviStoAspSenzaCommit(a, t, storedqueries::kCodice1Storico, q.codice, aspetto);
+        querystore::scriviStoIntSenzaCommit(a, t, querystore::kCodice1Storico, q.codice, righe);
+        querystore::scriviStoAspSenzaCommit(a, t, querystore::kCodice1Storico, q.codice, aspetto);
     }
     t.commit();
     a.disconnect();

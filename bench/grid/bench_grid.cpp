@@ -81,7 +81,7 @@ struct Vista
         : tra(a)
         , base(statement)
     {
-        sorgente.attach(a, tra);
+        sorgente.collega(a, tra);
         griglia.CodiceProgetto = 526;
         griglia.setSituazione(3);
         griglia.Utente = 1;
@@ -129,22 +129,22 @@ Misura apertura(db::Attachment &a, const QString &statement)
     Vista v(a, statement);
     QElapsedTimer timer;
     timer.start();
-    v.sorgente.open();
+    v.sorgente.apri();
     v.dipinto();
-    return bench::screenMeasure(timer, v.sorgente.fetchedCount());
+    return bench::screenMeasure(timer, v.sorgente.righeLette());
 }
 
 Misura ordinamento(db::Attachment &a, const QString &campo)
 {
     Vista v(a, QStringLiteral("SELECT * FROM ") + kTabella);
-    v.sorgente.open();
+    v.sorgente.apri();
     v.dipinto();
     const int colonna = v.sorgente.indiceCampo(campo);
     QElapsedTimer timer;
     timer.start();
     v.griglia.ordinaPerTitolo(colonna, false);
     v.dipinto();
-    Misura m = bench::screenMeasure(timer, v.sorgente.fetchedCount());
+    Misura m = bench::screenMeasure(timer, v.sorgente.righeLette());
     if (!v.sorgente.testo().contains(QStringLiteral("ORDER BY")))
         m.rows = -1;
     return m;
@@ -153,7 +153,7 @@ Misura ordinamento(db::Attachment &a, const QString &campo)
 Misura scorrimento(db::Attachment &a)
 {
     Vista v(a, QStringLiteral("SELECT * FROM ") + kTabella);
-    v.sorgente.open();
+    v.sorgente.apri();
     v.dipinto();
     QElapsedTimer timer;
     timer.start();
@@ -162,7 +162,7 @@ Misura scorrimento(db::Attachment &a)
         v.griglia.scrollToBottom();
         v.dipinto();
     }
-    return bench::screenMeasure(timer, v.sorgente.fetchedCount());
+    return bench::screenMeasure(timer, v.sorgente.righeLette());
 }
 
 int figlio(const QString &variante, const QString &path)
@@ -217,7 +217,7 @@ int vetrina(const QString &path, const QString &cartella)
     Vista v(a, QStringLiteral("SELECT CODICE, RAGIONESOCIALE, CITTA, PROVINCIA, ZONA, FIDO, DATAINSERIMENTO FROM \"")
                    + kTabella + QStringLiteral("\""));
     v.griglia.NomeTabella = kTabella;
-    v.sorgente.open();
+    v.sorgente.apri();
     v.griglia.ordinaPerTitolo(v.sorgente.indiceCampo(QStringLiteral("CITTA")), false);
     v.griglia.ordinaPerTitolo(v.sorgente.indiceCampo(QStringLiteral("RAGIONESOCIALE")), true);
     v.griglia.ordinaPerTitolo(v.sorgente.indiceCampo(QStringLiteral("FIDO")), true);
@@ -248,7 +248,7 @@ int vetrina(const QString &path, const QString &cartella)
     v.dipinto();
     salva(&v.griglia, cartella + QStringLiteral("/griglia-ricerca.png"));
     v.griglia.RipristinaSorgente();
-    v.sorgente.close();
+    v.sorgente.chiudi();
     // The pictures leave no layout behind.
     grid::ArchivioAspetto(a).ripristinaBase({526, 3, 1});
     return 0;

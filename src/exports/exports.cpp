@@ -76,7 +76,7 @@ void installaAgganci()
     using namespace platform::hooks;
     installa<grid::TQmtGrid::Stampa>(output::report::stampaGriglia);
     installa<grid::TQmtGrid::Query>(qbe::queryGriglia);
-    installa<storedqueries::PreparaClassificazioni>(storedqueries::PreparaTabelleClassificazione);
+    installa<querystore::PreparaClassificazioni>(storedqueries::PreparaTabelleClassificazione);
 }
 
 void prologue()

@@ -72,18 +72,18 @@ void ModelloGriglia::riparti()
 {
     beginResetModel();
     m_fallito = false;
-    const bool aperta = m_sorgente && m_sorgente->isOpen();
-    m_righe = aperta ? m_sorgente->fetchedCount() : 0;
-    m_colonne = aperta ? m_sorgente->columnCount() : 0;
+    const bool aperta = m_sorgente && m_sorgente->eAperta();
+    m_righe = aperta ? m_sorgente->righeLette() : 0;
+    m_colonne = aperta ? m_sorgente->numeroColonne() : 0;
     m_corrente = -1;
     endResetModel();
 }
 
 void ModelloGriglia::annunciaRighe()
 {
-    if (!m_sorgente || !m_sorgente->isOpen())
+    if (!m_sorgente || !m_sorgente->eAperta())
         return;
-    const int disponibili = m_sorgente->fetchedCount();
+    const int disponibili = m_sorgente->righeLette();
     if (disponibili > m_righe) {
         beginInsertRows(QModelIndex(), m_righe, disponibili - 1);
         m_righe = disponibili;
@@ -93,7 +93,7 @@ void ModelloGriglia::annunciaRighe()
 
 bool ModelloGriglia::canFetchMore(const QModelIndex &parent) const
 {
-    return !parent.isValid() && !m_fallito && m_sorgente && m_sorgente->isOpen() && !m_sorgente->atEnd();
+    return !parent.isValid() && !m_fallito && m_sorgente && m_sorgente->eAperta() && !m_sorgente->tutteLette();
 }
 
 void ModelloGriglia::fetchMore(const QModelIndex &parent)
@@ -101,7 +101,7 @@ void ModelloGriglia::fetchMore(const QModelIndex &parent)
     if (!canFetchMore(parent))
         return;
     try {
-        m_sorgente->fetchMore(m_batch);
+        m_sorgente->leggiAltre(m_batch);
     } catch (const db::Error &e) {
         // The source closed itself: nothing more is asked of it.
         m_fallito = true;
@@ -118,9 +118,9 @@ bool ModelloGriglia::fetchAll()
     const int batch = m_batch;
     m_batch = std::max(m_batch, 4096);
     while (canFetchMore(QModelIndex())) {
-        const int prima = m_sorgente->fetchedCount();
+        const int prima = m_sorgente->righeLette();
         fetchMore(QModelIndex());
-        if (m_fallito || (m_sorgente && m_sorgente->fetchedCount() == prima))
+        if (m_fallito || (m_sorgente && m_sorgente->righeLette() == prima))
             break;
     }
     m_batch = batch;
@@ -232,7 +232,7 @@ QVariant ModelloGriglia::data(const QModelIndex &index, int role) const
     const db::Column &c = m_sorgente->colonna(index.column());
     switch (role) {
     case Qt::DisplayRole: {
-        const db::FieldValue v = m_sorgente->value(index.row(), index.column());
+        const db::FieldValue v = m_sorgente->valore(index.row(), index.column());
         if (!v)
             return QString();
         if (c.typeCode == db::TypeBlob && c.subType != 1)

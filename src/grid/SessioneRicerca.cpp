@@ -142,7 +142,7 @@ void SessioneRicerca::generica(SorgenteDati &sorgente, const QString &testo, con
     QStringList origini;
     // The columns of a union are named, not traced to a table.
     const bool perNome = unione(sorgente, base);
-    for (int i = 0; i < sorgente.columnCount(); ++i)
+    for (int i = 0; i < sorgente.numeroColonne(); ++i)
         origini << (perNome ? QLatin1Char('"') + sorgente.nomeCampo(i) + QLatin1Char('"') : sorgente.origine(i));
     const QStringList corpo = corpoGenerica(origini, testo);
     m_condizione.clear();

@@ -12,20 +12,20 @@ namespace vardof::grid {
 
 SorgenteDati::~SorgenteDati() = default;
 
-void SorgenteDati::open()
+void SorgenteDati::apri()
 {
     if (m_aperta)
         return;
     if (primaDellApertura)
         primaDellApertura(*this);
-    apri();
+    eseguiApertura();
     m_aperta = true;
     emit aperta();
     if (dopoLApertura)
         dopoLApertura(*this);
 }
 
-void SorgenteDati::close()
+void SorgenteDati::chiudi()
 {
     if (!m_aperta)
         return;
@@ -38,7 +38,7 @@ void SorgenteDati::chiudiSenzaGestori() noexcept
 {
     const bool eraAperta = m_aperta;
     m_aperta = false;
-    chiudi();
+    eseguiChiusura();
     if (eraAperta)
         emit chiusa();
 }
@@ -59,7 +59,7 @@ QString SorgenteDati::origine(int i) const
 
 int SorgenteDati::indiceCampo(const QString &nome) const
 {
-    for (int i = 0; i < columnCount(); ++i)
+    for (int i = 0; i < numeroColonne(); ++i)
         if (nomeCampo(i).compare(nome, Qt::CaseInsensitive) == 0)
             return i;
     return -1;
@@ -84,19 +84,19 @@ SorgenteQuery::SorgenteQuery(QObject *parent)
 
 SorgenteQuery::~SorgenteQuery()
 {
-    chiudi();
+    eseguiChiusura();
 }
 
-void SorgenteQuery::attach(db::Attachment &att, db::Transaction &tra)
+void SorgenteQuery::collega(db::Attachment &att, db::Transaction &tra)
 {
     chiudiSenzaGestori();
     m_att = &att;
     m_tra = &tra;
 }
 
-void SorgenteQuery::apri()
+void SorgenteQuery::eseguiApertura()
 {
-    chiudi();
+    eseguiChiusura();
     if (!m_att || !m_tra)
         throw db::Error(QStringLiteral("La sorgente dati non è collegata a un database"));
     try {
@@ -109,12 +109,12 @@ void SorgenteQuery::apri()
         m_colonne = m_cursore.columns();
         m_fine = false;
     } catch (...) {
-        chiudi();
+        eseguiChiusura();
         throw;
     }
 }
 
-void SorgenteQuery::chiudi() noexcept
+void SorgenteQuery::eseguiChiusura() noexcept
 {
     m_cursore.close();
     if (m_statement) {
@@ -128,19 +128,19 @@ void SorgenteQuery::chiudi() noexcept
 
 bool SorgenteQuery::riapriCon(const QString &testo)
 {
-    close();
+    chiudi();
     setTesto(testo);
-    open();
+    apri();
     return true;
 }
 
-int SorgenteQuery::fetchMore(int count)
+int SorgenteQuery::leggiAltre(int quante)
 {
-    if (!isOpen() || m_fine)
+    if (!eAperta() || m_fine)
         return 0;
     int aggiunte = 0;
     try {
-        while (aggiunte < count) {
+        while (aggiunte < quante) {
             if (!m_cursore.next()) {
                 m_fine = true;
                 break;
@@ -155,20 +155,20 @@ int SorgenteQuery::fetchMore(int count)
     return aggiunte;
 }
 
-void SorgenteQuery::fetchAll()
+void SorgenteQuery::leggiTutte()
 {
-    const int prima = fetchedCount();
-    while (isOpen() && !m_fine)
-        fetchMore(4096);
-    if (fetchedCount() != prima)
+    const int prima = righeLette();
+    while (eAperta() && !m_fine)
+        leggiAltre(4096);
+    if (righeLette() != prima)
         emit righeAggiunte();
 }
 
-db::FieldValue SorgenteQuery::value(int row, int column) const
+db::FieldValue SorgenteQuery::valore(int riga, int colonna) const
 {
-    if (column < 0 || column >= columnCount())
-        throw std::out_of_range("SorgenteQuery::value");
-    return m_righe.value(row, column);
+    if (colonna < 0 || colonna >= numeroColonne())
+        throw std::out_of_range("SorgenteQuery::valore");
+    return m_righe.value(riga, colonna);
 }
 
 std::vector<db::Column> SorgenteQuery::descrivi(const QString &testo) const
@@ -195,7 +195,7 @@ void TabellaMemoria::aggiungiRiga(std::vector<db::FieldValue> riga)
 {
     riga.resize(m_colonne.size());
     m_righe.push_back(std::move(riga));
-    if (isOpen())
+    if (eAperta())
         ricostruisci();
 }
 
@@ -208,7 +208,7 @@ void TabellaMemoria::svuota()
 void TabellaMemoria::setFiltroAttivo(bool attivo)
 {
     m_filtroAttivo = attivo;
-    if (isOpen()) {
+    if (eAperta()) {
         ricostruisci();
         emit aperta();
     }
@@ -218,7 +218,7 @@ void TabellaMemoria::ordina(const QStringList &campi, bool decrescente)
 {
     m_ordine = campi;
     m_decrescente = decrescente;
-    if (isOpen()) {
+    if (eAperta()) {
         ricostruisci();
         emit aperta();
     }
@@ -249,17 +249,17 @@ void TabellaMemoria::ricostruisci()
     });
 }
 
-db::FieldValue TabellaMemoria::value(int row, int column) const
+db::FieldValue TabellaMemoria::valore(int riga, int colonna) const
 {
-    return m_righe.at(size_t(m_vista.at(size_t(row)))).at(size_t(column));
+    return m_righe.at(size_t(m_vista.at(size_t(riga)))).at(size_t(colonna));
 }
 
-void TabellaMemoria::apri()
+void TabellaMemoria::eseguiApertura()
 {
     ricostruisci();
 }
 
-void TabellaMemoria::chiudi() noexcept
+void TabellaMemoria::eseguiChiusura() noexcept
 {
     m_vista.clear();
 }

@@ -5,7 +5,7 @@
 // close) that the owner sets and the grid takes over and chains.
 //
 // SorgenteQuery is a statement on a connection. Opening it reads no row;
-// fetchMore(n) reads the next n and keeps them packed (a few bytes a value),
+// leggiAltre(n) reads the next n and keeps them packed (a few bytes a value),
 // so the first screen of a million-row answer shows at once and memory
 // follows what was scrolled to, not the size of the table.
 // TabellaMemoria holds its rows in memory, with a record filter and a sort
@@ -17,7 +17,7 @@
 // their sort. Each source takes the requests it understands and leaves the
 // others alone, so the grid can make both.
 //
-// Failures: open() and fetchMore() of a statement throw db::Error with the
+// Failures: apri() and leggiAltre() of a statement throw db::Error with the
 // server's message; the source is then closed.
 
 #include "db/Column.h"
@@ -58,14 +58,14 @@ public:
     virtual Tipo tipo() const = 0;
 
     // Runs the before-open handler, opens, runs the after-open handler.
-    void open();
+    void apri();
     // Runs the before-close handler when open, then closes.
-    void close();
-    bool isOpen() const { return m_aperta; }
+    void chiudi();
+    bool eAperta() const { return m_aperta; }
     // Without handlers: what a grid does while it rewrites the source.
     void chiudiSenzaGestori() noexcept;
 
-    virtual int columnCount() const = 0;
+    virtual int numeroColonne() const = 0;
     virtual const db::Column &colonna(int i) const = 0;
     // The field's name as the result gives it (the alias).
     QString nomeCampo(int i) const;
@@ -74,11 +74,12 @@ public:
     QString origine(int i) const;
     int indiceCampo(const QString &nome) const; // case-insensitive, -1 when missing
 
-    virtual int fetchedCount() const = 0;
-    virtual bool atEnd() const = 0;
-    // Reads up to `count` more rows; how many it added.
-    virtual int fetchMore(int count) = 0;
-    virtual db::FieldValue value(int row, int column) const = 0;
+    virtual int righeLette() const = 0;
+    // Whether every row of the answer has been read.
+    virtual bool tutteLette() const = 0;
+    // Reads up to `quante` more rows; how many it added.
+    virtual int leggiAltre(int quante) = 0;
+    virtual db::FieldValue valore(int riga, int colonna) const = 0;
 
     // ---- what a grid asks of its source ----------------------------------------
     // Whether the rows stay on the server behind a statement: the grid then
@@ -91,8 +92,8 @@ public:
     virtual QStringList righeIstruzione() const { return {}; }
     QString testo() const { return righeIstruzione().join(QLatin1Char('\n')); }
     virtual void setTesto(const QString &) {}
-    virtual db::Attachment *attachment() const { return nullptr; }
-    virtual db::Transaction *transaction() const { return nullptr; }
+    virtual db::Attachment *connessione() const { return nullptr; }
+    virtual db::Transaction *transazione() const { return nullptr; }
     virtual std::vector<db::Column> descrivi(const QString &sql) const;
     // A statement is closed, takes `sql` and is opened again: true then
     // (its rows and the view's current cell start over). Rows held here
@@ -110,12 +111,12 @@ public:
 signals:
     void aperta();
     void chiusa();
-    // Rows were added by someone else than the model (fetchAll of an export).
+    // Rows were added by someone else than the model (leggiTutte of an export).
     void righeAggiunte();
 
 protected:
-    virtual void apri() = 0;
-    virtual void chiudi() noexcept = 0;
+    virtual void eseguiApertura() = 0;
+    virtual void eseguiChiusura() noexcept = 0;
 
 private:
     bool m_aperta = false;
@@ -138,30 +139,30 @@ public:
     void setTesto(const QString &testo) override { m_sql = testo.split(QLatin1Char('\n')); }
     bool riapriCon(const QString &testo) override;
 
-    void attach(db::Attachment &att, db::Transaction &tra);
+    void collega(db::Attachment &att, db::Transaction &tra);
     // Values of the ":NAME" parameters of the text, bound at the next
     // opening (never written into the text). Without any the text is sent
     // exactly as written.
     void setParametri(std::vector<std::pair<QString, db::FieldValue>> parametri) { m_parametri = std::move(parametri); }
     const std::vector<std::pair<QString, db::FieldValue>> &parametri() const { return m_parametri; }
-    db::Attachment *attachment() const override { return m_att; }
-    db::Transaction *transaction() const override { return m_tra; }
+    db::Attachment *connessione() const override { return m_att; }
+    db::Transaction *transazione() const override { return m_tra; }
 
-    int columnCount() const override { return int(m_colonne.size()); }
+    int numeroColonne() const override { return int(m_colonne.size()); }
     const db::Column &colonna(int i) const override { return m_colonne.at(size_t(i)); }
-    int fetchedCount() const override { return m_righe.size(); }
-    bool atEnd() const override { return m_fine; }
-    int fetchMore(int count) override;
-    void fetchAll();
-    db::FieldValue value(int row, int column) const override;
+    int righeLette() const override { return m_righe.size(); }
+    bool tutteLette() const override { return m_fine; }
+    int leggiAltre(int quante) override;
+    void leggiTutte();
+    db::FieldValue valore(int riga, int colonna) const override;
     size_t byteRighe() const { return m_righe.bytes(); }
 
     // The result fields of a statement text, without running it.
     std::vector<db::Column> descrivi(const QString &testo) const override;
 
 protected:
-    void apri() override;
-    void chiudi() noexcept override;
+    void eseguiApertura() override;
+    void eseguiChiusura() noexcept override;
 
 private:
     QStringList m_sql;
@@ -192,16 +193,16 @@ public:
     bool filtroAttivo() const { return m_filtroAttivo; }
     void ordina(const QStringList &campi, bool decrescente) override;
 
-    int columnCount() const override { return int(m_colonne.size()); }
+    int numeroColonne() const override { return int(m_colonne.size()); }
     const db::Column &colonna(int i) const override { return m_colonne.at(size_t(i)); }
-    int fetchedCount() const override { return isOpen() ? int(m_vista.size()) : 0; }
-    bool atEnd() const override { return true; }
-    int fetchMore(int) override { return 0; }
-    db::FieldValue value(int row, int column) const override;
+    int righeLette() const override { return eAperta() ? int(m_vista.size()) : 0; }
+    bool tutteLette() const override { return true; }
+    int leggiAltre(int) override { return 0; }
+    db::FieldValue valore(int riga, int colonna) const override;
 
 protected:
-    void apri() override;
-    void chiudi() noexcept override;
+    void eseguiApertura() override;
+    void eseguiChiusura() noexcept override;
 
 private:
     void ricostruisci();

@@ -479,16 +479,16 @@ void aggiungiElenco(QStringList &righe, const QStringList &elenco)
         righe << (i + 1 < elenco.size() ? elenco[i] + QLatin1Char(',') : elenco[i]);
 }
 
-} // namespace
-
-BloccoComposto ComponiBlocco(const std::vector<RigaInt> &righe, const QString &tabellaSorgente,
-                             const TipoDiCampo &tipo)
+TipoColonna tipoDellaColonna(const TipoDiCampo &tipo, const QString &nome)
 {
-    BloccoComposto blocco;
-    const int n = int(righe.size());
+    return tipo ? tipo(nome) : TipoColonna();
+}
 
-    // Rows of an added table whose header says "P": their conditions go
-    // into the join, never into WHERE.
+// Rows of an added table whose header says "P": their conditions go
+// into the join, never into WHERE.
+std::vector<bool> righeDiTabellaP(const std::vector<RigaInt> &righe)
+{
+    const int n = int(righe.size());
     std::vector<bool> diTabellaP(size_t(n), false);
     for (int i = 0; i < n; ++i) {
         if (righe[size_t(i)].Mostra != MostraTestataLeft || righe[size_t(i)].Condizione != kTestataP)
@@ -502,42 +502,80 @@ BloccoComposto ComponiBlocco(const std::vector<RigaInt> &righe, const QString &t
             diTabellaP[size_t(j)] = true;
         }
     }
+    return diTabellaP;
+}
 
-    // SELECT
+// The SELECT list and what the later clauses need of it.
+struct Selezione
+{
+    QStringList colonne;
+    QStringList semplici;          // the shown columns, grouped as they are written
+    QStringList estratte;          // extracted columns: grouped like the shown ones
+    std::vector<bool> calcolata;   // rows whose condition is a column, not a search
     bool chiedeGroupBy = false;
-    QStringList ordineProgressivo;
-    QStringList selezione;
-    QStringList semplici;
-    QStringList estratte; // extracted columns: grouped like the shown ones
-    std::vector<bool> calcolata(size_t(n), false);
-    for (int i = 0; i < n; ++i) {
-        const RigaInt &r = righe[size_t(i)];
-        const Calcolata c = colonnaCalcolata(r.Condizione, tabellaSorgente, blocco, chiedeGroupBy, ordineProgressivo);
-        calcolata[size_t(i)] = !c.testo.isEmpty();
+    QStringList ordineProgressivo; // the running sum's order columns
+};
+
+Selezione componiSelezione(const std::vector<RigaInt> &righe, const QString &tabellaSorgente, BloccoComposto &blocco)
+{
+    Selezione s;
+    s.calcolata.assign(righe.size(), false);
+    for (size_t i = 0; i < righe.size(); ++i) {
+        const RigaInt &r = righe[i];
+        const Calcolata c = colonnaCalcolata(r.Condizione, tabellaSorgente, blocco, s.chiedeGroupBy,
+                                             s.ordineProgressivo);
+        s.calcolata[i] = !c.testo.isEmpty();
         if (eVisibile(r.Mostra)) {
-            selezione << nomeQualificato(r.Nome);
-            semplici << nomeQualificato(r.Nome);
+            s.colonne << nomeQualificato(r.Nome);
+            s.semplici << nomeQualificato(r.Nome);
             ++blocco.colonneContate;
         }
         if (c.tenuta) {
-            selezione << c.testo;
+            s.colonne << c.testo;
             if (!c.daCalc) {
                 ++blocco.colonneContate;
-                estratte << senzaAlias(c.testo);
+                s.estratte << senzaAlias(c.testo);
             }
         }
     }
-    blocco.nessunaColonna = selezione.isEmpty();
-    blocco.righe << QStringLiteral("SELECT");
-    aggiungiElenco(blocco.righe, selezione);
-    const int fineSelezione = int(blocco.righe.size());
+    return s;
+}
 
-    // FROM and the joins
-    blocco.righe << QStringLiteral("FROM ");
+// The ON terms of the join whose header is row `testata`: its link rows
+// and, for a "P" table, the searches of its columns.
+QStringList terminiJoin(const std::vector<RigaInt> &righe, int testata, bool conP, const std::vector<bool> &calcolata,
+                        const TipoDiCampo &tipo)
+{
+    const int n = int(righe.size());
+    QStringList termini;
+    int j = testata + 1;
+    for (; j < n && righe[size_t(j)].Mostra == MostraCollegamento; ++j) {
+        const RigaInt &l = righe[size_t(j)];
+        termini << nomeQualificato(l.Nome) + QLatin1Char('=') + nomeRicerca(l.Condizione);
+    }
+    if (!conP)
+        return termini;
+    for (; j < n && eColonna(righe[size_t(j)].Mostra); ++j) {
+        const RigaInt &r = righe[size_t(j)];
+        if (r.Condizione.isEmpty() || calcolata[size_t(j)])
+            continue;
+        if (eRaw(r.Condizione))
+            termini << ConvertiDateCondizione(r.Condizione); // the same day as in WHERE
+        else
+            termini << ricercaSemplice(r.Nome, r.Condizione, tipoDellaColonna(tipo, r.Nome));
+    }
+    return termini;
+}
+
+// What follows FROM: the source table, then each added table with its join;
+// from the second join on, the joins before it are put in parentheses.
+QStringList tabelleDelFrom(const std::vector<RigaInt> &righe, const QString &tabellaSorgente,
+                           const std::vector<bool> &calcolata, const TipoDiCampo &tipo)
+{
     QStringList tabelle;
     tabelle << QLatin1Char('"') + tabellaSorgente + QStringLiteral("\" XX ");
     int joins = 0;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0; i < int(righe.size()); ++i) {
         const RigaInt &h = righe[size_t(i)];
         if (!eTestata(h.Mostra))
             continue;
@@ -549,23 +587,7 @@ BloccoComposto ComponiBlocco(const std::vector<RigaInt> &righe, const QString &t
             join += h.Condizione;
         join += tabella + QStringLiteral("\" ") + h.Nome.right(2);
 
-        QStringList termini;
-        int j = i + 1;
-        for (; j < n && righe[size_t(j)].Mostra == MostraCollegamento; ++j) {
-            const RigaInt &l = righe[size_t(j)];
-            termini << nomeQualificato(l.Nome) + QLatin1Char('=') + nomeRicerca(l.Condizione);
-        }
-        if (conP) {
-            for (; j < n && eColonna(righe[size_t(j)].Mostra); ++j) {
-                const RigaInt &r = righe[size_t(j)];
-                if (r.Condizione.isEmpty() || calcolata[size_t(j)])
-                    continue;
-                if (eRaw(r.Condizione))
-                    termini << ConvertiDateCondizione(r.Condizione); // the same day as in WHERE
-                else
-                    termini << ricercaSemplice(r.Nome, r.Condizione, tipo ? tipo(r.Nome) : TipoColonna());
-            }
-        }
+        const QStringList termini = terminiJoin(righe, i, conP, calcolata, tipo);
         if (++joins > 1) {
             tabelle.first().prepend(QLatin1Char('('));
             tabelle.last().append(QLatin1Char(')'));
@@ -573,14 +595,20 @@ BloccoComposto ComponiBlocco(const std::vector<RigaInt> &righe, const QString &t
         tabelle << join;
         tabelle << QStringLiteral("ON ((") + termini.join(QStringLiteral(") AND (")) + QStringLiteral("))");
     }
-    blocco.righe << tabelle;
+    return tabelle;
+}
 
-    // WHERE
+// The WHERE lines: none when no row asks for a search. A condition on a
+// structural row, on a "P" table's column or that is a computed column is
+// not a search of the source.
+QStringList clausolaWhere(const std::vector<RigaInt> &righe, const std::vector<bool> &diTabellaP,
+                          const std::vector<bool> &calcolata, const TipoDiCampo &tipo)
+{
     QStringList condizioni;
     bool serveWhere = false;
-    for (int i = 0; i < n; ++i) {
-        const RigaInt &r = righe[size_t(i)];
-        if (r.Condizione.isEmpty() || eStrutturale(r.Mostra) || diTabellaP[size_t(i)] || calcolata[size_t(i)])
+    for (size_t i = 0; i < righe.size(); ++i) {
+        const RigaInt &r = righe[i];
+        if (r.Condizione.isEmpty() || eStrutturale(r.Mostra) || diTabellaP[i] || calcolata[i])
             continue;
         serveWhere = true;
         if (!eColonna(r.Mostra))
@@ -588,44 +616,68 @@ BloccoComposto ComponiBlocco(const std::vector<RigaInt> &righe, const QString &t
         if (eRaw(r.Condizione))
             condizioni << ConvertiDateCondizione(qualificaCondizione(r.Condizione, r.Nome));
         else
-            condizioni << ricercaSemplice(r.Nome, r.Condizione, tipo ? tipo(r.Nome) : TipoColonna());
+            condizioni << ricercaSemplice(r.Nome, r.Condizione, tipoDellaColonna(tipo, r.Nome));
     }
     QStringList where;
-    if (serveWhere) {
-        where << QStringLiteral("WHERE ");
-        for (int i = 0; i < condizioni.size(); ++i)
-            where << QLatin1Char('(') + condizioni[i]
-                         + (i + 1 < condizioni.size() ? QStringLiteral(") and") : QStringLiteral(")"));
-    }
-    blocco.righe << where;
+    if (!serveWhere)
+        return where;
+    where << QStringLiteral("WHERE ");
+    for (int i = 0; i < condizioni.size(); ++i)
+        where << QLatin1Char('(') + condizioni[i]
+                     + (i + 1 < condizioni.size() ? QStringLiteral(") and") : QStringLiteral(")"));
+    return where;
+}
 
-    // SUMNOGROUP(expression): the sum of the expression over every row the
-    // statement selects, the same in each row of the answer, whatever the
-    // grouping.
-    if (blocco.sumNoGroup) {
-        const QString sorgente = QStringLiteral(" FROM ") + tabelle.join(QLatin1Char(' '))
-                                 + (where.isEmpty() ? QString() : QLatin1Char(' ') + where.join(QLatin1Char(' ')));
-        for (int i = 1; i < fineSelezione; ++i) {
-            QString &riga = blocco.righe[i];
-            while (const std::optional<Chiamata> c = trovaChiamata(riga, kSumNoGroup)) {
-                const QString somma = QStringLiteral("(SELECT SUM(") + c->argomenti.join(QStringLiteral(", "))
-                                      + QLatin1Char(')') + sorgente + QLatin1Char(')');
-                riga.replace(c->inizio, c->fine - c->inizio, somma);
-            }
+// SUMNOGROUP(expression): the sum of the expression over every row the
+// statement selects, the same in each row of the answer, whatever the
+// grouping. Rewritten in the SELECT list, lines 1 .. fineSelezione - 1.
+void riscriviSumNoGroup(QStringList &righe, int fineSelezione, const QStringList &tabelle, const QStringList &where)
+{
+    const QString sorgente = QStringLiteral(" FROM ") + tabelle.join(QLatin1Char(' '))
+                             + (where.isEmpty() ? QString() : QLatin1Char(' ') + where.join(QLatin1Char(' ')));
+    for (int i = 1; i < fineSelezione; ++i) {
+        QString &riga = righe[i];
+        while (const std::optional<Chiamata> c = trovaChiamata(riga, kSumNoGroup)) {
+            const QString somma = QStringLiteral("(SELECT SUM(") + c->argomenti.join(QStringLiteral(", "))
+                                  + QLatin1Char(')') + sorgente + QLatin1Char(')');
+            riga.replace(c->inizio, c->fine - c->inizio, somma);
         }
     }
+}
 
-    // GROUP BY
-    if (chiedeGroupBy && blocco.colonneContate > 0) { // each counted column is in one of the two lists
+} // namespace
+
+BloccoComposto ComponiBlocco(const std::vector<RigaInt> &righe, const QString &tabellaSorgente,
+                             const TipoDiCampo &tipo)
+{
+    BloccoComposto blocco;
+
+    const Selezione selezione = componiSelezione(righe, tabellaSorgente, blocco);
+    blocco.nessunaColonna = selezione.colonne.isEmpty();
+    blocco.righe << QStringLiteral("SELECT");
+    aggiungiElenco(blocco.righe, selezione.colonne);
+    const int fineSelezione = int(blocco.righe.size());
+
+    blocco.righe << QStringLiteral("FROM ");
+    const QStringList tabelle = tabelleDelFrom(righe, tabellaSorgente, selezione.calcolata, tipo);
+    blocco.righe << tabelle;
+
+    const QStringList where = clausolaWhere(righe, righeDiTabellaP(righe), selezione.calcolata, tipo);
+    blocco.righe << where;
+
+    if (blocco.sumNoGroup)
+        riscriviSumNoGroup(blocco.righe, fineSelezione, tabelle, where);
+
+    if (selezione.chiedeGroupBy && blocco.colonneContate > 0) { // each counted column is in one of the two lists
         blocco.groupBy = true;
         blocco.righe << QStringLiteral("GROUP BY");
-        aggiungiElenco(blocco.righe, semplici + estratte);
+        aggiungiElenco(blocco.righe, selezione.semplici + selezione.estratte);
     }
 
     // A running sum with order columns shows the answer in that order.
-    if (!ordineProgressivo.isEmpty()) {
+    if (!selezione.ordineProgressivo.isEmpty()) {
         blocco.righe << QStringLiteral("ORDER BY");
-        aggiungiElenco(blocco.righe, ordineProgressivo);
+        aggiungiElenco(blocco.righe, selezione.ordineProgressivo);
         blocco.ordinata = true;
     }
     return blocco;

@@ -37,7 +37,7 @@ void SessioneQuery::setChiaveStorico(int codice1, double codice2)
 
 int SessioneQuery::codice1Aspetto() const
 {
-    return m_livello > 0 ? storedqueries::kCodice1Catena : m_codice1;
+    return m_livello > 0 ? querystore::kCodice1Catena : m_codice1;
 }
 
 double SessioneQuery::codice2Aspetto() const

@@ -21,7 +21,7 @@
 
 namespace vardof::qbe {
 
-using RigheAspetto = std::vector<storedqueries::RigaStoAsp>;
+using RigheAspetto = std::vector<querystore::RigaStoAsp>;
 
 // The flags a loaded interrogation sets (only ever set, never cleared).
 void impostaIndicatori(const std::vector<RigaInt> &righe, SessioneQuery &sessione);
@@ -29,7 +29,7 @@ void impostaIndicatori(const std::vector<RigaInt> &righe, SessioneQuery &session
 // Whether the interrogation differs from the stored rows: no stored rows, a
 // different count, or any of Numero, Nome, Mostra, Condizione different in
 // the same place.
-bool interrogazioneCambiata(const std::vector<storedqueries::RigaStoInt> &salvate, const TabIntTmp &tab);
+bool interrogazioneCambiata(const std::vector<querystore::RigaStoInt> &salvate, const TabIntTmp &tab);
 // Whether the captured appearance differs from the saved one: no saved rows,
 // or any difference row by row in NCampo order.
 bool aspettoCambiato(const RigheAspetto &salvato, const RigheAspetto &catturato);

@@ -234,9 +234,9 @@ bool TIBFQuerForm::EseguiInterrogazione(TabIntTmp &tab, const QString &tabellaFi
         risposta.close();
         segnalaErrore(risposta.testo());
     } else if (sessione.modoStorico() && !m_modoClipboard && risposta.isOpen()) {
-        std::vector<storedqueries::RigaStoAsp> aspetto;
+        std::vector<querystore::RigaStoAsp> aspetto;
         try {
-            aspetto = storedqueries::leggiStoAsp(m_storico, m_traStorico, sessione.codice1Aspetto(),
+            aspetto = querystore::leggiStoAsp(m_storico, m_traStorico, sessione.codice1Aspetto(),
                                                  sessione.codice2Aspetto());
         } catch (const db::Error &) {
             // No saved appearance can be read: the answer keeps its default look.
@@ -359,7 +359,7 @@ void TIBFQuerForm::ripristinaSenzaOrdinamento(TabRispTmp &risposta)
     }
 }
 
-bool TIBFQuerForm::aspettoCompatibile(const std::vector<storedqueries::RigaStoAsp> &aspetto,
+bool TIBFQuerForm::aspettoCompatibile(const std::vector<querystore::RigaStoAsp> &aspetto,
                                       const TabRispTmp &risposta)
 {
     for (const auto &a : aspetto)

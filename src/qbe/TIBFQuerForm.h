@@ -184,12 +184,12 @@ public:
     // codiciRaggruppamento() and put their ORDER BY on the answer first.
     // None installed: nothing more.
     using ApplicaAspetto =
-        std::function<void(TabRispTmp &risposta, const std::vector<storedqueries::RigaStoAsp> &aspetto)>;
+        std::function<void(TabRispTmp &risposta, const std::vector<querystore::RigaStoAsp> &aspetto)>;
     void setApplicaAspetto(ApplicaAspetto hook) { m_applicaAspetto = std::move(hook); }
 
     // Whether a saved appearance fits the answer: every saved name is an
     // answer column and every answer column has a saved row.
-    static bool aspettoCompatibile(const std::vector<storedqueries::RigaStoAsp> &aspetto,
+    static bool aspettoCompatibile(const std::vector<querystore::RigaStoAsp> &aspetto,
                                    const TabRispTmp &risposta);
 
 private:

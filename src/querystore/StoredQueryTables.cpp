@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-namespace vardof::storedqueries {
+namespace vardof::querystore {
 
 
 namespace {
@@ -476,4 +476,4 @@ void eliminaChiave(db::Attachment &, db::Transaction &tra, const QString &tabell
     tra.commitRetaining();
 }
 
-} // namespace vardof::storedqueries
+} // namespace vardof::querystore

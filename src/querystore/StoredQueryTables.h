@@ -25,7 +25,7 @@
 #include <optional>
 #include <vector>
 
-namespace vardof::storedqueries {
+namespace vardof::querystore {
 
 // Keys of a query's rows in STOINT and STOASP: (0, STOQUER.Codice) for a
 // stored query, (2000, n) for a query chained to another, (1000, any) for
@@ -146,4 +146,4 @@ void eliminaChiave(db::Attachment &att, db::Transaction &tra, const QString &tab
 // Codice2 as statements write it: a plain whole number, no separators.
 QString testoCodice2(double codice2);
 
-} // namespace vardof::storedqueries
+} // namespace vardof::querystore

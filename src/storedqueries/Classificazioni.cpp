@@ -91,7 +91,7 @@ void PreparaTabelleClassificazione(db::Attachment &att, db::Transaction &tra, pl
 
 void installaPreparaClassificazioni()
 {
-    platform::hooks::installa<PreparaClassificazioni>(PreparaTabelleClassificazione);
+    platform::hooks::installa<querystore::PreparaClassificazioni>(PreparaTabelleClassificazione);
 }
 
 QStringList descrizioniClassificazione(db::Transaction &tra, int n)

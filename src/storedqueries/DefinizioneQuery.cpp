@@ -122,7 +122,7 @@ void verificaCondizione(const QString &condizione, int numero, int codice)
 QString chiaveWhere(int c1, double c2)
 {
     return QStringLiteral("WHERE (Codice1=") + QString::number(c1) + QStringLiteral(")AND(Codice2=")
-           + testoCodice2(c2) + QLatin1Char(')');
+           + querystore::testoCodice2(c2) + QLatin1Char(')');
 }
 
 } // namespace
@@ -290,7 +290,7 @@ QStringList EsportaDefinizioneQuery(db::Attachment &, db::Transaction &tra, cons
     out << righeTabella(t, riga.Tabella.value_or(QString()), riga.Percorso.value_or(QString()));
 
     // The query's block, then a block per chained query, each key once.
-    int c1 = kCodice1Storico;
+    int c1 = querystore::kCodice1Storico;
     double c2 = codice;
     std::set<std::pair<int, double>> visti;
     while (visti.insert({c1, c2}).second) {
@@ -303,7 +303,7 @@ QStringList EsportaDefinizioneQuery(db::Attachment &, db::Transaction &tra, cons
             << QStringLiteral("<FINEASPETTO>") << QString();
         if (!prossima)
             break;
-        c1 = kCodice1Catena;
+        c1 = querystore::kCodice1Catena;
         c2 = *prossima;
     }
     out << QStringLiteral("<FINEPASSO>") << QString() << QStringLiteral("<FINEQUERY>") << QString()

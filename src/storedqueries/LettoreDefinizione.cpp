@@ -70,7 +70,7 @@ LettoreDefinizione::LettoreDefinizione(db::Attachment &lavoro, db::Transaction &
 
 int LettoreDefinizione::codice1Atteso() const
 {
-    return m_blocchi <= 1 ? kCodice1Storico : kCodice1Catena;
+    return m_blocchi <= 1 ? querystore::kCodice1Storico : querystore::kCodice1Catena;
 }
 
 void LettoreDefinizione::verificaTesto(db::Transaction &tra, const QString &tabella, const QString &colonna,
@@ -227,8 +227,8 @@ void LettoreDefinizione::rigaQuery(const QString &riga)
         if (!sembraArchivio(percorso) || !prova.apri(percorso, m_avvisi))
             throw ErroreDefinizione(messaggioArchivioNonDatabase(percorso));
     }
-    r.Codice = archivioEsiste(percorso) ? NuovoCodiceTraDatabase(m_lavoro, m_traLavoro, percorso, m_avvisi)
-                                        : NuovoCodicePosizione(m_lavoro, m_traLavoro);
+    r.Codice = archivioEsiste(percorso) ? querystore::NuovoCodiceTraDatabase(m_lavoro, m_traLavoro, percorso, m_avvisi)
+                                        : querystore::NuovoCodicePosizione(m_lavoro, m_traLavoro);
     if (!ControlloSalvataggio(r, m_avvisi)) {
         m_annullata = true;
         return;
@@ -279,11 +279,11 @@ void LettoreDefinizione::rigaInterrogazione(const QString &riga, const QString &
     }
     if (nome == kSuccessiva) {
         // A fresh number, above those this file already gave.
-        m_N = std::max(NuovoCodiceCatena(m_righe, m_traRighe), m_ultimaCatena + 1);
+        m_N = std::max(querystore::NuovoCodiceCatena(m_righe, m_traRighe), m_ultimaCatena + 1);
         m_ultimaCatena = m_N;
-        condizione = db::Value(testoCodice2(m_N));
+        condizione = db::Value(querystore::testoCodice2(m_N));
     } else if (nome == kPrecedente) {
-        condizione = db::Value(testoCodice2(m_P));
+        condizione = db::Value(querystore::testoCodice2(m_P));
     }
     db::Statement ins(m_traRighe, QStringLiteral("INSERT INTO STOINT (CODICE1, CODICE2, NUMERO, NOME, MOSTRA, CONDIZIONE) "
                                                  "VALUES (:C1, :C2, :NUMERO, :NOME, :MOSTRA, :CONDIZIONE)"));

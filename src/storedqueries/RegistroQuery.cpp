@@ -77,7 +77,7 @@ void comeUnaSola(db::Transaction &tra, Corpo corpo)
 QString chiaveWhere(ChiaveQuery k)
 {
     return QStringLiteral("(Codice1=") + QString::number(k.first) + QStringLiteral(")AND\n(Codice2=")
-           + testoCodice2(k.second) + QLatin1Char(')');
+           + querystore::testoCodice2(k.second) + QLatin1Char(')');
 }
 
 void eliminaRigheChiave(db::Transaction &tra, ChiaveQuery k)
@@ -158,8 +158,8 @@ bool sembraArchivio(const QString &percorso)
 bool apriArchivio(db::Attachment &connessione, const QString &percorso, platform::RunFeedback &avvisi)
 {
     // The seam of the stored-query tables: put it back at once, only reading it.
-    ApriDatabase sostituto = setApriDatabase({});
-    setApriDatabase(sostituto);
+    querystore::ApriDatabase sostituto = querystore::setApriDatabase({});
+    querystore::setApriDatabase(sostituto);
     try {
         if (sostituto)
             return sostituto(connessione, percorso);
@@ -277,7 +277,7 @@ bool PostStoQuer(db::Transaction &tra, RigaStoQuer &riga, platform::RunFeedback 
 int rinumeraTraDatabase(db::Attachment &att, db::Transaction &tra, int codice, const QString &percorso,
                         platform::RunFeedback &avvisi)
 {
-    const int nuovo = NuovoCodiceTraDatabase(att, tra, percorso, avvisi);
+    const int nuovo = querystore::NuovoCodiceTraDatabase(att, tra, percorso, avvisi);
     if (nuovo == codice)
         return codice;
     std::optional<RigaStoQuer> riga = leggiStoQuer(tra, codice);
@@ -319,13 +319,13 @@ void eliminaStoQuer(db::Transaction &tra, int codice)
 
 std::vector<ChiaveQuery> chiaviCatena(db::Transaction &tra, int codice)
 {
-    std::vector<ChiaveQuery> out{{kCodice1Storico, double(codice)}};
+    std::vector<ChiaveQuery> out{{querystore::kCodice1Storico, double(codice)}};
     std::set<double> visti;
     for (;;) {
         const std::optional<double> n = successiva(tra, out.back());
         if (!n || !visti.insert(*n).second)
             break;
-        out.push_back({kCodice1Catena, *n});
+        out.push_back({querystore::kCodice1Catena, *n});
     }
     return out;
 }
@@ -336,7 +336,7 @@ std::optional<std::pair<ChiaveQuery, ChiaveQuery>> copiaPasso(db::Attachment &at
 {
     tra.ensureStarted();
     const QString c1 = QString::number(destinazione.first);
-    const QString c2 = testoCodice2(destinazione.second);
+    const QString c2 = querystore::testoCodice2(destinazione.second);
     // Appearance rows and interrogation rows other than chain markers: every
     // column as stored (NULLs included), only the key changes.
     db::executeSql(tra, QStringLiteral("INSERT INTO STOASP (CODICE1, CODICE2, NCAMPO, NOMECAMPO, DIM, VIS, POS, RAGGRUPPA)\n"
@@ -372,15 +372,16 @@ std::optional<std::pair<ChiaveQuery, ChiaveQuery>> copiaPasso(db::Attachment &at
         if (m.nome == kSuccessiva) {
             const std::optional<double> s = db::toDouble(db::Value(m.condizione));
             if (s && !prossima) {
-                const double n = NuovoCodiceCatena(att, tra);
-                condizione = testoCodice2(n);
-                prossima = std::make_pair(ChiaveQuery{kCodice1Catena, *s}, ChiaveQuery{kCodice1Catena, n});
+                const double n = querystore::NuovoCodiceCatena(att, tra);
+                condizione = querystore::testoCodice2(n);
+                prossima = std::make_pair(ChiaveQuery{querystore::kCodice1Catena, *s},
+                                          ChiaveQuery{querystore::kCodice1Catena, n});
             } else {
                 condizione = m.condizione;
             }
         } else {
             // The back link names the copy this one follows.
-            condizione = testoCodice2(precedente);
+            condizione = querystore::testoCodice2(precedente);
         }
         ins.setParam(QStringLiteral("C1"), db::Value(qint64(destinazione.first)));
         ins.setParam(QStringLiteral("C2"), db::Value(double(std::llround(destinazione.second))));
@@ -436,7 +437,7 @@ EsitoOperazione DuplicaQuery(db::Attachment &att, db::Transaction &tra, int codi
     if (!sorgente)
         return EsitoOperazione::RecordMancante;
     RigaStoQuer riga = *sorgente;
-    riga.Codice = NuovoCodicePosizione(att, tra);
+    riga.Codice = querystore::NuovoCodicePosizione(att, tra);
     if (!ControlloSalvataggio(riga, avvisi))
         return EsitoOperazione::Rifiutata;
     copiaSuArchivioDellaRiga(riga, avvisi);
@@ -448,8 +449,8 @@ EsitoOperazione DuplicaQuery(db::Attachment &att, db::Transaction &tra, int codi
     if (nuovo)
         *nuovo = riga.Codice;
 
-    const ChiaveQuery da{kCodice1Storico, double(codice)};
-    const ChiaveQuery a{kCodice1Storico, double(riga.Codice)};
+    const ChiaveQuery da{querystore::kCodice1Storico, double(codice)};
+    const ChiaveQuery a{querystore::kCodice1Storico, double(riga.Codice)};
     try {
         if (percorso.isEmpty()) {
             comeUnaSola(tra, [&] { copiaCatena(att, tra, da, a); });
@@ -536,7 +537,7 @@ void prenotaCodice(db::Attachment &att, int codice)
 // the user is told.
 void ritiraQueryGenerica(db::Attachment &att, int codice, const QString &archivio, platform::RunFeedback &avvisi)
 {
-    const ChiaveQuery chiave{kCodice1Storico, double(codice)};
+    const ChiaveQuery chiave{querystore::kCodice1Storico, double(codice)};
     try {
         if (archivio.isEmpty()) {
             db::Transaction t = transazioneBreve(att);
@@ -569,10 +570,10 @@ int MemorizzaQueryGenerica(db::Attachment &att, db::Transaction &tra, RigaStoQue
     // does), so that two users storing at the same moment get two numbers;
     // when they collide, the second is refused before anything is written.
     if (altroArchivio) {
-        riga.Codice = NuovoCodiceTraDatabase(att, tra, percorso, avvisi);
+        riga.Codice = querystore::NuovoCodiceTraDatabase(att, tra, percorso, avvisi);
         prenotaCodice(att, riga.Codice);
     } else {
-        riga.Codice = NuovoCodiceInserimento(att);
+        riga.Codice = querystore::NuovoCodiceInserimento(att);
     }
     // From here the row is this query's: a failure takes back all that was
     // written under its number.

@@ -121,7 +121,7 @@ void RegistroStorico::primaDiScrivere()
 std::optional<int> RegistroStorico::nuovo()
 {
     try {
-        return NuovoCodiceInserimento(m_att);
+        return querystore::NuovoCodiceInserimento(m_att);
     } catch (const db::Error &e) {
         m_avvisi.tell(platform::Warning, QStringLiteral("Fallito inserimento nuovo record:") + QLatin1Char('\r')
                                              + e.message() + QStringLiteral("\r\rRiprovare"));
@@ -205,13 +205,13 @@ std::optional<int> RegistroStorico::rinumera(int vecchio, const QString &rispost
     try {
         // A code already taken is refused before the list is touched: it
         // stays as it was, on the same row.
-        const QStringList occupate = tabelleConCodice(m_att, *m_tra, nuovo);
+        const QStringList occupate = querystore::tabelleConCodice(m_att, *m_tra, nuovo);
         if (!occupate.isEmpty()) {
-            m_avvisi.tell(platform::Plain, messaggioCodiceOccupato(occupate));
+            m_avvisi.tell(platform::Plain, querystore::messaggioCodiceOccupato(occupate));
             return std::nullopt;
         }
         primaDiScrivere();
-        fatto = RiassegnaNumero(m_att, *m_tra, vecchio, nuovo, m_avvisi);
+        fatto = querystore::RiassegnaNumero(m_att, *m_tra, vecchio, nuovo, m_avvisi);
     } catch (const db::Error &e) {
         m_avvisi.tell(platform::Error, e.message());
     }
@@ -222,7 +222,7 @@ std::optional<int> RegistroStorico::spostaSuArchivio(RigaStoQuer riga, int vecch
 {
     libera();
     try {
-        riga.Codice = NuovoCodiceTraDatabase(m_att, *m_tra, percorso, m_avvisi);
+        riga.Codice = querystore::NuovoCodiceTraDatabase(m_att, *m_tra, percorso, m_avvisi);
         scriviStoQuer(*m_tra, riga, vecchio);
         m_tra->commitRetaining();
     } catch (const db::Error &e) {

@@ -48,7 +48,7 @@ struct Finestra
     Finestra(db::Attachment &att, db::Transaction &tra, int utente, int situazione, bool piccola = true)
         : griglia(std::make_unique<TQmtGrid>())
     {
-        sorgente.attach(att, tra);
+        sorgente.collega(att, tra);
         TQmtGrid *g = griglia.get();
         g->CodiceProgetto = 526;
         g->setSituazione(situazione);
@@ -71,12 +71,12 @@ struct Finestra
         g->SetSorgenteDati(&sorgente);
         g->resize(700, 400);
         g->show();
-        sorgente.open();
+        sorgente.apri();
         QCoreApplication::processEvents();
     }
     ~Finestra()
     {
-        sorgente.close();
+        sorgente.chiudi();
         griglia.reset();
     }
 
@@ -331,8 +331,8 @@ TEST_F(Griglia, searchOnAColumnFiltersAndSurvivesTheOwnersReopening)
     EXPECT_EQ(f.cella(0, "NOME"), "Cliente 29");
 
     // The owner rebuilds its statement at the next opening: the condition stays.
-    f.sorgente.close();
-    f.sorgente.open();
+    f.sorgente.chiudi();
+    f.sorgente.apri();
     EXPECT_EQ(f.sorgente.testo(), kBase + "\nWHERE(UPPER(CLIENTI.NOME) LIKE '%E 29%')");
 
     f.griglia->AnnullaRicerca();
@@ -445,8 +445,8 @@ TEST_F(Griglia, menuStatesAndThePrintingSeam)
 
     f.base = QStringLiteral("SELECT * FROM CLIENTI");
     f.griglia->NomeTabella.clear();
-    f.sorgente.close();
-    f.sorgente.open();
+    f.sorgente.chiudi();
+    f.sorgente.apri();
     QMetaObject::invokeMethod(f.griglia->menu(), "aboutToShow");
     EXPECT_FALSE(voci[3]->isEnabled()); // table name not quoted
 
@@ -545,7 +545,7 @@ TEST_F(Griglia, inMemoryListsSortAndFilterInMemory)
     TQmtGrid g;
     g.SetSorgenteDati(&t);
     g.show();
-    t.open();
+    t.apri();
     EXPECT_EQ(g.TipoTabella(), 2);
     g.ordinaPerTitolo(0, false);
     EXPECT_EQ(g.modello()->data(g.modello()->index(0, 0)).toString(), "Bianchi");
@@ -578,8 +578,8 @@ TEST_F(Griglia, aRefusedSearchNeitherStartsNorLeavesTheOwnerWaiting)
     EXPECT_FALSE(f.ricerca);
     // The owner still rebuilds its statement at the next opening.
     f.base = kBase + QStringLiteral("\nWHERE CODICE < 10");
-    f.sorgente.close();
-    f.sorgente.open();
+    f.sorgente.chiudi();
+    f.sorgente.apri();
     EXPECT_EQ(f.sorgente.testo(), f.base);
 }
 
@@ -587,17 +587,17 @@ TEST_F(Griglia, aSourceThatOutlivesItsGridOpensWithItsOwnHandlers)
 {
     auto f = std::make_unique<Finestra>(att(), tra(), 1, 3);
     f->doppioClickTitolo("NOME");
-    f->sorgente.close();
+    f->sorgente.chiudi();
     f->griglia.reset();
     EXPECT_FALSE(f->sorgente.dopoLApertura);
     f->base = QStringLiteral("SELECT CODICE FROM CLIENTI WHERE CODICE < 3");
     // The owner's handler runs alone now: its statement, nothing of the grid.
     f->sorgente.primaDellApertura = [&](SorgenteDati &) { f->sorgente.setTesto(f->base); };
     f->sorgente.primaDellaChiusura = nullptr;
-    f->sorgente.open();
-    f->sorgente.fetchMore(10);
-    EXPECT_EQ(f->sorgente.fetchedCount(), 2);
-    f->sorgente.close();
+    f->sorgente.apri();
+    f->sorgente.leggiAltre(10);
+    EXPECT_EQ(f->sorgente.righeLette(), 2);
+    f->sorgente.chiudi();
 }
 
 // The layout tables gone under an open grid: a search that cannot start,

@@ -61,7 +61,7 @@ protected:
         exec("INSERT INTO T VALUES (2, 'Bianchi', 2.5, DATE '2023-03-01', TIMESTAMP '2023-03-01 10:00', NULL)");
         exec("INSERT INTO T VALUES (3, 'rosa', 3.5, DATE '2023-04-01', TIMESTAMP '2023-04-01 10:00', NULL)");
         exec("INSERT INTO U VALUES (9, 'unione')");
-        m_query.attach(att(), tra());
+        m_query.collega(att(), tra());
         apri(kBase);
     }
     void TearDown() override
@@ -71,16 +71,16 @@ protected:
     }
     void apri(const QString &sql)
     {
-        m_query.close();
+        m_query.chiudi();
         m_query.setTesto(sql);
-        m_query.open();
+        m_query.apri();
     }
     QStringList colonna(int c)
     {
-        m_query.fetchMore(100);
+        m_query.leggiAltre(100);
         QStringList v;
-        for (int r = 0; r < m_query.fetchedCount(); ++r)
-            v << db::toText(m_query.value(r, c));
+        for (int r = 0; r < m_query.righeLette(); ++r)
+            v << db::toText(m_query.valore(r, c));
         return v;
     }
     SorgenteQuery m_query;
@@ -97,15 +97,15 @@ TabellaMemoria *listaNomi(QObject *parent)
     t->setColonne({c});
     for (const char *n : {"rossi", "Bianchi", "verdi", "Rosa"})
         t->aggiungiRiga({db::Value(QString::fromLatin1(n))});
-    t->open();
+    t->apri();
     return t;
 }
 
 QStringList righe(const SorgenteDati &s)
 {
     QStringList v;
-    for (int r = 0; r < s.fetchedCount(); ++r)
-        v << db::toText(s.value(r, 0));
+    for (int r = 0; r < s.righeLette(); ++r)
+        v << db::toText(s.valore(r, 0));
     return v;
 }
 
@@ -207,7 +207,7 @@ TEST_P(Istruzioni, carryTheConditionAndTheOrderAndRunOnTheServer)
     const EsitoRicerca esito = m_sessione.applica(m_query, c.p, {QString::fromLatin1(c.base), c.ordinamento, true});
     EXPECT_TRUE(esito.errore.isEmpty());
     EXPECT_EQ(m_query.testo(), QString::fromUtf8(c.testo));
-    EXPECT_TRUE(m_query.isOpen());
+    EXPECT_TRUE(m_query.eAperta());
     EXPECT_EQ(colonna(0), c.colonnaA);
     // What each opening adds again: the condition alone, or nothing.
     EXPECT_EQ(esito.condizione, !m_sessione.condizione().isEmpty());
@@ -243,7 +243,7 @@ TEST_F(SessioneSuIstruzione, cancellingGivesTheOwnersStatementBackAndForgetsTheC
     ASSERT_EQ(m_sessione.condizione(), QStringList{"(UPPER(T.B) >= 'B')"});
     m_sessione.annulla(m_query, kBase);
     EXPECT_EQ(m_query.testo(), kBase);
-    EXPECT_TRUE(m_query.isOpen());
+    EXPECT_TRUE(m_query.eAperta());
     EXPECT_TRUE(m_sessione.condizione().isEmpty());
 }
 
@@ -278,7 +278,7 @@ TEST_P(DateRifiutate, leaveTheStatementAsItWas)
     EXPECT_FALSE(esito.condizione);
     EXPECT_EQ(esito.errore, QString::fromUtf8(c.errore));
     EXPECT_EQ(m_query.testo(), kBase);
-    EXPECT_TRUE(m_query.isOpen());
+    EXPECT_TRUE(m_query.eAperta());
 }
 
 INSTANTIATE_TEST_SUITE_P(

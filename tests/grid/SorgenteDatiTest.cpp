@@ -35,7 +35,7 @@ protected:
              "END END");
         exec("INSERT INTO U VALUES (5000, 'unione')");
         exec("INSERT INTO U VALUES (-1, 'prima')");
-        m_query.attach(att(), tra());
+        m_query.collega(att(), tra());
     }
     void TearDown() override
     {
@@ -45,12 +45,12 @@ protected:
     QStringList primi(const QString &sql, int quanti)
     {
         m_query.setTesto(sql);
-        m_query.open();
-        m_query.fetchMore(quanti);
+        m_query.apri();
+        m_query.leggiAltre(quanti);
         QStringList v;
-        for (int r = 0; r < m_query.fetchedCount(); ++r)
-            v << db::toText(m_query.value(r, 0));
-        m_query.close();
+        for (int r = 0; r < m_query.righeLette(); ++r)
+            v << db::toText(m_query.valore(r, 0));
+        m_query.chiudi();
         return v;
     }
     SorgenteQuery m_query;
@@ -61,28 +61,28 @@ protected:
 TEST_F(Sorgente, opensWithoutReadingAndFetchesWhatIsAsked)
 {
     m_query.setTesto("SELECT * FROM T ORDER BY A");
-    m_query.open();
-    EXPECT_TRUE(m_query.isOpen());
-    EXPECT_EQ(m_query.fetchedCount(), 0);
-    EXPECT_FALSE(m_query.atEnd());
-    EXPECT_EQ(m_query.fetchMore(100), 100);
-    EXPECT_EQ(m_query.fetchedCount(), 100);
-    EXPECT_EQ(db::toText(m_query.value(99, 1)), "riga 100");
-    EXPECT_EQ(m_query.fetchMore(5000), 900);
-    EXPECT_TRUE(m_query.atEnd());
-    EXPECT_EQ(m_query.fetchMore(10), 0);
+    m_query.apri();
+    EXPECT_TRUE(m_query.eAperta());
+    EXPECT_EQ(m_query.righeLette(), 0);
+    EXPECT_FALSE(m_query.tutteLette());
+    EXPECT_EQ(m_query.leggiAltre(100), 100);
+    EXPECT_EQ(m_query.righeLette(), 100);
+    EXPECT_EQ(db::toText(m_query.valore(99, 1)), "riga 100");
+    EXPECT_EQ(m_query.leggiAltre(5000), 900);
+    EXPECT_TRUE(m_query.tutteLette());
+    EXPECT_EQ(m_query.leggiAltre(10), 0);
     EXPECT_EQ(m_query.origine(1), "T.B");
     EXPECT_EQ(m_query.nomeCampo(1), "B");
     EXPECT_EQ(m_query.indiceCampo("n"), 2);
-    m_query.close();
-    EXPECT_FALSE(m_query.isOpen());
-    EXPECT_EQ(m_query.fetchedCount(), 0);
+    m_query.chiudi();
+    EXPECT_FALSE(m_query.eAperta());
+    EXPECT_EQ(m_query.righeLette(), 0);
 }
 
 TEST_F(Sorgente, computedColumnsHaveNoOrigin)
 {
     m_query.setTesto("SELECT A, A * 2 AS DOPPIO FROM T");
-    m_query.open();
+    m_query.apri();
     EXPECT_EQ(m_query.origine(0), "T.A");
     EXPECT_EQ(m_query.origine(1), "");
     EXPECT_EQ(m_query.nomeCampo(1), "DOPPIO");
@@ -95,13 +95,13 @@ TEST_F(Sorgente, handlersRunAroundOpenAndClose)
         visti << "prima";
         static_cast<SorgenteQuery &>(s).setTesto("SELECT A FROM T WHERE A < 3");
     };
-    m_query.dopoLApertura = [&](SorgenteDati &s) { visti << QStringLiteral("dopo %1").arg(s.columnCount()); };
-    m_query.primaDellaChiusura = [&](SorgenteDati &s) { visti << QStringLiteral("chiusura %1").arg(s.isOpen()); };
-    m_query.open();
-    m_query.fetchMore(10);
-    EXPECT_EQ(m_query.fetchedCount(), 2);
-    m_query.close();
-    m_query.close();
+    m_query.dopoLApertura = [&](SorgenteDati &s) { visti << QStringLiteral("dopo %1").arg(s.numeroColonne()); };
+    m_query.primaDellaChiusura = [&](SorgenteDati &s) { visti << QStringLiteral("chiusura %1").arg(s.eAperta()); };
+    m_query.apri();
+    m_query.leggiAltre(10);
+    EXPECT_EQ(m_query.righeLette(), 2);
+    m_query.chiudi();
+    m_query.chiudi();
     EXPECT_EQ(visti, (QStringList{"prima", "dopo 1", "chiusura 1"}));
 }
 
@@ -110,19 +110,19 @@ TEST_F(Sorgente, aRefusedStatementLeavesTheSourceClosed)
     bool dopo = false;
     m_query.dopoLApertura = [&](SorgenteDati &) { dopo = true; };
     m_query.setTesto("SELECT NONESISTE FROM T");
-    EXPECT_THROW(m_query.open(), db::Error);
-    EXPECT_FALSE(m_query.isOpen());
+    EXPECT_THROW(m_query.apri(), db::Error);
+    EXPECT_FALSE(m_query.eAperta());
     EXPECT_FALSE(dopo);
 }
 
 TEST_F(Sorgente, aFetchThatFailsClosesTheSource)
 {
     m_query.setTesto("SELECT A FROM T");
-    m_query.open();
-    m_query.fetchMore(10);
+    m_query.apri();
+    m_query.leggiAltre(10);
     tra().rollback();
-    EXPECT_THROW(m_query.fetchMore(2000), db::Error);
-    EXPECT_FALSE(m_query.isOpen());
+    EXPECT_THROW(m_query.leggiAltre(2000), db::Error);
+    EXPECT_FALSE(m_query.eAperta());
 }
 
 // ---- the statements the grid writes, sent to the server ------------------------------------
@@ -174,9 +174,9 @@ TEST_F(Sorgente, unionColumnsAreDescribedByTheFirstSelect)
     // gives its columns the origin of the first SELECT, which the wrapped
     // statement no longer knows.
     m_query.setTesto("SELECT A, B FROM T UNION ALL SELECT A, B FROM U");
-    m_query.open();
+    m_query.apri();
     EXPECT_EQ(m_query.origine(0), "T.A");
-    m_query.close();
+    m_query.chiudi();
     EXPECT_THROW(primi(conOrdine("SELECT A, B FROM T UNION ALL SELECT A, B FROM U", {"ORDER BY T.A"}), 1), db::Error);
 }
 
@@ -187,7 +187,7 @@ TEST_F(Sorgente, modelFetchesAsTheViewAsksAndFormatsCells)
     ModelloGriglia m;
     m.setSorgente(&m_query);
     m_query.setTesto("SELECT A, B, N, D FROM T ORDER BY A");
-    m_query.open();
+    m_query.apri();
     EXPECT_EQ(m.columnCount(), 4);
     EXPECT_EQ(m.rowCount(), 0);
     ASSERT_TRUE(m.canFetchMore(QModelIndex()));
@@ -211,9 +211,9 @@ TEST_F(Sorgente, modelFetchesAsTheViewAsksAndFormatsCells)
     EXPECT_EQ(m.data(m.index(999, 0)).toString(), "1.000");
     EXPECT_EQ(m.data(m.index(999, 0), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight, Qt::AlignRight);
     EXPECT_EQ(m.data(m.index(999, 1), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignLeft, Qt::AlignLeft);
-    EXPECT_EQ(db::toText(m_query.value(999, 0)), "1000");
+    EXPECT_EQ(db::toText(m_query.valore(999, 0)), "1000");
     EXPECT_FALSE(m.canFetchMore(QModelIndex()));
-    m_query.close();
+    m_query.chiudi();
     EXPECT_EQ(m.rowCount(), 0);
     EXPECT_EQ(m.columnCount(), 0);
 }
@@ -225,7 +225,7 @@ TEST_F(Sorgente, modelReportsAFailedFetchOnce)
     QStringList errori;
     QObject::connect(&m, &ModelloGriglia::fetchFailed, [&](const QString &e) { errori << e; });
     m_query.setTesto("SELECT A FROM T");
-    m_query.open();
+    m_query.apri();
     m.fetchMore(QModelIndex());
     tra().rollback();
     m.setBatchSize(5000);
@@ -269,18 +269,18 @@ TEST(TabellaMemoria, filtersAndSortsOnFieldNames)
     t.setColonne({nome});
     for (const char *n : {"rossi", "Bianchi", "verdi", "Rosa"})
         t.aggiungiRiga({db::Value(QString::fromLatin1(n))});
-    t.open();
-    EXPECT_EQ(t.fetchedCount(), 4);
+    t.apri();
+    EXPECT_EQ(t.righeLette(), 4);
     t.ordina({"nome"}, false);
     QStringList v;
-    for (int i = 0; i < t.fetchedCount(); ++i)
-        v << db::toText(t.value(i, 0));
+    for (int i = 0; i < t.righeLette(); ++i)
+        v << db::toText(t.valore(i, 0));
     EXPECT_EQ(v, (QStringList{"Bianchi", "Rosa", "rossi", "verdi"}));
     t.setFiltro([](const std::vector<db::FieldValue> &r) { return accettaValore(db::toText(r[0]), "ro", true, IniziaCon); });
     t.setFiltroAttivo(true);
-    EXPECT_EQ(t.fetchedCount(), 2);
+    EXPECT_EQ(t.righeLette(), 2);
     t.ordina({"NOME"}, true);
-    EXPECT_EQ(db::toText(t.value(0, 0)), "rossi");
+    EXPECT_EQ(db::toText(t.valore(0, 0)), "rossi");
     t.setFiltroAttivo(false);
-    EXPECT_EQ(t.fetchedCount(), 4);
+    EXPECT_EQ(t.righeLette(), 4);
 }

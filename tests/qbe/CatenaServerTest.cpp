@@ -51,9 +51,9 @@ protected:
         exec("INSERT INTO CLIENTI VALUES (3, 'D''ANGELO SNC', 'ROMA')");
         db::Transaction t(m_att);
         platform::RecordingFeedback muto;
-        storedqueries::PreparaTabelleQuery(m_att, t, muto);
+        querystore::PreparaTabelleQuery(m_att, t, muto);
         t.commitRetaining();
-        storedqueries::scriviStoInt(m_att, t, 0, 5,
+        querystore::scriviStoInt(m_att, t, 0, 5,
                                     {{1, "CODICE", 1, ""}, {2, "RAGIONESOCIALE", 1, ""}, {3, "CITTA", 1, "ROMA"}});
         t.commit();
     }

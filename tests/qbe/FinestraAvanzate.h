@@ -60,7 +60,7 @@ protected:
         exec(QStringLiteral("INSERT INTO ZONE VALUES ('C', 'CENTRO')"));
         exec(QStringLiteral("INSERT INTO AGENTI VALUES (1, 'C', 'FERRI')"));
         platform::RecordingFeedback muto;
-        storedqueries::PreparaTabelleQuery(att(), tra(), muto);
+        querystore::PreparaTabelleQuery(att(), tra(), muto);
         tra().commitRetaining();
     }
 
@@ -84,19 +84,19 @@ protected:
         return form;
     }
 
-    void salvaRighe(const std::vector<storedqueries::RigaStoInt> &righe, int codice1, double codice2)
+    void salvaRighe(const std::vector<querystore::RigaStoInt> &righe, int codice1, double codice2)
     {
         db::Transaction t(att());
-        storedqueries::scriviStoInt(att(), t, codice1, codice2, righe);
+        querystore::scriviStoInt(att(), t, codice1, codice2, righe);
         t.commit();
     }
-    std::vector<storedqueries::RigaStoInt> righeSalvate(int codice1, double codice2)
+    std::vector<querystore::RigaStoInt> righeSalvate(int codice1, double codice2)
     {
         db::Transaction t(att());
-        return storedqueries::leggiStoInt(att(), t, codice1, codice2);
+        return querystore::leggiStoInt(att(), t, codice1, codice2);
     }
     // Stored rows as "Numero|Nome|Mostra|Condizione", for comparing.
-    static QStringList testo(const std::vector<storedqueries::RigaStoInt> &righe)
+    static QStringList testo(const std::vector<querystore::RigaStoInt> &righe)
     {
         QStringList out;
         for (const auto &r : righe)

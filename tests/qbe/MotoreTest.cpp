@@ -307,15 +307,15 @@ protected:
     {
         Motore::SetUp();
         platform::RecordingFeedback muto;
-        storedqueries::PreparaTabelleQuery(att(), tra(), muto);
+        querystore::PreparaTabelleQuery(att(), tra(), muto);
         m_tab.append(QStringLiteral("CODICE"), MostraVisibile);
         m_tab.append(QStringLiteral("CITTA"), MostraVisibile);
     }
-    std::vector<storedqueries::RigaStoAsp> applicato;
+    std::vector<querystore::RigaStoAsp> applicato;
     int chiamate = 0;
     void aggancia(TIBFQuerForm &m)
     {
-        m.setApplicaAspetto([this](TabRispTmp &, const std::vector<storedqueries::RigaStoAsp> &a) {
+        m.setApplicaAspetto([this](TabRispTmp &, const std::vector<querystore::RigaStoAsp> &a) {
             ++chiamate;
             applicato = a;
         });
@@ -324,7 +324,7 @@ protected:
 
 TEST_F(AspettoSalvato, aCompatibleAppearanceIsHandedOverWithItsCodes)
 {
-    storedqueries::scriviStoAsp(att(), tra(), 0, 3,
+    querystore::scriviStoAsp(att(), tra(), 0, 3,
                                 {{0, QStringLiteral("CODICE"), 6, 1, 1, 0}, {1, QStringLiteral("CITTA"), 20, 1, 0, 10100}});
     auto m = motore(QStringLiteral("CLIENTI"));
     aggancia(*m);
@@ -343,11 +343,11 @@ TEST_F(AspettoSalvato, anAppearanceThatDoesNotFitIsIgnored)
     auto m = motore(QStringLiteral("CLIENTI"));
     aggancia(*m);
     // A column the answer lacks, then an answer column without a row.
-    storedqueries::scriviStoAsp(att(), tra(), 0, 3,
+    querystore::scriviStoAsp(att(), tra(), 0, 3,
                                 {{0, QStringLiteral("CODICE"), 6, 1, 0, 0}, {1, QStringLiteral("ZONA"), 5, 1, 1, 0},
                                  {2, QStringLiteral("CITTA"), 5, 1, 2, 0}});
     ASSERT_TRUE(esegui(*m, QStringLiteral("CLIENTI"), 0, true, 0, 3));
-    storedqueries::scriviStoAsp(att(), tra(), 0, 3, {{0, QStringLiteral("CODICE"), 6, 1, 0, 0}});
+    querystore::scriviStoAsp(att(), tra(), 0, 3, {{0, QStringLiteral("CODICE"), 6, 1, 0, 0}});
     ASSERT_TRUE(esegui(*m, QStringLiteral("CLIENTI"), 0, true, 0, 3));
     EXPECT_EQ(chiamate, 0);
 }
@@ -358,9 +358,9 @@ TEST_F(AspettoSalvato, aChainedLevelUsesTheChainKey)
     auto m = motore(QStringLiteral("CLIENTI"));
     ASSERT_TRUE(esegui(*m, QStringLiteral("CLIENTI")));
     m->CreaTabellaRisposta(m_risposta);
-    storedqueries::scriviStoAsp(att(), tra(), 0, 3,
+    querystore::scriviStoAsp(att(), tra(), 0, 3,
                                 {{0, QStringLiteral("CODICE"), 6, 1, 0, 0}, {1, QStringLiteral("CITTA"), 5, 1, 1, 0}});
-    storedqueries::scriviStoAsp(att(), tra(), 2000, 4,
+    querystore::scriviStoAsp(att(), tra(), 2000, 4,
                                 {{0, QStringLiteral("CODICE"), 6, 1, 0, 1}, {1, QStringLiteral("CITTA"), 5, 1, 1, 2}});
     aggancia(*m);
     ASSERT_TRUE(esegui(*m, QStringLiteral("CLIENTI"), 1, true, 0, 3, 4));
@@ -371,9 +371,9 @@ TEST_F(AspettoSalvato, aChainedLevelUsesTheChainKey)
 TEST_F(AspettoSalvato, theSessionOfTheNextLevelGetsItsOwnCodesAndTheLevelLeftKeepsItsOwn)
 {
     dropSeEsiste(QStringLiteral("TMP_RSUCC0007_0000"));
-    storedqueries::scriviStoAsp(att(), tra(), 0, 3,
+    querystore::scriviStoAsp(att(), tra(), 0, 3,
                                 {{0, QStringLiteral("CODICE"), 6, 1, 0, 10100}, {1, QStringLiteral("CITTA"), 5, 1, 1, 0}});
-    storedqueries::scriviStoAsp(att(), tra(), 2000, 4,
+    querystore::scriviStoAsp(att(), tra(), 2000, 4,
                                 {{0, QStringLiteral("CODICE"), 6, 1, 0, 1}, {1, QStringLiteral("CITTA"), 5, 1, 1, 2}});
     auto m = motore(QStringLiteral("CLIENTI"));
     m_sessione.setChiaveStorico(0, 3);

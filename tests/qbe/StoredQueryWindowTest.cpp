@@ -64,7 +64,7 @@ protected:
         FinestraClienti::SetUp();
         exec(QStringLiteral("INSERT INTO CLIENTI VALUES (5, 'AZZURRI SNC', 'ROMA', 10, '2024-05-01', NULL)"));
         platform::RecordingFeedback muto;
-        storedqueries::PreparaTabelleQuery(att(), tra(), muto);
+        querystore::PreparaTabelleQuery(att(), tra(), muto);
         tra().commitRetaining();
     }
 
@@ -101,20 +101,20 @@ protected:
         return out;
     }
 
-    std::vector<storedqueries::RigaStoInt> righeSalvate(double codice = 5)
+    std::vector<querystore::RigaStoInt> righeSalvate(double codice = 5)
     {
         db::Transaction t(att());
-        return storedqueries::leggiStoInt(att(), t, 0, codice);
+        return querystore::leggiStoInt(att(), t, 0, codice);
     }
-    std::vector<storedqueries::RigaStoAsp> aspettoSalvato(double codice = 5)
+    std::vector<querystore::RigaStoAsp> aspettoSalvato(double codice = 5)
     {
         db::Transaction t(att());
-        return storedqueries::leggiStoAsp(att(), t, 0, codice);
+        return querystore::leggiStoAsp(att(), t, 0, codice);
     }
-    void salvaRighe(const std::vector<storedqueries::RigaStoInt> &righe, double codice = 5)
+    void salvaRighe(const std::vector<querystore::RigaStoInt> &righe, double codice = 5)
     {
         db::Transaction t(att());
-        storedqueries::scriviStoInt(att(), t, 0, codice, righe);
+        querystore::scriviStoInt(att(), t, 0, codice, righe);
         t.commit();
     }
 
@@ -261,7 +261,7 @@ TEST_F(FinestraStorico, theKeyTakesThirtyOneColumnsAndEntriesGoBackToTheEndOfThe
 struct CasoAspetto
 {
     const char *nome;
-    std::vector<storedqueries::RigaStoAsp> aspetto;
+    std::vector<querystore::RigaStoAsp> aspetto;
     std::function<void(TIBLQueryForm &)> verifica;
 };
 
@@ -274,7 +274,7 @@ TEST_P(AspettoSullaGriglia, afterARunTheSavedLookIsPutBack)
     salvaRighe({{1, "CODICE", 1, ""}, {2, "RAGIONESOCIALE", 1, ""}, {3, "CITTA", 1, ""}});
     {
         db::Transaction t(att());
-        storedqueries::scriviStoAsp(att(), t, 0, 5, GetParam().aspetto);
+        querystore::scriviStoAsp(att(), t, 0, 5, GetParam().aspetto);
         t.commit();
     }
     auto form = apri();
@@ -341,7 +341,7 @@ class DialogoChiusura : public FinestraStorico, public ::testing::WithParamInter
 TEST_P(DialogoChiusura, asksAndSavesAsAnswered)
 {
     const CasoChiusura &c = GetParam();
-    std::vector<storedqueries::RigaStoInt> righe{{1, "CODICE", 1, ""}, {2, "CITTA", 1, ""}};
+    std::vector<querystore::RigaStoInt> righe{{1, "CODICE", 1, ""}, {2, "CITTA", 1, ""}};
     if (c.successiva)
         righe.push_back({3, "QUERY SUCCESSIVA", 4, "9"});
     salvaRighe(righe);
@@ -501,7 +501,7 @@ class FiltroTenuto : public FinestraStorico, public ::testing::WithParamInterfac
 TEST_P(FiltroTenuto, theTotalsCoverTheFilteredRows)
 {
     const CasoFiltroTenuto &c = GetParam();
-    std::vector<storedqueries::RigaStoInt> righe;
+    std::vector<querystore::RigaStoInt> righe;
     for (const auto &[numero, nome, mostra, cond] : c.righe)
         righe.push_back({numero, QString::fromUtf8(nome), mostra, QString::fromUtf8(cond)});
     salvaRighe(righe);

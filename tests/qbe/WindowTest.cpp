@@ -897,7 +897,7 @@ TEST_F(QueryWindow, theDataGridsQueryActionOpensItOnTheGridsTable)
     platform::IniFile(ini).writeString(QStringLiteral("SEZ"), QStringLiteral("Directory di lavoro"), QStringLiteral("L:\\lavoro\\"));
     grid::CreaTabelleAspetto(att());
     grid::SorgenteQuery sorgente;
-    sorgente.attach(att(), tra());
+    sorgente.collega(att(), tra());
     sorgente.setTesto(QStringLiteral("SELECT CODICE, CITTA FROM \"CLIENTI\""));
     grid::TQmtGrid griglia;
     griglia.SQLIniziale = sorgente.SQL();
@@ -905,7 +905,7 @@ TEST_F(QueryWindow, theDataGridsQueryActionOpensItOnTheGridsTable)
     griglia.FileImpostazioni = ini;
     griglia.SezioneImpostazioni = QStringLiteral("SEZ");
     griglia.SetSorgenteDati(&sorgente);
-    sorgente.open();
+    sorgente.apri();
 
     const platform::hooks::Sostituzione<grid::TQmtGrid::Query> query(queryGriglia); // as the library installs it
     QString titolo, lavoro, bin;
@@ -920,7 +920,7 @@ TEST_F(QueryWindow, theDataGridsQueryActionOpensItOnTheGridsTable)
         w->reject();
     });
     griglia.menu()->actions().at(3)->trigger();
-    sorgente.close();
+    sorgente.chiudi();
 
     EXPECT_EQ(titolo, QStringLiteral("Query - Ditta: SEZ"));
     EXPECT_EQ(lavoro, QStringLiteral("L:\\lavoro\\"));

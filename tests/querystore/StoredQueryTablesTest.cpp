@@ -14,7 +14,7 @@
 #include <gtest/gtest.h>
 
 using namespace vardof;
-using namespace vardof::storedqueries;
+using namespace vardof::querystore;
 
 namespace {
 

@@ -52,7 +52,7 @@ inline void preparaArchivio(db::Attachment &att)
     storedqueries::installaPreparaClassificazioni();
     db::Transaction t(att);
     platform::RecordingFeedback muto;
-    storedqueries::PreparaTabelleQuery(att, t, muto);
+    querystore::PreparaTabelleQuery(att, t, muto);
     db::executeSql(t, QStringLiteral("CREATE TABLE CLIENTI (CODICE INTEGER NOT NULL PRIMARY KEY, "
                                      "RAGIONESOCIALE VARCHAR(60), CITTA VARCHAR(40), FIDO DOUBLE PRECISION, "
                                      "NATO DATE, NOTE BLOB SUB_TYPE 1, FOTO BLOB SUB_TYPE 0, ETA SMALLINT)"));
@@ -65,7 +65,7 @@ class ApritoreDiTest
 public:
     ApritoreDiTest()
     {
-        m_precedente = storedqueries::setApriDatabase([this](db::Attachment &c, const QString &percorso) {
+        m_precedente = querystore::setApriDatabase([this](db::Attachment &c, const QString &percorso) {
             ++aperture;
             try {
                 c.connect(percorso, adminParams());
@@ -75,11 +75,11 @@ public:
             }
         });
     }
-    ~ApritoreDiTest() { storedqueries::setApriDatabase(m_precedente); }
+    ~ApritoreDiTest() { querystore::setApriDatabase(m_precedente); }
     int aperture = 0;
 
 private:
-    storedqueries::ApriDatabase m_precedente;
+    querystore::ApriDatabase m_precedente;
 };
 
 class ArchivioQuery : public FbFixture

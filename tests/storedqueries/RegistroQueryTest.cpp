@@ -245,15 +245,15 @@ TEST_F(Registro, renumberingMovesTheChainBackLinkOfItsOwnChainOnly)
               {2000, 7, 1, "QUERY PRECEDENTE", 4, "6"}});
     // Renumber 5 to 9: only (2000, 6)'s back link follows.
     platform::RecordingFeedback f;
-    ASSERT_TRUE(RiassegnaNumero(att(), tra(), 5, 9, f));
+    ASSERT_TRUE(querystore::RiassegnaNumero(att(), tra(), 5, 9, f));
     EXPECT_EQ(leggiInt(QStringLiteral("CODICE1=2000 AND CODICE2=6"))[0].condizione, std::optional<QString>("9"));
     EXPECT_EQ(leggiInt(QStringLiteral("CODICE1=0 AND CODICE2=9")).size(), 2u);
     // Renumbering to 6 and then away from it must not touch (2000, 7),
     // whose back link (6) names the chained query (2000, 6).
-    ASSERT_TRUE(RiassegnaNumero(att(), tra(), 9, 6, f));
+    ASSERT_TRUE(querystore::RiassegnaNumero(att(), tra(), 9, 6, f));
     EXPECT_EQ(leggiInt(QStringLiteral("CODICE1=2000 AND CODICE2=6"))[0].condizione, std::optional<QString>("6"));
     EXPECT_EQ(leggiInt(QStringLiteral("CODICE1=2000 AND CODICE2=7"))[0].condizione, std::optional<QString>("6"));
-    ASSERT_TRUE(RiassegnaNumero(att(), tra(), 6, 8, f));
+    ASSERT_TRUE(querystore::RiassegnaNumero(att(), tra(), 6, 8, f));
     EXPECT_EQ(leggiInt(QStringLiteral("CODICE1=2000 AND CODICE2=6"))[0].condizione, std::optional<QString>("8"));
     EXPECT_EQ(leggiInt(QStringLiteral("CODICE1=2000 AND CODICE2=7"))[0].condizione, std::optional<QString>("6"));
 }
@@ -263,7 +263,7 @@ TEST_F(Registro, renumberingToATakenCodeChangesNothing)
     query(5, QStringLiteral("Cinque"));
     righeAsp({{0, 7, 0, "CODICE", 8, 1, 0, 0}});
     platform::RecordingFeedback f;
-    EXPECT_FALSE(RiassegnaNumero(att(), tra(), 5, 7, f));
+    EXPECT_FALSE(querystore::RiassegnaNumero(att(), tra(), 5, 7, f));
     ASSERT_EQ(f.asked.size(), 1);
     EXPECT_EQ(f.asked[0].text, QString::fromUtf8("Codice già occupato STOASP"));
     EXPECT_TRUE(leggiStoQuer(tra(), 5));
@@ -281,7 +281,7 @@ TEST_F(Registro, aGenericQueryStoredOnClosingGetsTheNextCodeAndItsRows)
     int scritte = 0;
     const int codice = MemorizzaQueryGenerica(att(), tra(), riga, [&](int c) {
         scritte = c;
-        scriviStoInt(att(), tra(), 0, c, {{1, QStringLiteral("CITTA"), 1, QStringLiteral("ROMA")}});
+        querystore::scriviStoInt(att(), tra(), 0, c, {{1, QStringLiteral("CITTA"), 1, QStringLiteral("ROMA")}});
     }, f);
     EXPECT_EQ(codice, 4);
     EXPECT_EQ(scritte, 4);
@@ -290,7 +290,7 @@ TEST_F(Registro, aGenericQueryStoredOnClosingGetsTheNextCodeAndItsRows)
     ASSERT_TRUE(letta);
     EXPECT_EQ(letta->Titolo, QStringLiteral("Clienti di Roma"));
     EXPECT_EQ(letta->Tabella, QStringLiteral("CLIENTI"));
-    EXPECT_EQ(leggiStoInt(att(), altra, 0, 4).size(), 1u);
+    EXPECT_EQ(querystore::leggiStoInt(att(), altra, 0, 4).size(), 1u);
     EXPECT_TRUE(f.asked.isEmpty());
 }
 
@@ -339,7 +339,7 @@ TEST_P(RitiroGenerica, takesBackTheRowsWrittenUnderTheNewNumber)
                                             scritta = c;
                                             if (GetParam().interrogazione) {
                                                 db::Transaction t(righe);
-                                                scriviStoInt(righe, t, 0, c, {{1, QStringLiteral("CODICE"), 1, QString()}});
+                                                querystore::scriviStoInt(righe, t, 0, c, {{1, QStringLiteral("CODICE"), 1, QString()}});
                                                 t.commit();
                                             }
                                             throw db::Error(QStringLiteral("STOASP non scrivibile"));
@@ -370,7 +370,7 @@ TEST_F(Registro, aNumberAnotherUserTookMeanwhileIsRefusedAndTheirRowStays)
     query(3, QStringLiteral("Tre"));
     // Another user stores query 4 between the reading of the greatest codes
     // and the insertion of this one's row.
-    const ApriDatabase precedente = setApriDatabase([&](db::Attachment &c, const QString &percorso) {
+    const querystore::ApriDatabase precedente = querystore::setApriDatabase([&](db::Attachment &c, const QString &percorso) {
         if (conta(QStringLiteral("SELECT COUNT(*) FROM STOQUER WHERE CODICE=4")) == 0)
             query(att(), 4, QStringLiteral("Altrui"), QStringLiteral("CLIENTI"));
         c.connect(percorso, adminParams());
@@ -383,7 +383,7 @@ TEST_F(Registro, aNumberAnotherUserTookMeanwhileIsRefusedAndTheirRowStays)
     platform::RecordingFeedback f;
     bool scritta = false;
     EXPECT_THROW(MemorizzaQueryGenerica(att(), tra(), riga, [&](int) { scritta = true; }, f), db::Error);
-    setApriDatabase(precedente);
+    querystore::setApriDatabase(precedente);
     tra().commit();
     EXPECT_FALSE(scritta);
     const std::optional<RigaStoQuer> altrui = leggiStoQuer(tra(), 4);
@@ -398,7 +398,7 @@ TEST_F(Registro, aNumberAnotherUserTookMeanwhileIsRefusedAndTheirRowStays)
 TEST_F(Registro, aNewRowCancelledIsGoneAgain)
 {
     query(3, QStringLiteral("Tre"));
-    const int nuovo = NuovoCodiceInserimento(att());
+    const int nuovo = querystore::NuovoCodiceInserimento(att());
     EXPECT_EQ(nuovo, 4);
     EliminaNuovoRecord(att(), nuovo);
     db::Transaction t(att());

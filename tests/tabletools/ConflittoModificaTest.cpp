@@ -119,7 +119,7 @@ TEST_P(ConflittoModifica, TheSecondPostIsRefusedAndNothingIsLost)
     db::Transaction tra(m_att);
     TabellaEditor editor(tra, QStringLiteral("CLIENTI"));
     grid::SorgenteQuery sorgente;
-    sorgente.attach(m_att, tra);
+    sorgente.collega(m_att, tra);
     sorgente.SQL() = editor.statementGriglia();
     grid::ModelloGriglia griglia;
     griglia.setSorgente(&sorgente);
@@ -128,7 +128,7 @@ TEST_P(ConflittoModifica, TheSecondPostIsRefusedAndNothingIsLost)
     modello.setTabella(&editor);
     QStringList rifiuti;
     modello.rifiutato = [&](const QString &m) { rifiuti << m; };
-    sorgente.open();
+    sorgente.apri();
     griglia.fetchAll();
     ASSERT_EQ(modello.rowCount(), 2);
 
@@ -198,14 +198,14 @@ TEST_P(ConflittoRiga, TheRefusalIsShownAndTheRowStays)
     db::Transaction tra(m_att);
     TabellaEditor editor(tra, QStringLiteral("CLIENTI"));
     grid::SorgenteQuery sorgente;
-    sorgente.attach(m_att, tra);
+    sorgente.collega(m_att, tra);
     sorgente.SQL() = editor.statementGriglia();
     grid::ModelloGriglia griglia;
     griglia.setSorgente(&sorgente);
     ModelloEditabile modello;
     modello.setGriglia(&griglia);
     modello.setTabella(&editor);
-    sorgente.open();
+    sorgente.apri();
     griglia.fetchAll();
     ASSERT_EQ(modello.rowCount(), 2);
 

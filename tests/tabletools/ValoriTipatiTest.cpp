@@ -29,7 +29,7 @@ protected:
     }
     int indice(TFormEdTab &w, const char *campo)
     {
-        for (int c = 0; c < w.sorgente()->columnCount(); ++c)
+        for (int c = 0; c < w.sorgente()->numeroColonne(); ++c)
             if (w.sorgente()->colonna(c).name == QLatin1String(campo))
                 return c;
         return -1;

@@ -77,7 +77,7 @@ void MenuGriglia::mostra(const QPoint &pos)
 void MenuGriglia::aggiorna()
 {
     const SorgenteDati *sorgente = m_griglia->m_sorgente;
-    const bool aperta = sorgente && sorgente->isOpen();
+    const bool aperta = sorgente && sorgente->eAperta();
     for (QAction *a : {m_query, m_dimezza, m_personalizza, m_stampa})
         a->setEnabled(aperta);
     m_ricercaChiave->setEnabled(false);
@@ -113,7 +113,7 @@ void MenuGriglia::query()
         return;
     }
     const QString tabella = m_griglia->tabellaQuery();
-    if (tabella.isEmpty() || !sorgente->attachment() || !sorgente->transaction())
+    if (tabella.isEmpty() || !sorgente->connessione() || !sorgente->transazione())
         return;
     const TQmtGrid::Query::Funzione apri = platform::hooks::di<TQmtGrid::Query>();
     if (!apri) {
@@ -122,8 +122,8 @@ void MenuGriglia::query()
     }
     RichiestaQuery r;
     r.tabella = tabella;
-    r.connessione = sorgente->attachment();
-    r.transazione = sorgente->transaction();
+    r.connessione = sorgente->connessione();
+    r.transazione = sorgente->transazione();
     r.utente = m_griglia->Utente;
     r.dirBin = m_griglia->DirBin;
     r.fileImpostazioni = m_griglia->FileImpostazioni;
@@ -136,7 +136,7 @@ void MenuGriglia::dimezzaColonna()
 {
     const QModelIndex corrente = m_griglia->currentIndex();
     const SorgenteDati *sorgente = m_griglia->m_sorgente;
-    if (!corrente.isValid() || !sorgente || !sorgente->isOpen())
+    if (!corrente.isValid() || !sorgente || !sorgente->eAperta())
         return;
     QHeaderView *titoli = m_griglia->horizontalHeader();
     titoli->resizeSection(corrente.column(), titoli->sectionSize(corrente.column()) / 2);
@@ -145,7 +145,7 @@ void MenuGriglia::dimezzaColonna()
 void MenuGriglia::personalizza()
 {
     TQmtGrid *g = m_griglia;
-    if (!g->m_sorgente || !g->m_sorgente->isOpen())
+    if (!g->m_sorgente || !g->m_sorgente->eAperta())
         return;
     db::Attachment *db = g->databaseImpostazioni();
     if (!db)
@@ -174,7 +174,7 @@ void MenuGriglia::stampa()
         platform::warning(QStringLiteral("Funzionalità non disponibile per questo tipo di vista"));
         return;
     }
-    if (!g->m_sorgente || !g->m_sorgente->isOpen())
+    if (!g->m_sorgente || !g->m_sorgente->eAperta())
         return;
     g->SalvaAspetto();
     const TQmtGrid::Stampa::Funzione s = platform::hooks::di<TQmtGrid::Stampa>();

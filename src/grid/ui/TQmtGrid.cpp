@@ -171,7 +171,7 @@ db::Attachment *TQmtGrid::databaseImpostazioni() const
 {
     if (DatabaseImpostazioni)
         return DatabaseImpostazioni;
-    return m_sorgente ? m_sorgente->attachment() : nullptr;
+    return m_sorgente ? m_sorgente->connessione() : nullptr;
 }
 
 ArchivioAspetto TQmtGrid::archivio() const
@@ -240,7 +240,7 @@ void TQmtGrid::PrimaDellApertura(SorgenteDati &sorgente)
     // dialog is open its own order is in the statement.
     if (!sorgente.righeSulServer() || !OrderBy || m_dialogo)
         return;
-    db::Transaction *tra = sorgente.transaction();
+    db::Transaction *tra = sorgente.transazione();
     const bool chiavePrimaria = OrdinaPerChiave && !NomeTabella.isEmpty() && tra;
     if (m_stato.chiavi().empty() && !chiavePrimaria)
         return;
@@ -281,7 +281,7 @@ void TQmtGrid::DopoLApertura(SorgenteDati &sorgente)
 
 int TQmtGrid::larghezzaNaturale(int colonna) const
 {
-    if (!m_sorgente || colonna < 0 || colonna >= m_sorgente->columnCount())
+    if (!m_sorgente || colonna < 0 || colonna >= m_sorgente->numeroColonne())
         return horizontalHeader()->defaultSectionSize();
     const db::Column &c = m_sorgente->colonna(colonna);
     int caratteri = 10;
@@ -319,7 +319,7 @@ void TQmtGrid::CaricaAspetto()
 {
     if (!m_sorgente)
         return;
-    if (!m_sorgente->isOpen()) {
+    if (!m_sorgente->eAperta()) {
         // The owner's statement, about to open, carries the search in force.
         m_sorgente->setTesto(conCondizione(m_sorgente->testo(), m_ricerca.condizione()));
         return;
@@ -400,7 +400,7 @@ std::vector<ColonnaAttuale> TQmtGrid::colonneAttuali() const
 void TQmtGrid::SalvaAspetto()
 {
     m_righeLette.reset();
-    if (!m_sorgente || !m_sorgente->isOpen() || !databaseImpostazioni())
+    if (!m_sorgente || !m_sorgente->eAperta() || !databaseImpostazioni())
         return;
     archivio().salva(chiave(), colonneAttuali(), m_stato);
 }
@@ -408,12 +408,12 @@ void TQmtGrid::SalvaAspetto()
 void TQmtGrid::applicaColoriTitoli()
 {
     m_modello->azzeraColoriTitoli();
-    if (!m_sorgente || !m_sorgente->isOpen())
+    if (!m_sorgente || !m_sorgente->eAperta())
         return;
     // Indexes matter only where the server searches and sorts.
     if (m_sorgente->righeSulServer() && !CampiIndicizzati.isEmpty()) {
         const QStringList nomi = indicizzati();
-        for (int i = 0; i < m_sorgente->columnCount(); ++i)
+        for (int i = 0; i < m_sorgente->numeroColonne(); ++i)
             if (nomi.contains(m_sorgente->nomeCampo(i).toUpper()))
                 m_modello->setColoreTitolo(m_sorgente->nomeCampo(i), coloreDa(m_impostazioni.coloreIndicizzati));
     }
@@ -485,7 +485,7 @@ bool TQmtGrid::eventFilter(QObject *watched, QEvent *event)
 
 void TQmtGrid::ordinaPerTitolo(int colonnaLogica, bool ctrl)
 {
-    if (!m_sorgente || !m_sorgente->isOpen() || colonnaLogica < 0 || colonnaLogica >= m_sorgente->columnCount())
+    if (!m_sorgente || !m_sorgente->eAperta() || colonnaLogica < 0 || colonnaLogica >= m_sorgente->numeroColonne())
         return;
     CampoCliccato campo;
     campo.nome = m_sorgente->nomeCampo(colonnaLogica);
@@ -532,10 +532,10 @@ void TQmtGrid::RipristinaSorgente()
     m_ricerca.dimenticaCondizione();
     // A statement opens again as the owner wrote it, rows held here without
     // their filter.
-    m_sorgente->close();
+    m_sorgente->chiudi();
     m_sorgente->setFiltroAttivo(false);
     m_sorgente->setTesto(sqlIniziale());
-    m_sorgente->open();
+    m_sorgente->apri();
 }
 
 void TQmtGrid::RipristinaAspettoBase(TPQmtGridForm *finestra)
@@ -605,7 +605,7 @@ BaseRicerca TQmtGrid::baseRicerca() const
 
 void TQmtGrid::CercaSuCampoCorrente()
 {
-    if (!m_sorgente || !m_sorgente->isOpen() || !AbilitaRicerca || m_dialogo)
+    if (!m_sorgente || !m_sorgente->eAperta() || !AbilitaRicerca || m_dialogo)
         return;
     const QString campo = campoSelezionato();
     const int logica = m_sorgente->indiceCampo(campo);

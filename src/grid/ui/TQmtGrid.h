@@ -24,7 +24,7 @@
 //   source->primaDellaChiusura = [&](auto &) {           // unless a search runs:
 //       if (!grid->AspettoInModifica()) grid->SalvaAspetto(); };
 //   grid->SetSorgenteDati(source);
-//   source->open();
+//   source->apri();
 // The owner learns of the current row through rigaCorrenteCambiata() and of
 // a double-click on a data row through doppioClickRiga(); OnInizioRicerca
 // and OnFineRicerca bracket a search (owners skip rebuilding the statement

@@ -452,7 +452,7 @@ void FacciaRisposta::salvaAspetto()
         // A hidden column has no width on screen: it keeps its default one.
         const int caratteri = nascosta ? std::min(larghezzaVisualizzata(m_risposta.columns()[size_t(i)]), 24)
                                        : caratteriLarghezza(m_w.DBGrid2->columnWidth(i));
-        m_w.m_tabAspRTmp.push_back(storedqueries::RigaStoAsp{i, m_risposta.nomeColonna(i), caratteri, nascosta ? 0 : 1,
+        m_w.m_tabAspRTmp.push_back(querystore::RigaStoAsp{i, m_risposta.nomeColonna(i), caratteri, nascosta ? 0 : 1,
                                                              h->visualIndex(i), m_w.sessione().codici().codice(i)});
     }
 }
@@ -463,7 +463,7 @@ void FacciaRisposta::applicaAspetto(const RigheAspetto &aspetto)
     const int n = std::min(m_risposta.columnCount(), int(aspetto.size()));
     std::vector<std::pair<int, int>> posizioni; // (display position, column)
     for (int k = 0; k < n; ++k) {
-        const storedqueries::RigaStoAsp &a = aspetto[size_t(k)];
+        const querystore::RigaStoAsp &a = aspetto[size_t(k)];
         const QString nome = a.NomeCampo.trimmed();
         const int col = m_risposta.indexOfColonna(nome);
         if (col < 0)

@@ -374,7 +374,7 @@ void TIBLQueryForm::ButtonRitornaQueryClick()
     if (m_facciaRisposta.singoloRecord())
         m_facciaRisposta.alternaUnRecord();
     const bool aspettoMemorizzato
-        = sessione().modoStorico() && sessione().codice1() != storedqueries::kCodice1SenzaAspetto;
+        = sessione().modoStorico() && sessione().codice1() != querystore::kCodice1SenzaAspetto;
     // A generic query that may be stored on closing keeps its look too.
     if (aspettoMemorizzato || m_nuovaQueryStorico)
         m_facciaRisposta.salvaAspetto();

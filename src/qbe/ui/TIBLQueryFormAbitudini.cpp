@@ -55,9 +55,9 @@ bool TIBLQueryForm::ChiusuraGenerica()
     int codice = 0;
     try {
         codice = m_nuovaQueryStorico([this, &aspetto](int nuovo) {
-            m_storico->SalvaInterrogazioneSuStorico(storedqueries::kCodice1Storico, nuovo, m_tabInt);
+            m_storico->SalvaInterrogazioneSuStorico(querystore::kCodice1Storico, nuovo, m_tabInt);
             if (!aspetto.empty())
-                m_storico->SalvaAspettoSuStorico(storedqueries::kCodice1Storico, nuovo, aspetto);
+                m_storico->SalvaAspettoSuStorico(querystore::kCodice1Storico, nuovo, aspetto);
         });
     } catch (const db::Error &e) {
         // Nothing was stored: the window stays open with the query.

@@ -148,7 +148,7 @@ void TIBQGenForm::Creazione()
         return;
     installaPreparaClassificazioni();
     try {
-        PreparaTabelleQuery(m_context->database(), m_context->transaction(), m_avvisi);
+        querystore::PreparaTabelleQuery(m_context->database(), m_context->transaction(), m_avvisi);
     } catch (const db::Error &e) {
         platform::error(QStringLiteral("Impossibile preparare le tabelle delle query memorizzate") + QLatin1Char('\r')
                         + e.message());
@@ -306,7 +306,8 @@ void TIBQGenForm::ButtonGeneraQueryClick()
     }
     if (memorizzata)
         ApriQuery(tabella, percorso,
-                  ChiaveStorico{kCodice1Storico, double(memorizzata->Codice), memorizzata->NomeExport.value_or(QString())});
+                  ChiaveStorico{querystore::kCodice1Storico, double(memorizzata->Codice),
+                                memorizzata->NomeExport.value_or(QString())});
     else
         ApriQuery(tabella, percorso, std::nullopt);
 }
@@ -333,7 +334,8 @@ void TIBQGenForm::ApriQueryStorico(int codice)
         platform::warning(QStringLiteral("Si prega di scegliere una tabella da interrogare"));
         return;
     }
-    ApriQuery(tabella, riga->percorso(), ChiaveStorico{kCodice1Storico, double(codice), riga->NomeExport.value_or(QString()).trimmed()});
+    ApriQuery(tabella, riga->percorso(),
+              ChiaveStorico{querystore::kCodice1Storico, double(codice), riga->NomeExport.value_or(QString()).trimmed()});
 }
 
 void TIBQGenForm::ApriQuery(const QString &tabella, const QString &percorso, const std::optional<ChiaveStorico> &storico)

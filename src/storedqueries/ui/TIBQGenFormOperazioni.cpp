@@ -153,7 +153,7 @@ void TIBQGenForm::reject()
 
 bool TIBQGenForm::storicoAperto() const
 {
-    if (m_tabStoQuer && m_tabStoQuer->isOpen() && m_registro)
+    if (m_tabStoQuer && m_tabStoQuer->eAperta() && m_registro)
         return true;
     platform::showMessage(QStringLiteral("Bisogna aprire lo storico."));
     return false;

@@ -77,7 +77,7 @@ QStackedWidget *pagina(QWidget *parent, const char *nome, QLineEdit *&valore, QC
 QString testoDi(grid::SorgenteDati &s, int riga, const char *campo)
 {
     const int c = s.indiceCampo(QLatin1String(campo));
-    return c < 0 ? QString() : db::toText(s.value(riga, c));
+    return c < 0 ? QString() : db::toText(s.valore(riga, c));
 }
 
 } // namespace
@@ -231,20 +231,20 @@ void TIBQGenForm::collegaStorico()
 void TIBQGenForm::collegaNavigatore()
 {
     const auto vai = [this](int verso) {
-        if (!m_tabStoQuer || !m_tabStoQuer->isOpen() || m_stato != 1)
+        if (!m_tabStoQuer || !m_tabStoQuer->eAperta() || m_stato != 1)
             return;
         const int attuale = GridStorico->rigaCorrente();
         int riga = 0;
         if (verso == 2) {
             GridStorico->modello()->fetchAll();
-            riga = m_tabStoQuer->fetchedCount() - 1;
+            riga = m_tabStoQuer->righeLette() - 1;
         } else if (verso != -2) {
             riga = attuale + verso;
-            if (riga >= m_tabStoQuer->fetchedCount() && !m_tabStoQuer->atEnd())
+            if (riga >= m_tabStoQuer->righeLette() && !m_tabStoQuer->tutteLette())
                 GridStorico->modello()->fetchMore(QModelIndex());
         }
-        riga = std::clamp(riga, 0, std::max(0, m_tabStoQuer->fetchedCount() - 1));
-        if (m_tabStoQuer->fetchedCount() > 0)
+        riga = std::clamp(riga, 0, std::max(0, m_tabStoQuer->righeLette() - 1));
+        if (m_tabStoQuer->righeLette() > 0)
             GridStorico->setCurrentIndex(GridStorico->modello()->index(riga, std::max(0, GridStorico->currentIndex().column())));
     };
     connect(ButtonPrimo, &QPushButton::clicked, this, [vai] { vai(-2); });
@@ -267,7 +267,7 @@ void TIBQGenForm::creaSorgenteStorico()
         GridStorico->CaricaAspetto();
     };
     m_tabStoQuer->primaDellaChiusura = [this](grid::SorgenteDati &s) {
-        if (GridStorico->property("Tag").toInt() == 0 && !GridStorico->AspettoInModifica() && s.isOpen())
+        if (GridStorico->property("Tag").toInt() == 0 && !GridStorico->AspettoInModifica() && s.eAperta())
             GridStorico->SalvaAspetto();
     };
 }
@@ -307,17 +307,17 @@ void TIBQGenForm::Storico()
     // locker the first time
     if (!m_registro) {
         m_registro = std::make_unique<RegistroStorico>(m_context->database(), m_avvisi);
-        m_registro->chiudiLista = [this] { m_tabStoQuer->close(); };
+        m_registro->chiudiLista = [this] { m_tabStoQuer->chiudi(); };
     }
     try {
-        m_tabStoQuer->close();
+        m_tabStoQuer->chiudi();
     } catch (const db::Error &e) {
         platform::error(e.message());
         return;
     }
     if (!m_registro->apri())
         return;
-    m_tabStoQuer->attach(m_context->database(), m_registro->transazione());
+    m_tabStoQuer->collega(m_context->database(), m_registro->transazione());
     m_storico = true;
     // 2. the window and its controls
     if (!isVisible())
@@ -350,7 +350,7 @@ void TIBQGenForm::apriGrigliaStorico()
     try {
         GridStorico->CreaTabelleAspetto();
         GridStorico->SetSorgenteDati(m_tabStoQuer);
-        m_tabStoQuer->open();
+        m_tabStoQuer->apri();
         posiziona(-1);
     } catch (const db::Error &e) {
         platform::error(e.message());
@@ -403,24 +403,24 @@ void TIBQGenForm::SettaInterfaccia(int stato)
 
 int TIBQGenForm::codiceCorrente() const
 {
-    if (!m_tabStoQuer || !m_tabStoQuer->isOpen())
+    if (!m_tabStoQuer || !m_tabStoQuer->eAperta())
         return 0;
     const int r = GridStorico->rigaCorrente();
-    if (r < 0 || r >= m_tabStoQuer->fetchedCount())
+    if (r < 0 || r >= m_tabStoQuer->righeLette())
         return 0;
-    const db::FieldValue v = m_tabStoQuer->value(r, m_tabStoQuer->indiceCampo(QStringLiteral("CODICE")));
+    const db::FieldValue v = m_tabStoQuer->valore(r, m_tabStoQuer->indiceCampo(QStringLiteral("CODICE")));
     return v ? int(db::toInt64(*v).value_or(0)) : 0;
 }
 
 QList<int> TIBQGenForm::codiciMostrati() const
 {
     QList<int> out;
-    if (!m_tabStoQuer || !m_tabStoQuer->isOpen())
+    if (!m_tabStoQuer || !m_tabStoQuer->eAperta())
         return out;
     GridStorico->modello()->fetchAll();
     const int c = m_tabStoQuer->indiceCampo(QStringLiteral("CODICE"));
-    for (int r = 0; r < m_tabStoQuer->fetchedCount(); ++r)
-        out << int(db::toInt64(*m_tabStoQuer->value(r, c)).value_or(0));
+    for (int r = 0; r < m_tabStoQuer->righeLette(); ++r)
+        out << int(db::toInt64(*m_tabStoQuer->valore(r, c)).value_or(0));
     return out;
 }
 
@@ -441,7 +441,7 @@ bool TIBQGenForm::posiziona(int codice)
 void TIBQGenForm::riempiCampi()
 {
     const int r = GridStorico->rigaCorrente();
-    const bool c = m_tabStoQuer && m_tabStoQuer->isOpen() && r >= 0 && r < m_tabStoQuer->fetchedCount();
+    const bool c = m_tabStoQuer && m_tabStoQuer->eAperta() && r >= 0 && r < m_tabStoQuer->righeLette();
     const auto testo = [&](const char *campo) { return c ? testoDi(*m_tabStoQuer, r, campo) : QString(); };
     Codice->setText(testo("CODICE"));
     Tabella->setText(testo("TABELLA"));
@@ -485,9 +485,9 @@ void TIBQGenForm::riapriStorico(std::optional<int> codice)
     if (!m_tabStoQuer || !m_registro || !m_registro->aperto())
         return;
     try {
-        m_tabStoQuer->close();
+        m_tabStoQuer->chiudi();
         m_registro->rinnova();
-        m_tabStoQuer->open();
+        m_tabStoQuer->apri();
         if (!codice || !posiziona(*codice))
             posiziona(-1);
     } catch (const db::Error &e) {
@@ -513,7 +513,7 @@ bool TIBQGenForm::aggiornaERiposiziona()
 
 bool TIBQGenForm::controlliRiga(bool conRiposiziona)
 {
-    if (!m_tabStoQuer || !m_tabStoQuer->isOpen() || codiceCorrente() == 0) {
+    if (!m_tabStoQuer || !m_tabStoQuer->eAperta() || codiceCorrente() == 0) {
         platform::warning(QStringLiteral("Selezionare un record"));
         return false;
     }

@@ -65,7 +65,7 @@ TQueryClassForm::TQueryClassForm(int userNumber, int classificazione, context::T
     m_pronta = CheckTabQueryClass(m_context->database(), m_context->transaction(), m_n, avvisi);
     if (!m_pronta)
         return;
-    m_query->attach(m_context->database(), m_context->transaction());
+    m_query->collega(m_context->database(), m_context->transaction());
 
     apriLista();
     aggiornaCampi();
@@ -133,7 +133,7 @@ void TQueryClassForm::apriLista()
         GridQueryClass->CaricaAspetto();
     };
     m_query->primaDellaChiusura = [this](grid::SorgenteDati &s) {
-        if (!ricercaInCorso() && s.isOpen() && !GridQueryClass->AspettoInModifica())
+        if (!ricercaInCorso() && s.eAperta() && !GridQueryClass->AspettoInModifica())
             GridQueryClass->SalvaAspetto();
     };
     GridQueryClass->DatabaseImpostazioni = &m_context->database();
@@ -145,8 +145,8 @@ void TQueryClassForm::apriLista()
         // The layout tables must be there before the grid reads the user's settings.
         GridQueryClass->CreaTabelleAspetto();
         GridQueryClass->SetSorgenteDati(m_query);
-        m_query->open();
-        if (m_query->columnCount() > 0)
+        m_query->apri();
+        if (m_query->numeroColonne() > 0)
             posiziona(-1);
     } catch (const db::Error &e) {
         platform::error(e.message());
@@ -156,7 +156,7 @@ void TQueryClassForm::apriLista()
 TQueryClassForm::~TQueryClassForm()
 {
     try {
-        m_query->close();
+        m_query->chiudi();
     } catch (const db::Error &) {
         // The layout could not be saved: the window goes anyway.
     }
@@ -180,19 +180,19 @@ void TQueryClassForm::GridQueryClassFineRicerca()
 QList<QPair<int, QString>> TQueryClassForm::righe() const
 {
     QList<QPair<int, QString>> out;
-    if (!m_query->isOpen())
+    if (!m_query->eAperta())
         return out;
     GridQueryClass->modello()->fetchAll();
     const int c = m_query->indiceCampo(QStringLiteral("CODICE"));
     const int d = m_query->indiceCampo(QStringLiteral("DESCRIZIONE"));
-    for (int r = 0; r < m_query->fetchedCount(); ++r)
-        out.append({int(db::toInt64(*m_query->value(r, c)).value_or(0)), db::toText(m_query->value(r, d))});
+    for (int r = 0; r < m_query->righeLette(); ++r)
+        out.append({int(db::toInt64(*m_query->valore(r, c)).value_or(0)), db::toText(m_query->valore(r, d))});
     return out;
 }
 
 bool TQueryClassForm::posiziona(int codice)
 {
-    if (!m_query->isOpen())
+    if (!m_query->eAperta())
         return false;
     const QList<QPair<int, QString>> tutte = righe();
     for (int r = 0; r < tutte.size(); ++r) {
@@ -209,10 +209,10 @@ bool TQueryClassForm::posiziona(int codice)
 bool TQueryClassForm::rigaCorrente(int &codice, QString &descrizione) const
 {
     const int r = GridQueryClass->rigaCorrente();
-    if (!m_query->isOpen() || r < 0 || r >= m_query->fetchedCount())
+    if (!m_query->eAperta() || r < 0 || r >= m_query->righeLette())
         return false;
-    codice = int(db::toInt64(*m_query->value(r, m_query->indiceCampo(QStringLiteral("CODICE")))).value_or(0));
-    descrizione = db::toText(m_query->value(r, m_query->indiceCampo(QStringLiteral("DESCRIZIONE"))));
+    codice = int(db::toInt64(*m_query->valore(r, m_query->indiceCampo(QStringLiteral("CODICE")))).value_or(0));
+    descrizione = db::toText(m_query->valore(r, m_query->indiceCampo(QStringLiteral("DESCRIZIONE"))));
     return true;
 }
 
@@ -231,8 +231,8 @@ void TQueryClassForm::aggiornaCampi()
 
 void TQueryClassForm::riapri()
 {
-    m_query->close();
-    m_query->open();
+    m_query->chiudi();
+    m_query->apri();
 }
 
 std::optional<QString> TQueryClassForm::chiediDescrizione(bool nuovo, const QString &iniziale,

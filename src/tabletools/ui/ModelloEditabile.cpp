@@ -102,7 +102,7 @@ std::vector<db::Column> ModelloEditabile::colonne() const
 {
     std::vector<db::Column> v;
     grid::SorgenteDati *s = m_griglia ? m_griglia->sorgente() : nullptr;
-    for (int c = 0; s && c < s->columnCount(); ++c)
+    for (int c = 0; s && c < s->numeroColonne(); ++c)
         v.push_back(s->colonna(c));
     return v;
 }
@@ -141,9 +141,9 @@ db::FieldValue ModelloEditabile::valore(int row, int column) const
     if (it != m_postati.constEnd())
         return *it;
     grid::SorgenteDati *s = m_griglia ? m_griglia->sorgente() : nullptr;
-    if (!s || i >= s->fetchedCount())
+    if (!s || i >= s->righeLette())
         return {};
-    return s->value(i, column);
+    return s->valore(i, column);
 }
 
 std::vector<db::FieldValue> ModelloEditabile::valori(int row) const
@@ -171,7 +171,7 @@ Qt::ItemFlags ModelloEditabile::flags(const QModelIndex &index) const
         return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     grid::SorgenteDati *s = m_griglia ? m_griglia->sorgente() : nullptr;
-    if (m_tabella && s && index.column() < s->columnCount()) {
+    if (m_tabella && s && index.column() < s->numeroColonne()) {
         const db::Column &c = s->colonna(index.column());
         // RDB$DB_KEY (no column of the table) and binary blobs are not typed into.
         if (!(c.typeCode == db::TypeBlob && !c.isTextBlob()) && m_tabella->colonna(c.name))
@@ -205,7 +205,7 @@ QVariant ModelloEditabile::data(const QModelIndex &index, int role) const
     if (i < 0) {
         // A new row: what was typed (or, once saved, what the table stored).
         grid::SorgenteDati *s = m_griglia->sorgente();
-        if (!s || index.column() >= s->columnCount())
+        if (!s || index.column() >= s->numeroColonne())
             return {};
         const db::Column &c = s->colonna(index.column());
         switch (role) {
@@ -247,7 +247,7 @@ QVariant ModelloEditabile::data(const QModelIndex &index, int role) const
 core::TypedReading ModelloEditabile::daTesto(int column, const QString &testo) const
 {
     grid::SorgenteDati *s = m_griglia ? m_griglia->sorgente() : nullptr;
-    if (!s || column < 0 || column >= s->columnCount()) {
+    if (!s || column < 0 || column >= s->numeroColonne()) {
         core::TypedReading r;
         r.typed = testo;
         r.reason = QStringLiteral("la colonna non esiste");

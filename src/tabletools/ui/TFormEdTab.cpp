@@ -168,7 +168,7 @@ void TFormEdTab::costruisciGriglia()
     });
     m_righe = new RigheGriglia(DBGrid1, m_modello, this);
     m_righe->modificabile = [this] { return m_modificabile; };
-    m_righe->puoAggiungere = [this] { return m_modificabile && m_sorgente && m_sorgente->isOpen(); };
+    m_righe->puoAggiungere = [this] { return m_modificabile && m_sorgente && m_sorgente->eAperta(); };
     m_righe->contoVariato = [this](int differenza) { contoVariato(differenza); };
     connect(m_griglia, &grid::ModelloGriglia::fetchFailed, this, [](const QString &perche) {
         platform::error(QStringLiteral("Lettura delle righe non riuscita") + QLatin1Char('\r') + perche);
@@ -211,10 +211,10 @@ QStringList TFormEdTab::statementGriglia() const { return m_sorgente ? m_sorgent
 
 QString TFormEdTab::campoSelezionato() const
 {
-    if (!m_sorgente || !m_sorgente->isOpen())
+    if (!m_sorgente || !m_sorgente->eAperta())
         return QString();
     const int c = DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().column() : 0;
-    return c < m_sorgente->columnCount() ? m_sorgente->colonna(c).name : QString();
+    return c < m_sorgente->numeroColonne() ? m_sorgente->colonna(c).name : QString();
 }
 
 void TFormEdTab::primoSchermo()
@@ -225,11 +225,11 @@ void TFormEdTab::primoSchermo()
         m_griglia->fetchMore(QModelIndex());
     // RDB$DB_KEY is read to find the rows of a table without primary key
     // again; it is no column of the table and is not shown.
-    for (int c = 0; m_sorgente && m_editor && c < m_sorgente->columnCount(); ++c)
+    for (int c = 0; m_sorgente && m_editor && c < m_sorgente->numeroColonne(); ++c)
         DBGrid1->setColumnHidden(c, !m_editor->colonna(m_sorgente->colonna(c).name));
     // Reading the rows again resets the view's columns: the widths the user
     // gave them come back.
-    for (int c = 0; m_sorgente && c < m_sorgente->columnCount(); ++c) {
+    for (int c = 0; m_sorgente && c < m_sorgente->numeroColonne(); ++c) {
         const auto l = m_larghezze.constFind(m_sorgente->colonna(c).name);
         if (l != m_larghezze.constEnd())
             DBGrid1->setColumnWidth(c, *l);
@@ -239,10 +239,10 @@ void TFormEdTab::primoSchermo()
 
 void TFormEdTab::ricordaLarghezze()
 {
-    if (!m_sorgente || !m_sorgente->isOpen() || m_sorgente->columnCount() == 0)
+    if (!m_sorgente || !m_sorgente->eAperta() || m_sorgente->numeroColonne() == 0)
         return;
     m_larghezze.clear();
-    for (int c = 0; c < m_sorgente->columnCount(); ++c)
+    for (int c = 0; c < m_sorgente->numeroColonne(); ++c)
         m_larghezze.insert(m_sorgente->colonna(c).name, DBGrid1->columnWidth(c));
 }
 
@@ -254,9 +254,9 @@ bool TFormEdTab::riapri()
         return false;
     ricordaLarghezze();
     try {
-        m_sorgente->close();
+        m_sorgente->chiudi();
         m_modello->azzera();
-        m_sorgente->open();
+        m_sorgente->apri();
         primoSchermo();
         return true;
     } catch (const db::Error &e) {
@@ -270,7 +270,7 @@ void TFormEdTab::aggiornaConteggio()
 {
     // The status tells what the grid holds: the rows of its filter when one
     // applies, no count when the grid could not be opened.
-    if (!m_editor || !m_sorgente || !m_sorgente->isOpen()) {
+    if (!m_editor || !m_sorgente || !m_sorgente->eAperta()) {
         aggiornaStato(kSelezionare);
         return;
     }
@@ -300,7 +300,7 @@ void TFormEdTab::costruisciMenuCampi()
     PopupMenu->clear();
     if (!m_editor)
         return;
-    for (int c = 0; m_sorgente && c < m_sorgente->columnCount(); ++c) {
+    for (int c = 0; m_sorgente && c < m_sorgente->numeroColonne(); ++c) {
         const db::Column &col = m_sorgente->colonna(c);
         if (col.typeCode == db::TypeBlob && m_editor->colonna(col.name))
             PopupMenu->addAction(QStringLiteral("Edita campo ") + col.name, this, [this, c] { EditaCampo(c); });
@@ -325,10 +325,10 @@ bool TFormEdTab::ImpostaTabella(const QString &scritta)
         m_tabella = tabella;
         m_editor = std::make_unique<TabellaEditor>(m_context->transaction(), tabella);
         m_sorgente = std::make_unique<grid::SorgenteQuery>();
-        m_sorgente->attach(m_context->database(), m_context->transaction());
+        m_sorgente->collega(m_context->database(), m_context->transaction());
         m_griglia->setSorgente(m_sorgente.get());
         m_sorgente->SQL() = m_editor->statementGriglia();
-        m_sorgente->open();
+        m_sorgente->apri();
         primoSchermo();
         // Widths from the first screen, so that names and addresses read whole.
         DBGrid1->horizontalHeader()->setResizeContentsPrecision(kRigheSchermo);
@@ -366,10 +366,10 @@ void TFormEdTab::AnnullaFiltro()
         return;
     ricordaLarghezze();
     try {
-        m_sorgente->close();
+        m_sorgente->chiudi();
         m_modello->azzera();
         m_sorgente->SQL() = m_editor->statementSenzaFiltro();
-        m_sorgente->open();
+        m_sorgente->apri();
         primoSchermo();
         m_righeFiltro.clear();
         aggiornaConteggio();
@@ -384,7 +384,7 @@ void TFormEdTab::ButtonFiltroClick()
         aggiornaStato(kSelezionare + QLatin1Char(' '));
         return;
     }
-    if (!m_sorgente->isOpen() && !riapri()) {
+    if (!m_sorgente->eAperta() && !riapri()) {
         aggiornaStato(kSelezionare + QLatin1Char(' '));
         return;
     }
@@ -402,7 +402,7 @@ void TFormEdTab::ButtonFiltroClick()
         connect(esegui, &QPushButton::clicked, &finestra, [this, &finestra] { ButtonRitornaClick(finestra); });
     }
     finestra.exec();
-    if (!m_sorgente->isOpen())
+    if (!m_sorgente->eAperta())
         riapri();
     aggiornaConteggio();
 }
@@ -422,7 +422,7 @@ void TFormEdTab::ButtonRitornaClick(qbe::TIBLQueryForm &finestra)
         const QString filtro = risposta.testo();
         risposta.close();
         ricordaLarghezze();
-        m_sorgente->close();
+        m_sorgente->chiudi();
         m_modello->azzera();
         m_sorgente->SQL() = m_editor->statementFiltrato(filtro);
         if (!riapri())
@@ -451,7 +451,7 @@ QString TFormEdTab::GeneraSQLFiltro()
 
 void TFormEdTab::ButtonF3RipetiClick()
 {
-    if (!m_editor || !m_sorgente || !m_sorgente->isOpen())
+    if (!m_editor || !m_sorgente || !m_sorgente->eAperta())
         return;
     if (!primaDiRicaricare())
         return;
@@ -479,7 +479,7 @@ void TFormEdTab::ButtonF3RipetiClick()
 
 void TFormEdTab::BottonF5ZeriClick()
 {
-    if (!m_editor || !m_sorgente || !m_sorgente->isOpen())
+    if (!m_editor || !m_sorgente || !m_sorgente->eAperta())
         return;
     if (!primaDiRicaricare())
         return;
@@ -513,7 +513,7 @@ void TFormEdTab::AzzeraTabella1Click()
             QStringLiteral("Conferma eliminazione di tutti i dati della tabella %1?").arg(m_tabella)))
         return;
     ricordaLarghezze();
-    m_sorgente->close();
+    m_sorgente->chiudi();
     try {
         m_editor->azzera();
     } catch (const db::Error &e) {
@@ -525,7 +525,7 @@ void TFormEdTab::AzzeraTabella1Click()
 
 void TFormEdTab::Generaprogressivo1Click()
 {
-    if (!m_editor || !m_sorgente || !m_sorgente->isOpen() || m_modello->rowCount() == 0)
+    if (!m_editor || !m_sorgente || !m_sorgente->eAperta() || m_modello->rowCount() == 0)
         return;
     if (!primaDiRicaricare())
         return;
@@ -547,7 +547,7 @@ void TFormEdTab::Generaprogressivo1Click()
     stato.show();
     const QStringList statement = m_sorgente->SQL();
     ricordaLarghezze();
-    m_sorgente->close();
+    m_sorgente->chiudi();
     qint64 n = 0;
     operazione([&] {
         n = m_editor->generaProgressivo(dialogo.campo(), dialogo.partenza(), statement, [&](qint64 fatte, qint64 tot) {
@@ -607,11 +607,11 @@ void TFormEdTab::Azioni1Click()
     if (!primaDiRicaricare())
         return;
     QStringList colonne;
-    for (int c = 0; c < m_sorgente->columnCount(); ++c)
+    for (int c = 0; c < m_sorgente->numeroColonne(); ++c)
         colonne << m_sorgente->colonna(c).name;
     const QStringList statement = m_sorgente->SQL();
     ricordaLarghezze();
-    m_sorgente->close();
+    m_sorgente->chiudi();
     {
         TAzioniForm finestra(*m_editor, statement, colonne, this, m_context->NomeProgetto);
         finestra.exec();
@@ -627,7 +627,7 @@ void TFormEdTab::SostituzioneAccenti1Click()
     const QStringList statement = statementGriglia();
     ricordaLarghezze();
     if (m_sorgente)
-        m_sorgente->close();
+        m_sorgente->chiudi();
     {
         TSostApForm finestra(m_editor.get(), statement, this);
         finestra.exec();

@@ -67,7 +67,7 @@ void TSelectRisForm::apri()
     m_sorgente = std::make_unique<grid::SorgenteQuery>();
     m_sorgente->setTesto(m_sql);
     m_sorgente->setParametri(m_parametri);
-    m_sorgente->attach(m_context->database(), m_context->transaction());
+    m_sorgente->collega(m_context->database(), m_context->transaction());
     GridRisultato->CodiceProgetto = m_context->CodiceProgetto;
     GridRisultato->DatabaseImpostazioni = &m_context->database();
     // As in the list window: the work transaction, which creates TMP222,
@@ -75,7 +75,7 @@ void TSelectRisForm::apri()
     if (GridRisultato->CreaTabelleAspetto() && m_context->transaction().isActive())
         m_context->transaction().commit();
     GridRisultato->SetSorgenteDati(m_sorgente.get());
-    m_sorgente->open();
+    m_sorgente->apri();
 }
 
 void TSelectRisForm::ButtonElaboraClick()

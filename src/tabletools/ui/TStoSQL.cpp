@@ -214,7 +214,7 @@ void TStoSQL::Creazione()
         if (GridSQL->CreaTabelleAspetto() && m_context->transaction().isActive())
             m_context->transaction().commit();
         apriOCreaStoSql(m_context->transaction());
-        m_sorgente->attach(m_context->database(), m_context->transaction());
+        m_sorgente->collega(m_context->database(), m_context->transaction());
         GridSQL->SetSorgenteDati(m_sorgente.get());
         m_funzionante = true;
         ricarica(std::nullopt);
@@ -233,8 +233,8 @@ void TStoSQL::Creazione()
 void TStoSQL::ricarica(std::optional<int> posizione)
 {
     m_righe = leggiStoSql(m_context->transaction());
-    m_sorgente->close();
-    m_sorgente->open();
+    m_sorgente->chiudi();
+    m_sorgente->apri();
     GridSQL->modello()->fetchAll();
     if (m_righe.empty()) {
         m_corrente = RigaStoSql();
