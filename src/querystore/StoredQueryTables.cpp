@@ -13,12 +13,6 @@ namespace vardof::querystore {
 
 namespace {
 
-ApriDatabase &openerOverride()
-{
-    static ApriDatabase opener;
-    return opener;
-}
-
 QString joined(const QStringList &lines)
 {
     return lines.join(QLatin1Char('\n'));
@@ -245,11 +239,6 @@ int MassimoCodice(db::Attachment &, db::Transaction &tra)
     }
 }
 
-ApriDatabase setApriDatabase(ApriDatabase opener)
-{
-    return std::exchange(openerOverride(), std::move(opener));
-}
-
 int NuovoCodiceTraDatabase(db::Attachment &att, db::Transaction &tra, const QString &percorso,
                            platform::RunFeedback &avvisi)
 {
@@ -257,8 +246,8 @@ int NuovoCodiceTraDatabase(db::Attachment &att, db::Transaction &tra, const QStr
     int m2 = 0;
     db::Attachment altro;
     bool aperto = false;
-    if (openerOverride()) {
-        aperto = openerOverride()(altro, percorso);
+    if (const ApriDatabase::Funzione apri = platform::hooks::di<ApriDatabase>()) {
+        aperto = apri(altro, percorso);
     } else {
         const int cut = qMax(percorso.lastIndexOf(QLatin1Char('\\')), percorso.lastIndexOf(QLatin1Char('/')));
         aperto = context::ApriOCreaDatabase(altro, percorso.left(cut + 1), percorso.mid(cut + 1), avvisi).aperto;

@@ -79,10 +79,14 @@ int NuovoCodiceTraDatabase(db::Attachment &att, db::Transaction &tra, const QStr
                            platform::RunFeedback &avvisi);
 // The MAX(CODICE) read (0 for an empty table or a failed read).
 int MassimoCodice(db::Attachment &att, db::Transaction &tra);
-// How the other database is opened; replaceable by tests (no dati.ini,
-// no server). Returns false when it cannot be opened.
-using ApriDatabase = std::function<bool(db::Attachment &c, const QString &percorso)>;
-ApriDatabase setApriDatabase(ApriDatabase opener); // empty puts back ApriOCreaDatabase
+// How the other database is opened: a seam of platform/Hooks.h that tests
+// replace (no dati.ini, no server); none installed: ApriOCreaDatabase.
+// Returns false when it cannot be opened.
+struct ApriDatabase
+{
+    using Funzione = std::function<bool(db::Attachment &c, const QString &percorso)>;
+    static Funzione predefinita() { return {}; }
+};
 
 // The Codice2 of a new chained query: MAX(Codice2) of the STOINT rows with
 // Codice1 2000, plus 1; 1 when there is none.

@@ -4,6 +4,7 @@
 #include "db/Error.h"
 #include "db/Statement.h"
 #include "context/OpenOrCreate.h"
+#include "platform/Hooks.h"
 #include "platform/HostPaths.h"
 #include "querystore/StoredQueryTables.h"
 
@@ -157,12 +158,9 @@ bool sembraArchivio(const QString &percorso)
 
 bool apriArchivio(db::Attachment &connessione, const QString &percorso, platform::RunFeedback &avvisi)
 {
-    // The seam of the stored-query tables: put it back at once, only reading it.
-    querystore::ApriDatabase sostituto = querystore::setApriDatabase({});
-    querystore::setApriDatabase(sostituto);
     try {
-        if (sostituto)
-            return sostituto(connessione, percorso);
+        if (const querystore::ApriDatabase::Funzione apri = platform::hooks::di<querystore::ApriDatabase>())
+            return apri(connessione, percorso);
         const platform::DirFile parti = platform::splitDirFile(percorso);
         return context::ApriOCreaDatabase(connessione, parti.dir, parti.file, avvisi).aperto;
     } catch (const db::Error &) {

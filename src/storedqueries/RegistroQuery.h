@@ -72,7 +72,7 @@ bool archivioEsiste(const QString &percorso);
 // attempt to open it, which would show the open procedure's messages.
 bool sembraArchivio(const QString &percorso);
 // Opens another archive as every window of the library does (the opener
-// replaceable through setApriDatabase of StoredQueryTables.h).
+// replaceable through the seam querystore::ApriDatabase).
 bool apriArchivio(db::Attachment &connessione, const QString &percorso, platform::RunFeedback &avvisi);
 
 // Another archive on a connection of its own, opened by apriArchivio, with a

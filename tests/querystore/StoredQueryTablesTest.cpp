@@ -222,7 +222,7 @@ TEST_F(Tabelle, numberAcrossDatabasesTakesTheGreaterMaximum)
         altro.disconnect();
     }
     QStringList aperti;
-    auto precedente = setApriDatabase([&](db::Attachment &c, const QString &percorso) {
+    const platform::hooks::Sostituzione<ApriDatabase> apertura([&](db::Attachment &c, const QString &percorso) {
         aperti << percorso;
         try {
             c.connect(percorso, test::adminParams());
@@ -234,7 +234,6 @@ TEST_F(Tabelle, numberAcrossDatabasesTakesTheGreaterMaximum)
     EXPECT_EQ(NuovoCodiceTraDatabase(att(), tra(), altroPercorso, platform::boxFeedback()), 41);
     // A database that cannot be opened counts as 0.
     EXPECT_EQ(NuovoCodiceTraDatabase(att(), tra(), m_dir.file(QStringLiteral("manca.fdb")), platform::boxFeedback()), 13);
-    setApriDatabase(precedente);
     EXPECT_EQ(aperti.size(), 2);
 }
 

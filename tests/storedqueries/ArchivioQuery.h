@@ -5,6 +5,7 @@
 // short ways to put stored queries in it and read them back.
 
 #include "db/Statement.h"
+#include "platform/Hooks.h"
 #include "platform/RunFeedback.h"
 #include "storedqueries/Classificazioni.h"
 #include "storedqueries/RegistroQuery.h"
@@ -64,8 +65,7 @@ class ApritoreDiTest
 {
 public:
     ApritoreDiTest()
-    {
-        m_precedente = querystore::setApriDatabase([this](db::Attachment &c, const QString &percorso) {
+        : m_apertura([this](db::Attachment &c, const QString &percorso) {
             ++aperture;
             try {
                 c.connect(percorso, adminParams());
@@ -73,13 +73,13 @@ public:
             } catch (...) {
                 return false;
             }
-        });
+        })
+    {
     }
-    ~ApritoreDiTest() { querystore::setApriDatabase(m_precedente); }
     int aperture = 0;
 
 private:
-    querystore::ApriDatabase m_precedente;
+    platform::hooks::Sostituzione<querystore::ApriDatabase> m_apertura;
 };
 
 class ArchivioQuery : public FbFixture

@@ -6,7 +6,10 @@
 
 #include "db/Error.h"
 #include "storedqueries/RegistroQuery.h"
+#include "platform/Hooks.h"
 #include "querystore/StoredQueryTables.h"
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -370,7 +373,8 @@ TEST_F(Registro, aNumberAnotherUserTookMeanwhileIsRefusedAndTheirRowStays)
     query(3, QStringLiteral("Tre"));
     // Another user stores query 4 between the reading of the greatest codes
     // and the insertion of this one's row.
-    const querystore::ApriDatabase precedente = querystore::setApriDatabase([&](db::Attachment &c, const QString &percorso) {
+    std::optional<platform::hooks::Sostituzione<querystore::ApriDatabase>> apertura;
+    apertura.emplace([&](db::Attachment &c, const QString &percorso) {
         if (conta(QStringLiteral("SELECT COUNT(*) FROM STOQUER WHERE CODICE=4")) == 0)
             query(att(), 4, QStringLiteral("Altrui"), QStringLiteral("CLIENTI"));
         c.connect(percorso, adminParams());
@@ -383,7 +387,7 @@ TEST_F(Registro, aNumberAnotherUserTookMeanwhileIsRefusedAndTheirRowStays)
     platform::RecordingFeedback f;
     bool scritta = false;
     EXPECT_THROW(MemorizzaQueryGenerica(att(), tra(), riga, [&](int) { scritta = true; }, f), db::Error);
-    querystore::setApriDatabase(precedente);
+    apertura.reset();
     tra().commit();
     EXPECT_FALSE(scritta);
     const std::optional<RigaStoQuer> altrui = leggiStoQuer(tra(), 4);
