@@ -122,8 +122,8 @@ double runFloor(const bench::Target &t, qint64 &copied, double &cpu)
     const double c0 = cpuSeconds();
     QElapsedTimer clock;
     clock.start();
-    db::Statement cursor(origin, ot, QStringLiteral("SELECT * FROM ARTICOLI ORDER BY CODICE"), db::ParamStyle::AsWritten);
-    db::Statement insert(destination, dt,
+    db::Statement cursor(ot, QStringLiteral("SELECT * FROM ARTICOLI ORDER BY CODICE"), db::ParamStyle::AsWritten);
+    db::Statement insert(dt,
                          QStringLiteral("INSERT INTO ARTICOLI(CODICE,DESCRIZIONE,UNITAMISURA,PREZZO,GIACENZA,DATAULTIMOCARICO) "
                                         "VALUES(?,?,?,?,?,?)"),
                          db::ParamStyle::AsWritten);
@@ -174,7 +174,7 @@ double runEngineCopy(const bench::Target &t, qint64 &copied, double &cpu)
     QElapsedTimer clock;
     clock.start();
     {
-        db::Statement copy(destination, dt, sql, db::ParamStyle::AsWritten);
+        db::Statement copy(dt, sql, db::ParamStyle::AsWritten);
         db::ResultSet rs = copy.open();
         copied = rs.next() ? rs.toInt64(0).value_or(0) : 0;
         rs.close();
