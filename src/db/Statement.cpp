@@ -325,11 +325,33 @@ const std::vector<Column> &Statement::columns()
 
 namespace {
 
+// CP1252 into the marker's buffer of the execution before, with no new
+// allocation once it is long enough. Most values are Latin-1, the same
+// bytes; the others go through the core's encoding, into the same buffer.
+void encodeInto(const QString &text, QByteArray &out)
+{
+    const qsizetype n = text.size();
+    out.resize(n);
+    char *p = out.data();
+    const QChar *s = text.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = s[i].unicode();
+        if (u > 0xFF || (u >= 0x80 && u < 0xA0)) {
+            out.resize(0);
+            core::appendCp1252(text, out);
+            return;
+        }
+        p[i] = char(u);
+    }
+}
+
 // Chooses how one marker is sent, given the server's type and our value.
 BoundType chooseType(const BoundType &server, const BoundType *previous, const FieldValue &value,
                      QByteArray &encoded)
 {
-    encoded.clear();
+    // The marker's buffer of the execution before is kept: a text value is
+    // encoded into it, with no new allocation once it is long enough.
+    encoded.resize(0);
     if (!value)
         return previous ? *previous : server;
     BoundType b;
@@ -352,7 +374,7 @@ BoundType chooseType(const BoundType &server, const BoundType *previous, const F
         b.length = std::max(want, 1u);
     };
     if (auto s = std::get_if<QString>(&v)) {
-        encoded = core::toCp1252(*s);
+        encodeInto(*s, encoded);
         asText(isTextType(server.type) ? server.charSet : kWin1252);
     } else if (auto ba = std::get_if<QByteArray>(&v)) {
         encoded = *ba;

@@ -119,6 +119,44 @@ TEST_F(StatementTest, textLongerThanAnEarlierValueStillBinds)
     EXPECT_EQ(rows[2][0], Value(qint64(150)));
 }
 
+// One prepared statement run with texts one after the other, as an import
+// does: each comes back whole and alone, longer or shorter than the one
+// before, in Latin-1 or with characters CP1252 has elsewhere, in a column
+// of one byte per character or of UTF-8, as a key compared by the server too.
+TEST_F(StatementTest, consecutiveTextsComeBackEachAsWritten)
+{
+    exec(QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL, A VARCHAR(60), U VARCHAR(60) CHARACTER SET UTF8)"));
+    const QStringList texts{QStringLiteral("una descrizione piuttosto lunga del primo articolo"),
+                            QStringLiteral("corta"),
+                            QStringLiteral("€ 12 ‘prezzo’"),
+                            QStringLiteral("Città"),
+                            QString(),
+                            QStringLiteral("x"),
+                            QStringLiteral("Perù € àèéìòù ©"),
+                            QStringLiteral("ab")};
+    Statement ins(tra(), QStringLiteral("INSERT INTO T (ID, A, U) VALUES (:ID, :A, :A)"));
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        ins.setParam(QStringLiteral("ID"), Value(qint64(i)));
+        ins.setParam(QStringLiteral("A"), Value(texts[i]));
+        ins.execute();
+    }
+    Statement sel(tra(), QStringLiteral("SELECT A, U FROM T ORDER BY ID"));
+    ResultSet rs = sel.open();
+    for (const QString &text : texts) {
+        ASSERT_TRUE(rs.next());
+        EXPECT_EQ(rs.text(0), text);
+        EXPECT_EQ(rs.text(1), text);
+    }
+    EXPECT_FALSE(rs.next());
+    Statement find(tra(), QStringLiteral("SELECT COUNT(*) FROM T WHERE A = :A"));
+    for (const QString &text : texts) {
+        find.setParam(QStringLiteral("A"), Value(text));
+        ResultSet found = find.open();
+        ASSERT_TRUE(found.next());
+        EXPECT_EQ(found.value(0), Value(qint64(1))) << text.toStdString();
+    }
+}
+
 TEST_F(StatementTest, tooLongTextKeepsTheServerMessage)
 {
     exec(QStringLiteral("CREATE TABLE T (A VARCHAR(3))"));
