@@ -60,7 +60,7 @@ double insertOurs(const QString &path, int rows)
     db::Transaction t(a);
     QElapsedTimer timer;
     timer.start();
-    db::Statement s(a, t, QStringLiteral("INSERT INTO T (ID, NOME, PREZZO, DATA, CODICE) VALUES (:ID, :NOME, :PREZZO, :DATA, :CODICE)"));
+    db::Statement s(t, QStringLiteral("INSERT INTO T (ID, NOME, PREZZO, DATA, CODICE) VALUES (:ID, :NOME, :PREZZO, :DATA, :CODICE)"));
     const QDate base(2024, 1, 1);
     for (int i = 0; i < rows; ++i) {
         s.setParam(QStringLiteral("ID"), db::Value(qint64(i)));
@@ -80,7 +80,7 @@ double selectOurs(const QString &path, qint64 &checksum)
     db::Transaction t(a);
     QElapsedTimer timer;
     timer.start();
-    db::Statement s(a, t, QStringLiteral("SELECT ID, NOME, PREZZO, DATA, CODICE FROM T"));
+    db::Statement s(t, QStringLiteral("SELECT ID, NOME, PREZZO, DATA, CODICE FROM T"));
     db::ResultSet rs = s.open();
     checksum = 0;
     while (rs.next())

@@ -69,7 +69,7 @@ QByteArray destinationHash(const bench::Target &t, const QString &dest)
     db::Attachment att;
     att.connect(t.prefix + dest, t.login);
     db::Transaction tra(att);
-    db::Statement s(att, tra,
+    db::Statement s(tra,
                     QStringLiteral("SELECT CODICE, DESCRIZIONE, UNITAMISURA, PREZZO, GIACENZA, DATAULTIMOCARICO "
                                    "FROM ARTICOLI ORDER BY CODICE"),
                     db::ParamStyle::AsWritten);

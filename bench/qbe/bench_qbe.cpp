@@ -43,7 +43,7 @@ int figlio(const QString &variante, const QString &path)
     int lette = 0;
     if (variante == QLatin1String("raw")) {
         timer.start();
-        db::Statement s(a, t, QStringLiteral("SELECT * FROM CLIENTI"), db::ParamStyle::AsWritten);
+        db::Statement s(t, QStringLiteral("SELECT * FROM CLIENTI"), db::ParamStyle::AsWritten);
         db::ResultSet rs = s.open();
         qint64 caratteri = 0;
         while (lette < 100 && rs.next()) {

@@ -45,7 +45,7 @@ Misura cursoreNudo(db::Attachment &a, const QString &tabella)
     db::Transaction t(a);
     QElapsedTimer timer;
     timer.start();
-    db::Statement s(a, t, QStringLiteral("SELECT * FROM ") + tabella, db::ParamStyle::AsWritten);
+    db::Statement s(t, QStringLiteral("SELECT * FROM ") + tabella, db::ParamStyle::AsWritten);
     db::ResultSet rs = s.open();
     qint64 righe = 0;
     QString testo;

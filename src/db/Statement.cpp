@@ -131,21 +131,6 @@ Statement::Statement(Transaction &transaction, const QString &sql, ParamStyle st
     setSql(sql, style);
 }
 
-// The attachment given must be the transaction's own: a statement prepared
-// on one connection cannot run in a transaction of another.
-Statement::Statement(Attachment &attachment, Transaction &transaction)
-    : Statement(transaction)
-{
-    if (d->att != attachment.impl())
-        throw Error(QStringLiteral("La transazione appartiene a un'altra connessione"));
-}
-
-Statement::Statement(Attachment &attachment, Transaction &transaction, const QString &sql, ParamStyle style)
-    : Statement(attachment, transaction)
-{
-    setSql(sql, style);
-}
-
 Statement::~Statement() = default;
 Statement::Statement(Statement &&) noexcept = default;
 Statement &Statement::operator=(Statement &&) noexcept = default;
@@ -340,11 +325,33 @@ const std::vector<Column> &Statement::columns()
 
 namespace {
 
+// CP1252 into the marker's buffer of the execution before, with no new
+// allocation once it is long enough. Most values are Latin-1, the same
+// bytes; the others go through the core's encoding, into the same buffer.
+void encodeInto(const QString &text, QByteArray &out)
+{
+    const qsizetype n = text.size();
+    out.resize(n);
+    char *p = out.data();
+    const QChar *s = text.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = s[i].unicode();
+        if (u > 0xFF || (u >= 0x80 && u < 0xA0)) {
+            out.resize(0);
+            core::appendCp1252(text, out);
+            return;
+        }
+        p[i] = char(u);
+    }
+}
+
 // Chooses how one marker is sent, given the server's type and our value.
 BoundType chooseType(const BoundType &server, const BoundType *previous, const FieldValue &value,
                      QByteArray &encoded)
 {
-    encoded.clear();
+    // The marker's buffer of the execution before is kept: a text value is
+    // encoded into it, with no new allocation once it is long enough.
+    encoded.resize(0);
     if (!value)
         return previous ? *previous : server;
     BoundType b;
@@ -367,7 +374,7 @@ BoundType chooseType(const BoundType &server, const BoundType *previous, const F
         b.length = std::max(want, 1u);
     };
     if (auto s = std::get_if<QString>(&v)) {
-        encoded = core::toCp1252(*s);
+        encodeInto(*s, encoded);
         asText(isTextType(server.type) ? server.charSet : kWin1252);
     } else if (auto ba = std::get_if<QByteArray>(&v)) {
         encoded = *ba;
@@ -425,118 +432,141 @@ ISC_TIME encodeTime(const QTime &t)
                               unsigned(t.msec()) * 10);
 }
 
+// Decides how every marker is sent this time; true when a type differs from
+// the message's, which must then be built again.
+bool chooseTypes(StatementData &d)
+{
+    const size_t markers = d.markerToValue.size();
+    d.encoded.resize(markers);
+    d.wanted.resize(markers);
+    bool changed = d.bound.size() != markers || !d.inMeta;
+    for (size_t m = 0; m < markers; ++m) {
+        const BoundType *prev = d.bound.size() == markers ? &d.bound[m] : nullptr;
+        d.wanted[m] = chooseType(d.serverTypes[m], prev, d.values[size_t(d.markerToValue[m])], d.encoded[m]);
+        if (!changed && !(d.wanted[m] == d.bound[m]))
+            changed = true;
+    }
+    return changed;
+}
+
+// The input message for the types chosen, its offsets and a zeroed buffer.
+void buildInputMessage(StatementData &d)
+{
+    const unsigned count = unsigned(d.wanted.size());
+    Status &st = d.status;
+    st.clear();
+    Ref<Firebird::IMetadataBuilder> builder(d.serverIn->getBuilder(&st));
+    st.check();
+    for (unsigned m = 0; m < count; ++m) {
+        const BoundType &b = d.wanted[m];
+        builder->setType(&st, m, b.type | 1);
+        builder->setSubType(&st, m, b.subType);
+        builder->setLength(&st, m, b.length);
+        builder->setScale(&st, m, b.scale);
+        builder->setCharSet(&st, m, b.charSet);
+    }
+    Firebird::IMessageMetadata *meta = st.failed() ? nullptr : builder->getMetadata(&st);
+    builder.reset();
+    st.check();
+    d.inMeta.reset(meta);
+    d.inOffsets.resize(count);
+    d.inNullOffsets.resize(count);
+    for (unsigned m = 0; m < count; ++m) {
+        d.inOffsets[m] = meta->getOffset(&st, m);
+        d.inNullOffsets[m] = meta->getNullOffset(&st, m);
+    }
+    const unsigned len = meta->getMessageLength(&st);
+    st.check();
+    d.inBuffer.assign(len, 0);
+    d.bound = d.wanted;
+}
+
+// One writer per kind of parameter: each puts a value where the message
+// expects it, in the form the message declares.
+void putVarying(unsigned char *p, const QByteArray &encoded)
+{
+    const unsigned short len = static_cast<unsigned short>(encoded.size());
+    std::memcpy(p, &len, 2);
+    std::memcpy(p + 2, encoded.constData(), len);
+}
+
+void putBlob(unsigned char *p, StatementData &d, const QByteArray &encoded)
+{
+    const ISC_QUAD id = detail::writeBlob(d.att.get(), d.tra.get(), encoded);
+    std::memcpy(p, &id, sizeof id);
+}
+
+void putInt64(unsigned char *p, const Value &v)
+{
+    ISC_INT64 x = 0;
+    if (auto i = std::get_if<qint64>(&v))
+        x = *i;
+    else if (auto dec = std::get_if<Decimal>(&v))
+        x = dec->units;
+    std::memcpy(p, &x, sizeof x);
+}
+
+void putDouble(unsigned char *p, const Value &v)
+{
+    const double x = std::get<double>(v);
+    std::memcpy(p, &x, sizeof x);
+}
+
+void putBoolean(unsigned char *p, const Value &v)
+{
+    *p = std::get<bool>(v) ? 1 : 0;
+}
+
+void putDate(unsigned char *p, const Value &v)
+{
+    const ISC_DATE x = encodeDate(std::get<QDate>(v));
+    std::memcpy(p, &x, sizeof x);
+}
+
+void putTime(unsigned char *p, const Value &v)
+{
+    const ISC_TIME x = encodeTime(std::get<QTime>(v));
+    std::memcpy(p, &x, sizeof x);
+}
+
+void putTimestamp(unsigned char *p, const Value &v)
+{
+    const QDateTime &dt = std::get<QDateTime>(v);
+    const ISC_TIMESTAMP x{encodeDate(dt.date()), encodeTime(dt.time())};
+    std::memcpy(p, &x, sizeof x);
+}
+
+void putValue(StatementData &d, size_t m, const Value &v)
+{
+    unsigned char *p = d.inBuffer.data() + d.inOffsets[m];
+    switch (d.bound[m].type) {
+    case SQL_VARYING: putVarying(p, d.encoded[m]); break;
+    case SQL_BLOB: putBlob(p, d, d.encoded[m]); break;
+    case SQL_INT64: putInt64(p, v); break;
+    case SQL_DOUBLE: putDouble(p, v); break;
+    case SQL_BOOLEAN: putBoolean(p, v); break;
+    case SQL_TYPE_DATE: putDate(p, v); break;
+    case SQL_TYPE_TIME: putTime(p, v); break;
+    case SQL_TIMESTAMP: putTimestamp(p, v); break;
+    default: throw Error(QStringLiteral("Tipo di parametro non gestito"));
+    }
+}
+
 } // namespace
 
 void Statement::bindInput()
 {
     prepare();
-    const unsigned count = unsigned(d->markerToValue.size());
-    const size_t markers = count;
-
-    // Decide the types; rebuild the message only when one changed.
-    d->encoded.resize(markers);
-    std::vector<BoundType> &wanted = d->wanted;
-    wanted.resize(markers);
-    bool changed = d->bound.size() != markers || !d->inMeta;
-    for (size_t m = 0; m < markers; ++m) {
-        const BoundType &server = d->serverTypes[m];
-        const BoundType *prev = d->bound.size() == markers ? &d->bound[m] : nullptr;
-        wanted[m] = chooseType(server, prev, d->values[size_t(d->markerToValue[m])], d->encoded[m]);
-        if (!changed && !(wanted[m] == d->bound[m]))
-            changed = true;
-    }
-    Status &st = d->status;
-    st.clear();
-    if (changed) {
-        Ref<Firebird::IMetadataBuilder> builder(d->serverIn->getBuilder(&st));
-        st.check();
-        for (unsigned m = 0; m < count; ++m) {
-            const BoundType &b = wanted[m];
-            builder->setType(&st, m, b.type | 1);
-            builder->setSubType(&st, m, b.subType);
-            builder->setLength(&st, m, b.type == SQL_VARYING ? b.length : b.length);
-            builder->setScale(&st, m, b.scale);
-            builder->setCharSet(&st, m, b.charSet);
-        }
-        Firebird::IMessageMetadata *meta = st.failed() ? nullptr : builder->getMetadata(&st);
-        builder.reset();
-        st.check();
-        d->inMeta.reset(meta);
-        d->inOffsets.resize(markers);
-        d->inNullOffsets.resize(markers);
-        for (unsigned m = 0; m < count; ++m) {
-            d->inOffsets[m] = meta->getOffset(&st, m);
-            d->inNullOffsets[m] = meta->getNullOffset(&st, m);
-        }
-        const unsigned len = meta->getMessageLength(&st);
-        st.check();
-        d->inBuffer.assign(len, 0);
-        d->bound = wanted;
-    }
-
+    if (chooseTypes(*d))
+        buildInputMessage(*d);
     unsigned char *buf = d->inBuffer.data();
-    for (size_t m = 0; m < markers; ++m) {
+    for (size_t m = 0; m < d->markerToValue.size(); ++m) {
         const FieldValue &fv = d->values[size_t(d->markerToValue[m])];
         short *nullFlag = reinterpret_cast<short *>(buf + d->inNullOffsets[m]);
-        if (!fv) {
-            *nullFlag = -1;
-            continue;
-        }
-        *nullFlag = 0;
-        unsigned char *p = buf + d->inOffsets[m];
-        const BoundType &b = d->bound[m];
-        const Value &v = *fv;
-        switch (b.type) {
-        case SQL_VARYING: {
-            const QByteArray &e = d->encoded[m];
-            const unsigned short len = static_cast<unsigned short>(e.size());
-            std::memcpy(p, &len, 2);
-            std::memcpy(p + 2, e.constData(), len);
-            break;
-        }
-        case SQL_BLOB: {
-            const ISC_QUAD id = detail::writeBlob(d->att.get(), d->tra.get(), d->encoded[m]);
-            std::memcpy(p, &id, sizeof id);
-            break;
-        }
-        case SQL_INT64: {
-            ISC_INT64 x = 0;
-            if (auto i = std::get_if<qint64>(&v))
-                x = *i;
-            else if (auto dec = std::get_if<Decimal>(&v))
-                x = dec->units;
-            std::memcpy(p, &x, sizeof x);
-            break;
-        }
-        case SQL_DOUBLE: {
-            const double x = std::get<double>(v);
-            std::memcpy(p, &x, sizeof x);
-            break;
-        }
-        case SQL_BOOLEAN:
-            *p = std::get<bool>(v) ? 1 : 0;
-            break;
-        case SQL_TYPE_DATE: {
-            const ISC_DATE x = encodeDate(std::get<QDate>(v));
-            std::memcpy(p, &x, sizeof x);
-            break;
-        }
-        case SQL_TYPE_TIME: {
-            const ISC_TIME x = encodeTime(std::get<QTime>(v));
-            std::memcpy(p, &x, sizeof x);
-            break;
-        }
-        case SQL_TIMESTAMP: {
-            const QDateTime &dt = std::get<QDateTime>(v);
-            ISC_TIMESTAMP x{encodeDate(dt.date()), encodeTime(dt.time())};
-            std::memcpy(p, &x, sizeof x);
-            break;
-        }
-        default:
-            throw Error(QStringLiteral("Tipo di parametro non gestito"));
-        }
+        *nullFlag = fv ? 0 : -1;
+        if (fv)
+            putValue(*d, m, *fv);
     }
-
 }
 
 void Statement::execute()

@@ -1,10 +1,11 @@
 #pragma once
 
-// One SQL statement on an attachment and a transaction (started on first
-// use). The text is sent as written, or with ":NAME" parameters turned into
-// markers (ParamStyle::Named, the default). Values are bound by name; a name
-// used several times takes one value. Prepared once, executed many times.
-// Failures throw db::Error carrying the server's message.
+// One SQL statement in a transaction, prepared on that transaction's
+// attachment (the transaction starts on first use). The text is sent as
+// written, or with ":NAME" parameters turned into markers (ParamStyle::Named,
+// the default). Values are bound by name; a name used several times takes one
+// value. Prepared once, executed many times. Failures throw db::Error
+// carrying the server's message.
 
 #include "db/Column.h"
 #include "db/ResultSet.h"
@@ -32,12 +33,9 @@ enum class StatementKind { Select, Insert, Update, Delete, Ddl, ExecProcedure, O
 class Statement
 {
 public:
-    // A transaction knows its attachment: prefer the forms without one.
+    // The transaction knows its attachment: the statement is prepared there.
     explicit Statement(Transaction &transaction);
     Statement(Transaction &transaction, const QString &sql, ParamStyle style = ParamStyle::Named);
-    Statement(Attachment &attachment, Transaction &transaction);
-    Statement(Attachment &attachment, Transaction &transaction, const QString &sql,
-              ParamStyle style = ParamStyle::Named);
     ~Statement();
     Statement(Statement &&) noexcept;
     Statement &operator=(Statement &&) noexcept;

@@ -74,7 +74,7 @@ db::Statement &TDBRecordLocker::statement()
         throw db::Error(QStringLiteral("Transazione del blocco record non impostata"));
     const QStringList text = TestoBlocco();
     if (!m_statement || m_preparedFor != text) {
-        m_statement = std::make_unique<db::Statement>(*m_database, *m_transaction);
+        m_statement = std::make_unique<db::Statement>(*m_transaction);
         m_statement->setSql(text);
         m_preparedFor = text;
     }

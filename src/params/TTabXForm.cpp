@@ -80,7 +80,7 @@ db::Statement &TTabXForm::query(const QStringList &lines)
 {
     // One statement object reused for every statement on the user database.
     if (!m_queryOstrel)
-        m_queryOstrel = std::make_unique<db::Statement>(m_databaseUser, *m_transazioneUser);
+        m_queryOstrel = std::make_unique<db::Statement>(*m_transazioneUser);
     m_queryOstrel->setSql(lines, db::ParamStyle::AsWritten);
     return *m_queryOstrel;
 }

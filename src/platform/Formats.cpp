@@ -197,56 +197,60 @@ bool hasDigitPlaceholders(const Section &sec)
     return sec.intPlaces + sec.fracPlaces > 0;
 }
 
-// Formats |value| with one section; `zero` reports whether what is shown
-// rounds to zero, so that the caller can switch to the zero section.
-QString applySection(const Section &sec, double value, bool *zero)
+// The digits a section shows of a value, before they are laid out.
+struct SectionDigits
 {
-    Decimal d = toDecimal(value);
     std::string intDigits;
     std::string fracDigits;
     QString exponentText;
+};
 
-    if (sec.scientific) {
-        const int mantissaInt = std::max(1, sec.minInt);
-        roundToDigits(d, mantissaInt + sec.fracPlaces);
-        const int exp = d.isZero() ? 0 : d.exponent - (mantissaInt - 1);
-        std::string all = d.digits;
-        all.resize(size_t(mantissaInt + sec.fracPlaces), '0');
-        intDigits = all.substr(0, size_t(mantissaInt));
-        fracDigits = all.substr(size_t(mantissaInt));
-        const Token &e = *std::find_if(sec.tokens.begin(), sec.tokens.end(),
-                                       [](const Token &t) { return t.kind == Token::Exponent; });
-        exponentText = e.text.left(1);
-        if (exp < 0)
-            exponentText += u'-';
-        else if (e.text[1] == u'+')
-            exponentText += u'+';
-        exponentText += QString::number(std::abs(exp)).rightJustified(sec.expDigits, u'0');
-    } else {
-        roundToDecimals(d, sec.fracPlaces);
-        if (!d.isZero() && d.exponent >= 0) {
-            intDigits = d.digits.substr(0, std::min(d.digits.size(), size_t(d.exponent + 1)));
-            intDigits.resize(size_t(d.exponent + 1), '0');
-        }
-        if (!d.isZero()) {
-            // Digits after the point start at position exponent + 1.
-            for (int pos = 0; pos < sec.fracPlaces; ++pos) {
-                const int index = d.exponent + 1 + pos;
-                fracDigits.push_back(index >= 0 && index < int(d.digits.size())
+// d.ddd E+nn: as many integer digits as the section asks for at least (one
+// if none) and the exponent that goes with them.
+void scientificDigits(const Section &sec, Decimal &d, SectionDigits &out)
+{
+    const int mantissaInt = std::max(1, sec.minInt);
+    roundToDigits(d, mantissaInt + sec.fracPlaces);
+    const int exp = d.isZero() ? 0 : d.exponent - (mantissaInt - 1);
+    std::string all = d.digits;
+    all.resize(size_t(mantissaInt + sec.fracPlaces), '0');
+    out.intDigits = all.substr(0, size_t(mantissaInt));
+    out.fracDigits = all.substr(size_t(mantissaInt));
+    const Token &e = *std::find_if(sec.tokens.begin(), sec.tokens.end(),
+                                   [](const Token &t) { return t.kind == Token::Exponent; });
+    out.exponentText = e.text.left(1);
+    if (exp < 0)
+        out.exponentText += u'-';
+    else if (e.text[1] == u'+')
+        out.exponentText += u'+';
+    out.exponentText += QString::number(std::abs(exp)).rightJustified(sec.expDigits, u'0');
+}
+
+void fixedDigits(const Section &sec, Decimal &d, SectionDigits &out)
+{
+    roundToDecimals(d, sec.fracPlaces);
+    if (!d.isZero() && d.exponent >= 0) {
+        out.intDigits = d.digits.substr(0, std::min(d.digits.size(), size_t(d.exponent + 1)));
+        out.intDigits.resize(size_t(d.exponent + 1), '0');
+    }
+    if (!d.isZero()) {
+        // Digits after the point start at position exponent + 1.
+        for (int pos = 0; pos < sec.fracPlaces; ++pos) {
+            const int index = d.exponent + 1 + pos;
+            out.fracDigits.push_back(index >= 0 && index < int(d.digits.size())
                                          ? d.digits[size_t(index)]
                                          : '0');
-            }
-        } else {
-            fracDigits.assign(size_t(sec.fracPlaces), '0');
         }
+    } else {
+        out.fracDigits.assign(size_t(sec.fracPlaces), '0');
     }
-    *zero = d.isZero();
+}
 
-    if (int(intDigits.size()) < sec.minInt)
-        intDigits.insert(0, size_t(sec.minInt) - intDigits.size(), '0');
-    while (int(fracDigits.size()) > sec.minFrac && fracDigits.back() == '0')
-        fracDigits.pop_back();
-
+// Writes the digits into the section's placeholders, with its literals.
+QString layOutSection(const Section &sec, const SectionDigits &digits)
+{
+    const std::string &intDigits = digits.intDigits;
+    const std::string &fracDigits = digits.fracDigits;
     const QChar groupSep = kSettings.thousandSeparator;
     const int intLen = int(intDigits.size());
     QString out;
@@ -285,7 +289,7 @@ QString applySection(const Section &sec, double value, bool *zero)
             ++fracIndex;
             break;
         case Token::Exponent:
-            out += exponentText;
+            out += digits.exponentText;
             break;
         case Token::Literal:
             out += t.text;
@@ -293,6 +297,25 @@ QString applySection(const Section &sec, double value, bool *zero)
         }
     }
     return out;
+}
+
+// Formats |value| with one section; `zero` reports whether what is shown
+// rounds to zero, so that the caller can switch to the zero section.
+QString applySection(const Section &sec, double value, bool *zero)
+{
+    Decimal d = toDecimal(value);
+    SectionDigits digits;
+    if (sec.scientific)
+        scientificDigits(sec, d, digits);
+    else
+        fixedDigits(sec, d, digits);
+    *zero = d.isZero();
+
+    if (int(digits.intDigits.size()) < sec.minInt)
+        digits.intDigits.insert(0, size_t(sec.minInt) - digits.intDigits.size(), '0');
+    while (int(digits.fracDigits.size()) > sec.minFrac && digits.fracDigits.back() == '0')
+        digits.fracDigits.pop_back();
+    return layOutSection(sec, digits);
 }
 
 // ---- parsing helpers -------------------------------------------------------

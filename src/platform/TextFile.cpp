@@ -118,26 +118,17 @@ struct Utf8Check
     }
 };
 
-} // namespace
-
-TextFileScan scanTextFile(const QString &path, int chunkSize)
+// Line ends, NUL bytes and the UTF-8 check of a file's bytes, fed a chunk at
+// a time.
+struct ByteScan
 {
-    TextFileScan scan;
-    QFile f(toNativeLocal(path));
-    if (!f.open(QIODevice::ReadOnly)) {
-        scan.error = f.errorString();
-        return scan;
-    }
-    QByteArray buffer(std::max(chunkSize, 1), Qt::Uninitialized);
     Utf8Check utf8;
     qint64 lines = 0;
     bool previousCr = false;
-    bool any = false;
-    unsigned char last = 0;
-    unsigned char head[3] = {0, 0, 0};
-    qint64 total = 0;
     quint64 nul = 0;
-    const auto byte = [&](unsigned char c) {
+
+    void byte(unsigned char c)
+    {
         nul |= c == 0;
         if (c == '\n') {
             if (!previousCr)
@@ -151,19 +142,10 @@ TextFileScan scanTextFile(const QString &path, int chunkSize)
         }
         if (utf8.valid)
             utf8.byte(c);
-    };
-    for (;;) {
-        const qint64 n = f.read(buffer.data(), buffer.size());
-        if (n < 0) {
-            scan.error = f.errorString();
-            return scan;
-        }
-        if (n == 0)
-            break;
-        const auto *p = reinterpret_cast<const unsigned char *>(buffer.constData());
-        for (qint64 k = 0; k < n && total + k < 3; ++k)
-            head[total + k] = p[k];
-        total += n;
+    }
+
+    void chunk(const unsigned char *p, qint64 n)
+    {
         qint64 i = 0;
         // Eight bytes at a time while they hold nothing the UTF-8 check must
         // see: the line ends are counted from masks (a LF right after a CR
@@ -192,16 +174,46 @@ TextFileScan scanTextFile(const QString &path, int chunkSize)
         }
         for (; i < n; ++i)
             byte(p[i]);
-        any = true;
+    }
+};
+
+} // namespace
+
+TextFileScan scanTextFile(const QString &path, int chunkSize)
+{
+    TextFileScan scan;
+    QFile f(toNativeLocal(path));
+    if (!f.open(QIODevice::ReadOnly)) {
+        scan.error = f.errorString();
+        return scan;
+    }
+    QByteArray buffer(std::max(chunkSize, 1), Qt::Uninitialized);
+    ByteScan bytes;
+    unsigned char last = 0;
+    unsigned char head[3] = {0, 0, 0};
+    qint64 total = 0;
+    for (;;) {
+        const qint64 n = f.read(buffer.data(), buffer.size());
+        if (n < 0) {
+            scan.error = f.errorString();
+            return scan;
+        }
+        if (n == 0)
+            break;
+        const auto *p = reinterpret_cast<const unsigned char *>(buffer.constData());
+        for (qint64 k = 0; k < n && total + k < 3; ++k)
+            head[total + k] = p[k];
+        total += n;
+        bytes.chunk(p, n);
         last = p[n - 1];
     }
-    if (any && last != '\n' && last != '\r')
-        ++lines; // a last line without its line end
+    if (total > 0 && last != '\n' && last != '\r')
+        ++bytes.lines; // a last line without its line end
     scan.ok = true;
-    scan.lines = lines;
-    scan.nulBytes = nul != 0;
+    scan.lines = bytes.lines;
+    scan.nulBytes = bytes.nul != 0;
     scan.byteOrderMark = total >= 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF;
-    const bool utf8File = utf8.valid && utf8.need == 0 && utf8.multiByte;
+    const bool utf8File = bytes.utf8.valid && bytes.utf8.need == 0 && bytes.utf8.multiByte;
     scan.encoding = scan.byteOrderMark || utf8File ? TextEncoding::Utf8 : TextEncoding::Cp1252;
     return scan;
 }

@@ -38,9 +38,9 @@ TEST_F(GeneraSQL, updateAndInsertFromTheQueryFields)
               QStringLiteral("INSERT INTO \"STOQUER\"|(|CODICE,|TITOLO|)|VALUES|(|:CODICE,|:TITOLO|)"));
     // The statements it builds run as they are, once a WHERE is appended.
     set.modifica << QStringLiteral("WHERE (CODICE=:OLD_CODICE)");
-    db::Statement up(att(), tra(), set.modifica.join(QLatin1Char('\n')));
+    db::Statement up(tra(), set.modifica.join(QLatin1Char('\n')));
     EXPECT_EQ(up.paramNames(), (QStringList{QStringLiteral("CODICE"), QStringLiteral("TITOLO"), QStringLiteral("OLD_CODICE")}));
-    db::Statement ins(att(), tra(), set.inserisci.join(QLatin1Char('\n')));
+    db::Statement ins(tra(), set.inserisci.join(QLatin1Char('\n')));
     ins.setParam(QStringLiteral("CODICE"), db::Value(qint64(1)));
     ins.setParam(QStringLiteral("TITOLO"), db::Value(QStringLiteral("Vendite")));
     ins.execute();

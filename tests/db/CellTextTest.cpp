@@ -148,7 +148,7 @@ class ServerCellText : public FbFixture, public ::testing::WithParamInterface<Se
 
 TEST_P(ServerCellText, fetchedTextMatchesTheFormatter)
 {
-    Statement sel(att(), tra(),
+    Statement sel(tra(),
                   QStringLiteral("SELECT %1 FROM RDB$DATABASE").arg(QLatin1String(GetParam().expression)));
     ResultSet rs = sel.open();
     ASSERT_TRUE(rs.next());

@@ -29,7 +29,7 @@ TEST_P(ColumnRoundTrip, valueComesBackAsWritten)
     const RoundTrip &c = GetParam();
     exec(QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL PRIMARY KEY, V %1)").arg(QLatin1String(c.columnType)));
 
-    Statement ins(att(), tra(), QStringLiteral("INSERT INTO T (ID, V) VALUES (:ID, :V)"));
+    Statement ins(tra(), QStringLiteral("INSERT INTO T (ID, V) VALUES (:ID, :V)"));
     ins.setParam(QStringLiteral("ID"), Value(qint64(1)));
     ins.setParam(QStringLiteral("V"), c.written);
     ins.execute();
@@ -39,7 +39,7 @@ TEST_P(ColumnRoundTrip, valueComesBackAsWritten)
     ins.execute();
     tra().commit();
 
-    Statement sel(att(), tra(), QStringLiteral("SELECT V FROM T ORDER BY ID"));
+    Statement sel(tra(), QStringLiteral("SELECT V FROM T ORDER BY ID"));
     ResultSet rs = sel.open();
     ASSERT_EQ(rs.columnCount(), 1);
     EXPECT_EQ(rs.columns()[0].typeCode, c.typeCode);
@@ -92,11 +92,11 @@ class StatementTest : public FbFixture
 TEST_F(StatementTest, aNameUsedTwiceTakesOneValue)
 {
     exec(QStringLiteral("CREATE TABLE T (A INTEGER, B INTEGER)"));
-    Statement ins(att(), tra(), QStringLiteral("INSERT INTO T (A, B) VALUES (:X, :X + 1)"));
+    Statement ins(tra(), QStringLiteral("INSERT INTO T (A, B) VALUES (:X, :X + 1)"));
     EXPECT_EQ(ins.paramNames(), QStringList{QStringLiteral("X")});
     ins.setParam(QStringLiteral("x"), Value(qint64(5)));
     ins.execute();
-    Statement sel(att(), tra(), QStringLiteral("SELECT A, B FROM T"));
+    Statement sel(tra(), QStringLiteral("SELECT A, B FROM T"));
     auto rows = sel.open().fetchAll();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][0], Value(qint64(5)));
@@ -106,23 +106,61 @@ TEST_F(StatementTest, aNameUsedTwiceTakesOneValue)
 TEST_F(StatementTest, textLongerThanAnEarlierValueStillBinds)
 {
     exec(QStringLiteral("CREATE TABLE T (A VARCHAR(200))"));
-    Statement ins(att(), tra(), QStringLiteral("INSERT INTO T (A) VALUES (:A)"));
+    Statement ins(tra(), QStringLiteral("INSERT INTO T (A) VALUES (:A)"));
     ins.setParam(QStringLiteral("A"), Value(QStringLiteral("x")));
     ins.execute();
     ins.setParam(QStringLiteral("A"), Value(QString(150, QLatin1Char('y'))));
     ins.execute();
     ins.setParam(QStringLiteral("A"), Value(qint64(7)));
     ins.execute();
-    Statement sel(att(), tra(), QStringLiteral("SELECT CHAR_LENGTH(A) FROM T ORDER BY 1"));
+    Statement sel(tra(), QStringLiteral("SELECT CHAR_LENGTH(A) FROM T ORDER BY 1"));
     auto rows = sel.open().fetchAll();
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[2][0], Value(qint64(150)));
 }
 
+// One prepared statement run with texts one after the other, as an import
+// does: each comes back whole and alone, longer or shorter than the one
+// before, in Latin-1 or with characters CP1252 has elsewhere, in a column
+// of one byte per character or of UTF-8, as a key compared by the server too.
+TEST_F(StatementTest, consecutiveTextsComeBackEachAsWritten)
+{
+    exec(QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL, A VARCHAR(60), U VARCHAR(60) CHARACTER SET UTF8)"));
+    const QStringList texts{QStringLiteral("una descrizione piuttosto lunga del primo articolo"),
+                            QStringLiteral("corta"),
+                            QStringLiteral("€ 12 ‘prezzo’"),
+                            QStringLiteral("Città"),
+                            QString(),
+                            QStringLiteral("x"),
+                            QStringLiteral("Perù € àèéìòù ©"),
+                            QStringLiteral("ab")};
+    Statement ins(tra(), QStringLiteral("INSERT INTO T (ID, A, U) VALUES (:ID, :A, :A)"));
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        ins.setParam(QStringLiteral("ID"), Value(qint64(i)));
+        ins.setParam(QStringLiteral("A"), Value(texts[i]));
+        ins.execute();
+    }
+    Statement sel(tra(), QStringLiteral("SELECT A, U FROM T ORDER BY ID"));
+    ResultSet rs = sel.open();
+    for (const QString &text : texts) {
+        ASSERT_TRUE(rs.next());
+        EXPECT_EQ(rs.text(0), text);
+        EXPECT_EQ(rs.text(1), text);
+    }
+    EXPECT_FALSE(rs.next());
+    Statement find(tra(), QStringLiteral("SELECT COUNT(*) FROM T WHERE A = :A"));
+    for (const QString &text : texts) {
+        find.setParam(QStringLiteral("A"), Value(text));
+        ResultSet found = find.open();
+        ASSERT_TRUE(found.next());
+        EXPECT_EQ(found.value(0), Value(qint64(1))) << text.toStdString();
+    }
+}
+
 TEST_F(StatementTest, tooLongTextKeepsTheServerMessage)
 {
     exec(QStringLiteral("CREATE TABLE T (A VARCHAR(3))"));
-    Statement ins(att(), tra(), QStringLiteral("INSERT INTO T (A) VALUES (:A)"));
+    Statement ins(tra(), QStringLiteral("INSERT INTO T (A) VALUES (:A)"));
     ins.setParam(QStringLiteral("A"), Value(QStringLiteral("abcdef")));
     try {
         ins.execute();
@@ -145,7 +183,7 @@ TEST_P(TooLongText, failsWithTheTruncationErrorAndStoresNothing)
     exec(QStringLiteral("CREATE TABLE T (K VARCHAR(40) NOT NULL PRIMARY KEY, V VARCHAR(40))"));
     exec(QStringLiteral("INSERT INTO T (K, V) VALUES ('NE', 'prima')"));
 
-    Statement ins(att(), tra(), QStringLiteral("INSERT INTO T (K, V) VALUES (:K, 'x')"));
+    Statement ins(tra(), QStringLiteral("INSERT INTO T (K, V) VALUES (:K, 'x')"));
     ins.setParam(QStringLiteral("K"), Value(QString(length, QLatin1Char('a'))));
     try {
         ins.execute();
@@ -155,11 +193,11 @@ TEST_P(TooLongText, failsWithTheTruncationErrorAndStoresNothing)
         EXPECT_TRUE(e.hasGdsCode(335544321L));
     }
 
-    Statement upd(att(), tra(), QStringLiteral("UPDATE T SET V = 'dopo' WHERE K = :K"));
+    Statement upd(tra(), QStringLiteral("UPDATE T SET V = 'dopo' WHERE K = :K"));
     upd.setParam(QStringLiteral("K"), Value(QStringLiteral("NE") + QString(length, QLatin1Char('b'))));
     EXPECT_THROW(upd.execute(), Error);
 
-    Statement sel(att(), tra(), QStringLiteral("SELECT K, V FROM T"));
+    Statement sel(tra(), QStringLiteral("SELECT K, V FROM T"));
     auto rows = sel.open().fetchAll();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][1], Value(QStringLiteral("prima")));
@@ -170,10 +208,10 @@ INSTANTIATE_TEST_SUITE_P(Lengths, TooLongText, ::testing::Values(41, 32765, 3276
 TEST_F(StatementTest, longTextIntoABlobIsWhole)
 {
     exec(QStringLiteral("CREATE TABLE T (B BLOB SUB_TYPE TEXT)"));
-    Statement ins(att(), tra(), QStringLiteral("INSERT INTO T (B) VALUES (:B)"));
+    Statement ins(tra(), QStringLiteral("INSERT INTO T (B) VALUES (:B)"));
     ins.setParam(QStringLiteral("B"), Value(QString(70000, QLatin1Char('z'))));
     ins.execute();
-    Statement sel(att(), tra(), QStringLiteral("SELECT CHAR_LENGTH(B) FROM T"));
+    Statement sel(tra(), QStringLiteral("SELECT CHAR_LENGTH(B) FROM T"));
     auto rows = sel.open().fetchAll();
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][0], Value(qint64(70000)));
@@ -182,7 +220,7 @@ TEST_F(StatementTest, longTextIntoABlobIsWhole)
 TEST_F(StatementTest, badStatementKeepsTheServerMessage)
 {
     try {
-        Statement s(att(), tra(), QStringLiteral("SELECT NOPE FROM RDB$DATABASE"));
+        Statement s(tra(), QStringLiteral("SELECT NOPE FROM RDB$DATABASE"));
         s.open();
         FAIL() << "no error";
     } catch (const Error &e) {
@@ -194,7 +232,7 @@ TEST_F(StatementTest, badStatementKeepsTheServerMessage)
 
 TEST_F(StatementTest, unknownParameterNameIsRefused)
 {
-    Statement s(att(), tra(), QStringLiteral("SELECT 1 FROM RDB$DATABASE WHERE 1 = :A"));
+    Statement s(tra(), QStringLiteral("SELECT 1 FROM RDB$DATABASE WHERE 1 = :A"));
     EXPECT_THROW(s.setParam(QStringLiteral("B"), Value(qint64(1))), Error);
 }
 
@@ -202,7 +240,7 @@ TEST_F(StatementTest, returningAndGeneratorValues)
 {
     exec(QStringLiteral("CREATE TABLE T (ID INTEGER, NOME VARCHAR(10))"));
     exec(QStringLiteral("CREATE GENERATOR G"));
-    Statement ins(att(), tra(), QStringLiteral("INSERT INTO T (ID, NOME) VALUES (GEN_ID(G, 1), :N) RETURNING ID, NOME"));
+    Statement ins(tra(), QStringLiteral("INSERT INTO T (ID, NOME) VALUES (GEN_ID(G, 1), :N) RETURNING ID, NOME"));
     ins.setParam(QStringLiteral("N"), Value(QStringLiteral("uno")));
     ins.execute();
     ins.setParam(QStringLiteral("N"), Value(QStringLiteral("due")));
@@ -218,11 +256,11 @@ TEST_F(StatementTest, rowsAffectedByUpdateAndDelete)
     exec(QStringLiteral("INSERT INTO T VALUES (1)"));
     exec(QStringLiteral("INSERT INTO T VALUES (2)"));
     exec(QStringLiteral("INSERT INTO T VALUES (3)"));
-    Statement up(att(), tra(), QStringLiteral("UPDATE T SET A = A WHERE A >= :M"));
+    Statement up(tra(), QStringLiteral("UPDATE T SET A = A WHERE A >= :M"));
     up.setParam(QStringLiteral("M"), Value(qint64(2)));
     up.execute();
     EXPECT_EQ(up.rowsAffected(), 2);
-    Statement del(att(), tra(), QStringLiteral("DELETE FROM T"));
+    Statement del(tra(), QStringLiteral("DELETE FROM T"));
     del.execute();
     EXPECT_EQ(del.rowsAffected(), 3);
 }
@@ -230,7 +268,7 @@ TEST_F(StatementTest, rowsAffectedByUpdateAndDelete)
 TEST_F(StatementTest, executeBlockIsSentAsWritten)
 {
     exec(QStringLiteral("CREATE TABLE T (A INTEGER)"));
-    Statement s(att(), tra(),
+    Statement s(tra(),
                 QStringLiteral("EXECUTE BLOCK AS\nDECLARE VARIABLE S INTEGER;\nBEGIN\n"
                                "  FOR SELECT 1 FROM RDB$DATABASE INTO :S DO\n"
                                "    INSERT INTO T VALUES (:S);\n  SUSPEND;\nEND"));
@@ -242,7 +280,7 @@ TEST_F(StatementTest, executeBlockIsSentAsWritten)
 TEST_F(StatementTest, columnMetadataNamesAliasesAndScale)
 {
     exec(QStringLiteral("CREATE TABLE ART (CODICE VARCHAR(10) NOT NULL, PREZZO NUMERIC(15,3))"));
-    Statement s(att(), tra(), QStringLiteral("SELECT A.CODICE AS COD, A.PREZZO, 1+1 FROM ART A"));
+    Statement s(tra(), QStringLiteral("SELECT A.CODICE AS COD, A.PREZZO, 1+1 FROM ART A"));
     const auto &cols = s.columns();
     ASSERT_EQ(cols.size(), 3u);
     EXPECT_EQ(cols[0].name.toStdString(), "CODICE");

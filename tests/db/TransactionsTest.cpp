@@ -3,6 +3,8 @@
 #include "db/Transaction.h"
 #include "support/FbFixture.h"
 
+#include <type_traits>
+
 using namespace vardof::db;
 using vardof::test::FbFixture;
 
@@ -93,11 +95,22 @@ TEST_F(TransactionTest, aStatementFindsItsConnectionThroughTheTransaction)
     EXPECT_EQ(count(att(), tra()), 3);
 }
 
-TEST_F(TransactionTest, aStatementRefusesATransactionOfAnotherConnection)
+// A statement is given its transaction alone: no attachment can be named
+// beside it, so none can be one other than the transaction's own.
+static_assert(!std::is_constructible_v<Statement, Attachment &, Transaction &>);
+static_assert(!std::is_constructible_v<Statement, Attachment &, Transaction &, QString>);
+static_assert(!std::is_constructible_v<Statement, Attachment &, Transaction &, QString, ParamStyle>);
+
+TEST_F(TransactionTest, aStatementRunsOnTheConnectionOfItsTransaction)
 {
+    // A row not yet committed on the fixture's connection is not seen by a
+    // statement in a transaction of another connection.
+    exec(QStringLiteral("CREATE TABLE T (A INTEGER)"));
+    executeSql(tra(), QStringLiteral("INSERT INTO T VALUES (1)"));
     Attachment other = Attachment::attach(dbPath(), vardof::test::adminParams());
     Transaction t(other);
-    EXPECT_THROW(Statement(att(), t, QStringLiteral("SELECT 1 FROM RDB$DATABASE")), Error);
+    EXPECT_EQ(*toInt64(*queryValue(t, QStringLiteral("SELECT COUNT(*) FROM T"))), 0);
+    EXPECT_EQ(*toInt64(*queryValue(tra(), QStringLiteral("SELECT COUNT(*) FROM T"))), 1);
 }
 
 TEST_F(TransactionTest, cursorsAndStatementsOutliveTheirTransactionsEnd)

@@ -74,7 +74,7 @@ protected:
         db::Attachment a;
         a.connect(m_host.file(QStringLiteral("dati/archivio.fdb")), context::adminLoginParams());
         db::Transaction t(a);
-        db::Statement(a, t, QStringLiteral("DROP TABLE ") + QLatin1String(table)).execute();
+        db::Statement(t, QStringLiteral("DROP TABLE ") + QLatin1String(table)).execute();
         t.commit();
     }
 
@@ -327,7 +327,7 @@ TEST_F(Exports, gridCleanupAsksChecksTheCodesAndCountsWhatWent)
                                 "INSERT INTO STOASP1 (CODICEPROGETTO, CODICESITUAZIONE, CODICEUTENTE, NOMECAMPO) "
                                 "VALUES (526, 3, 2, 'A')",
                                 "INSERT INTO STOPOS1 (CODICEPROGETTO, CODICESITUAZIONE, CODICEUTENTE) VALUES (526, 3, 1)"})
-            db::Statement(a, t, QString::fromLatin1(sql), db::ParamStyle::AsWritten).execute();
+            db::Statement(t, QString::fromLatin1(sql), db::ParamStyle::AsWritten).execute();
         t.commit();
     }
     m_closer.stop();

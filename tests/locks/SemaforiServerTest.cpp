@@ -80,7 +80,7 @@ TEST_F(ServerSemaforiTest, situationIsExclusiveAndTheLogSaysWhoAndWhen)
     EXPECT_TRUE(b.OccupaSituazione("QUERY_SUCC_0001", "QUERY_SUCC_0001"));
 
     db::Transaction t(m_first);
-    db::Statement s(m_first, t,
+    db::Statement s(t,
                     "SELECT OPERATORE, SITUAZIONEOCCUPATA, DATAORA, DATAORALIBERAZIONE FROM SEMAFORI_LOG ORDER BY ID");
     const auto rows = s.open().fetchAll();
     ASSERT_EQ(rows.size(), 3u);

@@ -112,7 +112,7 @@ protected:
     std::vector<Log> logRows()
     {
         db::Transaction t(att());
-        db::Statement s(att(), t,
+        db::Statement s(t,
                         "SELECT OPERATORE, SITUAZIONE, DETTAGLIOSITUAZIONE, SITUAZIONEOCCUPATA, DATAORALIBERAZIONE, "
                         "DATAORA FROM SEMAFORI_LOG ORDER BY ID");
         db::ResultSet rs = s.open();

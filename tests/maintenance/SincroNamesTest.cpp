@@ -64,7 +64,7 @@ protected:
     // The names travel as parameters: stored exactly as given.
     void store(const QString &from, const QString &to)
     {
-        db::Statement s(att(), tra(),
+        db::Statement s(tra(),
                         QStringLiteral("INSERT INTO STOAGGSINCRODBFAST (CODICE, TITOLO, DBORIGINE, TABELLAORIGINE, "
                                        "DBDESTINAZIONE, TABELLADESTINAZIONE, TIPOELABORAZIONE, ELABORAZIONEABILITATA) "
                                        "VALUES (1, 'nomi', :DBO, :TABO, :DBD, :TABD, :TIPO, 1)"));

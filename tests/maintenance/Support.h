@@ -39,7 +39,7 @@ inline maintenance::DatabaseOpener testOpener(const QStringList &params = adminP
 inline QStringList column(db::Attachment &att, const QString &sql)
 {
     db::Transaction t(att);
-    db::Statement s(att, t, sql, db::ParamStyle::AsWritten);
+    db::Statement s(t, sql, db::ParamStyle::AsWritten);
     db::ResultSet rs = s.open();
     QStringList out;
     while (rs.next())

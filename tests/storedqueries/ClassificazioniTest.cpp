@@ -204,7 +204,7 @@ TEST_F(Classificazioni, aRenameCarriesToTheStoredQueriesOfItsOwnClassification)
     rinominaClassificazione(att(), tra(), 1, 1, QString::fromUtf8("Vendite d´Italia"));
     db::Transaction altra(att());
     const auto classi = [&](int codice) {
-        db::Statement s(att(), altra,
+        db::Statement s(altra,
                         QStringLiteral("SELECT CLASSIFICAZIONE1, CLASSIFICAZIONE2 FROM STOQUER WHERE CODICE=")
                             + QString::number(codice));
         db::ResultSet rs = s.open();
