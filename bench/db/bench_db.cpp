@@ -48,7 +48,7 @@ void createSchema(const QString &path)
     db::Attachment a;
     a.create(path, bench::login());
     db::Transaction t(a);
-    db::executeSql(a, t, QString::fromLatin1(kCreate));
+    db::executeSql(t, QString::fromLatin1(kCreate));
     t.commit();
 }
 

@@ -16,7 +16,7 @@ QStringList login()
 void exec(db::Attachment &att, const QString &sql)
 {
     db::Transaction t(att);
-    db::executeSql(att, t, sql);
+    db::executeSql(t, sql);
     t.commit();
 }
 

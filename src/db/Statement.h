@@ -100,15 +100,4 @@ qint64 executeSql(Transaction &transaction, const QString &sql, const NamedValue
 // First column of the first row, or an empty value.
 FieldValue queryValue(Transaction &transaction, const QString &sql, ParamStyle style = ParamStyle::AsWritten);
 
-inline void executeSql(Attachment &, Transaction &transaction, const QString &sql,
-                       ParamStyle style = ParamStyle::AsWritten)
-{
-    executeSql(transaction, sql, style);
-}
-inline FieldValue queryValue(Attachment &, Transaction &transaction, const QString &sql,
-                             ParamStyle style = ParamStyle::AsWritten)
-{
-    return queryValue(transaction, sql, style);
-}
-
 } // namespace vardof::db

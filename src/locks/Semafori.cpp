@@ -101,9 +101,9 @@ int TDBRecordLocker::BloccaRecord()
 
 namespace {
 
-bool countIsZero(db::Attachment &att, db::Transaction &tra, const QStringList &lines)
+bool countIsZero(db::Transaction &tra, const QStringList &lines)
 {
-    const db::FieldValue v = db::queryValue(att, tra, lines.join(QLatin1Char('\n')));
+    const db::FieldValue v = db::queryValue(tra, lines.join(QLatin1Char('\n')));
     return !v || db::toInt64(*v).value_or(0) == 0;
 }
 
@@ -166,10 +166,10 @@ bool TSemaforiSituazioni::VerificaStrutture(QString &messaggio)
     try {
         std::unique_ptr<db::Transaction> t = TransazioneNoWait(m_database);
         for (const Step &step : steps) {
-            if (!countIsZero(m_database, *t, step.check))
+            if (!countIsZero(*t, step.check))
                 continue;
             try {
-                db::executeSql(m_database, *t, step.create.join(QLatin1Char('\n')));
+                db::executeSql(*t, step.create.join(QLatin1Char('\n')));
                 t->commitRetaining();
             } catch (const db::Error &e) {
                 messaggio = step.failure + QLatin1Char('\r') + e.message();
@@ -199,7 +199,7 @@ bool TSemaforiSituazioni::insertSituation(const QString &situazione)
 {
     try {
         std::unique_ptr<db::Transaction> t = TransazioneNoWait(m_database);
-        db::executeSql(m_database, *t,
+        db::executeSql(*t,
                        QStringLiteral("INSERT INTO SEMAFORI_SITUAZIONI(NOMESITUAZIONE)\nVALUES(")
                            + core::quotedLiteral(situazione) + QLatin1Char(')'));
         t->commit();
@@ -249,7 +249,7 @@ qint64 TSemaforiSituazioni::writeLog(const QString &situazione, const QString &d
     try {
         db::Transaction counter(m_database);
         const db::FieldValue v = db::queryValue(
-            m_database, counter,
+            counter,
             QStringLiteral("SELECT\n  GEN_ID(ID_SEMAFORI_LOG_COUNTER,1) AS VALORE\nFROM\n  RDB$DATABASE"));
         counter.commit();
         const qint64 id = v ? db::toInt64(*v).value_or(0) : 0;
@@ -263,7 +263,7 @@ qint64 TSemaforiSituazioni::writeLog(const QString &situazione, const QString &d
             QString::number(m_utente) + QLatin1Char(','), core::quotedLiteral(situazione) + QLatin1Char(','),
             core::quotedLiteral(dettaglio) + QLatin1Char(','), occupata ? QStringLiteral("1") : QStringLiteral("0"),
             QStringLiteral(")")};
-        db::executeSql(m_database, *t, lines.join(QLatin1Char('\n')));
+        db::executeSql(*t, lines.join(QLatin1Char('\n')));
         t->commit();
         return id;
     } catch (const db::Error &) {
@@ -283,7 +283,7 @@ void TSemaforiSituazioni::LiberaSituazione()
         return;
     try {
         std::unique_ptr<db::Transaction> t = TransazioneNoWait(m_database);
-        db::executeSql(m_database, *t,
+        db::executeSql(*t,
                        QStringLiteral("UPDATE SEMAFORI_LOG SET\nDATAORALIBERAZIONE=CURRENT_TIMESTAMP\nWHERE\n  ID=")
                            + QString::number(m_idLog));
         t->commit();

@@ -29,7 +29,7 @@ int MotoreCatena::livello() const
 double MotoreCatena::prossimoNumero()
 {
     const db::FieldValue v =
-        db::queryValue(m_attStorico, m_traStorico,
+        db::queryValue(m_traStorico,
                        QStringLiteral("SELECT MAX(Codice2) FROM \"STOINT\"\nWHERE Codice1=")
                            + QString::number(kCodice1Catena));
     const double massimo = v ? db::toDouble(*v).value_or(0) : 0;

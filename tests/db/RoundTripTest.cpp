@@ -274,7 +274,7 @@ TEST_F(StatementTest, executeBlockIsSentAsWritten)
                                "    INSERT INTO T VALUES (:S);\n  SUSPEND;\nEND"));
     s.execute();
     tra().commit();
-    EXPECT_EQ(queryValue(att(), tra(), QStringLiteral("SELECT COUNT(*) FROM T")), Value(qint64(1)));
+    EXPECT_EQ(queryValue(tra(), QStringLiteral("SELECT COUNT(*) FROM T")), Value(qint64(1)));
 }
 
 TEST_F(StatementTest, columnMetadataNamesAliasesAndScale)

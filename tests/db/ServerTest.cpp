@@ -25,7 +25,7 @@ protected:
         m_name = serverPrefix() + m_file;
         m_first.create(m_name, params() << QStringLiteral("PAGE_SIZE 4096"));
         Transaction t(m_first);
-        executeSql(m_first, t, QStringLiteral("CREATE TABLE T (A INTEGER NOT NULL PRIMARY KEY)"));
+        executeSql(t, QStringLiteral("CREATE TABLE T (A INTEGER NOT NULL PRIMARY KEY)"));
         t.commit();
         m_second.connect(m_name, params());
     }
@@ -45,15 +45,15 @@ TEST_F(ServerTest, secondUserSeesCommittedRowsAndGetsTheConflictAtOnce)
 {
     const QStringList nowait{QStringLiteral("isc_tpb_concurrency"), QStringLiteral("isc_tpb_nowait")};
     Transaction a(m_first, nowait);
-    executeSql(m_first, a, QStringLiteral("INSERT INTO T VALUES (1)"));
+    executeSql(a, QStringLiteral("INSERT INTO T VALUES (1)"));
     a.commitRetaining();
 
     Transaction b(m_second, nowait);
-    EXPECT_EQ(queryValue(m_second, b, QStringLiteral("SELECT COUNT(*) FROM T")), Value(qint64(1)));
+    EXPECT_EQ(queryValue(b, QStringLiteral("SELECT COUNT(*) FROM T")), Value(qint64(1)));
 
-    executeSql(m_first, a, QStringLiteral("UPDATE T SET A = A WHERE A = 1"));
+    executeSql(a, QStringLiteral("UPDATE T SET A = A WHERE A = 1"));
     try {
-        executeSql(m_second, b, QStringLiteral("UPDATE T SET A = A WHERE A = 1"));
+        executeSql(b, QStringLiteral("UPDATE T SET A = A WHERE A = 1"));
         FAIL() << "no conflict";
     } catch (const Error &e) {
         EXPECT_TRUE(e.isLockConflict()) << e.message().toStdString();
@@ -61,7 +61,7 @@ TEST_F(ServerTest, secondUserSeesCommittedRowsAndGetsTheConflictAtOnce)
     a.rollback();
     b.rollback();
     Transaction c(m_second, nowait);
-    EXPECT_NO_THROW(executeSql(m_second, c, QStringLiteral("UPDATE T SET A = A WHERE A = 1")));
+    EXPECT_NO_THROW(executeSql(c, QStringLiteral("UPDATE T SET A = A WHERE A = 1")));
 }
 
 TEST_F(ServerTest, wrongPasswordIsRefusedWithTheServerMessage)

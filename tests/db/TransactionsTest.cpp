@@ -15,7 +15,7 @@ class TransactionTest : public FbFixture
 protected:
     qint64 count(Attachment &a, Transaction &t)
     {
-        return *toInt64(*queryValue(a, t, QStringLiteral("SELECT COUNT(*) FROM T")));
+        return *toInt64(*queryValue(t, QStringLiteral("SELECT COUNT(*) FROM T")));
     }
 };
 
@@ -26,12 +26,12 @@ TEST_F(TransactionTest, commitRetainingIsSeenByASecondAttachment)
     Transaction reader(other, {QStringLiteral("isc_tpb_read_committed"), QStringLiteral("isc_tpb_rec_version")});
 
     Transaction writer(att());
-    executeSql(att(), writer, QStringLiteral("INSERT INTO T VALUES (1)"));
+    executeSql(writer, QStringLiteral("INSERT INTO T VALUES (1)"));
     EXPECT_EQ(count(other, reader), 0);
     writer.commitRetaining();
     EXPECT_TRUE(writer.isActive());
     EXPECT_EQ(count(other, reader), 1);
-    executeSql(att(), writer, QStringLiteral("INSERT INTO T VALUES (2)"));
+    executeSql(writer, QStringLiteral("INSERT INTO T VALUES (2)"));
     writer.rollbackRetaining();
     EXPECT_TRUE(writer.isActive());
     EXPECT_EQ(count(att(), writer), 1);
@@ -47,9 +47,9 @@ TEST_F(TransactionTest, nowaitConflictCarriesTheServerMessage)
     Attachment other = Attachment::attach(dbPath(), vardof::test::adminParams());
     Transaction first(att(), nowait);
     Transaction second(other, nowait);
-    executeSql(att(), first, QStringLiteral("UPDATE T SET A = A WHERE A = 1"));
+    executeSql(first, QStringLiteral("UPDATE T SET A = A WHERE A = 1"));
     try {
-        executeSql(other, second, QStringLiteral("UPDATE T SET A = A WHERE A = 1"));
+        executeSql(second, QStringLiteral("UPDATE T SET A = A WHERE A = 1"));
         FAIL() << "no conflict";
     } catch (const Error &e) {
         EXPECT_TRUE(e.isLockConflict());
@@ -63,7 +63,7 @@ TEST_F(TransactionTest, destroyingAnActiveTransactionRollsBack)
     exec(QStringLiteral("CREATE TABLE T (A INTEGER)"));
     {
         Transaction t(att());
-        executeSql(att(), t, QStringLiteral("INSERT INTO T VALUES (1)"));
+        executeSql(t, QStringLiteral("INSERT INTO T VALUES (1)"));
     }
     EXPECT_EQ(count(att(), tra()), 0);
 }
@@ -73,7 +73,7 @@ TEST_F(TransactionTest, disconnectWithAnOpenTransactionDropsItsWork)
     exec(QStringLiteral("CREATE TABLE T (A INTEGER)"));
     Attachment other = Attachment::attach(dbPath(), vardof::test::adminParams());
     Transaction t(other);
-    executeSql(other, t, QStringLiteral("INSERT INTO T VALUES (1)"));
+    executeSql(t, QStringLiteral("INSERT INTO T VALUES (1)"));
     other.disconnect();
     EXPECT_FALSE(t.isActive());
     EXPECT_FALSE(other.isConnected());

@@ -373,7 +373,7 @@ TEST_F(Exports, gridCleanupAsksChecksTheCodesAndCountsWhatWent)
     a.connect(m_host.file(QStringLiteral("dati/archivio.fdb")), context::adminLoginParams());
     db::Transaction t(a);
     const db::FieldValue rimaste = db::queryValue(
-        a, t, QStringLiteral("SELECT LIST(CODICEUTENTE || '/' || CODICESITUAZIONE || '/' || NOMECAMPO, ' ') FROM "
+        t, QStringLiteral("SELECT LIST(CODICEUTENTE || '/' || CODICESITUAZIONE || '/' || NOMECAMPO, ' ') FROM "
                              "(SELECT * FROM STOASP1 ORDER BY CODICEUTENTE, CODICESITUAZIONE, NOMECAMPO)"));
     EXPECT_EQ(db::toText(rimaste), QStringLiteral("1/1/A 1/1/B 2/3/A"));
 }

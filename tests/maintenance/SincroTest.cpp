@@ -462,7 +462,7 @@ TEST_F(SincroTest, aCommitThatFailsIsAFailedSynchronisationWithTheServersReason)
         db::Attachment admin;
         admin.connect(m_destPath, adminParams());
         db::Transaction t(admin);
-        db::executeSql(admin, t, "DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
+        db::executeSql(t, "DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
         t.commit();
     };
     EsitoSincro esito = EsitoSincro::Completata;

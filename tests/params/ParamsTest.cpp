@@ -30,20 +30,20 @@ protected:
     {
         db::Attachment &a = store.IBDatabaseUser();
         db::Transaction t(a);
-        db::executeSql(a, t, QStringLiteral("CREATE TABLE UTENTI (CODICE INTEGER, NOMEUTENTE VARCHAR(30), DITTA VARCHAR(15), OSTREL BLOB SUB_TYPE 1)"));
-        db::executeSql(a, t, QStringLiteral("CREATE TABLE TABOSTREL (UTENTE VARCHAR(10), INTESTAZIONE VARCHAR(30), PARAMETRO VARCHAR(60), VALORE VARCHAR(255), PROGRESSIVO INTEGER)"));
-        db::executeSql(a, t, QStringLiteral("CREATE TABLE VELTALOGFUNZ (IDFINESTRA INTEGER, HANDLEFINESTRA VARCHAR(20))"));
+        db::executeSql(t, QStringLiteral("CREATE TABLE UTENTI (CODICE INTEGER, NOMEUTENTE VARCHAR(30), DITTA VARCHAR(15), OSTREL BLOB SUB_TYPE 1)"));
+        db::executeSql(t, QStringLiteral("CREATE TABLE TABOSTREL (UTENTE VARCHAR(10), INTESTAZIONE VARCHAR(30), PARAMETRO VARCHAR(60), VALORE VARCHAR(255), PROGRESSIVO INTEGER)"));
+        db::executeSql(t, QStringLiteral("CREATE TABLE VELTALOGFUNZ (IDFINESTRA INTEGER, HANDLEFINESTRA VARCHAR(20))"));
         t.commit();
-        db::executeSql(a, t, QStringLiteral("INSERT INTO UTENTI VALUES (12, 'Anna Neri', 'D01', NULL)"));
-        db::executeSql(a, t, QStringLiteral("INSERT INTO UTENTI VALUES (13, 'Piero Gallo', 'D02', NULL)"));
-        db::executeSql(a, t, QStringLiteral("INSERT INTO TABOSTREL VALUES ('13', 'D02', 'X', 'y', 7)"));
-        db::executeSql(a, t, QStringLiteral("INSERT INTO VELTALOGFUNZ VALUES (5, NULL)"));
+        db::executeSql(t, QStringLiteral("INSERT INTO UTENTI VALUES (12, 'Anna Neri', 'D01', NULL)"));
+        db::executeSql(t, QStringLiteral("INSERT INTO UTENTI VALUES (13, 'Piero Gallo', 'D02', NULL)"));
+        db::executeSql(t, QStringLiteral("INSERT INTO TABOSTREL VALUES ('13', 'D02', 'X', 'y', 7)"));
+        db::executeSql(t, QStringLiteral("INSERT INTO VELTALOGFUNZ VALUES (5, NULL)"));
         t.commit();
     }
     QString ostrel(params::TTabXForm &store, int user)
     {
         db::Transaction t(store.IBDatabaseUser());
-        return db::toText(db::queryValue(store.IBDatabaseUser(), t,
+        return db::toText(db::queryValue(t,
                                          QStringLiteral("SELECT OSTREL FROM UTENTI WHERE CODICE=%1").arg(user)));
     }
 
@@ -58,7 +58,7 @@ TEST_F(ParamStore, firstRunCreatesUserDatabaseWithTabscript)
     EXPECT_TRUE(store.userDatabaseOpen());
     EXPECT_EQ(m_services.messages().texts(), QStringList{QStringLiteral("Effettuata creazione data base")});
     db::Transaction t(store.IBDatabaseUser());
-    EXPECT_EQ(db::queryValue(store.IBDatabaseUser(), t,
+    EXPECT_EQ(db::queryValue(t,
                              QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='TABSCRIPT'")),
               db::FieldValue(db::Value(qint64(1))));
     // Without the host's UTENTI, setting the user is a database error for the entry to catch.
@@ -107,13 +107,13 @@ TEST_F(ParamStore, progressiveNumberFollowsTheUsersHighest)
     store.SetUserPerNum(13);
     store.ScriviParametroOstrel(store.Ditta, QStringLiteral("P"), QStringLiteral("v"));
     db::Transaction t(store.IBDatabaseUser());
-    EXPECT_EQ(db::queryValue(store.IBDatabaseUser(), t,
+    EXPECT_EQ(db::queryValue(t,
                              QStringLiteral("SELECT PROGRESSIVO FROM TABOSTREL WHERE UTENTE='13' AND PARAMETRO='P'")),
               db::FieldValue(db::Value(qint64(8))));
     t.rollback();
     store.NumeroUtente = 12;
     store.ScriviParametroOstrel(store.Ditta, QStringLiteral("P"), QStringLiteral("v"));
-    EXPECT_EQ(db::queryValue(store.IBDatabaseUser(), t,
+    EXPECT_EQ(db::queryValue(t,
                              QStringLiteral("SELECT PROGRESSIVO FROM TABOSTREL WHERE UTENTE='12' AND PARAMETRO='P'")),
               db::FieldValue(db::Value(qint64(1))));
 }
@@ -135,7 +135,7 @@ TEST_F(ParamStore, handleLogWritesTheRowAndIgnoresAMissingOne)
     EXPECT_TRUE(store.ScritturaHandleDiApertura(5, 123456));
     EXPECT_TRUE(store.ScritturaHandleDiApertura(77, 1));
     db::Transaction t(store.IBDatabaseUser());
-    EXPECT_EQ(db::queryValue(store.IBDatabaseUser(), t, QStringLiteral("SELECT HANDLEFINESTRA FROM VELTALOGFUNZ")),
+    EXPECT_EQ(db::queryValue(t, QStringLiteral("SELECT HANDLEFINESTRA FROM VELTALOGFUNZ")),
               db::FieldValue(db::Value(QStringLiteral("123456"))));
 }
 

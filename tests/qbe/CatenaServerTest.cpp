@@ -75,7 +75,7 @@ protected:
     void exec(const char *sql)
     {
         db::Transaction t(m_att);
-        db::executeSql(m_att, t, QString::fromUtf8(sql));
+        db::executeSql(t, QString::fromUtf8(sql));
         t.commit();
     }
 
@@ -110,9 +110,9 @@ protected:
     {
         db::Transaction t(m_att);
         const db::FieldValue id = db::queryValue(
-            m_att, t, QStringLiteral("SELECT RDB$RELATION_ID FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '")
+            t, QStringLiteral("SELECT RDB$RELATION_ID FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '")
                           + tabella + QLatin1Char('\''));
-        const db::FieldValue n = db::queryValue(m_att, t, QStringLiteral("SELECT COUNT(*) FROM ") + tabella);
+        const db::FieldValue n = db::queryValue(t, QStringLiteral("SELECT COUNT(*) FROM ") + tabella);
         return {id ? qint64(db::toDouble(*id).value_or(-1)) : -1, n ? qint64(db::toDouble(*n).value_or(-1)) : -1};
     }
 

@@ -111,7 +111,7 @@ protected:
     int righeTabella(const QString &nome)
     {
         db::Transaction t(att());
-        const db::FieldValue v = db::queryValue(att(), t, QStringLiteral("SELECT COUNT(*) FROM ") + nome);
+        const db::FieldValue v = db::queryValue(t, QStringLiteral("SELECT COUNT(*) FROM ") + nome);
         return v ? int(db::toDouble(*v).value_or(-1)) : -1;
     }
 

@@ -211,7 +211,7 @@ TEST_F(Motore, anAnswerTableHoldsTheAnswerAndTheNextLevelReadsIt)
     ASSERT_EQ(colonne.size(), 8u);
     EXPECT_EQ(colonne[4].sqlTypeText(), QStringLiteral("NUMERIC(18,4)"));
     EXPECT_EQ(colonne[6].sqlTypeText().left(4), QStringLiteral("BLOB"));
-    EXPECT_EQ(db::toInt64(*db::queryValue(att(), tra(), QStringLiteral("SELECT COUNT(*) FROM TMP_RSUCC0007_0000")))
+    EXPECT_EQ(db::toInt64(*db::queryValue(tra(), QStringLiteral("SELECT COUNT(*) FROM TMP_RSUCC0007_0000")))
                   .value_or(-1),
               2);
 

@@ -266,7 +266,7 @@ TEST_F(QueryWindow, eachExecutionSeesDataCommittedMeanwhile)
     // Another user adds a customer.
     db::Attachment other = db::Attachment::attach(dbPath(), test::adminParams());
     db::Transaction t(other);
-    db::executeSql(other, t, QStringLiteral("INSERT INTO CLIENTI (CODICE, CITTA) VALUES (5, 'TORINO')"));
+    db::executeSql(t, QStringLiteral("INSERT INTO CLIENTI (CODICE, CITTA) VALUES (5, 'TORINO')"));
     t.commit();
     other.disconnect();
 
@@ -885,7 +885,7 @@ TEST_F(QueryWindow, openedOnATableItRunsOnItsOwnConnectionAndReadsTheSettings)
     EXPECT_TRUE(eseguita);
     EXPECT_EQ(righe, 4); // the caller's row is not committed yet
     ASSERT_TRUE(tra().isActive());
-    EXPECT_EQ(db::toText(db::queryValue(att(), tra(), QStringLiteral("SELECT COUNT(*) FROM CLIENTI"))),
+    EXPECT_EQ(db::toText(db::queryValue(tra(), QStringLiteral("SELECT COUNT(*) FROM CLIENTI"))),
               QStringLiteral("5"));
     tra().commit();
     EXPECT_TRUE(m_services.messages().texts().isEmpty());

@@ -44,7 +44,7 @@ protected:
                 return c.length;
         return -1;
     }
-    qint64 conta(const QString &sql) { return db::toInt64(*db::queryValue(att(), tra(), sql)).value_or(-1); }
+    qint64 conta(const QString &sql) { return db::toInt64(*db::queryValue(tra(), sql)).value_or(-1); }
     void creaLayoutVecchio()
     {
         exec(QStringLiteral("CREATE TABLE STOINT (Codice1 INTEGER Not Null, Codice2 Float Not Null, Numero INTEGER "
@@ -200,7 +200,7 @@ TEST_F(Tabelle, insertionCollidingWithAnotherUserGivesTheServerError)
     tra().commit();
     // Another user's transaction holds code 1, not yet committed.
     db::Transaction altro(att());
-    db::executeSql(att(), altro, QStringLiteral("INSERT INTO STOQUER (CODICE) VALUES (1)"));
+    db::executeSql(altro, QStringLiteral("INSERT INTO STOQUER (CODICE) VALUES (1)"));
     EXPECT_THROW(NuovoCodiceInserimento(att()), db::Error);
     altro.rollback();
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM STOQUER")), 0);
@@ -217,7 +217,7 @@ TEST_F(Tabelle, numberAcrossDatabasesTakesTheGreaterMaximum)
         db::Attachment altro = test::createDatabase(altroPercorso);
         db::Transaction t(altro);
         PreparaTabelleQuery(altro, t, a);
-        db::executeSql(altro, t, QStringLiteral("INSERT INTO STOQUER (CODICE) VALUES (40)"));
+        db::executeSql(t, QStringLiteral("INSERT INTO STOQUER (CODICE) VALUES (40)"));
         t.commit();
         altro.disconnect();
     }

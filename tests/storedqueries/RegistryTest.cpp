@@ -72,9 +72,9 @@ protected:
         const QString path = m_dir.file(QStringLiteral("altro.fdb"));
         db::Attachment a = test::createDatabase(path);
         db::Transaction t(a);
-        db::executeSql(a, t, QStringLiteral("CREATE TABLE ARTICOLI (CODICE VARCHAR(15) NOT NULL PRIMARY KEY)"));
+        db::executeSql(t, QStringLiteral("CREATE TABLE ARTICOLI (CODICE VARCHAR(15) NOT NULL PRIMARY KEY)"));
         t.commit();
-        db::executeSql(a, t, QStringLiteral("INSERT INTO ARTICOLI VALUES ('VITE')"));
+        db::executeSql(t, QStringLiteral("INSERT INTO ARTICOLI VALUES ('VITE')"));
         t.commit();
         a.disconnect();
         return path;

@@ -15,7 +15,7 @@ namespace vardof::test {
 inline qint64 count(db::Attachment &att, const QString &sql)
 {
     db::Transaction t(att);
-    const db::FieldValue v = db::queryValue(att, t, sql);
+    const db::FieldValue v = db::queryValue(t, sql);
     return v ? db::toInt64(*v).value_or(-1) : -1;
 }
 
@@ -23,7 +23,7 @@ inline qint64 count(db::Attachment &att, const QString &sql)
 inline void execOn(db::Attachment &att, const QString &sql)
 {
     db::Transaction t(att);
-    db::executeSql(att, t, sql);
+    db::executeSql(t, sql);
     t.commit();
 }
 

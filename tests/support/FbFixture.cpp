@@ -40,7 +40,7 @@ void FbFixture::TearDown()
 
 void FbFixture::exec(const QString &sql)
 {
-    db::executeSql(m_att, *m_tra, sql);
+    db::executeSql(*m_tra, sql);
     m_tra->commit();
 }
 

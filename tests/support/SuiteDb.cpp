@@ -14,10 +14,10 @@ void SuiteDb::createArchive(std::initializer_list<const char *> definitions, std
     s_att = std::make_unique<db::Attachment>(createDatabase(s_dir->file(QStringLiteral("archivio.fdb"))));
     db::Transaction t(*s_att);
     for (const char *sql : definitions)
-        db::executeSql(*s_att, t, QString::fromUtf8(sql));
+        db::executeSql(t, QString::fromUtf8(sql));
     t.commit();
     for (const char *sql : rows)
-        db::executeSql(*s_att, t, QString::fromUtf8(sql));
+        db::executeSql(t, QString::fromUtf8(sql));
     t.commit();
 }
 
