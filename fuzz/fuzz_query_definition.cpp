@@ -39,7 +39,7 @@ db::Attachment &registry()
         storedqueries::installaPreparaClassificazioni();
         db::Transaction t(a);
         YesFeedback quiet;
-        storedqueries::PreparaTabelleQuery(a, t, quiet);
+        querystore::PreparaTabelleQuery(a, t, quiet);
         db::executeSql(t, QStringLiteral("CREATE TABLE CLIENTI (CODICE INTEGER NOT NULL PRIMARY KEY, "
                                          "RAGIONESOCIALE VARCHAR(60), CITTA VARCHAR(40), NOTE BLOB SUB_TYPE 1)"));
         t.commit();
@@ -50,7 +50,7 @@ db::Attachment &registry()
 
 qint64 rows(db::Transaction &t, const char *table)
 {
-    return db::toInt64(*db::queryValue(registry(), t, QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)))
+    return db::toInt64(*db::queryValue(t, QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)))
         .value_or(-1);
 }
 
