@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -322,6 +324,58 @@ TEST(PdfAvanzato, aLongPrintTellsItsPagesAndProgress)
     for (int i = 1; i < feedback.percents.size(); ++i)
         EXPECT_LE(feedback.percents[i - 1], feedback.percents[i]);
 }
+
+namespace {
+
+struct DisegnoCase
+{
+    const char *nome;
+    int allinea; // 0 left, 2 right
+};
+
+class TestoPiuLargo : public ::testing::TestWithParam<DisegnoCase> {};
+
+// Whether any pixel of the columns [da, a) is darker than the paper.
+bool inchiostro(const QImage &img, int da, int a)
+{
+    for (int x = std::max(0, da); x < std::min(img.width(), a); ++x)
+        for (int y = 0; y < img.height(); ++y)
+            if (qGray(img.pixel(x, y)) < 200)
+                return true;
+    return false;
+}
+
+} // namespace
+
+// The preview draws at the screen's resolution what was measured with the
+// printer's fonts, which are a little narrower: a cell's text that comes out
+// wider than its cell is drawn whole, into the column's spacing, not cut at
+// its edge (a cut amount reads as another amount).
+TEST_P(TestoPiuLargo, isDrawnWholeNotCutAtTheCellsEdge)
+{
+    ElementoPagina e;
+    e.testo = QStringLiteral("23.300,0000");
+    e.allinea = GetParam().allinea;
+    e.rect = QRect(40000, 2000, 6000, 6000); // 6 mm: the text needs about twice as much
+    PaginaReport pagina;
+    pagina.elementi.push_back(e);
+    const double dpi = 96;
+    QImage img(int(100 / 25.4 * dpi), int(10 / 25.4 * dpi), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        QPainter pittore(&img);
+        DisegnaPagina(pittore, pagina, dpi / 25400.0);
+    }
+    const int sinistra = int(40000 * dpi / 25400.0), destra = int(46000 * dpi / 25400.0);
+    if (GetParam().allinea == 2)
+        EXPECT_TRUE(inchiostro(img, 0, sinistra - 1)) << "cut at the left edge";
+    else
+        EXPECT_TRUE(inchiostro(img, destra + 1, img.width())) << "cut at the right edge";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TestoPiuLargo,
+                         ::testing::Values(DisegnoCase{"a_destra", 2}, DisegnoCase{"a_sinistra", 0}),
+                         [](const auto &info) { return std::string(info.param.nome); });
 
 int main(int argc, char **argv)
 {

@@ -321,7 +321,11 @@ void DisegnaPagina(QPainter &pittore, const PaginaReport &pagina, double s)
         pittore.setFont(fontQt(e.font));
         pittore.setPen(QColor(e.font.rosso, e.font.verde, e.font.blu));
         const Qt::Alignment a = e.allinea == 2 ? Qt::AlignRight : e.allinea == 1 ? Qt::AlignHCenter : Qt::AlignLeft;
-        pittore.drawText(px(e.rect), int(a | Qt::AlignVCenter | Qt::TextSingleLine), e.testo);
+        // The paginator made every text fit its cell as measured with the
+        // device's fonts; drawn at another resolution (the preview's screen)
+        // a text may come out a little wider. It then goes on into the
+        // column's spacing rather than lose a digit at the cell's edge.
+        pittore.drawText(px(e.rect), int(a | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip), e.testo);
     }
 }
 
