@@ -11,7 +11,9 @@
 #include "db/Transaction.h"
 #include "context/OpenOrCreate.h"
 #include "context/WorkContext.h"
+#include "entry/ui/EntryUi.h"
 #include "platform/Formats.h"
+#include "platform/RunFeedback.h"
 #include "platform/HostPaths.h"
 #include "platform/ScriptedMessages.h"
 #include "platform/Services.h"
@@ -19,6 +21,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -204,6 +207,37 @@ TEST_F(Exports, noEntrySaysItIsNotAvailable)
         EXPECT_FALSE(texts().contains(QStringLiteral("Funzione non ancora disponibile")))
             << texts().join(QLatin1Char('\n')).toStdString();
     }
+}
+
+// The server-and-disk question the entries install shows both lines of
+// its text whole: it was sized for a one-line label before its own text
+// went in, and the text was cut.
+TEST_F(Exports, serverAndDiskQuestionShowsItsTextWhole)
+{
+    entry::installEntryUi();
+    m_closer.stop();
+    bool vista = false;
+    QSize ha, serve;
+    QTimer spia;
+    spia.setInterval(10);
+    QObject::connect(&spia, &QTimer::timeout, [&] {
+        QWidget *w = QApplication::activeModalWidget();
+        if (!w || w->windowTitle() != QStringLiteral("Non trovato dati.ini"))
+            return;
+        if (const QLabel *l = w->findChild<QLabel *>()) {
+            vista = true;
+            ha = l->size();
+            serve = l->sizeHint();
+        }
+        w->close();
+    });
+    spia.start();
+    const context::ServerEDisco sd = context::ChiediServerEDisco(m_cwd.path() + QLatin1Char('/'), platform::boxFeedback());
+    spia.stop();
+    EXPECT_TRUE(sd.server.isEmpty());
+    ASSERT_TRUE(vista);
+    EXPECT_GE(ha.width(), serve.width());
+    EXPECT_GE(ha.height(), serve.height());
 }
 
 // The grid-layout cleaning builds its context around the parameter store

@@ -3,6 +3,7 @@
 
 #include <QBoxLayout>
 #include <QFrame>
+#include <QLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -35,6 +36,12 @@ DialogFrame buildDialogFrame(QDialog *dialog)
 
 void fixAndCentre(QDialog *dialog)
 {
+    // Sized afresh from what it now holds: a size fixed before (a shorter
+    // text, another font) must not hold it back.
+    dialog->setMinimumSize(0, 0);
+    dialog->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    if (dialog->layout())
+        dialog->layout()->activate();
     dialog->adjustSize();
     dialog->setFixedSize(dialog->sizeHint());
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
