@@ -119,7 +119,7 @@ QString passoCatena(db::Attachment &a, Cronometro &c)
     st.SalvaInterrogazioneSuStorico(0, 5, tab);
     const QString tabella = motore.nomeTabellaRisposta(0);
     elimina(a, tabella);
-    qbe::MotoreCatena catena(motore, st, a, storico, tab, risposta, QStringLiteral("CLIENTI"), sessione);
+    qbe::MotoreCatena catena(motore, st, storico, tab, risposta, QStringLiteral("CLIENTI"), sessione);
     c.avvia();
     if (catena.PassaAQuerySuccessiva() != qbe::MotoreCatena::Esito::Fatto || catena.livello() != 1) {
         std::fprintf(stderr, "passo non riuscito: %s\n", qPrintable(motore.ultimoErrore()));

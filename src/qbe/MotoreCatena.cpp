@@ -8,10 +8,10 @@
 
 namespace vardof::qbe {
 
-MotoreCatena::MotoreCatena(TIBFQuerForm &motore, StoricoQuery &storico, db::Attachment &attStorico,
-                           db::Transaction &traStorico, TabIntTmp &tab, TabRispTmp &risposta,
-                           const QString &tabellaSorgente, SessioneQuery &sessione0)
-    : m_motore(motore), m_storico(storico), m_attStorico(attStorico), m_traStorico(traStorico), m_tab(tab),
+MotoreCatena::MotoreCatena(TIBFQuerForm &motore, StoricoQuery &storico, db::Transaction &traStorico,
+                           TabIntTmp &tab, TabRispTmp &risposta, const QString &tabellaSorgente,
+                           SessioneQuery &sessione0)
+    : m_motore(motore), m_storico(storico), m_traStorico(traStorico), m_tab(tab),
       m_risposta(risposta), m_tabellaSorgente(tabellaSorgente), m_sessione0(sessione0)
 {
 }

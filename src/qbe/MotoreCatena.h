@@ -39,9 +39,8 @@ public:
     using Validazione = std::function<bool(const SessioneQuery &sessione, TabRispTmp &risposta, TabIntTmp &tab)>;
 
     // `sessione0` is the window's session of level 0, lent to the engine.
-    MotoreCatena(TIBFQuerForm &motore, StoricoQuery &storico, db::Attachment &attStorico,
-                 db::Transaction &traStorico, TabIntTmp &tab, TabRispTmp &risposta,
-                 const QString &tabellaSorgente, SessioneQuery &sessione0);
+    MotoreCatena(TIBFQuerForm &motore, StoricoQuery &storico, db::Transaction &traStorico, TabIntTmp &tab,
+                 TabRispTmp &risposta, const QString &tabellaSorgente, SessioneQuery &sessione0);
 
     void setValidazione(Validazione v) { m_validazione = std::move(v); }
 
@@ -67,7 +66,6 @@ private:
 
     TIBFQuerForm &m_motore;
     StoricoQuery &m_storico;
-    db::Attachment &m_attStorico;
     db::Transaction &m_traStorico;
     TabIntTmp &m_tab;
     TabRispTmp &m_risposta;

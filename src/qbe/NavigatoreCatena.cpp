@@ -14,7 +14,7 @@ NavigatoreCatena::NavigatoreCatena(int utente, TIBFQuerForm &motore, StoricoQuer
     , m_lavoro(lavoro)
     , m_traStorico(traStorico)
     , m_avvisi(avvisi)
-    , m_catena(motore, storico, lavoro, traStorico, tab, risposta, tabellaSorgente, sessione0)
+    , m_catena(motore, storico, traStorico, tab, risposta, tabellaSorgente, sessione0)
 {
 }
 

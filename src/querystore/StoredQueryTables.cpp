@@ -5,6 +5,7 @@
 #include "db/Statement.h"
 #include "context/OpenOrCreate.h"
 #include "platform/Hooks.h"
+#include "platform/HostPaths.h"
 
 #include <cmath>
 
@@ -239,20 +240,21 @@ int MassimoCodice(db::Attachment &, db::Transaction &tra)
     }
 }
 
+bool ApriAltroArchivio(db::Attachment &c, const QString &percorso, platform::RunFeedback &avvisi)
+{
+    if (const ApriDatabase::Funzione apri = platform::hooks::di<ApriDatabase>())
+        return apri(c, percorso);
+    const platform::DirFile parti = platform::splitDirFile(percorso);
+    return context::ApriOCreaDatabase(c, parti.dir, parti.file, avvisi).aperto;
+}
+
 int NuovoCodiceTraDatabase(db::Attachment &att, db::Transaction &tra, const QString &percorso,
                            platform::RunFeedback &avvisi)
 {
     const int m1 = MassimoCodice(att, tra);
     int m2 = 0;
     db::Attachment altro;
-    bool aperto = false;
-    if (const ApriDatabase::Funzione apri = platform::hooks::di<ApriDatabase>()) {
-        aperto = apri(altro, percorso);
-    } else {
-        const int cut = qMax(percorso.lastIndexOf(QLatin1Char('\\')), percorso.lastIndexOf(QLatin1Char('/')));
-        aperto = context::ApriOCreaDatabase(altro, percorso.left(cut + 1), percorso.mid(cut + 1), avvisi).aperto;
-    }
-    if (aperto && altro.isConnected()) {
+    if (ApriAltroArchivio(altro, percorso, avvisi) && altro.isConnected()) {
         try {
             db::Transaction t(altro);
             m2 = MassimoCodice(altro, t);

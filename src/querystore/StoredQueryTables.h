@@ -87,6 +87,10 @@ struct ApriDatabase
     using Funzione = std::function<bool(db::Attachment &c, const QString &percorso)>;
     static Funzione predefinita() { return {}; }
 };
+// Opens the database `percorso` (a full file name) on `c` through that seam,
+// else through ApriOCreaDatabase, which tells `avvisi` what the user must
+// know. True when it opened.
+bool ApriAltroArchivio(db::Attachment &c, const QString &percorso, platform::RunFeedback &avvisi);
 
 // The Codice2 of a new chained query: MAX(Codice2) of the STOINT rows with
 // Codice1 2000, plus 1; 1 when there is none.

@@ -3,8 +3,6 @@
 #include "core/TypedInput.h"
 #include "db/Error.h"
 #include "db/Statement.h"
-#include "context/OpenOrCreate.h"
-#include "platform/Hooks.h"
 #include "platform/HostPaths.h"
 #include "querystore/StoredQueryTables.h"
 
@@ -159,10 +157,7 @@ bool sembraArchivio(const QString &percorso)
 bool apriArchivio(db::Attachment &connessione, const QString &percorso, platform::RunFeedback &avvisi)
 {
     try {
-        if (const querystore::ApriDatabase::Funzione apri = platform::hooks::di<querystore::ApriDatabase>())
-            return apri(connessione, percorso);
-        const platform::DirFile parti = platform::splitDirFile(percorso);
-        return context::ApriOCreaDatabase(connessione, parti.dir, parti.file, avvisi).aperto;
+        return querystore::ApriAltroArchivio(connessione, percorso, avvisi);
     } catch (const db::Error &) {
         return false;
     }

@@ -33,7 +33,7 @@ protected:
         m_motore = std::make_unique<TIBFQuerForm>(7, att(), tra(), att(), tra(), m_tab, QStringLiteral("CLIENTI"),
                                                   m_sessione0, QString(), QStringLiteral("DEMO"), m_avvisi);
         m_storico = std::make_unique<StoricoQuery>(att(), tra());
-        m_catena = std::make_unique<MotoreCatena>(*m_motore, *m_storico, att(), tra(), m_tab, m_risposta,
+        m_catena = std::make_unique<MotoreCatena>(*m_motore, *m_storico, tra(), m_tab, m_risposta,
                                                   QStringLiteral("CLIENTI"), m_sessione0);
         // Level 0: customers of zone N, code and city shown.
         m_tab.setRighe(righe({{"CODICE", 1}, {"RAGIONESOCIALE", 0}, {"CITTA", 1}, {"ZONA", 0, "(ZONA = 'N')"}}));
