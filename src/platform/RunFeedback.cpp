@@ -3,6 +3,7 @@
 #include "platform/Services.h"
 #include "platform/Signals.h"
 
+#include <chrono>
 #include <cstdio>
 
 #ifdef _WIN32
@@ -24,6 +25,14 @@ int percentOf(qint64 done, qint64 total)
     if (done >= total)
         return 100;
     return int((done * 200 + total) / (2 * total));
+}
+
+ProgressThrottle::Clock ProgressThrottle::steadyClock()
+{
+    return [] {
+        using namespace std::chrono;
+        return qint64(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    };
 }
 
 bool RunFeedback::confirm(const QString &text, MessageKind kind)

@@ -15,7 +15,6 @@
 
 #include "platform/Messages.h"
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -30,25 +29,39 @@ namespace vardof::platform {
 int percentOf(qint64 done, qint64 total);
 
 // True at most once per interval: the shared rhythm of progress reports.
+// It reads a monotonic clock in milliseconds; tests give it one they move
+// by hand, so that no test waits for the interval to pass.
 class ProgressThrottle
 {
 public:
+    using Clock = std::function<qint64()>;
     static constexpr qint64 kIntervalMs = 50;
 
-    ProgressThrottle() { m_timer.start(); }
+    // The system's monotonic clock.
+    static Clock steadyClock();
+
+    explicit ProgressThrottle(Clock clock = steadyClock()) : m_clock(std::move(clock)), m_start(m_clock()) {}
     // True when the interval has passed since the start or the last true;
     // the interval then starts again.
     bool due()
     {
-        if (m_timer.elapsed() < kIntervalMs)
+        const qint64 now = m_clock();
+        if (now - m_start < kIntervalMs)
             return false;
-        m_timer.restart();
+        m_start = now;
         return true;
     }
-    void restart() { m_timer.restart(); }
+    void restart() { m_start = m_clock(); }
+    // Another clock from now on; the interval starts again on it.
+    void setClock(Clock clock)
+    {
+        m_clock = std::move(clock);
+        restart();
+    }
 
 private:
-    QElapsedTimer m_timer;
+    Clock m_clock;
+    qint64 m_start;
 };
 
 class RunFeedback
@@ -80,6 +93,8 @@ public:
     void report(qint64 done, qint64 total);
     // A new pass starts its interval afresh.
     void restartThrottle() { m_throttle.restart(); }
+    // The clock of the throttle (tests move one by hand).
+    void setThrottleClock(ProgressThrottle::Clock clock) { m_throttle.setClock(std::move(clock)); }
 
 private:
     ProgressThrottle m_throttle;

@@ -4,7 +4,6 @@
 #include "support/ProcessoVivo.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -59,14 +58,13 @@ TEST(QtProcesses, ReportsAProgramThatCannotStart)
 TEST(QtProcesses, KillsAProgramThatOutlivesTheTimeout)
 {
     QtProcesses runner;
-    QElapsedTimer clock;
-    clock.start();
+    // Waited out instead of killed, the program would say so.
     const ProcessResult r = runner.run(
-        {QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("sleep 30")}, {}, 200});
+        {QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("sleep 30; echo atteso")}, {}, 200});
     EXPECT_TRUE(r.started);
     EXPECT_TRUE(r.timedOut);
     EXPECT_FALSE(r.succeeded());
-    EXPECT_LT(clock.elapsed(), 10000);
+    EXPECT_FALSE(r.standardOutput.contains("atteso"));
 }
 
 // A stoppable run: the program ends by itself, outlives its limit, or is
@@ -96,8 +94,6 @@ TEST_P(Stoppable, endsAndTakesItsChildrenAlong)
     ASSERT_TRUE(dir.isValid());
     const QString pidFile = dir.filePath(QStringLiteral("child.pid"));
     int calls = 0;
-    QElapsedTimer clock;
-    clock.start();
     QString script = QString::fromLatin1(c.script);
     if (script.contains(QLatin1String("%1")))
         script = script.arg(pidFile);
@@ -112,8 +108,10 @@ TEST_P(Stoppable, endsAndTakesItsChildrenAlong)
     if (!c.timedOut && !c.interrupted) {
         EXPECT_EQ(r.exitCode, c.exitCode);
         EXPECT_EQ(r.standardOutput, QByteArray("fuori\n"));
+    } else {
+        // Waited out instead of ended, the script would have said so.
+        EXPECT_FALSE(r.standardOutput.contains("atteso"));
     }
-    EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_FALSE(vardof::test::processoVivo(pidFile)) << "the child outlived the run";
 }
 
@@ -122,9 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StoppableCase{"endsByItself", "echo fuori; exit 4", 5000, -1, false, false, 4},
                       StoppableCase{"endsWithItsChild", "echo fuori; sleep 0.3 & echo $! > '%1'; wait", 5000, -1,
                                     false, false, 0},
-                      StoppableCase{"outlivesItsLimit", "sleep 30 & echo $! > '%1'; wait", 500, -1, true, false, 0},
-                      StoppableCase{"stoppedByTheCaller", "sleep 30 & echo $! > '%1'; wait", 30000, 3, false, true, 0},
-                      StoppableCase{"noLimitStoppedAtOnce", "sleep 30 & echo $! > '%1'; wait", -1, 0, false, true, 0}),
+                      StoppableCase{"outlivesItsLimit", "sleep 30 & echo $! > '%1'; wait; echo atteso", 500, -1, true, false, 0},
+                      StoppableCase{"stoppedByTheCaller", "sleep 30 & echo $! > '%1'; wait; echo atteso", 30000, 3, false, true, 0},
+                      StoppableCase{"noLimitStoppedAtOnce", "sleep 30 & echo $! > '%1'; wait; echo atteso", -1, 0, false, true, 0}),
     [](const auto &info) { return std::string(info.param.name); });
 #endif
 

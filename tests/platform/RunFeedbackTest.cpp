@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QThread>
-
 using namespace vardof::platform;
 
 namespace {
@@ -31,25 +29,49 @@ INSTANTIATE_TEST_SUITE_P(Cases, PercentOf,
                                            // Row counts past 2^31 must not overflow the arithmetic.
                                            PercentCase{3'000'000'000LL, 6'000'000'000LL, 50}));
 
+// A clock the test moves by hand.
+struct HandClock
+{
+    qint64 now = 1'000;
+    ProgressThrottle::Clock clock()
+    {
+        return [this] { return now; };
+    }
+};
+
 TEST(ProgressThrottle, isDueOncePerInterval)
 {
-    ProgressThrottle throttle;
+    HandClock hand;
+    ProgressThrottle throttle(hand.clock());
     EXPECT_FALSE(throttle.due());
-    QThread::msleep(ProgressThrottle::kIntervalMs + 10);
+    hand.now += ProgressThrottle::kIntervalMs - 1;
+    EXPECT_FALSE(throttle.due());
+    hand.now += 1;
     EXPECT_TRUE(throttle.due());
     EXPECT_FALSE(throttle.due());
+    hand.now += ProgressThrottle::kIntervalMs;
+    EXPECT_TRUE(throttle.due());
+}
+
+TEST(ProgressThrottle, theSteadyClockNeverGoesBack)
+{
+    const ProgressThrottle::Clock clock = ProgressThrottle::steadyClock();
+    const qint64 first = clock();
+    EXPECT_GE(clock(), first);
 }
 
 TEST(RunFeedbackStep, reportsProgressAndKeepsAliveOnlyWhenDue)
 {
+    HandClock hand;
     RecordingFeedback f;
+    f.setThrottleClock(hand.clock());
     for (int i = 1; i <= 1000; ++i)
         f.step(i, 1000);
-    // A thousand rows in well under the interval: nothing painted.
+    // A thousand rows within the interval: nothing painted.
     EXPECT_TRUE(f.percents.isEmpty());
     EXPECT_EQ(f.keepAlives, 0);
 
-    QThread::msleep(ProgressThrottle::kIntervalMs + 10);
+    hand.now += ProgressThrottle::kIntervalMs;
     EXPECT_TRUE(f.step(250, 1000));
     EXPECT_FALSE(f.step(251, 1000));
     EXPECT_EQ(f.percents, QList<int>{25});
@@ -58,8 +80,10 @@ TEST(RunFeedbackStep, reportsProgressAndKeepsAliveOnlyWhenDue)
 
 TEST(RunFeedbackStep, reportIsImmediateAndRestartsTheInterval)
 {
+    HandClock hand;
     RecordingFeedback f;
-    QThread::msleep(ProgressThrottle::kIntervalMs + 10);
+    f.setThrottleClock(hand.clock());
+    hand.now += ProgressThrottle::kIntervalMs;
     f.report(0, 10);
     EXPECT_FALSE(f.step(5, 10));
     f.report(10, 10);

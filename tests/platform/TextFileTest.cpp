@@ -1,6 +1,5 @@
 #include "platform/TextFile.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -322,15 +321,13 @@ TEST_F(TextFileTest, WriteTextLinesThatFailsKeepsThePreviousFile)
     EXPECT_FALSE(why.isEmpty());
 }
 
-// An import file of about 100 MB: written and read back through the buffered
-// classes. The time limit is far above what a chunked reader needs and far
-// below what reading a byte or a line at a time from the file would take.
+// An import file of about 100 MB: written and read back whole through the
+// buffered classes, positions and sizes past what a 32-bit count holds in
+// bytes of a line. Their speed is the import and conversion benchmarks'.
 TEST_F(TextFileTest, HundredMegabytesWriteAndReadBack)
 {
     constexpr qint64 kLines = 1'200'000;
     const QString tail = QString::fromUtf16(u";città;1.234,50;") + QString(60, u'x');
-    QElapsedTimer clock;
-    clock.start();
     {
         TextLineWriter writer;
         ASSERT_TRUE(writer.open(path()));
@@ -355,7 +352,6 @@ TEST_F(TextFileTest, HundredMegabytesWriteAndReadBack)
     EXPECT_EQ(count, kLines);
     EXPECT_TRUE(allMatch);
     EXPECT_EQ(reader.position(), size);
-    EXPECT_LT(clock.elapsed(), 30'000);
 }
 
 } // namespace

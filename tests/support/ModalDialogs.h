@@ -2,8 +2,13 @@
 
 // Window tests drive modal dialogs from inside their exec(): a short timer
 // waits for the dialog to become the active modal widget, then acts on it.
+// A dialog that never comes fails the test after a deadline instead of
+// leaving it to hang until ctest's limit.
+
+#include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QTimer>
 #include <QWidget>
@@ -12,6 +17,10 @@
 
 namespace vardof::test {
 
+// How long a test waits for a dialog it expects: far past what showing one
+// takes, even under the sanitizers.
+inline constexpr int kDialogDeadlineMs = 60'000;
+
 // Runs `act` on the next modal dialog of type T once it is shown. The timer
 // that waits is returned: a test that expects no dialog deletes it.
 template<typename T>
@@ -19,11 +28,16 @@ QTimer *whenShown(std::function<void(T *)> act)
 {
     auto *timer = new QTimer;
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, act] {
+    const QDeadlineTimer deadline(kDialogDeadlineMs);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, act, deadline] {
         if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
             timer->stop();
             timer->deleteLater();
             act(dialog);
+        } else if (deadline.hasExpired()) {
+            timer->stop();
+            timer->deleteLater();
+            ADD_FAILURE() << "the expected dialog " << T::staticMetaObject.className() << " never came";
         }
     });
     timer->start();
