@@ -86,9 +86,8 @@ void storeDemoQueries(const QString &archivePath)
 {
     db::Attachment a = db::Attachment::attach(archivePath, context::adminLoginParams());
     db::Transaction t(a);
-    storedqueries::installaPreparaClassificazioni();
     platform::RecordingFeedback silenzio;
-    querystore::PreparaTabelleQuery(a, t, silenzio);
+    storedqueries::PreparaTabelleRegistro(a, t, silenzio);
 
     const std::pair<int, QStringList> classi[] = {
         {1, {QStringLiteral("Anagrafiche"), QStringLiteral("Magazzino"), QStringLiteral("Vendite")}},

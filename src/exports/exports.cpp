@@ -23,7 +23,6 @@
 #include "maintenance/ui/TAggSincroDBFastForm.h"
 #include "maintenance/ui/TCancellaTabelleTmpForm.h"
 #include "qbe/ui/ApriQuerySuTabella.h"
-#include "storedqueries/Classificazioni.h"
 #include "storedqueries/ui/TIBQGenForm.h"
 #include "storedqueries/ui/TQueryClassForm.h"
 #include "tabletools/ui/TFormEdTab.h"
@@ -36,7 +35,6 @@
 #include "platform/widgets/WidgetPlatform.h"
 #include "platform/widgets/WindowConventions.h"
 #include "output/report/ui/TStQmtGridForm.h"
-#include "querystore/StoredQueryTables.h"
 
 #include <QApplication>
 
@@ -76,7 +74,6 @@ void installaAgganci()
     using namespace platform::hooks;
     installa<grid::TQmtGrid::Stampa>(output::report::stampaGriglia);
     installa<grid::TQmtGrid::Query>(qbe::queryGriglia);
-    installa<querystore::PreparaClassificazioni>(storedqueries::PreparaTabelleClassificazione);
 }
 
 void prologue()

@@ -184,10 +184,6 @@ void PreparaTabelleQuery(db::Attachment &att, db::Transaction &tra, platform::Ru
 
     // 5. columns added after the first layout
     aggiungiColonneStoQuer(tra, avvisi);
-
-    // 6. the classification tables, once their module is there
-    if (const PreparaClassificazioni::Funzione classificazioni = platform::hooks::di<PreparaClassificazioni>())
-        classificazioni(att, tra, avvisi);
 }
 
 // ---- numbering ----------------------------------------------------------

@@ -40,19 +40,11 @@ QStringList creaStoQuer();
 QStringList creaStoInt();
 QStringList creaStoAsp();
 
-// A seam (platform/Hooks.h) run as the last step of the preparation:
-// creating the classification tables QUERYCLASS1 and QUERYCLASS2, telling a
-// failure through the preparation's feedback. None until the classifications
-// module above installs its own (PreparaTabelleClassificazione).
-struct PreparaClassificazioni
-{
-    using Funzione = std::function<void(db::Attachment &, db::Transaction &, platform::RunFeedback &)>;
-    static Funzione predefinita() { return {}; }
-};
-
 // Creates the missing tables and widens older layouts, in the order
-// STOINT, STOASP, STOQUER, then the missing STOQUER columns, then the
-// classification hook. Silent when the layout is current. A failed ALTER is
+// STOINT, STOASP, STOQUER, then the missing STOQUER columns. The registry's
+// classification tables come on top of these, from the registry's own
+// preparation (storedqueries::PreparaTabelleRegistro). Silent when the
+// layout is current. A failed ALTER is
 // reported through `avvisi` and the preparation goes on; a failed CREATE
 // throws db::Error (the registry cannot open without its tables).
 // `tra` is the work context's transaction.

@@ -89,9 +89,10 @@ void PreparaTabelleClassificazione(db::Attachment &att, db::Transaction &tra, pl
     CheckTabQueryClass(att, tra, 2, avvisi);
 }
 
-void installaPreparaClassificazioni()
+void PreparaTabelleRegistro(db::Attachment &att, db::Transaction &tra, platform::RunFeedback &avvisi)
 {
-    platform::hooks::installa<querystore::PreparaClassificazioni>(PreparaTabelleClassificazione);
+    querystore::PreparaTabelleQuery(att, tra, avvisi);
+    PreparaTabelleClassificazione(att, tra, avvisi);
 }
 
 QStringList descrizioniClassificazione(db::Transaction &tra, int n)

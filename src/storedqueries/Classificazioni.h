@@ -36,12 +36,13 @@ QStringList creaQueryClass(int n);
 // tabella "QUERYCLASSn":" + CR + the server's message; false then.
 bool CheckTabQueryClass(db::Attachment &att, db::Transaction &tra, int n, platform::RunFeedback &avvisi);
 
-// Creates both tables: the last step of the stored-query preparation
-// (querystore's PreparaClassificazioni), installed by the library.
+// Creates both tables.
 void PreparaTabelleClassificazione(db::Attachment &att, db::Transaction &tra, platform::RunFeedback &avvisi);
-// Installs it: the registry window does on opening, as do the launcher's
-// commands and the tests that prepare the tables outside the library.
-void installaPreparaClassificazioni();
+// Everything the registry works on: the stored-query tables
+// (querystore::PreparaTabelleQuery, which throws db::Error when a table
+// cannot be created), then the two classification tables. The registry
+// window, the launcher's query commands and the demo prepare through it.
+void PreparaTabelleRegistro(db::Attachment &att, db::Transaction &tra, platform::RunFeedback &avvisi);
 
 // The descriptions of QUERYCLASSn in DESCRIZIONE order.
 QStringList descrizioniClassificazione(db::Transaction &tra, int n);

@@ -165,17 +165,15 @@ INSTANTIATE_TEST_SUITE_P(
                 "secondo momento a questa schermata. Finchè non verrà aggiornato non sarà possibile trattare campi di "
                 "tabelle con un nome contenente più di 28 caratteri"}));
 
-TEST_F(Tabelle, theClassificationStepRunsLast)
+TEST_F(Tabelle, theClassificationTablesAreTheRegistrysOwn)
 {
-    QStringList visti;
-    const platform::hooks::Sostituzione<PreparaClassificazioni> classificazioni(
-        [&](db::Attachment &a, db::Transaction &t, platform::RunFeedback &) {
-            visti << (db::catalog::relationExists(a, t, QStringLiteral("STOQUER")) ? QStringLiteral("dopo")
-                                                                                     : QStringLiteral("prima"));
-        });
+    // The query tools prepare the stored-query tables alone; the
+    // classifications come with the registry's preparation.
     AvvisiRegistrati a;
     prepara(a);
-    EXPECT_EQ(visti, QStringList{QStringLiteral("dopo")});
+    EXPECT_TRUE(db::catalog::relationExists(att(), tra(), QStringLiteral("STOQUER")));
+    EXPECT_FALSE(db::catalog::relationExists(att(), tra(), QStringLiteral("QUERYCLASS1")));
+    EXPECT_FALSE(db::catalog::relationExists(att(), tra(), QStringLiteral("QUERYCLASS2")));
 }
 
 TEST_F(Tabelle, numbersByInsertionAndByPosition)

@@ -50,10 +50,9 @@ inline std::ostream &operator<<(std::ostream &os, const RigaInt &r)
 // Prepares the tables on `att` and makes a table CLIENTI to question.
 inline void preparaArchivio(db::Attachment &att)
 {
-    storedqueries::installaPreparaClassificazioni();
     db::Transaction t(att);
     platform::RecordingFeedback muto;
-    querystore::PreparaTabelleQuery(att, t, muto);
+    storedqueries::PreparaTabelleRegistro(att, t, muto);
     db::executeSql(t, QStringLiteral("CREATE TABLE CLIENTI (CODICE INTEGER NOT NULL PRIMARY KEY, "
                                      "RAGIONESOCIALE VARCHAR(60), CITTA VARCHAR(40), FIDO DOUBLE PRECISION, "
                                      "NATO DATE, NOTE BLOB SUB_TYPE 1, FOTO BLOB SUB_TYPE 0, ETA SMALLINT)"));

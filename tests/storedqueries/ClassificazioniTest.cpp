@@ -56,6 +56,7 @@ TEST_F(Classificazioni, theRegistryPreparationCreatesBoth)
 {
     preparaArchivio(att());
     db::Transaction t(att());
+    EXPECT_TRUE(db::catalog::relationExists(t, QStringLiteral("STOQUER")));
     EXPECT_TRUE(db::catalog::relationExists(t, QStringLiteral("QUERYCLASS1")));
     EXPECT_TRUE(db::catalog::relationExists(t, QStringLiteral("QUERYCLASS2")));
 }
@@ -79,7 +80,7 @@ TEST_F(Classificazioni, aFailedCreationDuringTheRegistryPreparationIsToldThrough
     // The stored-query tables are current: only the classification step writes.
     db::Transaction lettura(att(), {QStringLiteral("isc_tpb_concurrency"), QStringLiteral("isc_tpb_read")});
     platform::RecordingFeedback f;
-    querystore::PreparaTabelleQuery(att(), lettura, f);
+    PreparaTabelleRegistro(att(), lettura, f);
     ASSERT_EQ(f.asked.size(), 1);
     EXPECT_EQ(f.asked[0].kind, platform::Error);
     EXPECT_TRUE(f.asked[0].text.startsWith(QStringLiteral("Errore interno durante la creazione della tabella \"QUERYCLASS1\":\r")))

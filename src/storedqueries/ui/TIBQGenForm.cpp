@@ -146,9 +146,8 @@ void TIBQGenForm::Creazione()
 {
     if (!m_context->isConnected())
         return;
-    installaPreparaClassificazioni();
     try {
-        querystore::PreparaTabelleQuery(m_context->database(), m_context->transaction(), m_avvisi);
+        PreparaTabelleRegistro(m_context->database(), m_context->transaction(), m_avvisi);
     } catch (const db::Error &e) {
         platform::error(QStringLiteral("Impossibile preparare le tabelle delle query memorizzate") + QLatin1Char('\r')
                         + e.message());
