@@ -129,6 +129,23 @@ struct TImportFile::Dati
     std::vector<core::ValueType> tipi; // per column, from the catalogue
 };
 
+namespace {
+
+// Why `file` cannot be read as delimited text (the check every reader of
+// such files makes), or empty.
+QString nonTesto(const QString &file)
+{
+    QString motivo;
+    switch (platform::textFileKind(file, &motivo)) {
+    case platform::TextFileKind::Text: return QString();
+    case platform::TextFileKind::NotText: return QStringLiteral("Il file \"%1\" non è un file di testo").arg(file);
+    case platform::TextFileKind::Unreadable: break;
+    }
+    return QStringLiteral("Impossibile leggere il file \"%1\": %2").arg(file, motivo);
+}
+
+} // namespace
+
 TImportFile::TImportFile(db::Transaction &tra, OpzioniImport opzioni, platform::RunFeedback &feedback)
     : m_tra(tra), m_opz(std::move(opzioni)), m_feedback(feedback), d(std::make_unique<Dati>())
 {
@@ -178,6 +195,11 @@ int TImportFile::VerificaImportazione()
         m_feedback.line(QStringLiteral("La tabella ha %1 campi, mentre \"Totale campi per record\" è stato impostato a %2")
                             .arg(m_campi.count())
                             .arg(m_opz.campiPerRecord));
+        return -1;
+    }
+    // A picture or a UTF-16 file would otherwise go in as rows of garbage.
+    if (const QString motivo = nonTesto(m_opz.file); !motivo.isEmpty()) {
+        m_feedback.line(motivo);
         return -1;
     }
     m_righe = contaRighe();
@@ -315,9 +337,70 @@ QString decodifica(QByteArrayView byte, platform::TextEncoding codifica)
                                                     : core::fromCp1252(std::string_view(byte.data(), size_t(byte.size())));
 }
 
+// How the last field of each line is written: its groups of digits and the
+// length of the last one ("01/01/2026": three, four), the shortest form per
+// field among the lines whose last field it was. A last line without its
+// line end whose last field is written shorter than on every line before it
+// was cut inside that field ("01/01/20" reads as a date all the same).
+class FormeUltimoCampo
+{
+public:
+    // Notes `riga` (its bytes); true when its last field is shorter than
+    // the same field on every line noted before.
+    bool nota(QByteArrayView riga)
+    {
+        qsizetype campo = 0;
+        Forma f;
+        bool inCifre = false;
+        for (const char ch : riga) {
+            const bool cifra = ch >= '0' && ch <= '9';
+            if (cifra) {
+                f.ultimo = inCifre ? f.ultimo + 1 : 1;
+                f.gruppi += !inCifre;
+            }
+            inCifre = cifra;
+            if (ch == ';') {
+                ++campo;
+                f = Forma();
+            }
+        }
+        m_campo = campo;
+        if (size_t(campo) >= m_minime.size())
+            m_minime.resize(size_t(campo) + 1, Forma{-1, -1});
+        Forma &minima = m_minime[size_t(campo)];
+        const bool corta = minima.gruppi >= 0 && piuCorta(f, minima);
+        if (minima.gruppi < 0 || piuCorta(f, minima))
+            minima = f;
+        return corta;
+    }
+    // The index of the last field of the line noted last.
+    int campo() const { return int(m_campo); }
+
+private:
+    struct Forma
+    {
+        int gruppi = 0;
+        int ultimo = 0;
+    };
+    static bool piuCorta(Forma a, Forma b) { return a.gruppi < b.gruppi || (a.gruppi == b.gruppi && a.ultimo < b.ultimo); }
+
+    std::vector<Forma> m_minime;
+    qsizetype m_campo = 0;
+};
+
 std::runtime_error illeggibile(const QString &file, const QString &motivo)
 {
     return std::runtime_error(QStringLiteral("Impossibile leggere il file \"%1\": %2").arg(file, motivo).toStdString());
+}
+
+} // namespace
+
+namespace {
+
+// Whether a value of this kind shows in its form that it was cut.
+bool formaConta(const core::ValueType &tipo)
+{
+    return tipo.isDateLike() || tipo.kind == core::ValueType::Exact;
 }
 
 } // namespace
@@ -350,8 +433,9 @@ qint64 TImportFile::EseguiImportazione()
         else
             importaRighe(totale);
         // A stop asked for after the last record still keeps nothing
-        // where the caller wants an interruption to be undone.
-        if (m_opz.annullaSeInterrotta && !m_interrotta && m_feedback.interruptRequested()) {
+        // where the caller wants an interruption to be undone; past this
+        // point one undoes nothing (the commit is what the run reports).
+        if (m_opz.annullaSeInterrotta && !m_interrotta && !m_feedback.commitPoint()) {
             m_feedback.line(QStringLiteral("Elaborazione interrotta"));
             m_interrotta = true;
         }
@@ -382,6 +466,7 @@ void TImportFile::importaRighe(qint64 totale)
     QByteArray grezza;
     qint64 lette = 0; // lines read after the skipped one
     qsizetype separatoriPrecedente = -1;
+    FormeUltimoCampo forme;
     while (reader.readRawLine(grezza)) {
         const qint64 riga = reader.lineNumber(); // physical line of the file
         QByteArrayView v(grezza);
@@ -395,11 +480,19 @@ void TImportFile::importaRighe(qint64 totale)
         }
         ++lette;
         m_feedback.step(lette, totale);
-        if (!reader.lineEnded() && separatori < separatoriPrecedente) {
+        // Cut inside a last field of a date, a time or a decimal: written
+        // shorter than on every other line.
+        const bool ultimoCorto = forme.nota(v) && !reader.lineEnded() && forme.campo() < m_campi.count()
+                                 && formaConta(d->tipi.empty() ? core::ValueType() : d->tipi[size_t(forme.campo())]);
+        if (!reader.lineEnded() && (separatori < separatoriPrecedente || ultimoCorto)) {
             // A transfer cut short: its row would be stored half empty.
             ++m_errori;
-            const QString motivo = QStringLiteral("riga incompleta (è l'ultima del file, non ha il fine riga e "
-                                                  "ha meno campi della riga precedente; riga non importata)");
+            const QString motivo = ultimoCorto && separatori >= separatoriPrecedente
+                                       ? QStringLiteral("riga incompleta (è l'ultima del file, non ha il fine riga e il "
+                                                        "suo ultimo campo non è scritto come nelle altre righe; riga "
+                                                        "non importata)")
+                                       : QStringLiteral("riga incompleta (è l'ultima del file, non ha il fine riga e "
+                                                        "ha meno campi della riga precedente; riga non importata)");
             rifiuta(riga, grezza, motivo);
             m_feedback.line(QStringLiteral("Errore nella riga %1: ").arg(riga) + motivo);
         } else if (!testo.isEmpty()) {
@@ -579,6 +672,16 @@ TCampoSQLList leggiTracciato(const QString &intestazione)
         c.nome = ridotto(campo.mid(sep + 1)).left(31);
         if (c.nome.isEmpty())
             throw ErroreTracciato(QStringLiteral("%1° campo: non riconosciuto il nome (\"%2\")").arg(k).arg(campo), false);
+        // Two columns of one name are no table; the server would say so
+        // only in its own words, after the user had been asked nothing.
+        for (int j = 0; j < campi.count(); ++j)
+            if (campi[j].nome == c.nome)
+                throw ErroreTracciato(QStringLiteral("%1° campo: il nome \"%2\" è già quello del %3° campo (\"%4\")")
+                                          .arg(k)
+                                          .arg(c.nome)
+                                          .arg(j + 1)
+                                          .arg(campo),
+                                      false);
         campi.add(std::move(c));
     }
     if (campi.count() == 0)
@@ -593,12 +696,16 @@ QString nomeTabellaLavoro(const QString &file)
 
 QString creazioneTabellaLavoro(const QString &tabella, const TCampoSQLList &campi)
 {
+    // Every name between double quotes: a header may name a column as the
+    // server names a word of its own (SELECT, DATE, ...) or start it with a
+    // digit, and the names are upper case already, as the catalogue keeps
+    // them unquoted.
     QStringList righe;
     QStringList chiavi;
-    righe << QStringLiteral("CREATE TABLE ") + tabella + QStringLiteral("(");
+    righe << QStringLiteral("CREATE TABLE ") + db::quotedName(tabella) + QStringLiteral("(");
     for (int i = 0; i < campi.count(); ++i) {
         const CampoSQL &c = campi[i];
-        QString r = c.nome + QLatin1Char(' ') + nomeTipoSQL(c.tipo);
+        QString r = db::quotedName(c.nome) + QLatin1Char(' ') + nomeTipoSQL(c.tipo);
         if (c.tipo == SqlDecimal)
             r += QStringLiteral("(%1,%2)").arg(c.precisione).arg(c.scala);
         else if (c.tipo == SqlVarchar)
@@ -607,7 +714,7 @@ QString creazioneTabellaLavoro(const QString &tabella, const TCampoSQLList &camp
             r += QStringLiteral(" sub_type text");
         if (c.chiave) {
             r += QStringLiteral(" NOT NULL");
-            chiavi << c.nome;
+            chiavi << db::quotedName(c.nome);
         }
         if (i + 1 < campi.count())
             r += QLatin1Char(',');
@@ -615,8 +722,8 @@ QString creazioneTabellaLavoro(const QString &tabella, const TCampoSQLList &camp
     }
     if (!chiavi.isEmpty())
         righe << QStringLiteral(",")
-              << QStringLiteral("CONSTRAINT ") + tabella + QStringLiteral("_PK PRIMARY KEY (") + chiavi.join(QLatin1Char(','))
-                     + QStringLiteral(")");
+              << QStringLiteral("CONSTRAINT ") + db::quotedName(tabella + QStringLiteral("_PK")) + QStringLiteral(" PRIMARY KEY (")
+                     + chiavi.join(QLatin1Char(',')) + QStringLiteral(")");
     righe << QStringLiteral(")");
     return righe.join(QLatin1Char('\n'));
 }
@@ -626,11 +733,11 @@ QString creazioneIndiceLavoro(const QString &tabella, const TCampoSQLList &campi
     QStringList colonne;
     for (const CampoSQL &c : campi.campi())
         if (c.indice)
-            colonne << c.nome;
+            colonne << db::quotedName(c.nome);
     if (colonne.isEmpty())
         return QString();
-    return QStringLiteral("CREATE INDEX ") + tabella + QStringLiteral("IDX ON ") + tabella + QStringLiteral("\n(")
-           + colonne.join(QLatin1Char(',')) + QLatin1Char(')');
+    return QStringLiteral("CREATE INDEX ") + db::quotedName(tabella + QStringLiteral("IDX")) + QStringLiteral(" ON ")
+           + db::quotedName(tabella) + QStringLiteral("\n(") + colonne.join(QLatin1Char(',')) + QLatin1Char(')');
 }
 
 QString differenzaTracciato(const TCampoSQLList &file, const TCampoSQLList &tabella)
@@ -675,6 +782,8 @@ QString avvisoTracciatoDiverso(const QString &tabella, const QString &differenza
 
 QString preparaTabellaLavoro(db::Transaction &tra, const QString &file, const QStringList &esistenti)
 {
+    if (const QString motivo = nonTesto(file); !motivo.isEmpty())
+        throw ErroreTracciato(motivo, true);
     platform::TextLineReader reader(64 * 1024);
     if (!reader.open(file))
         throw ErroreTracciato(QStringLiteral("Impossibile leggere il file \"%1\":\r%2").arg(file, reader.errorString()), true);
@@ -700,7 +809,17 @@ QString preparaTabellaLavoro(db::Transaction &tra, const QString &file, const QS
                 throw ErroreTracciato(QStringLiteral("Fallita creazione indice IDX%1:\r%2").arg(tabella, e.message()), true);
             }
         }
-        tra.commitRetaining();
+        try {
+            // The server checks a new table whole when it is committed (a
+            // row too large is refused only then).
+            tra.commitRetaining();
+        } catch (const db::Error &e) {
+            try {
+                tra.rollbackRetaining();
+            } catch (const db::Error &) {
+            }
+            throw ErroreTracciato(QStringLiteral("Fallita creazione tabella %1:\r%2").arg(tabella, e.message()), true);
+        }
         return tabella;
     }
     TCampoSQLList nelDb;
