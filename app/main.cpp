@@ -16,6 +16,7 @@
 #include "commands/Help.h"
 #include "demo/DemoBuilder.h"
 
+#include "db/Attachment.h"
 #include "db/Error.h"
 #include "platform/Formats.h"
 #include "platform/HostPaths.h"
@@ -264,8 +265,12 @@ int commandDemo(QStringList args)
 void installSignalsUnlessDemo(int argc, char **argv)
 {
     const int commandAt = argc > 3 && std::strcmp(argv[1], "--host") == 0 ? 3 : 1;
-    if (!(argc > commandAt && std::strcmp(argv[commandAt], "demo") == 0))
+    if (!(argc > commandAt && std::strcmp(argv[commandAt], "demo") == 0)) {
+        // A command inside one long statement (a query of 150,000
+        // conditions runs for minutes) stops at the first signal too.
+        vardof::platform::setInterruptAction(vardof::db::cancelRunningStatements);
         vardof::platform::installInterruptSignals();
+    }
 }
 
 // Takes "--host CARTELLA" off the front of `args` into `host` (absolute);
