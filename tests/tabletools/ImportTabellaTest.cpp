@@ -348,11 +348,12 @@ TEST_P(UltimaRiga, CutInsideItsLastFieldIsIncomplete)
     ASSERT_EQ(imp.VerificaImportazione(), 0);
     imp.EseguiImportazione();
     EXPECT_EQ(imp.righeRifiutate(), GetParam().rifiutate);
-    if (GetParam().rifiutate)
+    if (GetParam().rifiutate) {
         EXPECT_TRUE(fb.lines.contains(QString::fromUtf8("Errore nella riga 3: riga incompleta (è l'ultima del file, non ha "
                                                         "il fine riga e il suo ultimo campo non è scritto come nelle "
                                                         "altre righe; riga non importata)")))
             << fb.lines.join(QLatin1Char('\n')).toStdString();
+    }
     EXPECT_EQ(righe(QStringLiteral("SELECT CODICE, PREZZO, DATA FROM DEST ORDER BY CODICE")), GetParam().attese);
 }
 
