@@ -16,6 +16,7 @@
 #include "commands/Help.h"
 #include "demo/DemoBuilder.h"
 
+#include "db/Attachment.h"
 #include "db/Error.h"
 #include "platform/Formats.h"
 #include "platform/HostPaths.h"
@@ -30,11 +31,13 @@
 #include <QFileInfo>
 #include <QLibrary>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <thread>
 
 #ifndef _WIN32
 #include <pwd.h>
@@ -257,6 +260,21 @@ int commandDemo(QStringList args)
     return 1;
 }
 
+// From the first signal on, a statement still running a moment later is
+// cancelled: the one running when the signal came, and one a run starts
+// before it reaches its next check. Not once the run is past its point of
+// no return (platform::settleRun), whose statements must end.
+void annullaIstruzioniInCorso()
+{
+    std::thread([] {
+        for (;;) {
+            if (vardof::platform::interruptSignal() != 0)
+                vardof::db::cancelRunningStatements();
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        }
+    }).detach();
+}
+
 // Before any thread exists (see Signals.h). The engine commands stop at
 // the next row on SIGINT/SIGTERM along the run's own interruption path
 // and exit 130/143; a window process closes its windows. The demo has
@@ -264,8 +282,12 @@ int commandDemo(QStringList args)
 void installSignalsUnlessDemo(int argc, char **argv)
 {
     const int commandAt = argc > 3 && std::strcmp(argv[1], "--host") == 0 ? 3 : 1;
-    if (!(argc > commandAt && std::strcmp(argv[commandAt], "demo") == 0))
+    if (!(argc > commandAt && std::strcmp(argv[commandAt], "demo") == 0)) {
+        // A command inside one long statement (a query of 150,000
+        // conditions runs for minutes) stops at the first signal too.
+        vardof::platform::setInterruptAction(annullaIstruzioniInCorso);
         vardof::platform::installInterruptSignals();
+    }
 }
 
 // Takes "--host CARTELLA" off the front of `args` into `host` (absolute);

@@ -32,12 +32,20 @@ int commandImportaTabella(const QStringList &args); // vardof importa-tabella TA
 // so a signal that came during the run's last statement still rolls it
 // back; and the launcher turns the status of a command during which a
 // signal arrived into 130 or 143 (esitoComando), whatever the command
-// returned on its way out.
+// returned on its way out. A run past its point of no return (its commit
+// sent, its file in place) is settled (platform::settleRun): a signal
+// after that undoes nothing and changes no status.
 bool interrotto();
-// Commits `tra` when no signal arrived; otherwise rolls back what it holds
-// and prints "Elaborazione interrotta: ..." (nothing of the run is kept).
-// True when committed. The commit's failure is thrown as db::Error.
+// Commits `tra` when no signal arrived, the run settled first; otherwise
+// rolls back what it holds and prints "Elaborazione interrotta: ..."
+// (nothing of the run is kept). True when committed. The commit's failure
+// is thrown as db::Error.
 bool commitSeNonInterrotto(db::Transaction &tra);
+// A point of a run where a test may have the process send itself SIGTERM:
+// when the environment variable VARDOF_PROVA_SEGNALE names `punto`, the
+// signal is sent and waited for, so a script tries a run stopped exactly
+// there without guessing at times. Nothing otherwise.
+void puntoDiProva(const char *punto);
 // The line a run prints when a signal made it undo its work.
 void printAnnullata();
 // 128 + the signal (130, 143) once one arrived, else `status`.

@@ -13,6 +13,12 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <csignal>
+#include <thread>
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace vardof::app {
 
@@ -165,7 +171,7 @@ void printAnnullata()
 
 bool commitSeNonInterrotto(db::Transaction &tra)
 {
-    if (interrotto()) {
+    if (!platform::settleRun()) {
         try {
             if (tra.isActive())
                 tra.rollback();
@@ -178,6 +184,20 @@ bool commitSeNonInterrotto(db::Transaction &tra)
     if (tra.isActive())
         tra.commit();
     return true;
+}
+
+void puntoDiProva(const char *punto)
+{
+    static const QByteArray richiesto = qgetenv("VARDOF_PROVA_SEGNALE");
+    if (richiesto.isEmpty() || richiesto != punto)
+        return;
+#ifndef _WIN32
+    ::kill(::getpid(), SIGTERM);
+    // The signal is taken by the launcher's own thread: the run goes on
+    // once that thread has seen it, as if it had come from outside now.
+    while (!platform::signalArrived())
+        std::this_thread::yield();
+#endif
 }
 
 int esitoComando(int status)

@@ -51,9 +51,19 @@ public:
         printError(text);
         return platform::fitAnswer(buttons, platform::Answer::No);
     }
+    void progress(int percent) override
+    {
+        // The first report comes as the rows start to be written.
+        if (!m_avviata) {
+            m_avviata = true;
+            puntoDiProva("esportazione-avviata");
+        }
+        TerminalFeedback::progress(percent);
+    }
 
 private:
     bool m_consenso;
+    bool m_avviata = false;
 };
 
 // The user's memo options, as the export window would read them.
@@ -225,6 +235,13 @@ int scriviRisposta(int utente, int codice, const QString &formato, const QString
         if (esp.rinunciato())
             printError(QStringLiteral("Esportazione non eseguita"));
         return 1;
+    }
+    if (formato != QLatin1String("tabella")) {
+        // The file is in place of the target now: a signal that came on
+        // the way (after the last row was written, during the rename) can
+        // no longer undo it, so the run reports what is on the disk.
+        puntoDiProva("esportato");
+        platform::runSettled();
     }
     return commitSeNonInterrotto(tra) ? 0 : 1;
 }

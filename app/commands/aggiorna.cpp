@@ -52,7 +52,9 @@ int commandAggiorna(const QStringList &arguments)
             esito = engine.esegui(*script, false, feedback);
             // The run's writes are committed here, where a failure is told
             // and changes the exit status; after a signal nothing is kept.
-            if (interrotto()) {
+            // Past this point a signal undoes nothing: the commit is what
+            // the run reports.
+            if (!platform::settleRun()) {
                 engine.annullaDestinazione();
                 printAnnullata();
                 return platform::interruptExitCode();

@@ -128,6 +128,8 @@ QString tabellaDestinazione(db::Transaction &tra, const RichiestaImport &r, bool
     creata = !esistenti.contains(tabella);
     printLine(creata ? QStringLiteral("Creata la tabella %1").arg(tabella)
                      : QStringLiteral("Tabella %1 già presente, con il tracciato del file").arg(tabella));
+    if (creata)
+        puntoDiProva("tabella-creata");
     return tabella;
 }
 
@@ -143,25 +145,31 @@ int importa(db::Transaction &tra, const RichiestaImport &r, const QString &tabel
     o.saltaPrimaRiga = r.saltaPrimaRiga;
     o.annullaSeInterrotta = true;
     importcsv::RigheScartate scarti;
-    tabletools::TImportFile importer(tra, o, feedback);
-    if (importer.VerificaImportazione() != 0) {
-        printError(QStringLiteral("Importazione non consentita"));
+    std::optional<tabletools::TImportFile> importer(std::in_place, tra, o, feedback);
+    // The importer goes first: the server does not drop a table that a
+    // statement prepared on it still uses.
+    const auto annulla = [&] {
+        importer.reset();
         annullaTabella();
+    };
+    if (importer->VerificaImportazione() != 0) {
+        printError(QStringLiteral("Importazione non consentita"));
+        annulla();
         return 1;
     }
     if (!r.fileScarti.isEmpty()) {
         if (!scarti.apri(r.fileScarti)) {
             printError(scarti.errore());
-            annullaTabella();
+            annulla();
             return 1;
         }
-        importer.setRigheRifiutate([&scarti](qint64 riga, QByteArrayView grezza, const QString &motivo) {
+        importer->setRigheRifiutate([&scarti](qint64 riga, QByteArrayView grezza, const QString &motivo) {
             scarti.aggiungi(riga, grezza, motivo);
         });
     }
     std::optional<QString> fallita;
     try {
-        importer.EseguiImportazione();
+        importer->EseguiImportazione();
     } catch (const db::Error &e) {
         fallita = e.message();
     } catch (const std::exception &e) {
@@ -170,23 +178,23 @@ int importa(db::Transaction &tra, const RichiestaImport &r, const QString &tabel
     if (fallita) {
         scarti.annulla();
         printError(QStringLiteral("Importazione fallita\n") + *fallita);
-        annullaTabella();
+        annulla();
         return 1;
     }
-    if (importer.interrotta()) {
+    if (importer->interrotta()) {
         scarti.annulla();
-        annullaTabella();
+        annulla();
         printAnnullata();
         return 1;
     }
     printLine(QStringLiteral("Importazione effettuata"));
-    printLine(QStringLiteral("Righe importate: %1").arg(conteggio(importer.righeInserite())));
-    printLine(QStringLiteral("Righe non importate: %1").arg(conteggio(importer.righeRifiutate())));
+    printLine(QStringLiteral("Righe importate: %1").arg(conteggio(importer->righeInserite())));
+    printLine(QStringLiteral("Righe non importate: %1").arg(conteggio(importer->righeRifiutate())));
     if (scarti.aperto() && !scarti.chiudi()) {
         printError(scarti.errore());
         return 1;
     }
-    return importer.righeRifiutate() > 0 ? 1 : 0;
+    return importer->righeRifiutate() > 0 ? 1 : 0;
 }
 
 } // namespace
@@ -215,9 +223,13 @@ int commandImportaTabella(const QStringList &arguments)
             if (!creata)
                 return;
             try {
+                if (tra.isActive())
+                    tra.rollbackRetaining();
                 db::executeSql(tra, QStringLiteral("DROP TABLE ") + db::quotedName(tabella));
                 tra.commitRetaining();
-            } catch (const db::Error &) {
+            } catch (const db::Error &e) {
+                printError(QStringLiteral("Impossibile eliminare la tabella %1 creata per l'importazione:\n%2")
+                               .arg(tabella, e.message()));
             }
         };
         return importa(tra, r, tabella, feedback, annullaTabella);

@@ -46,6 +46,7 @@ bool ConversionPass::open(QString *error)
         return false;
     }
     m_utf8 = scan.encoding == platform::TextEncoding::Utf8;
+    m_reader.setLineEnd(scan.lineEnd);
     m_total = scan.lines;
     if (m_options.skipFirstLine && m_total > 0)
         --m_total;

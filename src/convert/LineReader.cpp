@@ -18,6 +18,7 @@ bool LineReader::open(const QString &path)
     m_skipLf = false;
     m_lineEnded = false;
     m_dropped = 0;
+    m_lineEnd.reset();
     return m_file.open(QIODevice::ReadOnly);
 }
 
@@ -28,21 +29,27 @@ LineReader::Result LineReader::next(std::string_view *line, qint64 *length)
             refill();
             continue;
         }
-        const qsizetype lf = nextOf('\n', m_lf, m_lfScanned);
-        const qsizetype cr = nextOf('\r', m_cr, m_crScanned);
+        const bool lfFile = m_lineEnd == platform::LineEnd::Lf;
+        const bool crFile = m_lineEnd == platform::LineEnd::Cr;
+        const qsizetype lf = crFile ? -1 : nextOf('\n', m_lf, m_lfScanned);
+        const qsizetype cr = lfFile ? -1 : nextOf('\r', m_cr, m_crScanned);
         const qsizetype hit = cr >= 0 && (lf < 0 || cr < lf) ? cr : lf;
         const char *base = m_buffer.constData();
         const qsizetype size = m_buffer.size();
         if (hit >= 0 || (m_eof && (m_start < size || m_dropped > 0))) {
-            const qsizetype end = hit >= 0 ? hit : size;
+            qsizetype end = hit >= 0 ? hit : size;
+            // In a LF file the CR before the LF belongs to the line end, as a
+            // CR left at the very end does.
+            if (lfFile && end > m_start && base[end - 1] == '\r')
+                --end;
             const qint64 bytes = m_dropped + (end - m_start);
             const bool kept = m_dropped == 0;
             if (kept)
                 *line = std::string_view(base + m_start, size_t(bytes));
             *length = bytes;
-            m_lineEnded = hit >= 0;
-            m_skipLf = hit >= 0 && base[hit] == '\r';
-            m_start = hit >= 0 ? end + 1 : size;
+            m_lineEnded = hit >= 0 || (lfFile && end < size);
+            m_skipLf = !m_lineEnd && hit >= 0 && base[hit] == '\r';
+            m_start = hit >= 0 ? hit + 1 : size;
             m_dropped = 0;
             if (!kept || bytes > m_longest) {
                 *line = std::string_view();

@@ -1,7 +1,9 @@
 #pragma once
 
 // Reads the source a chunk at a time and hands out its lines without their
-// line end: CR LF, LF or CR alone, also mixed; the last line may lack it.
+// line end: CR LF, LF or CR alone, also mixed, unless the line end of the
+// file was decided (platform::scanTextFile): then a LF file keeps a lone CR
+// as data and a CR file ends its lines with CR; the last line may lack it.
 // A line longer than the limit is not kept: its bytes are dropped as they
 // come and only its length is handed out, so the buffer never holds much
 // more than one limit and one chunk. Internal to the conversion engines;
@@ -10,6 +12,10 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+
+#include "platform/TextFile.h"
+
+#include <optional>
 
 #include <string_view>
 
@@ -25,6 +31,8 @@ public:
     explicit LineReader(qint64 longest) : m_longest(longest) {}
 
     bool open(const QString &path);
+    // The file's line end, as the pass over it decided.
+    void setLineEnd(platform::LineEnd lineEnd) { m_lineEnd = lineEnd; }
     QString errorString() const { return m_file.errorString(); }
     bool failed() const { return m_failed; }
     // Whether the line just handed out had a line end (only a file's last
@@ -46,6 +54,7 @@ private:
     qsizetype m_start = 0;
     qsizetype m_lf = -1, m_lfScanned = 0;
     qsizetype m_cr = -1, m_crScanned = 0;
+    std::optional<platform::LineEnd> m_lineEnd;
     bool m_eof = false;
     bool m_failed = false;
     bool m_skipLf = false;

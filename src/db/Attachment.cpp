@@ -7,10 +7,79 @@
 #include <ibase.h>
 
 #include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace vardof::db {
 
 using namespace detail;
+
+namespace {
+
+// The open connections, for a cancellation asked from another thread; a
+// connection leaves the list before it is detached, under the same lock, so
+// that a cancellation never meets one being released. Never destroyed: the
+// thread that cancels may still look at it while the process ends.
+std::mutex &liveMutex()
+{
+    static auto *m = new std::mutex;
+    return *m;
+}
+
+std::vector<AttachmentImpl *> &live()
+{
+    static auto *v = new std::vector<AttachmentImpl *>;
+    return *v;
+}
+
+void addLive(AttachmentImpl *a)
+{
+    const std::lock_guard lock(liveMutex());
+    live().push_back(a);
+}
+
+void removeLive(AttachmentImpl *a)
+{
+    const std::lock_guard lock(liveMutex());
+    live().erase(std::remove(live().begin(), live().end(), a), live().end());
+}
+
+} // namespace
+
+void cancelRunningStatements() noexcept
+{
+    // Only a call that is still the same call a moment later is cancelled:
+    // the short statements of a run going row by row end by themselves and
+    // the run stops at its next row, and a cancellation asked of a
+    // connection with nothing running would fail its next statement.
+    struct UnderWay
+    {
+        AttachmentImpl *attachment;
+        quint64 call;
+    };
+    std::vector<UnderWay> seen;
+    {
+        const std::lock_guard lock(liveMutex());
+        for (AttachmentImpl *a : live())
+            if (a->calls.load() > 0)
+                seen.push_back({a, a->callsBegun.load()});
+    }
+    if (seen.empty())
+        return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::lock_guard lock(liveMutex());
+    for (const UnderWay &u : seen) {
+        const auto &now = live();
+        if (std::find(now.begin(), now.end(), u.attachment) == now.end())
+            continue;
+        if (u.attachment->calls.load() == 0 || u.attachment->callsBegun.load() != u.call || !u.attachment->attachment)
+            continue;
+        Status st;
+        u.attachment->attachment->cancelOperation(&st, fb_cancel_raise);
+    }
+}
 
 namespace detail {
 
@@ -23,6 +92,7 @@ void AttachmentImpl::closeAll() noexcept
 {
     for (TransactionImpl *t : std::vector<TransactionImpl *>(transactions))
         t->rollbackQuietly();
+    removeLive(this);
     Status st;
     attachment.finish([](Firebird::IAttachment *a, Firebird::CheckStatusWrapper *s) { a->detach(s); }, st);
 }
@@ -193,6 +263,7 @@ void Attachment::connect(const QString &databaseName, const QStringList &params)
     Firebird::IAttachment *att = provider()->attachDatabase(&st, name.constData(), dpb.length(), dpb.buffer());
     st.check();
     d->attachment.reset(att);
+    addLive(d.get());
     d->name = databaseName;
     d->dialect = 3;
 }
@@ -210,6 +281,7 @@ void Attachment::create(const QString &databaseName, const QStringList &params, 
     Firebird::IAttachment *att = provider()->createDatabase(&st, name.constData(), dpb.length(), dpb.buffer());
     st.check();
     d->attachment.reset(att);
+    addLive(d.get());
     d->name = databaseName;
     d->dialect = dialect;
 }
@@ -233,8 +305,11 @@ void Attachment::dropDatabase()
         throw Error(QStringLiteral("Database non connesso"));
     for (TransactionImpl *t : std::vector<TransactionImpl *>(d->transactions))
         t->rollbackQuietly();
+    removeLive(d.get());
     Status st;
     d->attachment->dropDatabase(&st);
+    if (st.failed())
+        addLive(d.get());
     st.check();
     d->attachment.forget(); // the drop released it
 }

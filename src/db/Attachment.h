@@ -60,4 +60,14 @@ private:
 // The parameter lines of the administrator login.
 QStringList loginParams(const QString &user, const QString &password);
 
+// Asks the server to cancel whatever statement each open connection of this
+// module runs now (fb_cancel_operation): that statement fails with the
+// server's "operation was cancelled" and its run takes the error path it
+// has for any failed statement. Only a call still the same a moment later
+// (the function waits that moment) is cancelled: a short statement that
+// ends by itself, or a connection with nothing running, is not touched.
+// Safe from any thread (the launcher calls it from one of its own after
+// the first SIGINT/SIGTERM); never throws.
+void cancelRunningStatements() noexcept;
+
 } // namespace vardof::db

@@ -71,6 +71,7 @@ bool ResultSet::next()
         m_status = std::make_unique<Status>();
     Status &st = *m_status;
     st.clear();
+    const CallUnderWay call(m_att.get());
     const int rc = m_cursor->fetchNext(&st, m_buffer.data());
     if (st.failed()) {
         m_hasRow = false;

@@ -179,6 +179,7 @@ void Statement::prepare()
     Status st;
     const QByteArray text = core::toCp1252(d->parsed.sql);
     Firebird::ITransaction *tra = d->tra->current();
+    const CallUnderWay call(d->att.get());
     Firebird::IStatement *stmt = d->att->attachment->prepare(
         &st, tra, unsigned(text.size()), text.constData(), unsigned(d->att->dialect),
         Firebird::IStatement::PREPARE_PREFETCH_METADATA);
@@ -580,6 +581,7 @@ void Statement::execute()
     Firebird::ITransaction *tra = d->tra->current();
     if (d->type == isc_info_sql_stmt_select || d->type == isc_info_sql_stmt_select_for_upd) {
         // Run a SELECT (or a selectable block) to its end.
+        const CallUnderWay call(d->att.get());
         Firebird::IResultSet *cursor = d->stmt->openCursor(
             &st, tra, d->inMeta.get(), d->inBuffer.empty() ? nullptr : d->inBuffer.data(), d->out->meta.get(), 0);
         st.check();
@@ -590,6 +592,7 @@ void Statement::execute()
     }
     const bool hasOutput = !d->out->columns.empty();
     std::vector<unsigned char> outBuffer(hasOutput ? d->out->length : 0);
+    const CallUnderWay call(d->att.get());
     d->stmt->execute(&st, tra, d->inMeta.get(), d->inBuffer.empty() ? nullptr : d->inBuffer.data(),
                      hasOutput ? d->out->meta.get() : nullptr, hasOutput ? outBuffer.data() : nullptr);
     st.check();
@@ -609,6 +612,7 @@ ResultSet Statement::open()
     Status &st = d->status;
     st.clear();
     Firebird::ITransaction *tra = d->tra->current();
+    const CallUnderWay call(d->att.get());
     Firebird::IResultSet *cursor = d->stmt->openCursor(
         &st, tra, d->inMeta.get(), d->inBuffer.empty() ? nullptr : d->inBuffer.data(), d->out->meta.get(), 0);
     st.check();

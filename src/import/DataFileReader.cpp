@@ -2,17 +2,18 @@
 
 #include "core/Cp1252.h"
 
-#include <QFile>
-
 
 namespace vardof::importcsv {
 
-bool DataFileReader::open(const QString &path, platform::TextEncoding codifica)
+bool DataFileReader::open(const QString &path, platform::TextEncoding codifica, bool saltaPrimaRiga)
 {
     m_codifica = codifica;
+    m_saltaPrimaRiga = saltaPrimaRiga;
     m_separatoriPrecedente = -1;
     m_fuoriCp1252 = false;
     m_incompleta = false;
+    m_ultimoPiuCorto = false;
+    m_formeUltimo.clear();
     return m_reader.open(path);
 }
 
@@ -30,17 +31,33 @@ bool DataFileReader::readLine(QString &line, bool &nonValida)
     bool alto = false;
     qsizetype separatori = 0;
     nonValida = false;
+    // The digit groups of the field being read: how many, and the length of
+    // the last ("01/01/2026": three, four).
+    int gruppi = 0;
+    int ultimoGruppo = 0;
+    bool inCifre = false;
     for (qsizetype i = 0; i < n; ++i) {
         const unsigned char c = s[i];
-        if (c >= 0x80)
+        const bool cifra = c >= '0' && c <= '9';
+        if (cifra) {
+            ultimoGruppo = inCifre ? ultimoGruppo + 1 : 1;
+            gruppi += !inCifre;
+        }
+        inCifre = cifra;
+        if (c >= 0x80) {
             alto = true;
-        else if (c == ';')
+        } else if (c == ';') {
             ++separatori;
-        else if (c < 0x20 && c != '\t')
+            gruppi = ultimoGruppo = 0;
+        } else if (c < 0x20 && c != '\t' && c != '\r') {
+            // A CR here is a lone one of a LF file: data.
             nonValida = true;
+        }
     }
     m_incompleta = !m_reader.lineEnded() && separatori < m_separatoriPrecedente;
     m_separatoriPrecedente = separatori;
+    if (!(m_saltaPrimaRiga && m_reader.lineNumber() == 1))
+        notaForma(size_t(separatori), Forma{gruppi, ultimoGruppo});
     const char *dati = reinterpret_cast<const char *>(s);
     m_fuoriCp1252 = false;
     if (!alto) {
@@ -56,32 +73,32 @@ bool DataFileReader::readLine(QString &line, bool &nonValida)
     return true;
 }
 
+void DataFileReader::notaForma(size_t indice, Forma forma)
+{
+    // Compared with the lines before it whose last field was the same field
+    // (as many fields as this line), then folded into them. An empty field
+    // is the shortest form of all.
+    const auto corta = [](Forma a, Forma b) {
+        return a.gruppi < b.gruppi || (a.gruppi == b.gruppi && a.ultimo < b.ultimo);
+    };
+    m_ultimoPiuCorto = false;
+    if (indice >= m_formeUltimo.size())
+        m_formeUltimo.resize(indice + 1, Forma{-1, -1});
+    Forma &minima = m_formeUltimo[indice];
+    if (!m_reader.lineEnded())
+        m_ultimoPiuCorto = minima.gruppi >= 0 && corta(forma, minima);
+    if (minima.gruppi < 0 || corta(forma, minima))
+        minima = forma;
+}
+
 FileDati esaminaFileDati(const QString &path, QString *errore)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (errore)
-            *errore = f.errorString();
-        return FileDati::Illeggibile;
+    switch (platform::textFileKind(path, errore)) {
+    case platform::TextFileKind::Text: return FileDati::Testo;
+    case platform::TextFileKind::NotText: return FileDati::NonTesto;
+    case platform::TextFileKind::Unreadable: break;
     }
-    const QByteArray blocco = f.read(64 * 1024);
-    if (blocco.isEmpty() && f.error() != QFileDevice::NoError) {
-        if (errore)
-            *errore = f.errorString();
-        return FileDati::Illeggibile;
-    }
-    qsizetype controlli = 0;
-    for (const char ch : blocco) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == 0)
-            return FileDati::NonTesto;
-        // TAB, line ends, form feed and the old end-of-file mark are text.
-        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != 0x1A)
-            ++controlli;
-    }
-    // Random bytes hold about one control byte in nine; text a stray one or
-    // two, which its lines report.
-    return controlli > 2 && controlli * 16 > blocco.size() ? FileDati::NonTesto : FileDati::Testo;
+    return FileDati::Illeggibile;
 }
 
 qint64 contaRigheDati(const QString &path, bool saltaPrimaRiga, platform::TextEncoding *codifica)

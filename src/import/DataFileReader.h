@@ -5,22 +5,28 @@
 // mark), now and then with binary garbage, with CR LF, LF or CR line ends.
 // The encoding is the whole file's, found by the preliminary count
 // (contaRigheDati), which reads the file anyway: a line is never decoded
-// one way and its neighbour another. A line holding control bytes (NUL,
-// and the C0 controls other than TAB) is flagged so that the run can report
-// it instead of storing garbage; so is a line decoded from UTF-8 that holds
-// a character the archive's code page cannot store, and a last line that
-// was cut short.
+// one way and its neighbour another; so is the line end (a lone CR in a CR
+// LF file is part of its value). A line holding control bytes (NUL, and the
+// C0 controls other than TAB and that CR) is flagged so that the run can
+// report it instead of storing garbage; so is a line decoded from UTF-8
+// that holds a character the archive's code page cannot store, and a last
+// line that was cut short.
 
 #include "platform/TextFile.h"
 
 #include <QString>
+
+#include <vector>
 
 namespace vardof::importcsv {
 
 class DataFileReader
 {
 public:
-    bool open(const QString &path, platform::TextEncoding codifica = platform::TextEncoding::Cp1252);
+    // With `saltaPrimaRiga` the first line (a header) is no example of how
+    // the fields are written.
+    bool open(const QString &path, platform::TextEncoding codifica = platform::TextEncoding::Cp1252,
+              bool saltaPrimaRiga = false);
     void close() { m_reader.close(); }
 
     // False at the end of the file.
@@ -36,8 +42,23 @@ public:
     // fields than the line before it: a transfer cut short. Stored, it
     // would set the missing columns of an existing row to NULL.
     bool incompleta() const { return m_incompleta; }
+    // The last line read has no line end (only the file's last can lack it).
+    bool senzaFineRiga() const { return !m_reader.lineEnded(); }
+    // The last line read has no line end and its last field is written in
+    // a shorter form than the same field on every line before it: fewer
+    // groups of digits, or a shorter last group ("01/01/20" where the file
+    // writes "01/01/2026", "12,5" where it writes "12,50"). A transfer cut
+    // inside that field; whether the form matters is the column's to say.
+    bool ultimoCampoPiuCorto() const { return m_ultimoPiuCorto; }
 
 private:
+    struct Forma
+    {
+        int gruppi = 0;
+        int ultimo = 0;
+    };
+    void notaForma(size_t indice, Forma forma);
+
     platform::TextLineReader m_reader{1 << 20};
     platform::TextEncoding m_codifica = platform::TextEncoding::Cp1252;
     QByteArray m_raw;
@@ -45,16 +66,19 @@ private:
     qsizetype m_separatoriPrecedente = -1;
     bool m_fuoriCp1252 = false;
     bool m_incompleta = false;
+    bool m_ultimoPiuCorto = false;
+    bool m_saltaPrimaRiga = false;
+    // Per field: the shortest form of it among the lines whose last field
+    // it was; {-1, -1} for none yet.
+    std::vector<Forma> m_formeUltimo;
 };
 
 enum class FileDati { Testo, NonTesto, Illeggibile };
 
-// Looks at the first block of a data file before anything is done with it.
-// Text files never hold NUL bytes (a picture, an archive, a UTF-16 file
-// does, at once); and a block with control bytes at every turn is no text
-// in any code page either. A few stray control bytes leave the file text:
-// those lines are refused one by one. `errore` gets the system's reason
-// when the file cannot be read.
+// The check every reader of delimited files makes before anything is done
+// with one (platform::textFileKind); a few stray control bytes leave the
+// file text, and those lines are refused one by one. `errore` gets the
+// system's reason when the file cannot be read.
 FileDati esaminaFileDati(const QString &path, QString *errore = nullptr);
 
 // Data lines of a file, that is physical lines as the reader splits them

@@ -88,6 +88,12 @@ struct TCampo
     QString generatore;       // RuoloGenerato
     // BIGINT columns take the whole 64-bit range; other integers stay 32-bit.
     bool intero64 = false;
+    // An exact decimal column (NUMERIC, DECIMAL): the digits after the comma
+    // it keeps and the digits its storage holds in all (4, 9 or 18); a
+    // value that does not fit is refused, never rounded by the server.
+    // -1 for a floating column, which keeps what it is given.
+    int decimali = -1;
+    int cifre = 18;
 };
 
 // Failures that stop a script from being read at all (missing file, wrong

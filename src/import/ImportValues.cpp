@@ -101,6 +101,56 @@ std::optional<db::Value> convertiValore(QStringView testo, TipoCampo tipo, bool 
     return std::nullopt;
 }
 
+namespace {
+
+// Whether an exact value fits the column as it is, without rounding: the
+// common case, decided without the reading's texts.
+bool entra(core::Decimal d, const TCampo &c)
+{
+    while (d.scale > c.decimali && d.units % 10 == 0) {
+        d.units /= 10;
+        --d.scale;
+    }
+    if (d.scale > c.decimali)
+        return false;
+    const qint64 massimo = c.cifre <= 4 ? 32767 : c.cifre <= 9 ? 2147483647LL : std::numeric_limits<qint64>::max();
+    qint64 scala = 1;
+    for (int i = d.scale; i < c.decimali; ++i)
+        scala *= 10;
+    const quint64 grandezza = quint64(d.units < 0 ? -d.units : d.units);
+    return grandezza <= quint64(massimo) / quint64(scala);
+}
+
+core::TypedReading letturaColonna(QStringView testo, const TCampo &c)
+{
+    return core::readTyped(testo, core::ValueType::exact(c.cifre, c.decimali));
+}
+
+} // namespace
+
+std::optional<db::Value> convertiValore(QStringView testo, const TCampo &c)
+{
+    std::optional<db::Value> v = convertiValore(testo, c.tipo, c.intero64);
+    if (!v || c.tipo != TipoDecimale || c.decimali < 0)
+        return v;
+    if (const auto *d = std::get_if<core::Decimal>(&*v); d && entra(*d, c))
+        return v;
+    // An exponent, more digits than 18, or a value that does not fit: the
+    // one reading decides, and refuses what would be rounded or cut.
+    core::TypedReading letto = letturaColonna(testo, c);
+    if (!letto.ok || !letto.value)
+        return std::nullopt;
+    return std::move(*letto.value);
+}
+
+QString fuoriDallaColonna(QStringView testo, const TCampo &c)
+{
+    if (c.tipo != TipoDecimale || c.decimali < 0 || !convertiValore(testo, c.tipo, c.intero64))
+        return QString();
+    const core::TypedReading letto = letturaColonna(testo, c);
+    return letto.ok ? QString() : letto.reason;
+}
+
 QString formatoNumero(qint64 n)
 {
     return platform::formatFloat(QStringLiteral("###,###,##0"), double(n));

@@ -26,10 +26,15 @@ std::optional<double> decimaleDaTesto(QStringView testo);
 // an exact decimal travel exact, so NUMERIC(18,4) values are not rounded
 // through a double.
 std::optional<db::Value> convertiValore(QStringView testo, TipoCampo tipo, bool intero64 = false);
-inline std::optional<db::Value> convertiValore(QStringView testo, const TCampo &campo)
-{
-    return convertiValore(testo, campo.tipo, campo.intero64);
-}
+// The same for a column, with its limits: a value with more decimals than
+// an exact decimal column keeps, or too large for it, does not convert (the
+// server would round or refuse it; what is stored is what the file says).
+std::optional<db::Value> convertiValore(QStringView testo, const TCampo &campo);
+// Why a number the conversion refuses does not fit its exact decimal
+// column, in the words of the one reading of typed values: "ha più di 2
+// decimali", "è troppo grande per il campo (al massimo 327,67)". Empty when
+// the text is no such number (it is then a value that does not convert).
+QString fuoriDallaColonna(QStringView testo, const TCampo &campo);
 
 // Line numbers and counters in the run's messages: "1.234.567".
 QString formatoNumero(qint64 n);

@@ -67,7 +67,7 @@ std::optional<EsitoImport> ImportRun::Impl::passoDuplicati()
     }
 
     DataFileReader file;
-    if (!file.open(m_file, m_codifica))
+    if (!file.open(m_file, m_codifica, m_salta))
         return duplicatiFalliti(QStringLiteral("Errore interno durante il controllo duplicati: %1").arg(m_file));
     PreparazioneRighe::Opzioni o;
     o.passo = PreparazioneRighe::Passo::Duplicati;
@@ -127,7 +127,7 @@ EsitoImport ImportRun::Impl::passoImport()
     logOra(QStringLiteral("Inizio acquisizione file"));
     m_sink.progress(0);
     DataFileReader file;
-    if (!file.open(m_file, m_codifica)) {
+    if (!file.open(m_file, m_codifica, m_salta)) {
         log(QStringLiteral("Attenzione: il file \"%1\" non esiste").arg(m_file));
         m_sink.tell(platform::Error, QStringLiteral("Elaborazione interrotta"));
         return EsitoImport::NonAvviato;
@@ -155,6 +155,12 @@ EsitoImport ImportRun::Impl::passoImport()
         return *fermata();
     if (auto e = svuotaBlocco())
         return *e;
+    // The point of no return: from here a stop undoes nothing, and the run
+    // reports the rows it commits.
+    if (!m_sink.commitPoint()) {
+        interrompi();
+        return EsitoImport::Interrotto;
+    }
     file.close();
     avanza(letti, true);
     return riepilogo();

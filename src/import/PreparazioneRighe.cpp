@@ -22,6 +22,18 @@ bool soloDalFile(const TCampo &c)
     return c.ruolo != RuoloCostante && c.ruolo != RuoloGenerato;
 }
 
+// A number that its exact decimal column cannot keep as written (more
+// decimals, too large): the line is refused with the reason, as the other
+// tools refuse the value, instead of storing a rounded one or a NULL.
+QString fuoriColonna(const TCampo &c, QStringView testo, qint64 numero)
+{
+    const QString motivo = fuoriDallaColonna(testo, c);
+    if (motivo.isEmpty())
+        return QString();
+    return QStringLiteral("Riga %1, campo \"%2\": il valore \"%3\" %4; la riga non è stata acquisita")
+        .arg(riga(numero), c.nome, testoVisibile(testo.toString()), motivo);
+}
+
 } // namespace
 
 void Campi::dividi(QStringView riga)
@@ -155,6 +167,13 @@ void PreparazioneRighe::prepara(const DataFileReader &file, QString &testo, bool
     if (perImport && !m_tagCR.isEmpty())
         testo.replace(m_tagCR, QStringLiteral("\r\n"));
     campi.dividi(testo);
+    if (file.senzaFineRiga()) {
+        pronta.motivo = campoTagliato(file, campi, numero);
+        if (!pronta.motivo.isEmpty()) {
+            pronta.stato = RigaPronta::Rifiutata;
+            return;
+        }
+    }
     if (file.fuoriCp1252()) {
         pronta.motivo = carattereNonArchiviabile(campi, numero);
         if (!pronta.motivo.isEmpty()) {
@@ -169,8 +188,9 @@ void PreparazioneRighe::prepara(const DataFileReader &file, QString &testo, bool
     }
     if (m_opzioni.chiaviDecidono) {
         const bool soloVerifica = m_opzioni.chiaviSoloVerificate && !m_opzioni.conDuplicati;
-        if (!chiaviDellaRiga(campi, numero, pronta.chiavi, pronta.motivo, soloVerifica)) {
-            pronta.stato = RigaPronta::ChiaveNonValida;
+        bool rifiutata = false;
+        if (!chiaviDellaRiga(campi, numero, pronta.chiavi, pronta.motivo, soloVerifica, rifiutata)) {
+            pronta.stato = rifiutata ? RigaPronta::Rifiutata : RigaPronta::ChiaveNonValida;
             return;
         }
     }
@@ -185,6 +205,25 @@ QString PreparazioneRighe::rifiutoDellaRiga(const DataFileReader &file, bool non
         return QStringLiteral("Riga %1: riga incompleta (è l'ultima del file, non ha il fine riga e ha meno campi "
                               "della riga precedente) e non è stata acquisita")
             .arg(riga(numero));
+    return QString();
+}
+
+QString PreparazioneRighe::campoTagliato(const DataFileReader &file, const Campi &campi, qint64 numero) const
+{
+    const int ultimo = campi.size() - 1;
+    const QStringView testo = campi[ultimo];
+    for (const TCampo &c : m_colonne) {
+        if (c.posizione != ultimo || !soloDalFile(c) || c.tipo == TipoTesto || c.tipo == TipoIntero)
+            continue;
+        // An integer or a text cut short reads like any other; a date, a
+        // time or a decimal shows it in its form, or does not read at all.
+        const bool nonSiLegge = !testo.isEmpty() && !(c.ruolo == RuoloAumentoPercentuale ? decimaleDaTesto(testo).has_value()
+                                                                                          : convertiValore(testo, c).has_value());
+        if (nonSiLegge || file.ultimoCampoPiuCorto())
+            return QStringLiteral("Riga %1: riga incompleta (è l'ultima del file, non ha il fine riga e il suo ultimo "
+                                  "campo, \"%2\" = \"%3\", non è scritto come nelle altre righe) e non è stata acquisita")
+                .arg(riga(numero), c.nome, testoVisibile(testo.toString()));
+    }
     return QString();
 }
 
@@ -220,8 +259,9 @@ QString PreparazioneRighe::carattereNonArchiviabile(const Campi &campi, qint64 n
 }
 
 bool PreparazioneRighe::chiaviDellaRiga(const Campi &campi, qint64 numero, std::vector<db::FieldValue> &valori,
-                                        QString &motivo, bool soloVerifica) const
+                                        QString &motivo, bool soloVerifica, bool &rifiutata) const
 {
+    rifiutata = false;
     valori.resize(size_t(m_chiavi.size()));
     for (qsizetype i = 0; i < m_chiavi.size(); ++i) {
         const TCampo &k = m_chiavi[i];
@@ -238,6 +278,12 @@ bool PreparazioneRighe::chiaviDellaRiga(const Campi &campi, qint64 numero, std::
         std::optional<db::Value> v;
         if (!controlli)
             v = convertiValore(testo, k);
+        if (!v && !controlli) {
+            motivo = fuoriColonna(k, testo, numero);
+            rifiutata = !motivo.isEmpty();
+            if (rifiutata)
+                return false;
+        }
         if (!v) {
             motivo = QStringLiteral("Riga %1: valore \"%2\" non valido per il campo n° %3 (%4)")
                          .arg(riga(numero), testoVisibile(testo.toString()), QString::number(k.posizione + 1), k.nome);
@@ -277,6 +323,11 @@ void PreparazioneRighe::chiaviPerDuplicati(const Campi &campi, RigaPronta &pront
         if (!haCaratteriControllo(t))
             v = convertiValore(t, k);
         if (!v) {
+            if (!perImport && !fuoriDallaColonna(t, k).isEmpty()) {
+                // Refused, and reported, by the import pass.
+                pronta.stato = RigaPronta::Rifiutata;
+                return;
+            }
             if (!perImport) {
                 pronta.stato = RigaPronta::ChiaveNonValida;
                 pronta.motivo = QStringLiteral("Errore interno durante il controllo dei duplicati, riga %1, campo \"%2\": "
@@ -308,20 +359,23 @@ void PreparazioneRighe::valoriDellaRiga(const Campi &campi, RigaPronta &pronta) 
             // shared, not converted a second time.
             pronta.valori[i] = pronta.chiavi[size_t(k)];
             pronta.messaggi[i].clear();
-        } else {
-            valoreColonna(c, campi, pronta.numero, pronta.valori[i], pronta.messaggi[i]);
+        } else if (!valoreColonna(c, campi, pronta.numero, pronta.valori[i], pronta.messaggi[i])) {
+            pronta.stato = RigaPronta::Rifiutata;
+            pronta.motivo = std::move(pronta.messaggi[i]);
+            pronta.messaggi[i].clear();
+            return;
         }
     }
 }
 
-void PreparazioneRighe::valoreColonna(const TCampo &c, const Campi &campi, qint64 numero, db::FieldValue &valore,
+bool PreparazioneRighe::valoreColonna(const TCampo &c, const Campi &campi, qint64 numero, db::FieldValue &valore,
                                       QString &messaggio) const
 {
     const QStringView testo = campi[c.posizione];
     valore.reset();
     messaggio.clear();
     if (testo.isEmpty())
-        return;
+        return true;
     if (c.ruolo == RuoloAumentoPercentuale) {
         if (auto d = decimaleDaTesto(testo)) {
             valore = db::Value(*d * (1.0 + c.percentuale / 100.0));
@@ -329,12 +383,17 @@ void PreparazioneRighe::valoreColonna(const TCampo &c, const Campi &campi, qint6
             messaggio = QStringLiteral("Riga %1: valore \"%2\" non valido per il campo n° %3 (%4)")
                             .arg(riga(numero), testo.toString(), QString::number(c.posizione + 1), c.nome);
         }
-        return;
+        return true;
     }
-    if (auto v = convertiValore(testo, c))
+    if (auto v = convertiValore(testo, c)) {
         valore = std::move(*v);
-    else
-        messaggio = QStringLiteral("Riga %1, campo \"%2\": valore \"%3\" non valido").arg(riga(numero), c.nome, testo.toString());
+        return true;
+    }
+    messaggio = fuoriColonna(c, testo, numero);
+    if (!messaggio.isEmpty())
+        return false;
+    messaggio = QStringLiteral("Riga %1, campo \"%2\": valore \"%3\" non valido").arg(riga(numero), c.nome, testo.toString());
+    return true;
 }
 
 } // namespace vardof::importcsv

@@ -37,6 +37,7 @@ public:
     {
         return indice >= 0 && size_t(indice) < m_campi.size() ? m_campi[size_t(indice)] : QStringView();
     }
+    int size() const { return int(m_campi.size()); }
 
 private:
     std::vector<QStringView> m_campi;
@@ -117,20 +118,29 @@ private:
     // Why the line just read cannot be stored as it stands (control bytes,
     // cut short), before it is split; empty when it can.
     QString rifiutoDellaRiga(const DataFileReader &file, bool nonValida, qint64 numero) const;
+    // A last line without its line end whose last field goes to a date, a
+    // time or a decimal column and does not read as one, or is written
+    // shorter than on every other line: a transfer cut inside that field
+    // ("01/01/20" of "01/01/2026" would be stored as 2020). The message,
+    // or empty.
+    QString campoTagliato(const DataFileReader &file, const Campi &campi, qint64 numero) const;
     // A value the line would send that holds a character the archive's
     // code page cannot store (only a UTF-8 file has them): the message, or
     // empty. Such a line fails whole, as nothing may become "?" unnoticed.
     QString carattereNonArchiviabile(const Campi &campi, qint64 numero) const;
     // The key values of a line; false (with the message in `motivo`) when
-    // one does not convert or holds control characters. With
-    // `soloVerifica` text keys are not kept, which spares a copy of each.
+    // one does not convert or holds control characters, `rifiutata` when
+    // the line fails for it (a number its column cannot keep as written).
+    // With `soloVerifica` text keys are not kept, which spares a copy of each.
     bool chiaviDellaRiga(const Campi &campi, qint64 numero, std::vector<db::FieldValue> &valori, QString &motivo,
-                         bool soloVerifica) const;
+                         bool soloVerifica, bool &rifiutata) const;
     void chiaviPerDuplicati(const Campi &campi, RigaPronta &riga) const;
     void valoriDellaRiga(const Campi &campi, RigaPronta &riga) const;
     // A column's value from the line; `messaggio` gets the text that tells
-    // a value that does not convert.
-    void valoreColonna(const TCampo &c, const Campi &campi, qint64 numero, db::FieldValue &valore,
+    // a value that does not convert. False when the line cannot be stored
+    // for it (a number the column cannot keep as written): `messaggio` is
+    // then the line's reason.
+    bool valoreColonna(const TCampo &c, const Campi &campi, qint64 numero, db::FieldValue &valore,
                        QString &messaggio) const;
 
     const QList<TCampo> m_colonne;

@@ -1,6 +1,35 @@
 #include "import/RigheScartate.h"
 
+#include "core/Cp1252.h"
+
 namespace vardof::importcsv {
+
+namespace {
+
+// The log is CP1252 like every file the system writes: a character it
+// cannot hold is named by its code ("[U+6F22]"), as the message on the
+// screen names it, instead of becoming a "?" that says nothing.
+QString nominaFuoriCp1252(const QString &testo)
+{
+    if (core::isCp1252(testo))
+        return testo;
+    QString out;
+    out.reserve(testo.size() + 16);
+    for (qsizetype i = 0; i < testo.size(); ++i) {
+        const bool coppia = testo[i].isHighSurrogate() && i + 1 < testo.size() && testo[i + 1].isLowSurrogate();
+        const QString carattere = testo.mid(i, coppia ? 2 : 1);
+        if (core::isCp1252(carattere)) {
+            out += carattere;
+            continue;
+        }
+        const char32_t codice = coppia ? QChar::surrogateToUcs4(testo[i], testo[i + 1]) : testo[i].unicode();
+        out += QStringLiteral("[U+%1]").arg(QString::number(uint(codice), 16).toUpper().rightJustified(4, QLatin1Char('0')));
+        i += coppia ? 1 : 0;
+    }
+    return out;
+}
+
+} // namespace
 
 bool RigheScartate::apri(const QString &percorso)
 {
@@ -44,7 +73,7 @@ bool RigheScartate::scriviLog(const QString &testo)
     // One entry per line: the server's messages come in several lines.
     QString riga = testo;
     riga.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(u'\n', u' ').replace(u'\r', u' ');
-    if (!m_log->writeText(riga) || !m_log->write("\r\n", 2))
+    if (!m_log->writeText(nominaFuoriCp1252(riga)) || !m_log->write("\r\n", 2))
         return registra(*m_log);
     return true;
 }

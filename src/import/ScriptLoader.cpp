@@ -3,6 +3,7 @@
 #include "import/ImportValues.h"
 
 #include "db/Column.h"
+#include "db/TypedColumn.h"
 #include "db/Catalog.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
@@ -30,6 +31,21 @@ TipoCampo tipoDaColonna(int typeCode, int scale)
         return TipoDecimale;
     }
 }
+
+namespace {
+
+// An exact decimal column's limits, as the one reading of typed values
+// takes them (db/TypedColumn.h); a floating column has none.
+void limitiDecimali(const db::Column &col, TCampo &c)
+{
+    const core::ValueType tipo = db::valueType(col);
+    if (tipo.kind != core::ValueType::Exact)
+        return;
+    c.decimali = tipo.scale;
+    c.cifre = tipo.precision;
+}
+
+} // namespace
 
 // The attachment is the transaction's own: the statements take only the
 // transaction.
@@ -342,6 +358,7 @@ bool ControlloScript::colonne()
         c.nome = col.name;
         c.tipo = tipoDaColonna(col.typeCode, col.scale);
         c.intero64 = col.typeCode == db::TypeBigint && col.scale == 0;
+        limitiDecimali(col, c);
         c.ruolo = RuoloOrdinario;
         if (esclusi.contains(c.nome))
             c.ruolo = RuoloEsclusoAggiornamento;
@@ -419,6 +436,7 @@ void ControlloScript::chiavi()
         }
         const db::Column &col = cols[size_t(i)];
         k.tipo = tipoDaColonna(col.typeCode, col.scale);
+        limitiDecimali(col, k);
         r.chiavi << k;
     }
 }

@@ -149,13 +149,25 @@ void EsecuzioneScript::bind(const Pronta &p, db::BlockInputs &ingressi) const
 void EsecuzioneScript::scritte(const std::vector<Pronta> &righe, const std::vector<qint64> &codici)
 {
     ++m_esito.blocchi;
-    for (qint64 c : codici) {
-        if (c == TestiScript::kAggiornata)
+    for (size_t k = 0; k < codici.size(); ++k) {
+        const qint64 c = codici[k];
+        if (c == TestiScript::kAggiornata) {
             ++m_esito.aggiornati;
-        else if (c == TestiScript::kAggiunta)
+        } else if (c == TestiScript::kAggiunta) {
             ++m_esito.aggiunti;
-        else if (c == TestiScript::kGiaPresente)
+        } else if (c == TestiScript::kGiaPresente) {
             ++m_esito.giaPresenti;
+        } else if (c < 0 && k < righe.size()) {
+            // Held by another transaction until the wait ran out: failed,
+            // told as a row alone would be, without waiting again.
+            ++m_esito.falliti;
+            const Pronta &p = righe[k];
+            scritturaFallita(p,
+                             m_script.aggiorna() ? m_testi.aggiornamento(m_nomi.destinazione, m_nomi.colonne, p.valori,
+                                                                         m_nomi.locate, p.chiavi)
+                                                 : m_testi.inserimento(m_nomi.destinazione, m_nomi.colonne, p.valori),
+                             db::Error(QString(), 0, {long(-c)}));
+        }
     }
     avanza(righe.back().n);
 }

@@ -153,6 +153,14 @@ QString TestiScript::blocco(int righe, const std::vector<int> &lunghezze, const 
                   << QStringLiteral("%1 = %2;").arg(esito).arg(kAggiunta) << QStringLiteral("END");
         else
             corpo << esito + QStringLiteral(" = 0;");
+        // A row another transaction holds fails alone, inside the block,
+        // once its wait is over: sent again by itself it would wait the
+        // lock time-out a second time. Its result is the error's code,
+        // negative.
+        corpo.prepend(QStringLiteral("BEGIN"));
+        corpo << QStringLiteral("WHEN GDSCODE lock_timeout, GDSCODE lock_conflict, GDSCODE update_conflict, "
+                                "GDSCODE deadlock DO")
+              << QStringLiteral("%1 = -GDSCODE;").arg(esito) << QStringLiteral("END");
         for (const QString &line : corpo)
             b.line(line);
     }

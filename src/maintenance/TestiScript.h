@@ -54,7 +54,8 @@ public:
     // locating field its value's place (-1: none, always NULL).
     QString blocco(int righe, const std::vector<int> &lunghezze, const std::vector<int> &posizioniLocate) const;
 
-    // Block results, per row.
+    // Block results, per row; a negative one is the error code (negated)
+    // of a row another transaction held until the lock time-out ran out.
     static constexpr int kAggiornata = 1;
     static constexpr int kAggiunta = 2;
     static constexpr int kGiaPresente = 3;

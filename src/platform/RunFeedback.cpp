@@ -97,6 +97,11 @@ bool CommandLineFeedback::interruptRequested()
     return interruptSignal() != 0;
 }
 
+bool CommandLineFeedback::commitPoint()
+{
+    return settleRun();
+}
+
 Answer CommandLineFeedback::ask(MessageKind kind, const QString &text, Buttons buttons)
 {
     clearProgress();

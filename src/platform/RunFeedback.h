@@ -77,6 +77,12 @@ public:
     virtual void keepAlive() {}
     // True when someone asked the run to stop.
     virtual bool interruptRequested() = 0;
+    // Asked right before a run that undoes an interrupted run's work makes
+    // that work permanent (its commit): false when it is to stop instead.
+    // Once it has said true the run is past its point of no return: a
+    // later request no longer undoes anything, and the run reports what it
+    // did (the command line settles the run here, platform/Signals.h).
+    virtual bool commitPoint() { return !interruptRequested(); }
     // A box of `kind`; the answer is one `buttons` allows. Plain messages
     // ask with Buttons::Ok and ignore the answer.
     virtual Answer ask(MessageKind kind, const QString &text, Buttons buttons) = 0;
@@ -113,6 +119,7 @@ public:
     void line(const QString &text) override;
     void progress(int percent) override;
     bool interruptRequested() override;
+    bool commitPoint() override;
     Answer ask(MessageKind kind, const QString &text, Buttons buttons) override;
 
 protected:

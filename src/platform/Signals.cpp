@@ -21,7 +21,12 @@ namespace vardof::platform {
 
 namespace {
 
+// 0, the signal that interrupted the run, or kSettled.
+constexpr int kSettled = -1;
 std::atomic<int> g_signal{0};
+// A signal that came after the run was settled.
+std::atomic<int> g_late{0};
+std::atomic<void (*)()> g_action{nullptr};
 std::mutex g_mutex;
 std::vector<std::function<void()>> g_callbacks;
 
@@ -48,11 +53,21 @@ void notify()
 void record(int sig)
 {
     int expected = 0;
-    if (!g_signal.compare_exchange_strong(expected, sig)) {
-        // Asked twice: the run did not stop in time (one long statement).
-        std::_Exit(128 + expected);
+    if (g_signal.compare_exchange_strong(expected, sig)) {
+        if (void (*action)() = g_action.load())
+            action();
+        notify();
+        return;
     }
-    notify();
+    if (expected == kSettled) {
+        // Past its point of no return the run ends by itself; only a second
+        // signal ends it at once.
+        if (g_late.exchange(sig) == 0)
+            return;
+        std::_Exit(128 + sig);
+    }
+    // Asked twice: the run did not stop in time.
+    std::_Exit(128 + expected);
 }
 
 #if defined(_WIN32)
@@ -108,20 +123,43 @@ void installInterruptSignals()
     });
 }
 
+void setInterruptAction(void (*action)())
+{
+    g_action.store(action);
+}
+
 int interruptSignal()
 {
-    return g_signal.load();
+    const int sig = g_signal.load();
+    return sig > 0 ? sig : 0;
 }
 
 int interruptExitCode()
 {
     const int sig = g_signal.load();
-    return sig != 0 ? 128 + sig : 128 + SIGINT;
+    return sig > 0 ? 128 + sig : 128 + SIGINT;
+}
+
+bool settleRun()
+{
+    int expected = 0;
+    return g_signal.compare_exchange_strong(expected, kSettled) || expected == kSettled;
+}
+
+void runSettled()
+{
+    g_signal.store(kSettled);
+}
+
+bool signalArrived()
+{
+    return g_signal.load() > 0 || g_late.load() != 0;
 }
 
 void resetInterruptSignal()
 {
     g_signal.store(0);
+    g_late.store(0);
 }
 
 void onInterruptSignal(std::function<void()> callback)

@@ -119,27 +119,20 @@ struct Utf8Check
 };
 
 // Line ends, NUL bytes and the UTF-8 check of a file's bytes, fed a chunk at
-// a time.
+// a time. LF and CR are counted apart: which of them ends the lines is
+// known only at the end.
 struct ByteScan
 {
     Utf8Check utf8;
-    qint64 lines = 0;
-    bool previousCr = false;
+    qint64 lf = 0;
+    qint64 cr = 0;
     quint64 nul = 0;
 
     void byte(unsigned char c)
     {
         nul |= c == 0;
-        if (c == '\n') {
-            if (!previousCr)
-                ++lines; // the LF of a CR LF was counted with its CR
-            previousCr = false;
-        } else if (c == '\r') {
-            ++lines;
-            previousCr = true;
-        } else {
-            previousCr = false;
-        }
+        lf += c == '\n';
+        cr += c == '\r';
         if (utf8.valid)
             utf8.byte(c);
     }
@@ -148,8 +141,8 @@ struct ByteScan
     {
         qint64 i = 0;
         // Eight bytes at a time while they hold nothing the UTF-8 check must
-        // see: the line ends are counted from masks (a LF right after a CR
-        // is the same line end). Most of a file goes by this way.
+        // see: the line ends are counted from masks. Most of a file goes by
+        // this way.
         while (i + 8 <= n) {
             const quint64 w = qFromLittleEndian<quint64>(p + i);
             const bool plain = !utf8.valid || (utf8.need == 0 && (w & kHighs) == 0);
@@ -160,16 +153,8 @@ struct ByteScan
                 continue;
             }
             nul |= bytesEqual(w, 0);
-            const quint64 lf = bytesEqual(w, '\n');
-            const quint64 cr = bytesEqual(w, '\r');
-            if (lf | cr) {
-                lines += qPopulationCount(cr) + qPopulationCount(lf) - qPopulationCount((cr << 8) & lf);
-                if (previousCr && (lf & 0x80))
-                    --lines;
-                previousCr = (cr >> 56) != 0;
-            } else {
-                previousCr = false;
-            }
+            lf += qPopulationCount(bytesEqual(w, '\n'));
+            cr += qPopulationCount(bytesEqual(w, '\r'));
             i += 8;
         }
         for (; i < n; ++i)
@@ -207,15 +192,45 @@ TextFileScan scanTextFile(const QString &path, int chunkSize)
         bytes.chunk(p, n);
         last = p[n - 1];
     }
-    if (total > 0 && last != '\n' && last != '\r')
-        ++bytes.lines; // a last line without its line end
+    // LF ends the lines of a file that has one, CR those of a file without.
+    scan.lineEnd = bytes.lf > 0 || bytes.cr == 0 ? LineEnd::Lf : LineEnd::Cr;
+    scan.lines = scan.lineEnd == LineEnd::Lf ? bytes.lf : bytes.cr;
+    if (total > 0 && last != (scan.lineEnd == LineEnd::Lf ? '\n' : '\r'))
+        ++scan.lines; // a last line without its line end
     scan.ok = true;
-    scan.lines = bytes.lines;
     scan.nulBytes = bytes.nul != 0;
     scan.byteOrderMark = total >= 3 && head[0] == 0xEF && head[1] == 0xBB && head[2] == 0xBF;
     const bool utf8File = bytes.utf8.valid && bytes.utf8.need == 0 && bytes.utf8.multiByte;
     scan.encoding = scan.byteOrderMark || utf8File ? TextEncoding::Utf8 : TextEncoding::Cp1252;
     return scan;
+}
+
+TextFileKind textFileKind(const QString &path, QString *error)
+{
+    QFile f(toNativeLocal(path));
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = f.errorString();
+        return TextFileKind::Unreadable;
+    }
+    const QByteArray block = f.read(64 * 1024);
+    if (block.isEmpty() && f.error() != QFileDevice::NoError) {
+        if (error)
+            *error = f.errorString();
+        return TextFileKind::Unreadable;
+    }
+    qsizetype controls = 0;
+    for (const char ch : block) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == 0)
+            return TextFileKind::NotText;
+        // TAB, line ends, form feed and the old end-of-file mark are text.
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != 0x1A)
+            ++controls;
+    }
+    // Random bytes hold about one control byte in nine; text a stray one or
+    // two, which its lines report.
+    return controls > 2 && controls * 16 > block.size() ? TextFileKind::NotText : TextFileKind::Text;
 }
 
 // ---- reader ----------------------------------------------------------------
@@ -226,7 +241,35 @@ bool TextLineReader::open(const QString &path)
 {
     close();
     m_file.setFileName(toNativeLocal(path));
-    return m_file.open(QIODevice::ReadOnly);
+    if (!m_file.open(QIODevice::ReadOnly))
+        return false;
+    if (!decideLineEnd()) {
+        m_file.close();
+        return false;
+    }
+    return true;
+}
+
+bool TextLineReader::decideLineEnd()
+{
+    // As scanTextFile() decides: the first LF settles it (mostly within the
+    // first line); only a file without any is read to its end for it.
+    QByteArray chunk(std::min(m_chunkSize, 1 << 16), Qt::Uninitialized);
+    bool cr = false;
+    m_lineEnd = LineEnd::Lf;
+    for (;;) {
+        const qint64 n = m_file.read(chunk.data(), chunk.size());
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        if (std::memchr(chunk.constData(), '\n', size_t(n)))
+            return m_file.seek(0);
+        cr = cr || std::memchr(chunk.constData(), '\r', size_t(n)) != nullptr;
+    }
+    if (cr)
+        m_lineEnd = LineEnd::Cr;
+    return m_file.seek(0);
 }
 
 void TextLineReader::close()
@@ -234,8 +277,9 @@ void TextLineReader::close()
     m_file.close();
     m_buffer.clear();
     m_start = 0;
-    m_lf = m_cr = -1;
-    m_lfScanned = m_crScanned = 0;
+    m_end = -1;
+    m_endScanned = 0;
+    m_lineEnd = LineEnd::Lf;
     m_eof = false;
     m_failed = false;
     m_lineEnded = false;
@@ -249,12 +293,8 @@ bool TextLineReader::fill()
         return false;
     // Keep the unread tail, then read a whole chunk after it.
     if (m_start > 0) {
-        const auto shift = [&](qsizetype &found, qsizetype &scanned) {
-            found = found >= m_start ? found - m_start : -1;
-            scanned = std::max<qsizetype>(0, scanned - m_start);
-        };
-        shift(m_lf, m_lfScanned);
-        shift(m_cr, m_crScanned);
+        m_end = m_end >= m_start ? m_end - m_start : -1;
+        m_endScanned = std::max<qsizetype>(0, m_endScanned - m_start);
         m_buffer.remove(0, m_start);
         m_start = 0;
     }
@@ -273,22 +313,23 @@ bool TextLineReader::fill()
     return n > 0;
 }
 
-qsizetype TextLineReader::nextOf(char c, qsizetype &found, qsizetype &scannedTo)
+qsizetype TextLineReader::nextEnd()
 {
-    if (found >= m_start)
-        return found;
-    const qsizetype from = std::max(m_start, scannedTo);
+    if (m_end >= m_start)
+        return m_end;
+    const char c = m_lineEnd == LineEnd::Lf ? '\n' : '\r';
+    const qsizetype from = std::max(m_start, m_endScanned);
     const qsizetype n = m_buffer.size();
     if (from < n) {
         const char *base = m_buffer.constData();
         if (const void *hit = std::memchr(base + from, c, size_t(n - from))) {
-            found = static_cast<const char *>(hit) - base;
-            scannedTo = found + 1;
-            return found;
+            m_end = static_cast<const char *>(hit) - base;
+            m_endScanned = m_end + 1;
+            return m_end;
         }
     }
-    found = -1;
-    scannedTo = n;
+    m_end = -1;
+    m_endScanned = n;
     return -1;
 }
 
@@ -297,27 +338,15 @@ std::string_view TextLineReader::nextLine(bool *found)
     *found = false;
     if (!m_file.isOpen())
         return {};
+    const bool lf = m_lineEnd == LineEnd::Lf;
     for (;;) {
-        const qsizetype lf = nextOf('\n', m_lf, m_lfScanned);
-        const qsizetype cr = nextOf('\r', m_cr, m_crScanned);
-        qsizetype end = -1;
-        qsizetype after = -1;
-        if (cr >= 0 && (lf < 0 || cr < lf)) {
-            if (cr + 1 >= m_buffer.size() && !m_eof) {
-                // Whether a LF follows is in the next chunk.
-                fill();
-                continue;
-            }
-            end = cr;
-            after = cr + 1 < m_buffer.size() && m_buffer.at(cr + 1) == '\n' ? cr + 2 : cr + 1;
-        } else if (lf >= 0) {
-            end = lf;
-            after = lf + 1;
-        }
+        const qsizetype end = nextEnd();
         if (end >= 0) {
-            const std::string_view view(m_buffer.constData() + m_start, size_t(end - m_start));
-            m_consumed += after - m_start;
-            m_start = after;
+            // The CR of a CR LF belongs to the line end.
+            const qsizetype cut = lf && end > m_start && m_buffer.at(end - 1) == '\r' ? end - 1 : end;
+            const std::string_view view(m_buffer.constData() + m_start, size_t(cut - m_start));
+            m_consumed += end + 1 - m_start;
+            m_start = end + 1;
             ++m_lineNumber;
             m_lineEnded = true;
             *found = true;
@@ -328,12 +357,16 @@ std::string_view TextLineReader::nextLine(bool *found)
     }
     if (m_start >= m_buffer.size())
         return {};
-    // The last line has no line end.
-    const std::string_view view(m_buffer.constData() + m_start, size_t(m_buffer.size() - m_start));
+    // The last line has no line end; in a LF file a CR at the very end is
+    // what is left of one.
+    qsizetype cut = m_buffer.size();
+    m_lineEnded = lf && m_buffer.at(cut - 1) == '\r';
+    if (m_lineEnded)
+        --cut;
+    const std::string_view view(m_buffer.constData() + m_start, size_t(cut - m_start));
     m_consumed += m_buffer.size() - m_start;
     m_start = m_buffer.size();
     ++m_lineNumber;
-    m_lineEnded = false;
     *found = true;
     return view;
 }

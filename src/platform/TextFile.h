@@ -1,9 +1,12 @@
 #pragma once
 
 // Text files as the office programs exchange them: CP1252 bytes, CR LF line
-// ends. On read CR LF, LF alone and CR alone (old Mac exports) each end a
-// line, also mixed in one file. Sized for import files of hundreds of
-// megabytes and exports of millions of lines.
+// ends. On read the line end is decided once per file, as the encoding is:
+// a file with a LF anywhere ends its lines with LF, a CR right before it
+// belonging to the line end (CR LF or LF alone), and a lone CR is data -
+// a value typed with a stray CR stays one value of one record; a file with
+// CR and no LF at all (old Mac exports) ends its lines with CR. Sized for
+// import files of hundreds of megabytes and exports of millions of lines.
 
 #include <QByteArray>
 #include <QFile>
@@ -17,6 +20,8 @@
 namespace vardof::platform {
 
 enum class TextEncoding { Cp1252, Utf8 };
+// LF (CR LF counted as one line end with it) or CR alone; see above.
+enum class LineEnd { Lf, Cr };
 
 // What one pass over a text file finds out before it is read: its lines,
 // split as TextLineReader splits them, and its encoding. The encoding is
@@ -30,6 +35,7 @@ struct TextFileScan
     bool ok = false;      // false: unreadable, `error` says why
     QString error;
     qint64 lines = 0;
+    LineEnd lineEnd = LineEnd::Lf;
     TextEncoding encoding = TextEncoding::Cp1252;
     bool byteOrderMark = false;
     bool nulBytes = false; // no text file holds them (a picture, an archive, UTF-16)
@@ -37,6 +43,16 @@ struct TextFileScan
 // One pass with a buffer of `chunkSize` bytes; the lines are counted and
 // the UTF-8 checked as the bytes go by, so a file is not read twice for it.
 TextFileScan scanTextFile(const QString &path, int chunkSize = 1 << 20);
+
+// Whether a file someone picked to be read as delimited text is text at
+// all, from its first block, before anything is done with it: the one
+// check of every reader of data files. Text never holds NUL bytes (a
+// picture, an archive, a UTF-16 file does, at once); and a block with
+// control bytes at every turn is no text in any code page either. A few
+// stray control bytes leave the file text: the readers refuse those lines
+// one by one. `error` gets the system's reason when the file cannot be read.
+enum class TextFileKind { Text, NotText, Unreadable };
+TextFileKind textFileKind(const QString &path, QString *error = nullptr);
 
 // The whole file as lines, without their terminators, decoded in the
 // encoding scanTextFile() decides (a UTF-8 byte-order mark is dropped). A
@@ -56,9 +72,12 @@ class TextLineReader
 public:
     explicit TextLineReader(int chunkSize = 1 << 20);
 
+    // Opens the file and decides its line end (a look for the first LF,
+    // which most files have on their first line).
     bool open(const QString &path);
     QString errorString() const { return m_file.errorString(); }
     void close();
+    LineEnd lineEnd() const { return m_lineEnd; }
 
     // How readLine() decodes: CP1252 unless told otherwise (usually from
     // scanTextFile()). In UTF-8 the byte-order mark at the start of the
@@ -78,23 +97,25 @@ public:
     qint64 position() const { return m_consumed; }     // bytes consumed, for progress
     qint64 size() const { return m_file.size(); }
     // Whether the last line read ended with a line end; only the last line
-    // of a file can lack one (a file cut short, or written without it).
+    // of a file can lack one (a file cut short, or written without it). A
+    // CR at the very end of a LF file is taken for a line end cut short.
     bool lineEnded() const { return m_lineEnded; }
 
 private:
     bool fill();
+    bool decideLineEnd();
     // The next line's bytes, valid until the following call.
     std::string_view nextLine(bool *found);
-    // The first `c` at or after m_start, or -1 when the buffer holds none;
-    // each byte is looked at once per kind however long the lines are.
-    qsizetype nextOf(char c, qsizetype &found, qsizetype &scannedTo);
+    // The first line end at or after m_start, or -1 when the buffer holds
+    // none; each byte is looked at once however long the lines are.
+    qsizetype nextEnd();
 
     QFile m_file;
     QByteArray m_buffer;
     qsizetype m_start = 0; // first unread byte in m_buffer
-    qsizetype m_lf = -1, m_lfScanned = 0;
-    qsizetype m_cr = -1, m_crScanned = 0;
+    qsizetype m_end = -1, m_endScanned = 0;
     int m_chunkSize;
+    LineEnd m_lineEnd = LineEnd::Lf;
     TextEncoding m_encoding = TextEncoding::Cp1252;
     bool m_eof = false;
     bool m_failed = false;

@@ -129,6 +129,20 @@ struct TImportFile::Dati
     std::vector<core::ValueType> tipi; // per column, from the catalogue
 };
 
+// Why `file` cannot be read as delimited text (the check every reader of
+// such files makes), or empty.
+QString nonTesto(const QString &file)
+{
+    QString motivo;
+    switch (platform::textFileKind(file, &motivo)) {
+    case platform::TextFileKind::Text: return QString();
+    case platform::TextFileKind::NotText: return QStringLiteral("Il file \"%1\" non è un file di testo").arg(file);
+    case platform::TextFileKind::Unreadable: break;
+    }
+    return QStringLiteral("Impossibile leggere il file \"%1\": %2").arg(file, motivo);
+}
+
+
 TImportFile::TImportFile(db::Transaction &tra, OpzioniImport opzioni, platform::RunFeedback &feedback)
     : m_tra(tra), m_opz(std::move(opzioni)), m_feedback(feedback), d(std::make_unique<Dati>())
 {
@@ -178,6 +192,11 @@ int TImportFile::VerificaImportazione()
         m_feedback.line(QStringLiteral("La tabella ha %1 campi, mentre \"Totale campi per record\" è stato impostato a %2")
                             .arg(m_campi.count())
                             .arg(m_opz.campiPerRecord));
+        return -1;
+    }
+    // A picture or a UTF-16 file would otherwise go in as rows of garbage.
+    if (const QString motivo = nonTesto(m_opz.file); !motivo.isEmpty()) {
+        m_feedback.line(motivo);
         return -1;
     }
     m_righe = contaRighe();
@@ -315,9 +334,70 @@ QString decodifica(QByteArrayView byte, platform::TextEncoding codifica)
                                                     : core::fromCp1252(std::string_view(byte.data(), size_t(byte.size())));
 }
 
+// How the last field of each line is written: its groups of digits and the
+// length of the last one ("01/01/2026": three, four), the shortest form per
+// field among the lines whose last field it was. A last line without its
+// line end whose last field is written shorter than on every line before it
+// was cut inside that field ("01/01/20" reads as a date all the same).
+class FormeUltimoCampo
+{
+public:
+    // Notes `riga` (its bytes); true when its last field is shorter than
+    // the same field on every line noted before.
+    bool nota(QByteArrayView riga)
+    {
+        qsizetype campo = 0;
+        Forma f;
+        bool inCifre = false;
+        for (const char ch : riga) {
+            const bool cifra = ch >= '0' && ch <= '9';
+            if (cifra) {
+                f.ultimo = inCifre ? f.ultimo + 1 : 1;
+                f.gruppi += !inCifre;
+            }
+            inCifre = cifra;
+            if (ch == ';') {
+                ++campo;
+                f = Forma();
+            }
+        }
+        m_campo = campo;
+        if (size_t(campo) >= m_minime.size())
+            m_minime.resize(size_t(campo) + 1, Forma{-1, -1});
+        Forma &minima = m_minime[size_t(campo)];
+        const bool corta = minima.gruppi >= 0 && piuCorta(f, minima);
+        if (minima.gruppi < 0 || piuCorta(f, minima))
+            minima = f;
+        return corta;
+    }
+    // The index of the last field of the line noted last.
+    int campo() const { return int(m_campo); }
+
+private:
+    struct Forma
+    {
+        int gruppi = 0;
+        int ultimo = 0;
+    };
+    static bool piuCorta(Forma a, Forma b) { return a.gruppi < b.gruppi || (a.gruppi == b.gruppi && a.ultimo < b.ultimo); }
+
+    std::vector<Forma> m_minime;
+    qsizetype m_campo = 0;
+};
+
 std::runtime_error illeggibile(const QString &file, const QString &motivo)
 {
     return std::runtime_error(QStringLiteral("Impossibile leggere il file \"%1\": %2").arg(file, motivo).toStdString());
+}
+
+} // namespace
+
+namespace {
+
+// Whether a value of this kind shows in its form that it was cut.
+bool formaConta(const core::ValueType &tipo)
+{
+    return tipo.isDateLike() || tipo.kind == core::ValueType::Exact;
 }
 
 } // namespace
@@ -350,8 +430,9 @@ qint64 TImportFile::EseguiImportazione()
         else
             importaRighe(totale);
         // A stop asked for after the last record still keeps nothing
-        // where the caller wants an interruption to be undone.
-        if (m_opz.annullaSeInterrotta && !m_interrotta && m_feedback.interruptRequested()) {
+        // where the caller wants an interruption to be undone; past this
+        // point one undoes nothing (the commit is what the run reports).
+        if (m_opz.annullaSeInterrotta && !m_interrotta && !m_feedback.commitPoint()) {
             m_feedback.line(QStringLiteral("Elaborazione interrotta"));
             m_interrotta = true;
         }
@@ -382,6 +463,7 @@ void TImportFile::importaRighe(qint64 totale)
     QByteArray grezza;
     qint64 lette = 0; // lines read after the skipped one
     qsizetype separatoriPrecedente = -1;
+    FormeUltimoCampo forme;
     while (reader.readRawLine(grezza)) {
         const qint64 riga = reader.lineNumber(); // physical line of the file
         QByteArrayView v(grezza);
@@ -395,11 +477,19 @@ void TImportFile::importaRighe(qint64 totale)
         }
         ++lette;
         m_feedback.step(lette, totale);
-        if (!reader.lineEnded() && separatori < separatoriPrecedente) {
+        // Cut inside a last field of a date, a time or a decimal: written
+        // shorter than on every other line.
+        const bool ultimoCorto = forme.nota(v) && !reader.lineEnded() && forme.campo() < m_campi.count()
+                                 && formaConta(d->tipi.empty() ? core::ValueType() : d->tipi[size_t(forme.campo())]);
+        if (!reader.lineEnded() && (separatori < separatoriPrecedente || ultimoCorto)) {
             // A transfer cut short: its row would be stored half empty.
             ++m_errori;
-            const QString motivo = QStringLiteral("riga incompleta (è l'ultima del file, non ha il fine riga e "
-                                                  "ha meno campi della riga precedente; riga non importata)");
+            const QString motivo = ultimoCorto && separatori >= separatoriPrecedente
+                                       ? QStringLiteral("riga incompleta (è l'ultima del file, non ha il fine riga e il "
+                                                        "suo ultimo campo non è scritto come nelle altre righe; riga "
+                                                        "non importata)")
+                                       : QStringLiteral("riga incompleta (è l'ultima del file, non ha il fine riga e "
+                                                        "ha meno campi della riga precedente; riga non importata)");
             rifiuta(riga, grezza, motivo);
             m_feedback.line(QStringLiteral("Errore nella riga %1: ").arg(riga) + motivo);
         } else if (!testo.isEmpty()) {
@@ -476,262 +566,6 @@ void TImportFile::importaRecord(qint64 totale)
             fine = fermati();
         }
     }
-}
-
-// ---- the work table ----------------------------------------------------------
-
-void leggiQualifica(const QString &qualifica, CampoSQL &campo)
-{
-    const auto nonRiconosciuta = [&] {
-        return ErroreTracciato(QStringLiteral("Qualifica non riconosciuta \"%1\"").arg(qualifica), true);
-    };
-    qsizetype i = 0;
-    while (i < qualifica.size() && (qualifica[i] == QLatin1Char('*') || qualifica[i] == QLatin1Char('#'))) {
-        if (qualifica[i] == QLatin1Char('*'))
-            campo.chiave = true;
-        else
-            campo.indice = true;
-        ++i;
-    }
-    const QString resto = qualifica.mid(i);
-    if (resto.isEmpty())
-        throw nonRiconosciuta();
-    const QChar lettera = resto[0].toUpper();
-    const QString numero = resto.mid(1);
-    bool ok = false;
-    switch (lettera.unicode()) {
-    case 'A': {
-        const int n = numero.toInt(&ok);
-        if (!ok)
-            throw ErroreTracciato(QStringLiteral("Dimensione VARCHAR non riconosciuta nella qualifica \"%1\"").arg(qualifica), true);
-        if (n <= 0)
-            throw ErroreTracciato(QStringLiteral("Dimensione VARCHAR %1 non valida").arg(n), true);
-        if (n > 32765)
-            throw ErroreTracciato(QStringLiteral("Dimensione VARCHAR %1 non valida (max 32765)").arg(n), true);
-        campo.tipo = SqlVarchar;
-        campo.dimensione = n;
-        return;
-    }
-    case 'N': {
-        if (numero.isEmpty()) {
-            campo.tipo = SqlFloat;
-            return;
-        }
-        const int s = numero.toInt(&ok);
-        if (!ok)
-            throw ErroreTracciato(QStringLiteral("Precisione DECIMAL non riconosciuta nella qualifica \"%1\"").arg(qualifica), true);
-        if (s <= 0)
-            throw ErroreTracciato(QStringLiteral("Dimensione DECIMAL %1 non valida").arg(s), true);
-        if (s > 6)
-            throw ErroreTracciato(QStringLiteral("Dimensione DECIMAL %1 non valida (max 6)").arg(s), true);
-        campo.tipo = SqlDecimal;
-        campo.precisione = 15;
-        campo.scala = s;
-        return;
-    }
-    case 'D': campo.tipo = SqlDate; break;
-    case 'I': campo.tipo = SqlInteger; break;
-    case 'S': campo.tipo = SqlSmallint; break;
-    case 'M': campo.tipo = SqlBlob; break;
-    case 'T':
-        if (resto.startsWith(QLatin1String("TS"))) {
-            campo.tipo = SqlTimestamp;
-            return;
-        }
-        campo.tipo = SqlTime;
-        return; // "Ts" and the like read as TIME
-    default: throw nonRiconosciuta();
-    }
-    // A size after a letter that takes none is not a qualifier we know.
-    if (!numero.isEmpty())
-        throw nonRiconosciuta();
-}
-
-namespace {
-
-QString ridotto(const QString &testo)
-{
-    QString r;
-    for (const QChar c : testo.toUpper())
-        if ((c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            || c == QLatin1Char('_'))
-            r += c;
-    return r;
-}
-
-} // namespace
-
-TCampoSQLList leggiTracciato(const QString &intestazione)
-{
-    TCampoSQLList campi;
-    const QStringList parti = intestazione.split(QLatin1Char(';'));
-    int k = 0;
-    for (const QString &campo : parti) {
-        if (campo.isEmpty())
-            break;
-        ++k;
-        const qsizetype sep = campo.indexOf(QLatin1Char('_'));
-        if (sep < 0)
-            throw ErroreTracciato(
-                QStringLiteral("%1° campo: non riconosciuti qualificatore e nome (\"%2\")").arg(k).arg(campo), false);
-        CampoSQL c;
-        leggiQualifica(campo.left(sep), c);
-        c.nome = ridotto(campo.mid(sep + 1)).left(31);
-        if (c.nome.isEmpty())
-            throw ErroreTracciato(QStringLiteral("%1° campo: non riconosciuto il nome (\"%2\")").arg(k).arg(campo), false);
-        campi.add(std::move(c));
-    }
-    if (campi.count() == 0)
-        throw ErroreTracciato(QStringLiteral("Tracciato non riconosciuto"), false);
-    return campi;
-}
-
-QString nomeTabellaLavoro(const QString &file)
-{
-    return QStringLiteral("TMP_") + ridotto(QFileInfo(file).completeBaseName().left(24));
-}
-
-QString creazioneTabellaLavoro(const QString &tabella, const TCampoSQLList &campi)
-{
-    QStringList righe;
-    QStringList chiavi;
-    righe << QStringLiteral("CREATE TABLE ") + tabella + QStringLiteral("(");
-    for (int i = 0; i < campi.count(); ++i) {
-        const CampoSQL &c = campi[i];
-        QString r = c.nome + QLatin1Char(' ') + nomeTipoSQL(c.tipo);
-        if (c.tipo == SqlDecimal)
-            r += QStringLiteral("(%1,%2)").arg(c.precisione).arg(c.scala);
-        else if (c.tipo == SqlVarchar)
-            r += QStringLiteral("(%1)").arg(c.dimensione);
-        else if (c.tipo == SqlBlob)
-            r += QStringLiteral(" sub_type text");
-        if (c.chiave) {
-            r += QStringLiteral(" NOT NULL");
-            chiavi << c.nome;
-        }
-        if (i + 1 < campi.count())
-            r += QLatin1Char(',');
-        righe << r;
-    }
-    if (!chiavi.isEmpty())
-        righe << QStringLiteral(",")
-              << QStringLiteral("CONSTRAINT ") + tabella + QStringLiteral("_PK PRIMARY KEY (") + chiavi.join(QLatin1Char(','))
-                     + QStringLiteral(")");
-    righe << QStringLiteral(")");
-    return righe.join(QLatin1Char('\n'));
-}
-
-QString creazioneIndiceLavoro(const QString &tabella, const TCampoSQLList &campi)
-{
-    QStringList colonne;
-    for (const CampoSQL &c : campi.campi())
-        if (c.indice)
-            colonne << c.nome;
-    if (colonne.isEmpty())
-        return QString();
-    return QStringLiteral("CREATE INDEX ") + tabella + QStringLiteral("IDX ON ") + tabella + QStringLiteral("\n(")
-           + colonne.join(QLatin1Char(',')) + QLatin1Char(')');
-}
-
-QString differenzaTracciato(const TCampoSQLList &file, const TCampoSQLList &tabella)
-{
-    if (file.count() != tabella.count())
-        return QStringLiteral("Numero campi differente");
-    for (int i = 0; i < file.count(); ++i) {
-        const CampoSQL &f = file[i];
-        const CampoSQL &t = tabella[i];
-        const int k = i + 1;
-        if (f.nome != t.nome)
-            return QStringLiteral("Il %1° campo nel file è \"%2\" mentre il corrispondente campo nella tabella è \"%3\"")
-                .arg(k)
-                .arg(f.nome, t.nome);
-        const QString testa =
-            QStringLiteral("Il %1° campo nel file è di tipo diverso rispetto al corrispondente campo nella tabella").arg(k);
-        if (f.tipo != t.tipo)
-            return testa + QStringLiteral("\rFile: ") + nomeTipoSQL(f.tipo) + QStringLiteral("\rTabella: ") + nomeTipoSQL(t.tipo);
-        if ((f.tipo == SqlVarchar || f.tipo == SqlChar) && t.dimensione < f.dimensione)
-            return testa + QStringLiteral("\rFile: %1(%2)\rTabella: %3(%4)")
-                               .arg(nomeTipoSQL(f.tipo))
-                               .arg(f.dimensione)
-                               .arg(nomeTipoSQL(t.tipo))
-                               .arg(t.dimensione);
-        if (f.tipo == SqlDecimal && t.scala < f.scala)
-            return testa + QStringLiteral("\rFile: %1, scala %2\rTabella: %3, scala %4")
-                               .arg(nomeTipoSQL(f.tipo))
-                               .arg(f.scala)
-                               .arg(nomeTipoSQL(t.tipo))
-                               .arg(t.scala);
-    }
-    return QString();
-}
-
-QString avvisoTracciatoDiverso(const QString &tabella, const QString &differenza)
-{
-    return QStringLiteral("L'import prevede l'uso della tabella \"%1\" che è già esistente, ma il tracciato nel DB è "
-                          "differente da quello del file:\r\r> ")
-               .arg(tabella)
-           + differenza;
-}
-
-QString preparaTabellaLavoro(db::Transaction &tra, const QString &file, const QStringList &esistenti)
-{
-    platform::TextLineReader reader(64 * 1024);
-    if (!reader.open(file))
-        throw ErroreTracciato(QStringLiteral("Impossibile leggere il file \"%1\":\r%2").arg(file, reader.errorString()), true);
-    QString intestazione;
-    reader.readLine(intestazione);
-    reader.close();
-    // A UTF-8 file's byte-order mark, read as CP1252, is no part of the names.
-    if (intestazione.startsWith(QStringLiteral("\u00EF\u00BB\u00BF")))
-        intestazione.remove(0, 3);
-    const TCampoSQLList campi = leggiTracciato(intestazione);
-    const QString tabella = nomeTabellaLavoro(file);
-    if (!esistenti.contains(tabella)) {
-        try {
-            db::executeSql(tra, creazioneTabellaLavoro(tabella, campi));
-        } catch (const db::Error &e) {
-            throw ErroreTracciato(QStringLiteral("Fallita creazione tabella %1:\r%2").arg(tabella, e.message()), true);
-        }
-        const QString indice = creazioneIndiceLavoro(tabella, campi);
-        if (!indice.isEmpty()) {
-            try {
-                db::executeSql(tra, indice);
-            } catch (const db::Error &e) {
-                throw ErroreTracciato(QStringLiteral("Fallita creazione indice IDX%1:\r%2").arg(tabella, e.message()), true);
-            }
-        }
-        tra.commitRetaining();
-        return tabella;
-    }
-    TCampoSQLList nelDb;
-    nelDb.LeggiStrutturaTabella(tra, tabella);
-    const QString diff = differenzaTracciato(campi, nelDb);
-    if (!diff.isEmpty())
-        throw ErroreTracciato(avvisoTracciatoDiverso(tabella, diff), false);
-    return tabella;
-}
-
-QString testoAiutoTabellaLavoro()
-{
-    return QStringLiteral(
-        "Per importare un file creando una tabella di lavoro, la prima riga del file deve contenere il tracciato: "
-        "un campo per colonna, separati da \";\", nella forma qualificatore_NOME.\r"
-        "La tabella aperta viene sostituita da quella importata.\r"
-        "La tabella si chiama TMP_NomeFile (al massimo 24 caratteri del nome del file); se esiste già viene "
-        "riutilizzata dopo aver verificato che il tracciato sia compatibile.\r\r"
-        "Qualificatori:\r"
-        "AXX_ (A= varchar, XX = numero di caratteri varchar - max 32765)\r"
-        "D_ (D= data)\r"
-        "I_ (l= long integer)\r"
-        "S_ (S= small integer)\r"
-        "N_ (N= float)\r"
-        "NXX_ (N= decimal e XX precisione del decimal - max 6)\r"
-        "M_ (M= memo testo)\r"
-        "T_ (T= time)\r"
-        "TS_ (TS= timestamp)\r\r"
-        "Anteponendo * il campo fa parte della chiave primaria, anteponendo # il campo viene indicizzato.\r"
-        "Es.: *A10_CODICE\r"
-        "Es.: #A50_DESCRIZIONE");
 }
 
 } // namespace vardof::tabletools

@@ -79,6 +79,10 @@ private:
 };
 
 bool EsisteTabella(db::Transaction &tra, const QString &tabella);
+// Why `file` cannot be read as delimited text ("non è un file di testo",
+// or the system's reason it cannot be read), or empty: the check every
+// reader of such files makes (platform::textFileKind).
+QString nonTesto(const QString &file);
 
 // ---- the importer --------------------------------------------------------
 
@@ -152,7 +156,7 @@ private:
     RigaRifiutata m_rifiutata;
 };
 
-// ---- the work table from a header ----------------------------------------
+// ---- the work table from a header (TabellaLavoro.cpp) ---------------------
 
 // A header that cannot be used: the message for the user and whether it is
 // an error (an unrecognised qualifier) or a warning.

@@ -261,7 +261,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SourceFiles,
     ::testing::Values(
         SourceCase{"crOnly", kCsv, "a;1\rb;2\rc;3\r", {"a;1;", "b;2;", "c;3;"}, {}},
-        SourceCase{"mixedLineEnds", kCsv, "a;1\r\nb;2\nc;3\rd;4", {"a;1;", "b;2;", "c;3;", "d;4;"}, {}},
+        // CR LF and LF mixed; a lone CR in such a file is data (LineReaderTest).
+        SourceCase{"mixedLineEnds", kCsv, "a;1\r\nb;2\nc;3\r\nd;4", {"a;1;", "b;2;", "c;3;", "d;4;"}, {}},
         SourceCase{"fixedLengthCrOnly", kFixed, "aaabbb\rcccddd\r", {"aaa;bbb;", "ccc;ddd;"}, {}},
         SourceCase{"cp1252WhoseC3A8StandsForTwoCharacters", kCsv, "\xC3\xA8;1\r\ncitt\xE0;2\r\n",
                    {"\xC3\xA8;1;", "citt\xE0;2;"}, {}},

@@ -19,16 +19,20 @@ constexpr qint64 kChunk = LineReader::kChunk;
 // What the reader handed out, one entry a line: "abc", "abc (no end)", a
 // long kept line by its length ("#1048575"), a line past the limit as
 // "too long 12".
-QStringList readAll(const QString &path, qint64 longest)
+QStringList readAll(const QString &path, qint64 longest, std::optional<vardof::platform::LineEnd> lineEnd = {})
 {
     LineReader reader(longest);
     EXPECT_TRUE(reader.open(path));
+    if (lineEnd)
+        reader.setLineEnd(*lineEnd);
     QStringList got;
     std::string_view line;
     qint64 length = 0;
     for (LineReader::Result r; (r = reader.next(&line, &length)) != LineReader::End;) {
         QString entry;
-        if (r == LineReader::TooLong)
+        if (r == LineReader::Line && line.find('\r') != std::string_view::npos)
+            entry = QString::fromLatin1(line.data(), qsizetype(line.size())).replace(QLatin1Char('\r'), QStringLiteral("<CR>"));
+        else if (r == LineReader::TooLong)
             entry = QStringLiteral("too long %1").arg(length);
         else if (length > 16)
             entry = QStringLiteral("#%1").arg(length);
@@ -85,6 +89,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, Lines, ::testing::Values(
                {"too long " + QString::number(kChunk + 2), "d"}},
     ReaderCase{"tooLongThenCrLfSplitBetweenReads", endingAChunk("\r") + "\nd", 10,
                {"too long " + QString::number(kChunk - 1), "d (no end)"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The line end decided for the file, as the conversion decides it from its
+// pass over the source: a LF file keeps a lone CR inside its line, a CR file
+// ends its lines there.
+struct DecidedCase
+{
+    const char *name;
+    QByteArray content;
+    vardof::platform::LineEnd lineEnd;
+    QStringList lines;
+};
+void PrintTo(const DecidedCase &c, std::ostream *os) { *os << c.name; }
+
+class DecidedLines : public ::testing::TestWithParam<DecidedCase> {};
+TEST_P(DecidedLines, followTheFilesLineEnd)
+{
+    const TempDir dir;
+    const QString path = dir.file(QStringLiteral("origine.txt"));
+    writeBytes(path, GetParam().content);
+    EXPECT_EQ(readAll(path, kChunk, GetParam().lineEnd), GetParam().lines);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, DecidedLines, ::testing::Values(
+    DecidedCase{"loneCrOfACrLfFile", "E5;A\rB;1\r\nE6;C\r\n", vardof::platform::LineEnd::Lf, {"E5;A<CR>B;1", "E6;C"}},
+    DecidedCase{"crLeftAtTheEndOfALfFile", "a\r\nb\r", vardof::platform::LineEnd::Lf, {"a", "b"}},
+    DecidedCase{"crLfSplitBetweenReads", endingAChunk("\r") + "\nb", vardof::platform::LineEnd::Lf, {filler(1), "b (no end)"}},
+    DecidedCase{"crFile", "a\rb\r\rc", vardof::platform::LineEnd::Cr, {"a", "b", "", "c (no end)"}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

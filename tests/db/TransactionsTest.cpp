@@ -1,8 +1,12 @@
+#include "db/Attachment.h"
 #include "db/Error.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
 #include "support/FbFixture.h"
 
+#include <atomic>
+#include <optional>
+#include <thread>
 #include <type_traits>
 
 using namespace vardof::db;
@@ -218,5 +222,43 @@ INSTANTIATE_TEST_SUITE_P(Cases, LocalNames,
                                            NameCase{"SRV:C:\\DATI\\archivio.fdb", false},
                                            NameCase{"SRV:ARCH", false}, NameCase{"localhost/3051:/x.fdb", false},
                                            NameCase{"\\\\SRV\\D:\\ARCHIVI\\a.fdb", false}));
+
+// The first SIGTERM cancels a statement that would run for hours, from the
+// thread that takes the signal (db::cancelRunningStatements); the statement
+// fails with the server's reason and the connection goes on serving. The
+// loop asks until the statement has ended: the call returns at once while
+// nothing runs, so it cancels only once the statement is under way.
+TEST_F(TransactionTest, aLongStatementIsCancelledFromAnotherThread)
+{
+    std::atomic<bool> finito{false};
+    std::optional<Error> errore;
+    std::thread lungo([&] {
+        try {
+            Transaction t(att());
+            queryValue(t, QStringLiteral("SELECT COUNT(*) FROM RDB$FIELDS A, RDB$FIELDS B, RDB$FIELDS C, RDB$FIELDS D, "
+                                         "RDB$FIELDS E"));
+        } catch (const Error &e) {
+            errore = e;
+        }
+        finito = true;
+    });
+    while (!finito)
+        cancelRunningStatements();
+    lungo.join();
+    ASSERT_TRUE(errore.has_value());
+    EXPECT_TRUE(errore->message().contains(QStringLiteral("cancel"), Qt::CaseInsensitive))
+        << errore->message().toStdString();
+    Transaction t(att());
+    EXPECT_EQ(toInt64(*queryValue(t, QStringLiteral("SELECT 1 FROM RDB$DATABASE"))), 1);
+}
+
+// Asked while nothing runs, a cancellation touches nothing: the next
+// statement of the run is not the one that fails for it.
+TEST_F(TransactionTest, aCancellationWhileNothingRunsLeavesTheNextStatementAlone)
+{
+    cancelRunningStatements();
+    Transaction t(att());
+    EXPECT_EQ(toInt64(*queryValue(t, QStringLiteral("SELECT 1 FROM RDB$DATABASE"))), 1);
+}
 
 } // namespace

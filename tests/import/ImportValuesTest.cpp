@@ -126,5 +126,60 @@ INSTANTIATE_TEST_SUITE_P(
                       NumeroCase{u"3000000000", TipoIntero, true, "3000000000"}),
     [](const ::testing::TestParamInfo<NumeroCase> &info) { return "case" + std::to_string(info.index); });
 
+// A column's limits: what an exact decimal column cannot keep as written is
+// refused with the one reading's reason, never rounded (zeros past its
+// decimals change nothing and go as written); a floating column keeps what
+// it is given.
+struct LimiteCase
+{
+    const char16_t *testo;
+    int decimali;
+    int cifre;
+    const char *atteso; // the value with a point, "" when refused
+    const char *motivo; // fuoriDallaColonna()
+};
+
+void PrintTo(const LimiteCase &c, std::ostream *os)
+{
+    *os << '"' << QString::fromUtf16(c.testo).toStdString() << "\" in " << c.cifre << "," << c.decimali;
+}
+
+class LimitiDellaColonna : public ::testing::TestWithParam<LimiteCase>
+{
+};
+
+TEST_P(LimitiDellaColonna, refuseWhatWouldBeRoundedOrCut)
+{
+    const LimiteCase &c = GetParam();
+    TCampo campo;
+    campo.tipo = TipoDecimale;
+    campo.decimali = c.decimali;
+    campo.cifre = c.cifre;
+    const std::optional<db::Value> v = convertiValore(QStringView(c.testo), campo);
+    EXPECT_EQ(fuoriDallaColonna(QStringView(c.testo), campo), QString::fromUtf8(c.motivo));
+    if (!*c.atteso) {
+        EXPECT_FALSE(v.has_value());
+        return;
+    }
+    ASSERT_TRUE(v.has_value());
+    EXPECT_EQ(core::sqlLiteral(*v), QString::fromUtf8(c.atteso));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, LimitiDellaColonna,
+    ::testing::Values(LimiteCase{u"1,995", 2, 18, "", "ha più di 2 decimali"},
+                      LimiteCase{u"1234,567", 2, 18, "", "ha più di 2 decimali"},
+                      LimiteCase{u"0,004", 2, 18, "", "ha più di 2 decimali"},
+                      LimiteCase{u"2,500", 2, 18, "2.500", ""},
+                      LimiteCase{u"-0,10", 2, 18, "-0.10", ""},
+                      LimiteCase{u"1,5", 0, 9, "", "ha dei decimali, ma il campo non ne tiene"},
+                      LimiteCase{u"1E-3", 2, 18, "", "ha più di 2 decimali"},
+                      LimiteCase{u"1E3", 2, 18, "1000", ""},
+                      LimiteCase{u"327,67", 2, 4, "327.67", ""},
+                      LimiteCase{u"327,68", 2, 4, "", "è troppo grande per il campo (al massimo 327,67)"},
+                      LimiteCase{u"1,995", -1, 18, "1.995", ""},
+                      LimiteCase{u"non so", 2, 18, "", ""}),
+    [](const ::testing::TestParamInfo<LimiteCase> &info) { return "case" + std::to_string(info.index); });
+
 } // namespace
 } // namespace vardof::importcsv

@@ -139,7 +139,10 @@ TEST_F(AttesaBloccoAggiorna, aDestinationRowHeldPastTheTimeoutIsNamedAndTheOther
     esegui(archivio, ddl.arg(QStringLiteral("BLKO")));
     esegui(filiale, ddl.arg(QStringLiteral("BLKD")));
     esegui(archivio, QStringLiteral("INSERT INTO BLKO VALUES (1, 'nuova 1')"));
-    esegui(archivio, QStringLiteral("INSERT INTO BLKO VALUES (2, 'nuova 2')"));
+    // Enough rows for the script to send them in blocks: the held row fails
+    // inside its block, after one wait, not again when sent alone.
+    esegui(archivio, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 2; BEGIN WHILE (I <= 300) DO BEGIN "
+                                    "INSERT INTO BLKO VALUES (:I, 'nuova ' || :I); I = I + 1; END END"));
     esegui(filiale, QStringLiteral("INSERT INTO BLKD VALUES (1, 'vecchia 1')"));
     esegui(archivio, QStringLiteral("INSERT INTO STOAGGFDBFDB (CODICE, TITOLO, NOMETABELLAFDB1, ARCHIVIOTABELLAFDB2, "
                                     "NOMETABELLAFDB2, SCRIPT) VALUES (12, 'blocco', 'BLKO', '%1', 'BLKD', "
@@ -150,15 +153,22 @@ TEST_F(AttesaBloccoAggiorna, aDestinationRowHeldPastTheTimeoutIsNamedAndTheOther
 
     db::Transaction t(filiale);
     db::executeSql(t, QStringLiteral("UPDATE BLKD SET DESCRIZIONE='altro utente' WHERE CODICE=1"));
+    QElapsedTimer orologio;
+    orologio.start();
     const Uscita u = host.esegui({QStringLiteral("aggiorna"), QStringLiteral("12")}, 60000);
+    const qint64 durata = orologio.elapsed();
     t.rollback();
 
+    // The time-out it names, once (twice would be 4 seconds and more).
+    EXPECT_GE(durata, 2000);
+    EXPECT_LT(durata, 3800);
     EXPECT_EQ(u.codice, 1) << u.out.toStdString() << u.err.toStdString();
     EXPECT_TRUE(u.out.contains(QStringLiteral("Record in uso da un altro utente (bloccato o modificato durante "
                                               "l'elaborazione, attesa massima 2 secondi)")))
         << u.out.toStdString();
     EXPECT_TRUE(u.out.contains(QLatin1String("Record falliti: 1"))) << u.out.toStdString();
-    EXPECT_EQ(colonna(filiale, QStringLiteral("SELECT DESCRIZIONE FROM BLKD ORDER BY CODICE")),
+    EXPECT_TRUE(u.out.contains(QLatin1String("Record aggiunti: 299"))) << u.out.toStdString();
+    EXPECT_EQ(colonna(filiale, QStringLiteral("SELECT DESCRIZIONE FROM BLKD WHERE CODICE <= 2 ORDER BY CODICE")),
               (QStringList{QStringLiteral("vecchia 1"), QStringLiteral("nuova 2")}));
 }
 

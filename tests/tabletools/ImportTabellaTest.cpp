@@ -161,6 +161,7 @@ struct CasoValori
     QStringList righe;     // CODICE, FIDO, day, month of DATA, NOTA
     QStringList messaggi;  // the summary's lines that start with "Errore"
     qint64 rifiutate;
+    const char *fineIntestazione = "\r\n"; // the header's line end
 };
 
 void PrintTo(const CasoValori &c, std::ostream *os) { *os << c.nome; }
@@ -174,7 +175,7 @@ TEST_P(Valori, AreReadByTheColumnType)
     const CasoValori &c = GetParam();
     exec(QStringLiteral("CREATE TABLE CLI (CODICE VARCHAR(5) NOT NULL PRIMARY KEY, FIDO NUMERIC(15,2), DATA DATE, "
                         "NOTA VARCHAR(20))"));
-    OpzioniImport o = opzioni("CODICE;FIDO;DATA;NOTA\r\n" + c.dati);
+    OpzioniImport o = opzioni(QByteArray("CODICE;FIDO;DATA;NOTA") + c.fineIntestazione + c.dati);
     o.tabella = QStringLiteral("CLI");
     platform::RecordingFeedback fb;
     TImportFile imp(tra(), o, fb);
@@ -207,10 +208,10 @@ INSTANTIATE_TEST_SUITE_P(
                                       "data valida (gg/mm/aaaa) (riga non importata)")},
                    2},
         CasoValori{"CrOnly", "A;1;01/02/2024;x\rB;2;01/02/2024;y\rC;3;01/02/2024;z\r",
-                   {"A|1,00|1|2|x", "B|2,00|1|2|y", "C|3,00|1|2|z"}, {}, 0},
-        CasoValori{"MixedLineEnds", "A;1;;x\r\nB;2;;y\nC;3;;z\rD;4;;w",
-                   {"A|1,00|<null>|<null>|x", "B|2,00|<null>|<null>|y", "C|3,00|<null>|<null>|z",
-                    "D|4,00|<null>|<null>|w"},
+                   {"A|1,00|1|2|x", "B|2,00|1|2|y", "C|3,00|1|2|z"}, {}, 0, "\r"},
+        // The line end is the file's: one with LF keeps a lone CR as data.
+        CasoValori{"MixedLineEndsKeepALoneCr", "A;1;;x\r\nB;2;;y\nC;3;;z\rD\r\n",
+                   {"A|1,00|<null>|<null>|x", "B|2,00|<null>|<null>|y", "C|3,00|<null>|<null>|z\rD"},
                    {}, 0},
         CasoValori{"Cp1252WithC3A8", "A;1;;\xC3\xA8\r\nB;2;;citt\xE0\r\n",
                    {QString::fromUtf8("A|1,00|<null>|<null>|Ã¨"), QString::fromUtf8("B|2,00|<null>|<null>|città")}, {}, 0},
@@ -324,6 +325,48 @@ TEST_F(ImportDb, RecordsNotStoredAreToldWithTheirBytes)
               (QStringList{QStringLiteral("A|<null>"), QString::fromUtf8("C|caffè")}));
 }
 
+// A last line cut inside its last field: as many fields as the others, but a
+// date or an amount written shorter than on every other line is no value to
+// store ("01/01/20" would be 2020); a text or a date written alike goes in.
+struct CasoTagliata
+{
+    const char *nome;
+    const char *dati;
+    QStringList attese;
+    qint64 rifiutate;
+};
+
+class UltimaRiga : public ImportDb, public ::testing::WithParamInterface<CasoTagliata>
+{
+};
+
+TEST_P(UltimaRiga, CutInsideItsLastFieldIsIncomplete)
+{
+    OpzioniImport o = opzioni(GetParam().dati);
+    platform::RecordingFeedback fb;
+    TImportFile imp(tra(), o, fb);
+    ASSERT_EQ(imp.VerificaImportazione(), 0);
+    imp.EseguiImportazione();
+    EXPECT_EQ(imp.righeRifiutate(), GetParam().rifiutate);
+    if (GetParam().rifiutate) {
+        EXPECT_TRUE(fb.lines.contains(QString::fromUtf8("Errore nella riga 3: riga incompleta (è l'ultima del file, non ha "
+                                                        "il fine riga e il suo ultimo campo non è scritto come nelle "
+                                                        "altre righe; riga non importata)")))
+            << fb.lines.join(QLatin1Char('\n')).toStdString();
+    }
+    EXPECT_EQ(righe(QStringLiteral("SELECT CODICE, PREZZO, DATA FROM DEST ORDER BY CODICE")), GetParam().attese);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, UltimaRiga,
+    ::testing::Values(CasoTagliata{"Date", "h\r\nA;1;1,50;01/01/2024\r\nB;2;2,50;01/01/20", {"A|1,50|01/01/2024"}, 1},
+                      CasoTagliata{"Amount", "h\r\nA;1;1,50\r\nB;2;2,5", {"A|1,50|<null>"}, 1},
+                      CasoTagliata{"DateWrittenAlike", "h\r\nA;1;1,50;01/01/2024\r\nB;2;2,50;1/2/2024",
+                                   {"A|1,50|01/01/2024", "B|2,50|01/02/2024"}, 0},
+                      CasoTagliata{"WithItsLineEnd", "h\r\nA;1;1,50;01/01/2024\r\nB;2;2,50;01/01/20\r\n",
+                                   {"A|1,50|01/01/2024", "B|2,50|01/01/2020"}, 0}),
+    [](const auto &info) { return std::string(info.param.nome); });
+
 // ---- header declarations ------------------------------------------------------
 
 TEST(Tracciato, HeaderToCreateTable)
@@ -331,9 +374,11 @@ TEST(Tracciato, HeaderToCreateTable)
     const TCampoSQLList campi = leggiTracciato(QStringLiteral("*A10_CODICE;#A50_DESCRIZIONE;N2_PREZZO;D_DATA"));
     const QString tabella = QStringLiteral("TMP_LISTINO");
     EXPECT_EQ(creazioneTabellaLavoro(tabella, campi),
-              QStringLiteral("CREATE TABLE TMP_LISTINO(\nCODICE VARCHAR(10) NOT NULL,\nDESCRIZIONE VARCHAR(50),\n"
-                             "PREZZO DECIMAL(15,2),\nDATA DATE\n,\nCONSTRAINT TMP_LISTINO_PK PRIMARY KEY (CODICE)\n)"));
-    EXPECT_EQ(creazioneIndiceLavoro(tabella, campi), QStringLiteral("CREATE INDEX TMP_LISTINOIDX ON TMP_LISTINO\n(DESCRIZIONE)"));
+              QStringLiteral("CREATE TABLE \"TMP_LISTINO\"(\n\"CODICE\" VARCHAR(10) NOT NULL,\n\"DESCRIZIONE\" VARCHAR(50),\n"
+                             "\"PREZZO\" DECIMAL(15,2),\n\"DATA\" DATE\n,\nCONSTRAINT \"TMP_LISTINO_PK\" PRIMARY KEY "
+                             "(\"CODICE\")\n)"));
+    EXPECT_EQ(creazioneIndiceLavoro(tabella, campi),
+              QStringLiteral("CREATE INDEX \"TMP_LISTINOIDX\" ON \"TMP_LISTINO\"\n(\"DESCRIZIONE\")"));
 }
 
 TEST(Tracciato, EveryQualifier)
@@ -347,7 +392,7 @@ TEST(Tracciato, EveryQualifier)
     EXPECT_TRUE(c[7].indice);
     EXPECT_EQ(c[8].nome, QStringLiteral("NOMESTRANOX"));
     EXPECT_EQ(creazioneTabellaLavoro(QStringLiteral("T"), leggiTracciato(QStringLiteral("M_X"))),
-              QStringLiteral("CREATE TABLE T(\nX BLOB sub_type text\n)"));
+              QStringLiteral("CREATE TABLE \"T\"(\n\"X\" BLOB sub_type text\n)"));
 }
 
 struct CasoTracciato
@@ -387,7 +432,10 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoTracciato{"A32766_A", "Dimensione VARCHAR 32766 non valida (max 32765)", true},
                       CasoTracciato{"Nx_A", "Precisione DECIMAL non riconosciuta nella qualifica \"Nx\"", true},
                       CasoTracciato{"N0_A", "Dimensione DECIMAL 0 non valida", true},
-                      CasoTracciato{"N7_A", "Dimensione DECIMAL 7 non valida (max 6)", true}));
+                      CasoTracciato{"N7_A", "Dimensione DECIMAL 7 non valida (max 6)", true},
+                      CasoTracciato{"*A10_CODICE;A5_X;a20_codice", "3° campo: il nome \"CODICE\" è già quello del 1° campo "
+                                    "(\"a20_codice\")", false},
+                      CasoTracciato{"A5_A-B;A5_AB", "2° campo: il nome \"AB\" è già quello del 1° campo (\"A5_AB\")", false}));
 
 TEST(Tracciato, WorkTableName)
 {
@@ -466,7 +514,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TabellaLavoro, ACreationTheServerRefusesSaysWhichTable)
 {
-    const QString p = file("A5_SELECT\r\n"); // a reserved word as a column name
+    // Three columns of 32,765 characters: a row larger than the server takes.
+    const QString p = file("A32765_A;A32765_B;A32765_C\r\n");
     try {
         preparaTabellaLavoro(tra(), p, {});
         FAIL() << "accepted";
@@ -474,5 +523,60 @@ TEST_F(TabellaLavoro, ACreationTheServerRefusesSaysWhichTable)
         EXPECT_TRUE(e.messaggio().startsWith(QStringLiteral("Fallita creazione tabella TMP_LISTINO:\r")));
     }
 }
+
+// Names the server reads as its own words, or that start with a digit, are
+// columns like any other; the table is then filled and checked again by them.
+TEST_F(TabellaLavoro, NamesThatAreTheServersWordsAreColumns)
+{
+    const QString p = file("*A10_SELECT;#D_DATE;N2_1PREZZO;I_ORDER\r\nX1;01/02/2024;0,25;3\r\n");
+    EXPECT_EQ(preparaTabellaLavoro(tra(), p, {}), QStringLiteral("TMP_LISTINO"));
+    EXPECT_EQ(db::catalog::primaryKeyFields(tra(), QStringLiteral("TMP_LISTINO")), QStringList{QStringLiteral("SELECT")});
+    EXPECT_EQ(preparaTabellaLavoro(tra(), p, {QStringLiteral("TMP_LISTINO")}), QStringLiteral("TMP_LISTINO"));
+    OpzioniImport o;
+    o.tabella = QStringLiteral("TMP_LISTINO");
+    o.file = p;
+    platform::RecordingFeedback fb;
+    TImportFile imp(tra(), o, fb);
+    ASSERT_EQ(imp.VerificaImportazione(), 0);
+    EXPECT_EQ(imp.EseguiImportazione(), 1);
+    EXPECT_EQ(righe(QStringLiteral("SELECT * FROM TMP_LISTINO")), QStringList{QStringLiteral("X1|01/02/2024|0,25|3")});
+}
+
+// What is no text is refused before anything is made or read as rows: a
+// UTF-16 file (its byte-order mark and a NUL after every letter) and a file
+// holding NUL bytes, for a work table and for an existing table alike.
+struct CasoNonTesto
+{
+    const char *nome;
+    QByteArray contenuto;
+};
+
+class NonTesto : public TabellaLavoro, public ::testing::WithParamInterface<CasoNonTesto>
+{
+};
+
+TEST_P(NonTesto, IsRefusedAsNoText)
+{
+    const QString p = file(GetParam().contenuto);
+    try {
+        preparaTabellaLavoro(tra(), p, {});
+        FAIL() << "accepted";
+    } catch (const ErroreTracciato &e) {
+        EXPECT_EQ(e.messaggio(), QString::fromUtf8("Il file \"%1\" non è un file di testo").arg(p));
+    }
+    EXPECT_FALSE(EsisteTabella(tra(), QStringLiteral("TMP_LISTINO")));
+    OpzioniImport o = opzioni(GetParam().contenuto);
+    platform::RecordingFeedback fb;
+    TImportFile imp(tra(), o, fb);
+    EXPECT_EQ(imp.VerificaImportazione(), -1);
+    EXPECT_TRUE(fb.lines.contains(QString::fromUtf8("Il file \"%1\" non è un file di testo").arg(o.file)))
+        << fb.lines.join(QLatin1Char('\n')).toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, NonTesto,
+    ::testing::Values(CasoNonTesto{"Utf16", QByteArrayLiteral("\xFF\xFE" "A\0" "5\0" "_\0" "C\0" "\r\0\n\0" "1\0;\0" "2\0\r\0\n\0")},
+                      CasoNonTesto{"Nul", QByteArrayLiteral("A5_C\r\n\0\r\nX;1\r\n")}),
+    [](const auto &info) { return std::string(info.param.nome); });
 
 } // namespace
