@@ -293,6 +293,25 @@ TEST_F(RigheEditor, EditedAndInsertedNumbersShowTheThousandsPointAtOnce)
     EXPECT_EQ(w.modello()->data(w.modello()->index(riga, 2), Qt::DisplayRole).toString(), QStringLiteral("1.000.000"));
 }
 
+// An amount typed without decimals shows those its column keeps, as the
+// rows read from the table do.
+TEST_F(RigheEditor, AnEditedAmountShowsItsColumnsDecimals)
+{
+    exec(QStringLiteral("CREATE TABLE IMPORTI (ID INTEGER NOT NULL PRIMARY KEY, FIDO NUMERIC(15,2))"));
+    exec(QStringLiteral("INSERT INTO IMPORTI VALUES (1, 29300)"));
+    m_tabellaScelta = QStringLiteral("IMPORTI");
+    TFormEdTab w(m_context.get(), 1);
+    w.ButtonSelezioneClick();
+    const QModelIndex fido = w.modello()->index(0, 1);
+    EXPECT_EQ(w.modello()->data(fido, Qt::DisplayRole).toString(), QStringLiteral("29.300,00"));
+    for (const char *scritto : {"1234567", "1234567,5", "1.234.567,50"}) {
+        ASSERT_TRUE(w.modello()->setData(fido, QString::fromUtf8(scritto), Qt::EditRole)) << scritto;
+        EXPECT_EQ(w.modello()->data(fido, Qt::DisplayRole).toString(),
+                  std::string(scritto) == "1234567" ? QStringLiteral("1.234.567,00") : QStringLiteral("1.234.567,50"))
+            << scritto;
+    }
+}
+
 // After a save the server refused, Esc gives up that row's edit only: the
 // editor stays open, the row shows what the table holds.
 TEST_F(RigheEditor, EscAfterARefusedSaveCancelsTheRowEditOnly)
@@ -311,6 +330,20 @@ TEST_F(RigheEditor, EscAfterARefusedSaveCancelsTheRowEditOnly)
     EXPECT_TRUE(msg().texts().isEmpty()) << msg().texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(w.modello()->data(cella).toString(), prima);
     EXPECT_FALSE(w.modello()->haModificheNonSalvate());
+
+    // The same with the focus elsewhere after the error box: the window
+    // itself hears the Esc.
+    EXPECT_FALSE(w.modello()->setData(cella, QStringLiteral("di nuovo no"), Qt::EditRole));
+    msg().clear();
+    QKeyEvent escFinestra(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &escFinestra);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(msg().texts().isEmpty()) << msg().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(w.modello()->data(cella).toString(), prima);
+    // Nothing pending: Esc closes, as before.
+    QKeyEvent escChiude(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &escChiude);
+    EXPECT_FALSE(w.isVisible());
 }
 
 // Every action that reads the grid again, with a value the server refused

@@ -11,6 +11,7 @@
 #include <QColor>
 
 #include <algorithm>
+#include <limits>
 
 namespace vardof::tabletools {
 
@@ -211,12 +212,35 @@ QVariant ModelloEditabile::headerData(int section, Qt::Orientation orientation, 
 
 namespace {
 
+// A typed amount with the decimals its column keeps (1234 in a
+// NUMERIC(15,2) is 1234,00), as the table gives it back; exact.
+core::Value allaScala(const db::Column &c, const core::Value &v)
+{
+    core::Decimal d;
+    if (const auto *x = std::get_if<core::Decimal>(&v))
+        d = *x;
+    else if (const auto *i = std::get_if<qint64>(&v))
+        d = core::Decimal{*i, 0};
+    else
+        return v;
+    if (c.scale <= d.scale)
+        return v;
+    while (d.scale < c.scale) {
+        if (d.units > std::numeric_limits<qint64>::max() / 10 || d.units < std::numeric_limits<qint64>::min() / 10)
+            return v;
+        d.units *= 10;
+        ++d.scale;
+    }
+    return d;
+}
+
 // A stored or typed value as the grid shows one it read: numbers with the
-// thousands point on screen, as typed back when edited.
+// thousands point and their column's decimals on screen, as typed back
+// when edited.
 QString testoCella(const db::Column &c, const core::Value &v, int role)
 {
     if (role == Qt::DisplayRole && c.isNumeric())
-        return core::cellText(v, core::Grouping::Thousands);
+        return core::cellText(allaScala(c, v), core::Grouping::Thousands);
     return db::toText(v);
 }
 

@@ -778,6 +778,20 @@ void TFormEdTab::reject()
         QDialog::reject();
 }
 
+// Esc after a save the server refused gives up the edit of that row, from
+// wherever the focus went after the error box: the editor closes only
+// when nothing is pending on the current row.
+void TFormEdTab::keyPressEvent(QKeyEvent *event)
+{
+    const QModelIndex corrente = DBGrid1->currentIndex();
+    if (event->key() == Qt::Key_Escape && corrente.isValid() && m_modello->haRifiutiRiga(corrente.row())) {
+        m_modello->annullaRifiutiRiga(corrente.row());
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void TFormEdTab::keyReleaseEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F3)
