@@ -139,6 +139,34 @@ TEST_F(Finestre, EditorF3LongRefusedValueFitsItsBox)
     EXPECT_EQ(valori(QStringLiteral("SELECT COUNT(*) FROM CLIENTI WHERE PUNTI IS NULL")), QStringList{QStringLiteral("3")});
 }
 
+// While the actions or the quote replacement are open the grid behind them
+// stays in view (a picture of it while its cursor is closed), headers too.
+TEST_F(Finestre, EditorGridStaysInViewBehindTheTools)
+{
+    TFormEdTab w(m_context.get(), 1);
+    w.show();
+    w.ButtonSelezioneClick();
+    QCoreApplication::processEvents();
+    bool vistaAzioni = false, vistaApici = false;
+    test::whenShown<TAzioniForm>([&](TAzioniForm *a) {
+        auto *foto = w.findChild<QLabel *>(QStringLiteral("GrigliaFerma"));
+        vistaAzioni = foto && foto->isVisible() && !foto->pixmap().isNull()
+                      && foto->geometry() == w.DBGrid1->geometry();
+        a->reject();
+    });
+    w.Azioni1Click();
+    test::whenShown<TSostApForm>([&](TSostApForm *d) {
+        auto *foto = w.findChild<QLabel *>(QStringLiteral("GrigliaFerma"));
+        vistaApici = foto && foto->isVisible() && !foto->pixmap().isNull();
+        d->reject();
+    });
+    w.SostituzioneAccenti1Click();
+    EXPECT_TRUE(vistaAzioni);
+    EXPECT_TRUE(vistaApici);
+    EXPECT_EQ(w.findChild<QLabel *>(QStringLiteral("GrigliaFerma")), nullptr) << "gone with the tool";
+    EXPECT_EQ(w.modello()->rowCount(), 3);
+}
+
 // Actions on a filtered grid reach only the rows it shows, and say so.
 TEST_F(Finestre, EditorActionsOnAFilteredGridChangeOnlyTheFilteredRows)
 {
