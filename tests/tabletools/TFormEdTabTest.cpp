@@ -167,6 +167,17 @@ TEST_F(Finestre, EditorGridStaysInViewBehindTheTools)
     EXPECT_EQ(w.modello()->rowCount(), 3);
 }
 
+// The quote replacement tells how many rows it changed.
+TEST_F(Finestre, QuoteReplacementTellsTheRowsChanged)
+{
+    TabellaEditor t(m_context->transaction(), QStringLiteral("CLIENTI"));
+    TSostApForm w(&t, t.statementGriglia());
+    msg().queueAnswer(platform::Answer::Ok);
+    w.ButtonElaboraClick();
+    EXPECT_EQ(msg().texts().last(), QStringLiteral("Elaborazione completata.\rRighe interessate: 1"));
+    EXPECT_EQ(valori(QStringLiteral("SELECT NOME FROM CLIENTI WHERE CODICE = 3")), QStringList{QStringLiteral("O´NEIL")});
+}
+
 // Actions on a filtered grid reach only the rows it shows, and say so.
 TEST_F(Finestre, EditorActionsOnAFilteredGridChangeOnlyTheFilteredRows)
 {
