@@ -18,7 +18,6 @@
 #include "commands/Commands.h"
 #include "commands/Help.h"
 
-#include "context/RecordInUso.h"
 #include "db/Catalog.h"
 #include "db/Error.h"
 #include "db/SqlParams.h"
@@ -288,11 +287,7 @@ int commandSql(const QStringList &arguments)
     try {
         return esegui(r);
     } catch (const db::Error &e) {
-        // A row another user holds is said in words first, as the other
-        // tools say it; the server's text follows.
-        const QString inUso = context::recordInUso(e);
-        printError(QStringLiteral("Esecuzione fallita:\n") + (inUso.isEmpty() ? QString() : inUso + QLatin1Char('\n'))
-                   + e.message());
+        printError(tabletools::esecuzioneFallita(e));
     }
     return 1;
 }

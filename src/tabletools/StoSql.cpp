@@ -1,5 +1,6 @@
 #include "tabletools/StoSql.h"
 
+#include "context/RecordInUso.h"
 #include "context/SqlBuilders.h"
 #include "core/CellFormat.h"
 #include "core/Cp1252.h"
@@ -287,6 +288,13 @@ QString avvisoTutteLeRighe(const QString &tabella, qint64 righe)
 QString domandaTutteLeRighe(const QString &tabella, qint64 righe)
 {
     return avvisoTutteLeRighe(tabella, righe) + QStringLiteral(". Continuare?");
+}
+
+QString esecuzioneFallita(const db::Error &e)
+{
+    const QString inUso = context::recordInUso(e);
+    return QStringLiteral("Esecuzione fallita:\n") + (inUso.isEmpty() ? QString() : inUso + QLatin1Char('\n'))
+           + e.message();
 }
 
 QString righeInteressate(qint64 righe)

@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-namespace vardof::db { class Transaction; }
+namespace vardof::db { class Error; class Transaction; }
 
 namespace vardof::tabletools {
 
@@ -138,6 +138,10 @@ QString avvisoTutteLeRighe(const QString &tabella, qint64 righe);
 QString domandaTutteLeRighe(const QString &tabella, qint64 righe);
 // "Righe interessate: 1.234".
 QString righeInteressate(qint64 righe);
+// A failed run told without a window: "Esecuzione fallita:", a row another
+// user holds said in words ("record in uso da un altro utente ..."), then
+// the server's text; one line each.
+QString esecuzioneFallita(const db::Error &e);
 
 // Sends the text exactly as stored (colons of EXECUTE BLOCK variables
 // included) and commits retaining; returns the rows it inserted, changed

@@ -194,6 +194,18 @@ TEST_F(StoSqlDb, ABlockRunAsStoredCountsTheRowsOfACommand)
               QStringLiteral("Il comando modifica tutte le righe della tabella CLIENTI (50.000). Continuare?"));
 }
 
+// A run that failed, told without a window: the lead-in, a row another user
+// holds said in words, the server's text.
+TEST(EsecuzioneFallita, SaysARowHeldByAnotherUserBeforeTheServersText)
+{
+    const QString server = QStringLiteral("lock conflict on no wait transaction\ndeadlock");
+    const QString inUso = esecuzioneFallita(db::Error(server, -901, {335544345L}));
+    EXPECT_TRUE(inUso.startsWith(QStringLiteral("Esecuzione fallita:\nrecord in uso da un altro utente ("))) << inUso.toStdString();
+    EXPECT_TRUE(inUso.endsWith(QStringLiteral(")\n") + server)) << inUso.toStdString();
+    EXPECT_EQ(esecuzioneFallita(db::Error(QStringLiteral("Column unknown\nNESSUNO"), -206)),
+              QStringLiteral("Esecuzione fallita:\nColumn unknown\nNESSUNO"));
+}
+
 // ---- ":NAME" parameters ----------------------------------------------------
 
 struct CasoNomi
