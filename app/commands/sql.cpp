@@ -187,7 +187,7 @@ int eseguiComandoSql(const RichiestaSql &r, db::Transaction &tra, tabletools::Is
         return usageError("sql", QStringLiteral("--esporta vale solo per un'interrogazione (SELECT)"));
     const QString tabella = istruzione.tabellaTutteLeRighe();
     if (!tabella.isEmpty() && !r.tutteLeRighe) {
-        printError(tabletools::domandaTutteLeRighe(tabella));
+        printError(tabletools::avvisoTutteLeRighe(tabella, tabletools::righeTabella(tra, tabella)));
         printError(QStringLiteral("Istruzione non eseguita: per modificare tutte le righe aggiungere --tutte-le-righe"));
         return 1;
     }
@@ -221,8 +221,10 @@ int esegui(const RichiestaSql &r)
     tabletools::ValoriParametri valori;
     if (const std::optional<int> status = leggiValori(r, *istruzione, valori))
         return *status;
-    // A query as the window tells one from a command.
-    if (tabletools::eComando(*testo))
+    // A query is what the server says returns rows, whatever its words
+    // (an alias CODICE_UPDATED, a literal 'UPDATE'); anything else runs,
+    // a lower-case DML and an EXECUTE BLOCK included.
+    if (!istruzione->interrogazione())
         return eseguiComandoSql(r, tra, *istruzione, valori);
     // The export runs a query on a cursor of its own.
     istruzione.reset();
@@ -285,7 +287,7 @@ int commandSql(const QStringList &arguments)
     try {
         return esegui(r);
     } catch (const db::Error &e) {
-        printError(QStringLiteral("Esecuzione fallita:\n") + e.message());
+        printError(tabletools::esecuzioneFallita(e));
     }
     return 1;
 }

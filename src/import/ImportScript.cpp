@@ -323,15 +323,23 @@ QStringList riepilogoScript(const TParametriScript &p)
         for (const TAssegnaValore &a : p.assegnaValori)
             r << QStringLiteral("%1 = %2").arg(testoVisibile(a.campo), testoVisibile(a.costante));
     }
+    // A list no table could hold (300.000 names) is not shown whole before
+    // the one line that refuses it: its first names and how many more.
+    const auto elenco = [&r](const QStringList &nomi) {
+        constexpr qsizetype kMostrati = 100;
+        for (qsizetype i = 0; i < nomi.size() && i < kMostrati; ++i)
+            r << QStringLiteral(". ") + testoVisibile(nomi[i]);
+        if (nomi.size() > kMostrati)
+            r << QStringLiteral(". ... e altri ")
+                     + platform::formatFloat(QStringLiteral("###,##0"), double(nomi.size() - kMostrati));
+    };
     if (!p.aggiornaPersonalizzato.isEmpty()) {
         r << QString() << QStringLiteral("- CAMPI PERS. PER IL CONTROLLO AGGIORNAMENTO:");
-        for (const QString &n : p.aggiornaPersonalizzato)
-            r << QStringLiteral(". ") + testoVisibile(n);
+        elenco(p.aggiornaPersonalizzato);
     }
     if (!p.esclusioniAggiorna.isEmpty()) {
         r << QString() << QStringLiteral("- CAMPI ESCLUSI DALL'AGGIORNAMENTO:");
-        for (const QString &n : p.esclusioniAggiorna)
-            r << QStringLiteral(". ") + testoVisibile(n);
+        elenco(p.esclusioniAggiorna);
     }
     if (!p.tagCR.isEmpty())
         r << QStringLiteral("Import memo estesi con tag CR = \"%1\"").arg(testoVisibile(p.tagCR));

@@ -17,6 +17,50 @@ qint64 contaTabelleTmp(db::Attachment &att)
     return v ? db::toInt64(*v).value_or(0) : 0;
 }
 
+namespace {
+
+QStringList nomi(db::Transaction &t, const QString &sql, const QString &nome)
+{
+    db::Statement s(t, sql);
+    s.setParam(QStringLiteral("N"), db::FieldValue(nome));
+    db::ResultSet rs = s.open();
+    QStringList out;
+    while (rs.next())
+        out << rs.text(0).trimmed();
+    return out;
+}
+
+// What kept a work table, said in words before the server's text: the
+// server's own ("cannot delete - COLUMN TMP_A.X - there are 1
+// dependencies") names neither the view nor what to do.
+QString perche(db::Transaction &t, const QString &nome, const db::Error &e)
+{
+    QString parole;
+    try {
+        if (!nomi(t, QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS\n"
+                                    "WHERE RDB$RELATION_NAME = :N AND RDB$VIEW_BLR IS NOT NULL"),
+                  nome)
+                 .isEmpty()) {
+            parole = QStringLiteral("è una vista, non una tabella di lavoro");
+        } else {
+            // RDB$DEPENDENT_TYPE 1: a view.
+            const QStringList viste =
+                nomi(t, QStringLiteral("SELECT DISTINCT RDB$DEPENDENT_NAME FROM RDB$DEPENDENCIES\n"
+                                       "WHERE RDB$DEPENDED_ON_NAME = :N AND RDB$DEPENDENT_TYPE = 1"),
+                     nome);
+            if (!viste.isEmpty())
+                parole = QStringLiteral("usata da una vista (%1)").arg(viste.join(QStringLiteral(", ")));
+            else if (e.isLockConflict())
+                parole = QStringLiteral("in uso da un altro utente");
+        }
+    } catch (const db::Error &) {
+        // The catalogue could not be read: the server's text alone.
+    }
+    return parole.isEmpty() ? e.message() : parole + QStringLiteral(": ") + e.message();
+}
+
+} // namespace
+
 QString formatoConteggio(qint64 n)
 {
     return platform::formatFloat(QStringLiteral("###,##0"), double(n));
@@ -64,7 +108,7 @@ EsitoPulisciTmp eliminaTabelleTmp(db::Attachment &att, qint64 totale, platform::
                     t->rollbackRetaining();
                 } catch (const db::Error &) {
                 }
-                esito.saltate.push_back({name, k, e.message()});
+                esito.saltate.push_back({name, k, perche(*t, name, e)});
                 esito.fallita = true;
             }
         }

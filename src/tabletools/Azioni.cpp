@@ -227,30 +227,48 @@ qint64 righeDi(db::Transaction &tra, const QString &sql)
     return db::executeSql(tra, sql, db::NamedValues(), db::ParamStyle::AsWritten);
 }
 
+// The table of a statement action and the filter's condition added to its
+// own: under a filter an action changes only the rows the grid shows. The
+// table is aliased XX, as the filter names it.
+struct Bersaglio
+{
+    QString tabella; // "CLIENTI" or "CLIENTI" XX
+    QString filtro;  // "\nAND (XX.ZONA = 'SU')" or empty
+
+    Bersaglio(const TabellaEditor &t, const QStringList &statement)
+    {
+        const QString condizione = TabellaEditor::condizioneDaAggiungere(statement);
+        tabella = tq(t) + (condizione.isEmpty() ? QString() : QStringLiteral(" XX"));
+        if (!condizione.isEmpty())
+            filtro = QStringLiteral("\nAND (") + condizione + QLatin1Char(')');
+    }
+};
+
 // Codes 2 and 3 on a column that is not text: the values go as parameters
 // of the column's type (a date written as text would be read month first).
-qint64 perValore(TabellaEditor &tabella, const QString &nome, const Azione &a)
+qint64 perValore(TabellaEditor &tabella, const Bersaglio &b, const QString &nome, const Azione &a)
 {
     const QString c = db::quotedName(nome);
     db::NamedValues valori{{QStringLiteral("V1"), valorePerColonna(tabella, nome, a.valore1, true)}};
     QString sql;
     if (*a.azione == 2) {
-        sql = QStringLiteral("DELETE FROM ") + tq(tabella) + QStringLiteral(" WHERE\n") + c + QStringLiteral(" = :V1");
+        sql = QStringLiteral("DELETE FROM ") + b.tabella + QStringLiteral(" WHERE\n") + c + QStringLiteral(" = :V1");
     } else {
         valori.emplace_back(QStringLiteral("V2"), valorePerColonna(tabella, nome, a.valore2));
-        sql = QStringLiteral("UPDATE ") + tq(tabella) + QStringLiteral(" SET\n") + c + QStringLiteral(" = :V2\nWHERE ")
+        sql = QStringLiteral("UPDATE ") + b.tabella + QStringLiteral(" SET\n") + c + QStringLiteral(" = :V2\nWHERE ")
               + c + QStringLiteral(" = :V1");
     }
-    return db::executeSql(tabella.transazione(), sql, valori);
+    return db::executeSql(tabella.transazione(), sql + b.filtro, valori);
 }
 
-// Codes 1, 2 and 3: one statement over the whole table.
-EsitoAzione perIstruzione(TabellaEditor &tabella, const QString &nome, const Azione &a)
+// Codes 1, 2 and 3: one statement over the table, or over the filtered rows.
+EsitoAzione perIstruzione(TabellaEditor &tabella, const QStringList &statement, const QString &nome, const Azione &a)
 {
     EsitoAzione esito;
+    const Bersaglio b(tabella, statement);
     const int codice = *a.azione;
     if (codice != 1 && !testuale(tabella.colonna(nome))) {
-        (codice == 2 ? esito.eliminate : esito.modificate) = perValore(tabella, nome, a);
+        (codice == 2 ? esito.eliminate : esito.modificate) = perValore(tabella, b, nome, a);
         return esito;
     }
     const QString colonna = db::quotedName(nome);
@@ -262,22 +280,24 @@ EsitoAzione perIstruzione(TabellaEditor &tabella, const QString &nome, const Azi
     };
     db::Transaction &tra = tabella.transazione();
     if (codice == 1) {
-        esito.eliminate = righeDi(tra, QStringLiteral("DELETE FROM ") + tq(tabella) + QStringLiteral(" WHERE\n") + colonna
-                                           + QStringLiteral(" IS NULL"));
+        esito.eliminate = righeDi(tra, QStringLiteral("DELETE FROM ") + b.tabella + QStringLiteral(" WHERE\n") + colonna
+                                           + QStringLiteral(" IS NULL") + b.filtro);
     } else if (codice == 2) {
-        esito.eliminate = righeDi(tra, QStringLiteral("DELETE FROM ") + tq(tabella) + QStringLiteral(" WHERE\n")
+        esito.eliminate = righeDi(tra, QStringLiteral("DELETE FROM ") + b.tabella + QStringLiteral(" WHERE\n")
                                            + (a.sensibile() ? colonna + QLatin1Char('=') + letterale(a.valore1, true)
                                                             : QStringLiteral("UPPER(") + colonna + QStringLiteral(")=")
-                                                                  + letterale(a.valore1.toUpper(), true)));
+                                                                  + letterale(a.valore1.toUpper(), true))
+                                           + b.filtro);
     } else {
         esito.modificate =
-            righeDi(tra, QStringLiteral("UPDATE ") + tq(tabella) + QStringLiteral(" SET\n")
+            righeDi(tra, QStringLiteral("UPDATE ") + b.tabella + QStringLiteral(" SET\n")
                              + (a.sensibile() ? colonna + QLatin1Char('=') + letterale(a.valore2, false)
                                                     + QStringLiteral("\nWHERE ") + colonna + QLatin1Char('=')
                                                     + letterale(a.valore1, true)
                                               : colonna + QLatin1Char('=') + letterale(a.valore2.toUpper(), false)
                                                     + QStringLiteral("\nWHERE UPPER(") + colonna
-                                                    + QStringLiteral(")=") + letterale(a.valore1.toUpper(), true)));
+                                                    + QStringLiteral(")=") + letterale(a.valore1.toUpper(), true))
+                             + b.filtro);
     }
     return esito;
 }
@@ -317,7 +337,7 @@ EsitoAzione eseguiAzione(TabellaEditor &tabella, const QStringList &statement, c
                 tabella.cancella(r.identita);
                 return true;
             });
-    default: return perIstruzione(tabella, nome, a);
+    default: return perIstruzione(tabella, statement, nome, a);
     }
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 // The clean-up actions of the table editor: the sequence the user composes
 // (codes 0 to 7), its text file, the checks before an action is added and
-// the run over the editor's statement. Statement actions (1, 2, 3) change
-// the table with one statement; the others go row by row and each changed
-// row is committed retaining, as a row posted in the editor is.
+// the run over the editor's statement. Every action works on the rows that
+// statement gives: statement actions (1, 2, 3) change the table with one
+// statement, the grid's filter added to their own condition; the others go
+// row by row over the statement's rows and each changed row is committed
+// retaining, as a row posted in the editor is.
 //
 // Values typed by the user for a text column go into statements between
 // quotes with their quotes doubled; for any other column they are read as

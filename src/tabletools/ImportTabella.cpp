@@ -566,6 +566,21 @@ void TImportFile::importaRecord(qint64 totale)
             fine = fermati();
         }
     }
+    // What is left after the last whole record is a record cut short: it is
+    // counted and named as an incomplete line of the other imports is.
+    qsizetype k = 0;
+    while (k < corrente.size() && (corrente[k] == '\r' || corrente[k] == '\n' || corrente[k] == ' '))
+        ++k;
+    if (!fine && k < corrente.size()) {
+        const QByteArray grezzo = corrente.mid(k);
+        ++m_errori;
+        const QString motivo = QStringLiteral("record incompleto (è l'ultimo del file e ha %1 campi su %2; "
+                                              "record non importato)")
+                                   .arg(campiContati)
+                                   .arg(m_opz.campiPerRecord);
+        rifiuta(riga + 1, grezzo, motivo);
+        m_feedback.line(QStringLiteral("Errore nella riga %1: ").arg(riga + 1) + motivo);
+    }
 }
 
 } // namespace vardof::tabletools

@@ -1,5 +1,6 @@
 #include "tabletools/StoSql.h"
 
+#include "context/RecordInUso.h"
 #include "context/SqlBuilders.h"
 #include "core/CellFormat.h"
 #include "core/Cp1252.h"
@@ -84,13 +85,9 @@ void cancellaRiga(db::Transaction &tra, int codice)
     st.execute();
 }
 
-bool eComando(const QString &testo)
+bool eInterrogazione(db::Transaction &tra, const QString &testo)
 {
-    static const char *const parole[] = {"DELETE", "UPDATE", "DROP", "CREATE", "ALTER", "INSERT"};
-    for (const char *p : parole)
-        if (testo.contains(QLatin1String(p), Qt::CaseSensitive))
-            return true;
-    return false;
+    return IstruzioneSql(tra, testo).interrogazione();
 }
 
 QStringList nomiParametri(const QString &testo)
@@ -102,8 +99,8 @@ QStringList nomiParametri(const QString &testo)
     return nomi;
 }
 
-IstruzioneSql::IstruzioneSql(db::Transaction &tra, const QString &testo)
-    : m_testo(testo), m_st(std::make_unique<db::Statement>(tra, testo, db::ParamStyle::Named))
+IstruzioneSql::IstruzioneSql(db::Transaction &tra, const QString &testo, db::ParamStyle stile)
+    : m_testo(testo), m_st(std::make_unique<db::Statement>(tra, testo, stile))
 {
 }
 
@@ -276,9 +273,28 @@ QString IstruzioneSql::tabellaTutteLeRighe()
     return tabella;
 }
 
-QString domandaTutteLeRighe(const QString &tabella)
+qint64 righeTabella(db::Transaction &tra, const QString &tabella)
 {
-    return QStringLiteral("Il comando modifica tutte le righe della tabella %1. Continuare?").arg(tabella);
+    const db::FieldValue n = db::queryValue(tra, QStringLiteral("SELECT COUNT(*) FROM ") + db::quotedName(tabella));
+    return n ? db::toInt64(*n).value_or(0) : 0;
+}
+
+QString avvisoTutteLeRighe(const QString &tabella, qint64 righe)
+{
+    return QStringLiteral("Il comando modifica tutte le righe della tabella %1 (%2)")
+        .arg(tabella, core::cellText(core::Value(righe), core::Grouping::Thousands));
+}
+
+QString domandaTutteLeRighe(const QString &tabella, qint64 righe)
+{
+    return avvisoTutteLeRighe(tabella, righe) + QStringLiteral(". Continuare?");
+}
+
+QString esecuzioneFallita(const db::Error &e)
+{
+    const QString inUso = context::recordInUso(e);
+    return QStringLiteral("Esecuzione fallita:\n") + (inUso.isEmpty() ? QString() : inUso + QLatin1Char('\n'))
+           + e.message();
 }
 
 QString righeInteressate(qint64 righe)
@@ -286,12 +302,17 @@ QString righeInteressate(qint64 righe)
     return QStringLiteral("Righe interessate: ") + core::cellText(core::Value(righe), core::Grouping::Thousands);
 }
 
-void eseguiBlocco(db::Transaction &tra, const QString &testo)
+qint64 eseguiBlocco(db::Transaction &tra, const QString &testo)
 {
-    db::Statement st(tra, testo, db::ParamStyle::AsWritten);
-    st.execute();
-    st.close();
+    IstruzioneSql blocco(tra, testo, db::ParamStyle::AsWritten);
+    return eseguiBlocco(tra, blocco);
+}
+
+qint64 eseguiBlocco(db::Transaction &tra, IstruzioneSql &blocco)
+{
+    const qint64 righe = blocco.esegui();
     tra.commitRetaining();
+    return righe;
 }
 
 QString titoloGruppo(GruppoWizard gruppo)

@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-namespace vardof::db { class Transaction; }
+namespace vardof::db { class Error; class Transaction; }
 
 namespace vardof::tabletools {
 
@@ -48,9 +48,12 @@ int prossimoCodice(db::Transaction &tra);
 void scriviRiga(db::Transaction &tra, const RigaStoSql &riga, bool nuova);
 void cancellaRiga(db::Transaction &tra, int codice);
 
-// A text is a command when it holds, anywhere and in these capitals, one of
-// DELETE, UPDATE, DROP, CREATE, ALTER, INSERT; otherwise a query.
-bool eComando(const QString &testo);
+// Whether a text is a query (it returns rows: the result window, the
+// export) or a command to execute, as the server says when it prepares it:
+// the words of a text do not tell (an alias CODICE_UPDATED, a literal
+// 'UPDATE', a lower-case delete, an EXECUTE BLOCK). Throws db::Error when
+// the server refuses the text.
+bool eInterrogazione(db::Transaction &tra, const QString &testo);
 
 // ":NAME" parameters of a text, each once, in the order of first use
 // (upper case); none for a PSQL body, whose colons belong to the server.
@@ -85,13 +88,17 @@ inline core::TypedReading valoreParametro(const db::Column &tipo, const QString 
 class IstruzioneSql
 {
 public:
-    IstruzioneSql(db::Transaction &tra, const QString &testo);
+    // A block (`ParamStyle::AsWritten`) goes to the server exactly as
+    // stored: its colons are the block's own variables.
+    IstruzioneSql(db::Transaction &tra, const QString &testo, db::ParamStyle stile = db::ParamStyle::Named);
     ~IstruzioneSql();
     IstruzioneSql(const IstruzioneSql &) = delete;
     IstruzioneSql &operator=(const IstruzioneSql &) = delete;
 
     const QString &testo() const { return m_testo; }
     db::StatementKind tipo();
+    // Whether it returns rows (see eInterrogazione()).
+    bool interrogazione() { return tipo() == db::StatementKind::Select; }
     // Whether it inserts, changes or deletes rows (the count is worth telling).
     bool cambiaRighe();
     // See tabellaTutteLeRighe() below.
@@ -122,14 +129,25 @@ qint64 eseguiComando(db::Transaction &tra, IstruzioneSql &istruzione, const Valo
 // it; empty for any other statement. The server says what kind the
 // statement is (it is prepared; throws db::Error when refused).
 QString tabellaTutteLeRighe(db::Transaction &tra, const QString &testo);
-// The question asked before such a statement runs (No by default).
-QString domandaTutteLeRighe(const QString &tabella);
+// The rows `tabella` (as tabellaTutteLeRighe() gives it) holds now.
+qint64 righeTabella(db::Transaction &tra, const QString &tabella);
+// "Il comando modifica tutte le righe della tabella CLIENTI (50.000)".
+QString avvisoTutteLeRighe(const QString &tabella, qint64 righe);
+// The question asked before such a statement runs (No by default): the
+// warning above and ". Continuare?".
+QString domandaTutteLeRighe(const QString &tabella, qint64 righe);
 // "Righe interessate: 1.234".
 QString righeInteressate(qint64 righe);
+// A failed run told without a window: "Esecuzione fallita:", a row another
+// user holds said in words ("record in uso da un altro utente ..."), then
+// the server's text; one line each.
+QString esecuzioneFallita(const db::Error &e);
 
 // Sends the text exactly as stored (colons of EXECUTE BLOCK variables
-// included) and commits retaining. Throws db::Error.
-void eseguiBlocco(db::Transaction &tra, const QString &testo);
+// included) and commits retaining; returns the rows it inserted, changed
+// or deleted. Throws db::Error; nothing is committed then.
+qint64 eseguiBlocco(db::Transaction &tra, const QString &testo);
+qint64 eseguiBlocco(db::Transaction &tra, IstruzioneSql &blocco);
 
 // The wizard: its groups, their choices and the template for a table.
 enum class GruppoWizard { Delete, Update, Alter, Select };

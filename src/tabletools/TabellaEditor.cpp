@@ -330,6 +330,12 @@ QString TabellaEditor::condizioneFiltro(const QStringList &statement)
     return condizione;
 }
 
+QString TabellaEditor::condizioneDaAggiungere(const QStringList &statement)
+{
+    const QString condizione = condizioneFiltro(statement).trimmed();
+    return condizione.mid(5).trimmed(); // after WHERE
+}
+
 core::TypedOptions TabellaEditor::opzioniLettura()
 {
     // A timestamp at midnight is shown as its date alone (a date kept in a
@@ -378,8 +384,7 @@ qint64 TabellaEditor::riempiConZeri(const QString &campo, int lunghezza, const Q
     const QString n = QString::number(lunghezza);
     qint64 righe = 0;
     if (filtrato(statement)) {
-        QString condizione = condizioneFiltro(statement).trimmed();
-        condizione = condizione.mid(5); // after WHERE
+        const QString condizione = condizioneDaAggiungere(statement);
         righe = db::executeSql(m_tra,
                QStringLiteral("UPDATE ") + tabellaQuotata() + QStringLiteral(" XX \n SET XX.") + q(nome)
                    + QStringLiteral(" = LPAD(XX.") + q(nome) + QStringLiteral(", ") + n + QStringLiteral(", '0')\n WHERE (")

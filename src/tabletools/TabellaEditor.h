@@ -145,6 +145,10 @@ public:
     // WHERE up to the first GROUP or ORDER line after it; empty without.
     static QString condizioneFiltro(const QStringList &statement);
     static bool filtrato(const QStringList &statement);
+    // The same condition without its WHERE, to be added to a statement of
+    // our own over the table aliased XX (as the filter names it); empty
+    // without a filter.
+    static QString condizioneDaAggiungere(const QStringList &statement);
 
     // The column name the catalogue holds for what a user typed; throws
     // std::invalid_argument with an Italian text when there is none.

@@ -331,8 +331,8 @@ contains "sql missing parameter: named" "Manca il valore del parametro :ZONA" "$
 check "sql parameter the statement does not have" 2 $?
 out=$("$vardof" --host "$host" sql 4 2>&1)
 check "sql change of every row refused" 1 $?
-contains "sql change of every row: the question" \
-    "Il comando modifica tutte le righe della tabella ARTICOLI. Continuare?" "$out"
+contains "sql change of every row: the table and its rows" \
+    "Il comando modifica tutte le righe della tabella ARTICOLI (40)" "$out"
 out=$("$vardof" --host "$host" sql 4 --tutte-le-righe 2>&1)
 check "sql change of every row accepted" 0 $?
 check "sql change of every row: rows changed" "Righe interessate: 40" "$out"
@@ -343,6 +343,44 @@ check "sql query to a CSV file: what it prints" "$(tr -d '\r' <<< "$dopo")" "$(t
 out=$("$vardof" --host "$host" sql 99 2>&1)
 check "sql missing statement" 1 $?
 contains "sql missing statement: the message" "Istruzione SQL n° 99 non trovata" "$out"
+# What a statement is the server says, not its words: a SELECT with a
+# command word in an alias or a literal gives its rows, lower-case commands
+# and an EXECUTE BLOCK run, a lower-case change of every row is refused.
+isql-fb -q -user SYSDBA "$host/dati/archivio.fdb" <<'SQL'
+INSERT INTO STOSQL (CODICE, TITOLO, SQL) VALUES (5, 'Alias',
+  'SELECT CODICE AS CODICE_UPDATED, ''UPDATE'' AS K FROM CLIENTI WHERE ZONA = ''SU'' ORDER BY CODICE');
+INSERT INTO STOSQL (CODICE, TITOLO, SQL) VALUES (6, 'Minuscole', 'update clienti set fido = fido where zona = ''SU''');
+INSERT INTO STOSQL (CODICE, TITOLO, SQL) VALUES (7, 'Blocco',
+  'EXECUTE BLOCK AS DECLARE N INTEGER; BEGIN SELECT COUNT(*) FROM CLIENTI INTO :N; UPDATE CLIENTI SET FIDO = FIDO WHERE CODICE = :N; END');
+INSERT INTO STOSQL (CODICE, TITOLO, SQL) VALUES (8, 'Tutte minuscole', 'delete from righeordine');
+INSERT INTO STOSQL (CODICE, TITOLO, SQL) VALUES (9, 'Errata', 'update clienti set nessuno = 1 where codice = 1');
+COMMIT;
+SQL
+conta_righe() {
+    isql-fb -q -user SYSDBA "$host/dati/archivio.fdb" <<< "SELECT COUNT(*) FROM RIGHEORDINE;" |
+        awk 'NF == 1 && $1 ~ /^[0-9]+$/ { print $1 }'
+}
+out=$("$vardof" --host "$host" sql 5 2>&1)
+check "sql select with CODICE_UPDATED" 0 $?
+check "sql select with CODICE_UPDATED: the header" "CODICE_UPDATED;K" "$(head -1 <<< "$out" | tr -d '\r')"
+check "sql select with CODICE_UPDATED: its rows" "$sud" "$(($(wc -l <<< "$out") - 1))"
+"$vardof" --host "$host" sql 5 --esporta csv "$csv" > /dev/null 2>&1
+check "sql select with CODICE_UPDATED to a CSV file" 0 $?
+check "sql select with CODICE_UPDATED to a CSV file: the rows" "$(tr -d '\r' <<< "$out")" "$(tr -d '\r' < "$csv")"
+out=$("$vardof" --host "$host" sql 6 2>&1)
+check "sql lower-case update" 0 $?
+check "sql lower-case update: rows changed" "Righe interessate: $sud" "$out"
+"$vardof" --host "$host" sql 7 > /dev/null 2>&1
+check "sql execute block" 0 $?
+righe=$(conta_righe)
+out=$("$vardof" --host "$host" sql 8 2>&1)
+check "sql lower-case delete of every row refused" 1 $?
+contains "sql lower-case delete of every row: the table and its rows" \
+    "Il comando modifica tutte le righe della tabella RIGHEORDINE ($righe)" "$out"
+check "sql lower-case delete of every row: nothing deleted" "$righe" "$(conta_righe)"
+out=$("$vardof" --host "$host" sql 9 2>&1)
+check "sql refused by the server" 1 $?
+check "sql refused by the server: the lead-in" "Esecuzione fallita:" "$(head -1 <<< "$out")"
 for usage in "" "uno" "1 2" "--elenco 1" "1 --param" "1 --param ZONA" "1 --esporta xlsx $csv" "1 --boh"; do
     # shellcheck disable=SC2086
     "$vardof" --host "$host" sql $usage > /dev/null 2>&1

@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -73,8 +74,8 @@ TEST_F(ConvWindow, captionAndDefaults)
 {
     EXPECT_EQ(TConvFileForm(&m_context, 0).windowTitle(), QStringLiteral("Conversione file - Ditta: DEMO"));
     EXPECT_EQ(m_form.EditCarattere->text(), QStringLiteral(":"));
-    EXPECT_TRUE(m_form.EditFileOrigine->isReadOnly());
-    EXPECT_TRUE(m_form.EditFileDestinazione->isReadOnly());
+    EXPECT_FALSE(m_form.EditFileOrigine->isReadOnly());
+    EXPECT_FALSE(m_form.EditFileDestinazione->isReadOnly());
     EXPECT_FALSE(m_form.CheckSaltaRiga->isChecked());
     EXPECT_TRUE(m_form.ProgressElab->isHidden());
 }
@@ -253,7 +254,8 @@ TEST_P(ConvWindowChecks, warnAndStop)
     EXPECT_EQ(messages[0].text, QString::fromUtf8(GetParam().warning));
 }
 INSTANTIATE_TEST_SUITE_P(Cases, ConvWindowChecks, ::testing::Values(
-    CheckCase{"", "$/out.dat", "Attenzione: file origine inesistente"},
+    CheckCase{"", "$/out.dat", "Attenzione: si prega di specificare un file origine"},
+    CheckCase{"  ", "$/out.dat", "Attenzione: si prega di specificare un file origine"},
     CheckCase{"$/manca.txt", "$/out.dat", "Attenzione: file origine inesistente"},
     CheckCase{"$/listino.txt", "", "Attenzione: si prega di specificare un file di destinazione"},
     CheckCase{"$/listino.txt", "$/manca/out.dat", "Attenzione: il percorso scelto per il file destinazione è inesistente"},
@@ -278,6 +280,24 @@ TEST_F(ConvWindow, sourceComesFromTheOpenDialog)
     m_services.fileDialogs().queueFile(file("a.txt"));
     m_form.ButtonOrigineClick();
     EXPECT_EQ(m_form.EditFileOrigine->text(), file("a.txt"));
+    // The destination defaults to the origin's name with .dat, as on the
+    // command line.
+    EXPECT_EQ(m_form.EditFileDestinazione->text(), file("a.dat"));
+}
+
+// Typed paths work as browsed ones: the destination follows the origin
+// until the user writes one of their own.
+TEST_F(ConvWindow, typedPathsConvertAndTheDestinationFollowsTheOrigin)
+{
+    QTest::keyClicks(m_form.EditFileOrigine, file("listino.txt"));
+    EXPECT_EQ(m_form.EditFileDestinazione->text(), file("listino.dat"));
+    m_form.EditFileOrigine->clear();
+    QTest::keyClicks(m_form.EditFileOrigine, file("prezzi.csv"));
+    EXPECT_EQ(m_form.EditFileDestinazione->text(), file("prezzi.dat"));
+    m_form.EditFileDestinazione->clear();
+    QTest::keyClicks(m_form.EditFileDestinazione, file("mio.txt"));
+    QTest::keyClicks(m_form.EditFileOrigine, QStringLiteral("x"));
+    EXPECT_EQ(m_form.EditFileDestinazione->text(), file("mio.txt"));
 }
 
 TEST_F(ConvWindow, composeChecksTheSourceFirst)

@@ -133,6 +133,20 @@ INSTANTIATE_TEST_SUITE_P(
                     "Import memo estesi con tag CR = \"||||\""}}),
     [](const ::testing::TestParamInfo<ScriptCase> &info) { return "case" + std::to_string(info.index); });
 
+// A list of names no table could hold is summarised by its first hundred
+// names and how many more, not shown whole before the line that refuses it.
+TEST(RiepilogoScript, aLongNameListShowsItsFirstHundredAndCountsTheRest)
+{
+    QStringList nomi;
+    for (int i = 1; i <= 300000; ++i)
+        nomi << QStringLiteral("C%1").arg(i);
+    const QStringList r = riepilogoScript(analizzaScript({QStringLiteral("AGGIORNAPERS=") + nomi.join(u' ')}));
+    ASSERT_EQ(r.size(), kDefault.size() + 2 + 101);
+    EXPECT_EQ(r[kDefault.size() + 2], ". C1");
+    EXPECT_EQ(r[kDefault.size() + 101], ". C100");
+    EXPECT_EQ(r.last(), ". ... e altri 299.900");
+}
+
 struct NomiCase
 {
     const char *valore;

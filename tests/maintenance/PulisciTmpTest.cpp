@@ -125,7 +125,11 @@ TEST_F(PulisciTmpTest, aViewThatCannotBeDroppedIsSkippedWithTheTableItUses)
     EXPECT_EQ(e.saltate[0].numero, 1);
     EXPECT_EQ(e.saltate[1].nome, "TMP_V");
     EXPECT_EQ(e.saltate[1].numero, 2);
-    EXPECT_FALSE(e.saltate[1].motivo.isEmpty());
+    // Said in words first, the server's text after.
+    EXPECT_TRUE(e.saltate[0].motivo.startsWith("usata da una vista (TMP_V): ")) << e.saltate[0].motivo.toStdString();
+    EXPECT_GT(e.saltate[0].motivo.size(), QString("usata da una vista (TMP_V): ").size());
+    EXPECT_TRUE(e.saltate[1].motivo.startsWith("è una vista, non una tabella di lavoro: "))
+        << e.saltate[1].motivo.toStdString();
     EXPECT_EQ(e.eliminate, 1);
     EXPECT_EQ(e.totaleDopo, 2);
     EXPECT_EQ(r.dropped, (QStringList{"1 TMP_A 33", "2 TMP_V 67", "3 TMP_Z 100"}));
@@ -146,7 +150,7 @@ TEST_F(PulisciTmpTest, aViewIsNamedWithItsRunningNumberAndTablesAfterItAreDroppe
     const QStringList righe = riepilogoSaltate(e, 3).split('\n');
     ASSERT_EQ(righe.size(), 2);
     EXPECT_EQ(righe[0], "Tabelle non eliminate: 1");
-    EXPECT_TRUE(righe[1].startsWith("TMP_V (n° 2 di 3): ")) << righe[1].toStdString();
+    EXPECT_TRUE(righe[1].startsWith("TMP_V (n° 2 di 3): è una vista, non una tabella di lavoro: ")) << righe[1].toStdString();
     EXPECT_GT(righe[1].size(), QString("TMP_V (n° 2 di 3): ").size());
 }
 

@@ -83,6 +83,46 @@ TEST_P(OgniAzione, ChangesTheTable)
                                              QString::fromUtf8(c.quante))});
 }
 
+// Under a filter a statement action reaches only the rows the grid shows
+// (the filter's condition is added to its own), as row actions do.
+struct CasoFiltrato
+{
+    const char *nome;
+    int codice;
+    const char *v1;
+    const char *v2;
+    bool cs;
+    const char *verifica;
+    QStringList attesi;
+};
+
+class AzioneFiltrata : public AzioniDb, public ::testing::WithParamInterface<CasoFiltrato>
+{
+};
+
+TEST_P(AzioneFiltrata, ChangesOnlyTheFilteredRows)
+{
+    const CasoFiltrato &c = GetParam();
+    TabellaEditor t(tra(), QStringLiteral("ART"));
+    // As the query window writes a filter: the table aliased XX.
+    const QStringList statement =
+        t.statementFiltrato(QStringLiteral("SELECT * FROM \"ART\" XX \nWHERE (XX.CODICE IN ('A2', 'A4', 'A5'))"));
+    platform::RecordingFeedback fb;
+    ASSERT_EQ(eseguiSequenza(t, statement, {azione(c.codice, "DESCRIZIONE", c.v1, c.v2, c.cs)}, fb),
+              EsitoSequenza::Completata);
+    EXPECT_EQ(valori(QString::fromUtf8(c.verifica)), c.attesi);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Azioni, AzioneFiltrata,
+    ::testing::Values(
+        // A3 holds ABC too, outside the filter: left alone.
+        CasoFiltrato{"ReplaceAnyCase", 3, "abc", "Xyz", false, "DESCRIZIONE", {" a b ", "XYZ", "ABC", "aXbXc", "<null>"}},
+        CasoFiltrato{"DeleteEqual", 2, "abc", "", false, "CODICE", {"A1", "A3", "A4", "A5"}},
+        CasoFiltrato{"DeleteNull", 1, "", "", false, "CODICE", {"A1", "A2", "A3", "A4"}},
+        CasoFiltrato{"RowByRowToo", 0, "", "", false, "DESCRIZIONE", {" a b ", "abc", "ABC", "aXbXc", "<null>"}}),
+    [](const auto &info) { return std::string(info.param.nome); });
+
 const QString kCrLf = QStringLiteral("\r\n");
 
 INSTANTIATE_TEST_SUITE_P(

@@ -137,7 +137,9 @@ TEST_F(ImportDb, LineBreakTagBecomesCrLfInTexts)
     EXPECT_EQ(righe(QStringLiteral("SELECT NOTE FROM DEST")), QStringList{QStringLiteral("uno\r\ndue")});
 }
 
-TEST_F(ImportDb, FieldCountRecordsSpanLinesAndTheIncompleteRestIsIgnored)
+// A trailing record cut short is counted and named, as an incomplete last
+// line is by the line-by-line import, not dropped without a word.
+TEST_F(ImportDb, FieldCountRecordsSpanLinesAndTheIncompleteRestIsNamed)
 {
     exec(QStringLiteral("CREATE TABLE TRE (A VARCHAR(10), B VARCHAR(10), C VARCHAR(10))"));
     OpzioniImport o = opzioni("a;b\r\nc;d;e;f;");
@@ -150,6 +152,26 @@ TEST_F(ImportDb, FieldCountRecordsSpanLinesAndTheIncompleteRestIsIgnored)
     ASSERT_EQ(imp.VerificaImportazione(), 0);
     EXPECT_EQ(imp.EseguiImportazione(), 1);
     EXPECT_EQ(righe(QStringLiteral("SELECT A, B, C FROM TRE")), QStringList{QStringLiteral("a|b\r\nc|d")});
+    EXPECT_EQ(imp.righeRifiutate(), 1);
+    EXPECT_EQ(imp.errori(), 1);
+    EXPECT_TRUE(fb.lines.contains(QStringLiteral("Errore nella riga 2: record incompleto (è l'ultimo del file e ha 2 "
+                                                 "campi su 3; record non importato)")))
+        << fb.lines.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(ImportDb, FieldCountRecordsEndingWholeLeaveNothingToName)
+{
+    exec(QStringLiteral("CREATE TABLE TRE (A VARCHAR(10), B VARCHAR(10), C VARCHAR(10))"));
+    OpzioniImport o = opzioni("a;b;c;\r\n");
+    o.tabella = QStringLiteral("TRE");
+    o.saltaPrimaRiga = false;
+    o.perNumeroCampi = true;
+    o.campiPerRecord = 3;
+    platform::RecordingFeedback fb;
+    TImportFile imp(tra(), o, fb);
+    ASSERT_EQ(imp.VerificaImportazione(), 0);
+    EXPECT_EQ(imp.EseguiImportazione(), 1);
+    EXPECT_EQ(imp.righeRifiutate(), 0);
 }
 
 // The values a user types in an office file, read by each column's type as

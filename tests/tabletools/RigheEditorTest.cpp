@@ -221,24 +221,129 @@ TEST_F(RigheEditor, UnsavedRowsAreSavedBeforeTheGridReloadsOrTheWindowCloses)
     ASSERT_EQ(msg().texts().size(), 1);
     EXPECT_TRUE(msg().texts()[0].startsWith(QStringLiteral("Inserimento della riga non riuscito\r")));
     EXPECT_EQ(w.modello()->rowCount(), 5);
-    msg().queueAnswer(platform::Answer::No);
+    // Closing asks whether to store or drop the edit: Cancel stays, Sì
+    // tries to store it (refused again: the window stays), No drops it.
+    const QString domanda = QStringLiteral("Ci sono modifiche in corso. Memorizzarle prima di chiudere?");
+    msg().clear();
+    msg().queueAnswer(platform::Answer::Cancel);
     EXPECT_FALSE(w.puoChiudere());
-    EXPECT_EQ(msg().texts().last(), QStringLiteral("Ci sono modifiche non salvate che andranno perse. Chiudere comunque?"));
+    ASSERT_EQ(msg().messages().size(), 1);
+    EXPECT_EQ(msg().messages()[0], (platform::RecordedMessage{platform::Confirmation, QString(), domanda,
+                                                              platform::Buttons::YesNoCancel}));
     EXPECT_EQ(w.modello()->data(w.modello()->index(4, 1)).toString(), QStringLiteral("SENZA CODICE"));
     msg().queueAnswer(platform::Answer::Yes);
+    EXPECT_FALSE(w.puoChiudere());
+    EXPECT_TRUE(msg().texts().last().startsWith(QStringLiteral("Inserimento della riga non riuscito\r")));
+    msg().queueAnswer(platform::Answer::No);
     EXPECT_TRUE(w.puoChiudere());
 
-    // Closed by the title bar: asked once, and No keeps it open.
+    // Closed by the title bar: asked once, and Cancel keeps it open.
     w.show();
     msg().clear();
-    msg().queueAnswer(platform::Answer::No);
+    msg().queueAnswer(platform::Answer::Cancel);
     w.close();
     EXPECT_TRUE(w.isVisible());
-    EXPECT_EQ(msg().texts().count(QStringLiteral("Ci sono modifiche non salvate che andranno perse. Chiudere comunque?")), 1);
-    msg().queueAnswer(platform::Answer::Yes);
+    EXPECT_EQ(msg().texts().count(domanda), 1);
+    msg().queueAnswer(platform::Answer::No);
     w.close();
     EXPECT_FALSE(w.isVisible());
-    EXPECT_EQ(msg().texts().count(QStringLiteral("Ci sono modifiche non salvate che andranno perse. Chiudere comunque?")), 2);
+    EXPECT_EQ(msg().texts().count(domanda), 2);
+    EXPECT_EQ(valori(QStringLiteral("SELECT COUNT(*) FROM CLIENTI")), QStringList{QStringLiteral("4")});
+}
+
+// A cell being typed into when the editor closes: stored only on Sì,
+// dropped on No (one closes to abandon a mistaken edit).
+TEST_F(RigheEditor, ClosingWithACellBeingTypedIntoAsksToStoreOrDrop)
+{
+    for (const platform::Answer risposta : {platform::Answer::No, platform::Answer::Yes}) {
+        TFormEdTab w(m_context.get(), 1);
+        apri(w);
+        w.show();
+        const QModelIndex cella = w.modello()->index(0, 1);
+        w.DBGrid1->setCurrentIndex(cella);
+        w.DBGrid1->edit(cella);
+        auto *editor = w.DBGrid1->viewport()->findChild<QLineEdit *>();
+        ASSERT_NE(editor, nullptr);
+        editor->setText(QStringLiteral("SBAGLIATO"));
+        msg().clear();
+        msg().queueAnswer(risposta);
+        w.close();
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(msg().texts(), QStringList{QStringLiteral("Ci sono modifiche in corso. Memorizzarle prima di chiudere?")});
+        EXPECT_EQ(valori(QStringLiteral("SELECT COUNT(*) FROM CLIENTI WHERE NOME = 'SBAGLIATO'")),
+                  QStringList{risposta == platform::Answer::Yes ? QStringLiteral("1") : QStringLiteral("0")});
+    }
+}
+
+// An edited or inserted number shows its thousands point at once, as the
+// rows read from the table do; edited, it is typed back without it.
+TEST_F(RigheEditor, EditedAndInsertedNumbersShowTheThousandsPointAtOnce)
+{
+    TFormEdTab w(m_context.get(), 1);
+    apri(w);
+    const QModelIndex punti = w.modello()->index(0, 2);
+    ASSERT_TRUE(w.modello()->setData(punti, QStringLiteral("12345"), Qt::EditRole));
+    EXPECT_EQ(w.modello()->data(punti, Qt::DisplayRole).toString(), QStringLiteral("12.345"));
+    EXPECT_EQ(w.modello()->data(punti, Qt::EditRole).toString(), QStringLiteral("12345"));
+    const int riga = w.AggiungiRiga();
+    scrivi(w, riga, 0, QStringLiteral("4000"));
+    scrivi(w, riga, 2, QStringLiteral("1000000"));
+    EXPECT_EQ(w.modello()->data(w.modello()->index(riga, 2), Qt::DisplayRole).toString(), QStringLiteral("1.000.000"));
+    ASSERT_TRUE(w.salvaRigheNuove());
+    EXPECT_EQ(w.modello()->data(w.modello()->index(riga, 2), Qt::DisplayRole).toString(), QStringLiteral("1.000.000"));
+}
+
+// An amount typed without decimals shows those its column keeps, as the
+// rows read from the table do.
+TEST_F(RigheEditor, AnEditedAmountShowsItsColumnsDecimals)
+{
+    exec(QStringLiteral("CREATE TABLE IMPORTI (ID INTEGER NOT NULL PRIMARY KEY, FIDO NUMERIC(15,2))"));
+    exec(QStringLiteral("INSERT INTO IMPORTI VALUES (1, 29300)"));
+    m_tabellaScelta = QStringLiteral("IMPORTI");
+    TFormEdTab w(m_context.get(), 1);
+    w.ButtonSelezioneClick();
+    const QModelIndex fido = w.modello()->index(0, 1);
+    EXPECT_EQ(w.modello()->data(fido, Qt::DisplayRole).toString(), QStringLiteral("29.300,00"));
+    for (const char *scritto : {"1234567", "1234567,5", "1.234.567,50"}) {
+        ASSERT_TRUE(w.modello()->setData(fido, QString::fromUtf8(scritto), Qt::EditRole)) << scritto;
+        EXPECT_EQ(w.modello()->data(fido, Qt::DisplayRole).toString(),
+                  std::string(scritto) == "1234567" ? QStringLiteral("1.234.567,00") : QStringLiteral("1.234.567,50"))
+            << scritto;
+    }
+}
+
+// After a save the server refused, Esc gives up that row's edit only: the
+// editor stays open, the row shows what the table holds.
+TEST_F(RigheEditor, EscAfterARefusedSaveCancelsTheRowEditOnly)
+{
+    TFormEdTab w(m_context.get(), 1);
+    apri(w);
+    w.show();
+    const QModelIndex cella = w.modello()->index(0, 0);
+    const QString prima = w.modello()->data(cella).toString();
+    EXPECT_FALSE(w.modello()->setData(cella, QStringLiteral("non un numero"), Qt::EditRole));
+    w.DBGrid1->setCurrentIndex(cella);
+    msg().clear();
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(w.DBGrid1, &esc);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(msg().texts().isEmpty()) << msg().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(w.modello()->data(cella).toString(), prima);
+    EXPECT_FALSE(w.modello()->haModificheNonSalvate());
+
+    // The same with the focus elsewhere after the error box: the window
+    // itself hears the Esc.
+    EXPECT_FALSE(w.modello()->setData(cella, QStringLiteral("di nuovo no"), Qt::EditRole));
+    msg().clear();
+    QKeyEvent escFinestra(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &escFinestra);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_TRUE(msg().texts().isEmpty()) << msg().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(w.modello()->data(cella).toString(), prima);
+    // Nothing pending: Esc closes, as before.
+    QKeyEvent escChiude(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &escChiude);
+    EXPECT_FALSE(w.isVisible());
 }
 
 // Every action that reads the grid again, with a value the server refused

@@ -86,29 +86,36 @@ TEST_F(StoSqlDb, TakingANumberAnotherUserSavedIsRefusedByTheKey)
 struct Classificazione
 {
     const char *testo;
-    bool comando;
+    bool interrogazione;
 };
 
-class ClassificaTesto : public ::testing::TestWithParam<Classificazione>
+class ClassificaTesto : public StoSqlDb, public ::testing::WithParamInterface<Classificazione>
 {
 };
 
-TEST_P(ClassificaTesto, CommandWordsInCapitalsAnywhere)
+// What the server says at prepare, whatever the words and their capitals.
+TEST_P(ClassificaTesto, QueryOrCommandAsTheServerSays)
 {
-    EXPECT_EQ(eComando(QString::fromUtf8(GetParam().testo)), GetParam().comando) << GetParam().testo;
+    EXPECT_EQ(eInterrogazione(tra(), QString::fromUtf8(GetParam().testo)), GetParam().interrogazione)
+        << GetParam().testo;
 }
 
 INSTANTIATE_TEST_SUITE_P(Testi, ClassificaTesto,
-                         ::testing::Values(Classificazione{"select * from CLIENTI", false},
-                                           Classificazione{"SELECT * FROM CLIENTI", false},
+                         ::testing::Values(Classificazione{"select * from CLIENTI", true},
+                                           Classificazione{"SELECT * FROM CLIENTI", true},
                                            Classificazione{"delete from clienti", false},
-                                           Classificazione{"DELETE FROM CLIENTI", true},
-                                           Classificazione{"SELECT DATA_UPDATE FROM T", true},
-                                           Classificazione{"SELECT 'INSERT' FROM T", true},
-                                           Classificazione{"DROP TABLE X", true},
-                                           Classificazione{"CREATE TABLE X (A INTEGER)", true},
-                                           Classificazione{"ALTER TABLE X ADD B INTEGER", true},
-                                           Classificazione{"EXECUTE BLOCK AS BEGIN END", false}));
+                                           Classificazione{"DELETE FROM CLIENTI", false},
+                                           Classificazione{"update clienti set nome = 'x'", false},
+                                           Classificazione{"SELECT CODICE AS CODICE_UPDATED FROM CLIENTI", true},
+                                           Classificazione{"SELECT 'INSERT' FROM CLIENTI", true},
+                                           Classificazione{"SELECT NOME FROM CLIENTI WHERE NOME <> 'UPDATE'", true},
+                                           Classificazione{"DROP TABLE X", false},
+                                           Classificazione{"CREATE TABLE X (A INTEGER)", false},
+                                           Classificazione{"ALTER TABLE CLIENTI ADD B INTEGER", false},
+                                           Classificazione{"EXECUTE BLOCK AS BEGIN END", false},
+                                           Classificazione{"EXECUTE BLOCK RETURNS (N INTEGER) AS BEGIN N = 1; "
+                                                           "SUSPEND; END",
+                                                           true}));
 
 // One row per kind of stored text run by "Esegui": the committed effect as
 // another connection sees it.
@@ -129,7 +136,8 @@ TEST_P(EseguiTesto, CommittedOrNothing)
 {
     const CasoEsecuzione &c = GetParam();
     const QString testo = QString::fromUtf8(c.testo);
-    ASSERT_TRUE(eComando(testo));
+    if (!c.fallisce) // a text the server refuses fails at prepare, below
+        ASSERT_FALSE(eInterrogazione(tra(), testo));
     if (c.fallisce)
         EXPECT_THROW(eseguiComando(tra(), testo), db::Error);
     else
@@ -174,6 +182,28 @@ TEST_F(StoSqlDb, ABlockKeepsItsColonsUnderBothRuns)
     eseguiComando(tra(), blocco);
     EXPECT_EQ(contaDaFuori(QStringLiteral("SELECT COUNT(*) FROM CLIENTI WHERE CODICE = 13")), 1);
     EXPECT_THROW(eseguiBlocco(tra(), QStringLiteral("EXECUTE BLOCK AS BEGIN NONSENSE; END")), db::Error);
+}
+
+// "Esegui block" tells the rows a plain command changed, as "Esegui" does.
+TEST_F(StoSqlDb, ABlockRunAsStoredCountsTheRowsOfACommand)
+{
+    EXPECT_EQ(eseguiBlocco(tra(), QStringLiteral("update clienti set nome = 'X'")), 2);
+    EXPECT_EQ(contaDaFuori(QStringLiteral("SELECT COUNT(*) FROM CLIENTI WHERE NOME = 'X'")), 2);
+    EXPECT_EQ(righeTabella(tra(), QStringLiteral("CLIENTI")), 2);
+    EXPECT_EQ(domandaTutteLeRighe(QStringLiteral("CLIENTI"), 50000),
+              QStringLiteral("Il comando modifica tutte le righe della tabella CLIENTI (50.000). Continuare?"));
+}
+
+// A run that failed, told without a window: the lead-in, a row another user
+// holds said in words, the server's text.
+TEST(EsecuzioneFallita, SaysARowHeldByAnotherUserBeforeTheServersText)
+{
+    const QString server = QStringLiteral("lock conflict on no wait transaction\ndeadlock");
+    const QString inUso = esecuzioneFallita(db::Error(server, -901, {335544345L}));
+    EXPECT_TRUE(inUso.startsWith(QStringLiteral("Esecuzione fallita:\nrecord in uso da un altro utente ("))) << inUso.toStdString();
+    EXPECT_TRUE(inUso.endsWith(QStringLiteral(")\n") + server)) << inUso.toStdString();
+    EXPECT_EQ(esecuzioneFallita(db::Error(QStringLiteral("Column unknown\nNESSUNO"), -206)),
+              QStringLiteral("Esecuzione fallita:\nColumn unknown\nNESSUNO"));
 }
 
 // ---- ":NAME" parameters ----------------------------------------------------

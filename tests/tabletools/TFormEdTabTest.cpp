@@ -1,6 +1,8 @@
 // The table editor: its cells, bulk changes, filter and status line.
 #include "FinestreFixture.h"
 
+#include "qbe/ui/TRaggMesiForm.h"
+
 using namespace vardof;
 using namespace vardof::tabletools;
 using vardof::tabletools::finestre::Finestre;
@@ -52,6 +54,165 @@ TEST_F(Finestre, EditorF3AndF5OnTheSelectedColumn)
     w.BottonF5ZeriClick();
     EXPECT_EQ(valori(QStringLiteral("SELECT DISTINCT NOME FROM CLIENTI")), QStringList{QStringLiteral("00012")});
     EXPECT_EQ(w.modello()->data(w.modello()->index(0, 1)).toString(), QStringLiteral("00012"));
+}
+
+// Without a filter F3 and F5 change rows the user does not see: asked first,
+// naming the table and its rows, No by default; the rows changed told after.
+struct CasoTuttaLaTabella
+{
+    const char *nome;
+    bool f5;
+    const char *scritto;
+    platform::Answer risposta;
+    const char *dopo; // the box after the change; nullptr: none
+    QStringList nomi; // NOME by CODICE afterwards
+};
+
+class TuttaLaTabella : public Finestre, public ::testing::WithParamInterface<CasoTuttaLaTabella>
+{
+};
+
+TEST_P(TuttaLaTabella, AskedWithTheCountAndToldAfter)
+{
+    const CasoTuttaLaTabella &c = GetParam();
+    TFormEdTab w(m_context.get(), 1);
+    w.ButtonSelezioneClick();
+    w.DBGrid1->setCurrentIndex(w.modello()->index(0, 1));
+    msg().clear();
+    msg().queueInput(QString::fromUtf8(c.scritto));
+    msg().queueAnswer(c.risposta);
+    if (c.f5)
+        w.BottonF5ZeriClick();
+    else
+        w.ButtonF3RipetiClick();
+    const QList<platform::RecordedMessage> m = msg().messages();
+    ASSERT_GE(m.size(), 1);
+    EXPECT_EQ(m[0], (platform::RecordedMessage{
+                        platform::Confirmation, QString(),
+                        QStringLiteral("Il comando modifica tutte le righe della tabella CLIENTI (3). Continuare?"),
+                        platform::Buttons::YesNoDefaultNo}));
+    if (c.dopo) {
+        ASSERT_EQ(m.size(), 2);
+        EXPECT_EQ(m[1].text, QString::fromUtf8(c.dopo));
+    } else {
+        EXPECT_EQ(m.size(), 1);
+    }
+    EXPECT_EQ(valori(QStringLiteral("SELECT COALESCE(NOME, '<null>') FROM CLIENTI ORDER BY CODICE")), c.nomi);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, TuttaLaTabella,
+    ::testing::Values(
+        CasoTuttaLaTabella{"F3EmptyDeclined", false, "", platform::Answer::No, nullptr, {"ROSSI", "BIANCHI", "O'NEIL"}},
+        CasoTuttaLaTabella{"F3Confirmed", false, "X", platform::Answer::Yes, "Righe interessate: 3", {"X", "X", "X"}},
+        CasoTuttaLaTabella{"F5Declined", true, "7", platform::Answer::No, nullptr, {"ROSSI", "BIANCHI", "O'NEIL"}},
+        CasoTuttaLaTabella{"F5Confirmed", true, "6", platform::Answer::Yes, "Righe interessate: 1",
+                           {"0ROSSI", "BIANCHI", "O'NEIL"}},
+        // Every value is already as long: nothing changes, and it is said.
+        CasoTuttaLaTabella{"F5ShorterThanTheValues", true, "2", platform::Answer::Yes,
+                           "Nessun valore del campo NOME è più corto di 2 caratteri: nessuna riga modificata",
+                           {"ROSSI", "BIANCHI", "O'NEIL"}}),
+    [](const auto &info) { return std::string(info.param.nome); });
+
+// Every word a user reads is Italian, the dialogs' buttons included.
+TEST_F(Finestre, NumberingAndYearMonthDialogsSayAnnulla)
+{
+    TGenProForm progressivo({QStringLiteral("PUNTI")}, QStringLiteral("PUNTI"));
+    EXPECT_EQ(progressivo.ButtonCancel->text(), QStringLiteral("Annulla"));
+    qbe::TRaggMesiForm mesi({QStringLiteral("DATA")});
+    EXPECT_EQ(mesi.windowTitle(), QStringLiteral("Estrazione anni e mesi"));
+    EXPECT_EQ(mesi.ButtonCancel->text(), QStringLiteral("Annulla"));
+}
+
+// A refused value as long as a page is shown by its start and its length.
+TEST_F(Finestre, EditorF3LongRefusedValueFitsItsBox)
+{
+    TFormEdTab w(m_context.get(), 1);
+    w.ButtonSelezioneClick();
+    w.DBGrid1->setCurrentIndex(w.modello()->index(0, 2));
+    msg().clear();
+    msg().queueInput(QString(5000, QLatin1Char('z')));
+    w.ButtonF3RipetiClick();
+    ASSERT_EQ(msg().texts().size(), 1);
+    EXPECT_LT(msg().texts()[0].size(), 250);
+    EXPECT_TRUE(msg().texts()[0].contains(QStringLiteral("... (5.000 caratteri)"))) << msg().texts()[0].toStdString();
+    EXPECT_EQ(valori(QStringLiteral("SELECT COUNT(*) FROM CLIENTI WHERE PUNTI IS NULL")), QStringList{QStringLiteral("3")});
+}
+
+// While the actions or the quote replacement are open the grid behind them
+// stays in view (a picture of it while its cursor is closed), headers too.
+TEST_F(Finestre, EditorGridStaysInViewBehindTheTools)
+{
+    TFormEdTab w(m_context.get(), 1);
+    w.show();
+    w.ButtonSelezioneClick();
+    QCoreApplication::processEvents();
+    bool vistaAzioni = false, vistaApici = false;
+    test::whenShown<TAzioniForm>([&](TAzioniForm *a) {
+        auto *foto = w.findChild<QLabel *>(QStringLiteral("GrigliaFerma"));
+        vistaAzioni = foto && foto->isVisible() && !foto->pixmap().isNull()
+                      && foto->geometry() == w.DBGrid1->geometry();
+        a->reject();
+    });
+    w.Azioni1Click();
+    test::whenShown<TSostApForm>([&](TSostApForm *d) {
+        auto *foto = w.findChild<QLabel *>(QStringLiteral("GrigliaFerma"));
+        vistaApici = foto && foto->isVisible() && !foto->pixmap().isNull();
+        d->reject();
+    });
+    w.SostituzioneAccenti1Click();
+    EXPECT_TRUE(vistaAzioni);
+    EXPECT_TRUE(vistaApici);
+    EXPECT_EQ(w.findChild<QLabel *>(QStringLiteral("GrigliaFerma")), nullptr) << "gone with the tool";
+    EXPECT_EQ(w.modello()->rowCount(), 3);
+}
+
+// The quote replacement tells how many rows it changed.
+TEST_F(Finestre, QuoteReplacementTellsTheRowsChanged)
+{
+    TabellaEditor t(m_context->transaction(), QStringLiteral("CLIENTI"));
+    TSostApForm w(&t, t.statementGriglia());
+    msg().queueAnswer(platform::Answer::Ok);
+    w.ButtonElaboraClick();
+    EXPECT_EQ(msg().texts().last(), QStringLiteral("Elaborazione completata.\rRighe interessate: 1"));
+    EXPECT_EQ(valori(QStringLiteral("SELECT NOME FROM CLIENTI WHERE CODICE = 3")), QStringList{QStringLiteral("O´NEIL")});
+}
+
+// Actions on a filtered grid reach only the rows it shows, and say so.
+TEST_F(Finestre, EditorActionsOnAFilteredGridChangeOnlyTheFilteredRows)
+{
+    TFormEdTab w(m_context.get(), 1);
+    w.ButtonSelezioneClick();
+    {
+        qbe::TIBLQueryForm finestra(&w, 1, m_context->database(), m_context->transaction(), QStringLiteral("DEMO"),
+                                    m_dir.path(), m_dir.path(), QStringLiteral("CLIENTI"));
+        finestra.tabIntTmp().setCondizione(finestra.tabIntTmp().indexOfNome(QStringLiteral("CODICE")),
+                                           QStringLiteral("(XX.CODICE > 1)"));
+        w.ButtonRitornaClick(finestra);
+    }
+    ASSERT_EQ(w.modello()->rowCount(), 2);
+    QString etichetta;
+    test::whenShown<TAzioniForm>([&](TAzioniForm *a) {
+        etichetta = a->LabelFiltro->text();
+        a->ComboCampo1->setCurrentText(QStringLiteral("PUNTI"));
+        a->RadioAzioni->button(1)->setChecked(true); // delete rows with PUNTI null
+        a->ButtonAggiungiClick();
+        msg().clear();
+        msg().queueAnswer(platform::Answer::No);
+        a->ButtonEseguiClick();
+        EXPECT_EQ(msg().messages().value(0),
+                  (platform::RecordedMessage{platform::Confirmation, QString(),
+                                             QStringLiteral("Sicuro di voler eseguire la sequenza di azioni?\rLe azioni "
+                                                            "riguardano solo le righe filtrate della tabella CLIENTI (2)."),
+                                             platform::Buttons::YesNoDefaultNo}));
+        EXPECT_EQ(valori(QStringLiteral("SELECT COUNT(*) FROM CLIENTI")), QStringList{QStringLiteral("3")});
+        msg().queueAnswer(platform::Answer::Yes);
+        a->ButtonEseguiClick();
+        a->reject();
+    });
+    w.Azioni1Click();
+    EXPECT_EQ(etichetta, QStringLiteral("Filtro attivo: le azioni riguardano solo le righe filtrate della tabella CLIENTI"));
+    EXPECT_EQ(valori(QStringLiteral("SELECT CODICE FROM CLIENTI")), QStringList{QStringLiteral("1")});
 }
 
 TEST_F(Finestre, EditorFilterFromTheQueryWindowLimitsTheGridAndTheBulkChanges)

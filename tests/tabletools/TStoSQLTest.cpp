@@ -39,6 +39,22 @@ TEST_F(Finestre, StoredSqlNewSaveRunQueryAndUpdate)
                                           QStringLiteral("Script SQL eseguito correttamente\rRighe interessate: 1")}));
 }
 
+// A query is what the server says returns rows: a command word in an alias
+// or a literal does not make it a command.
+TEST_F(Finestre, StoredSqlSelectWithCommandWordsShowsItsRows)
+{
+    TStoSQL w(m_context.get());
+    const QString testo = QStringLiteral("SELECT CODICE AS CODICE_UPDATED, 'UPDATE' AS K FROM CLIENTI");
+    w.ButtonNuovoClick();
+    w.EditTitolo->setText(QStringLiteral("Prova"));
+    w.MemoSQL->setPlainText(testo);
+    w.ButtonMemorizzaClick();
+    msg().clear();
+    w.ButtonEseguiClick();
+    EXPECT_EQ(m_mostrate, QStringList{testo});
+    EXPECT_TRUE(msg().texts().isEmpty()) << msg().texts().join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(Finestre, StoredSqlBadStatementShowsTheServerMessageAndCommitsNothing)
 {
     TStoSQL w(m_context.get());
@@ -210,6 +226,7 @@ struct CasoComando
     const char *messaggio;                    // the last box; nullptr: none after the question
     int clienti;                              // rows of CLIENTI afterwards
     int righeInPiu = 0;                       // rows added to CLIENTI beforehand
+    bool blocco = false;                      // "Esegui block" instead of "Esegui"
 };
 
 class ComandoStoSql : public Finestre, public ::testing::WithParamInterface<CasoComando>
@@ -231,14 +248,19 @@ TEST_P(ComandoStoSql, saysTheRowsChangedAndAsksBeforeChangingThemAll)
     msg().clear();
     if (c.risposta)
         msg().queueAnswer(*c.risposta);
-    w.ButtonEseguiClick();
+    const int prima = 3 + c.righeInPiu;
+    if (c.blocco)
+        w.ButtonEseguiBlockClick();
+    else
+        w.ButtonEseguiClick();
     const QList<platform::RecordedMessage> m = msg().messages();
     int i = 0;
     if (c.risposta) {
         ASSERT_GE(m.size(), 1);
         EXPECT_EQ(m[0], (platform::RecordedMessage{platform::Confirmation, QString(),
                                                    QStringLiteral("Il comando modifica tutte le righe della tabella "
-                                                                  "CLIENTI. Continuare?"),
+                                                                  "CLIENTI (%1). Continuare?")
+                                                       .arg(prima == 1503 ? QStringLiteral("1.503") : QString::number(prima)),
                                                    platform::Buttons::YesNoDefaultNo}));
         i = 1;
     }
@@ -267,7 +289,22 @@ INSTANTIATE_TEST_SUITE_P(
                     "UPDATE CLIENTI SET PUNTI = (SELECT COUNT(*) FROM RDB$DATABASE WHERE 1 = 1)", platform::Answer::No,
                     nullptr, 3},
         CasoComando{"DdlSaysNoCount", "CREATE TABLE NUOVA (A INTEGER)", std::nullopt,
-                    "Script SQL eseguito correttamente", 3}),
+                    "Script SQL eseguito correttamente", 3},
+        // Lower case: the server, not the words, says it is a command.
+        CasoComando{"LowerCaseDeleteAsked", "delete from clienti", platform::Answer::No, nullptr, 3},
+        CasoComando{"LowerCaseUpdateRuns", "update clienti set punti = 2 where codice = 1", std::nullopt,
+                    "Script SQL eseguito correttamente\rRighe interessate: 1", 3},
+        CasoComando{"BlockDeleteAllDeclined", "delete from clienti", platform::Answer::No, nullptr, 3, 0, true},
+        CasoComando{"BlockUpdateAllDeclined", "UPDATE CLIENTI SET PUNTI = 22", platform::Answer::No, nullptr, 3, 0,
+                    true},
+        CasoComando{"BlockDeleteAllConfirmed", "delete from clienti", platform::Answer::Yes,
+                    "Script SQL eseguito correttamente\rRighe interessate: 3", 0, 0, true},
+        CasoComando{"BlockWithWhereNotAsked", "DELETE FROM CLIENTI WHERE CODICE = 1", std::nullopt,
+                    "Script SQL eseguito correttamente\rRighe interessate: 1", 2, 0, true},
+        CasoComando{"BlockOfPsqlRuns",
+                    "EXECUTE BLOCK AS DECLARE N INTEGER; BEGIN SELECT COUNT(*) FROM CLIENTI INTO :N; "
+                    "DELETE FROM CLIENTI WHERE CODICE = :N; END",
+                    std::nullopt, "Script SQL eseguito correttamente", 2, 0, true}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 } // namespace

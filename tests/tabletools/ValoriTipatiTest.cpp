@@ -54,7 +54,13 @@ TEST_F(ValoriTipati, F3ReadsTheTypedValueByTheColumnOnEveryRow)
     EXPECT_EQ(colonna("FIDO"), (QStringList{"1500.50", "1500.50", "1500.50"}));
     ripeti(w, "FIDO", "1.234,50");
     EXPECT_EQ(colonna("FIDO"), (QStringList{"1234.50", "1234.50", "1234.50"}));
-    EXPECT_TRUE(msg().texts().isEmpty()) << msg().texts().join(QLatin1Char('\n')).toStdString();
+    // Without a filter each one asks first (answered Sì) and tells the rows.
+    QStringList attesi;
+    for (int i = 0; i < 4; ++i)
+        attesi << QStringLiteral("Il comando modifica tutte le righe della tabella ANAG (3). Continuare?")
+               << QStringLiteral("Righe interessate: 3");
+    EXPECT_EQ(msg().texts(), attesi);
+    msg().clear();
     EXPECT_EQ(w.modello()->data(w.modello()->index(2, indice(w, "DATAINSERIMENTO"))).toString(), QStringLiteral("15/03/2024"));
 
     // Refused before any row is touched, with the reason.
@@ -84,7 +90,8 @@ TEST_F(ValoriTipati, F3OnTheFilteredRowsOnly)
     ASSERT_EQ(w.modello()->rowCount(), 2);
     ripeti(w, "DATAINSERIMENTO", "01/02/2024");
     ripeti(w, "FIDO", "1.500,5");
-    EXPECT_TRUE(msg().texts().isEmpty()) << msg().texts().join(QLatin1Char('\n')).toStdString();
+    // Under a filter nothing is asked; the rows changed are told.
+    EXPECT_EQ(msg().texts(), (QStringList{QStringLiteral("Righe interessate: 2"), QStringLiteral("Righe interessate: 2")}));
     EXPECT_EQ(colonna("DATAINSERIMENTO"), (QStringList{"2020-05-20", "2024-02-01", "2024-02-01"}));
     EXPECT_EQ(colonna("FIDO"), (QStringList{"10.00", "1500.50", "1500.50"}));
 }

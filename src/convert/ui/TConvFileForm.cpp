@@ -38,11 +38,10 @@ TConvFileForm::TConvFileForm(context::TTabForm *context, int userNumber, QWidget
     setWindowTitle(QStringLiteral("Conversione file - Ditta: ") + (context ? context->NomeProgetto : QString()));
 
     ButtonOrigine = new QPushButton(QStringLiteral("File &Origine"), this);
+    // Paths are typed or pasted as well as browsed for.
     EditFileOrigine = new QLineEdit(this);
-    EditFileOrigine->setReadOnly(true);
     ButtonDestinazione = new QPushButton(QStringLiteral("File &Destinazione"), this);
     EditFileDestinazione = new QLineEdit(this);
-    EditFileDestinazione->setReadOnly(true);
     ButtonComponiScript = new QPushButton(QStringLiteral("Componi script"), this);
     ButtonConverti = new QPushButton(QStringLiteral("&Converti"), this);
     ButtonChiudi = new QPushButton(QStringLiteral("Ch&iudi"), this);
@@ -96,6 +95,7 @@ TConvFileForm::TConvFileForm(context::TTabForm *context, int userNumber, QWidget
     connect(ButtonComponiScript, &QPushButton::clicked, this, &TConvFileForm::ButtonComponiScriptClick);
     connect(ButtonConverti, &QPushButton::clicked, this, &TConvFileForm::ButtonConvertiClick);
     connect(ButtonChiudi, &QPushButton::clicked, this, &TConvFileForm::reject);
+    connect(EditFileOrigine, &QLineEdit::textEdited, this, &TConvFileForm::sourceChosen);
 
     if (userNumber != 0) {
         // The archive of the user, recorded for the tools this window may
@@ -117,8 +117,9 @@ TConvFileForm::~TConvFileForm() = default;
 ConversionOptions TConvFileForm::options() const
 {
     ConversionOptions o;
-    o.source = EditFileOrigine->text();
-    o.destination = EditFileDestinazione->text();
+    // A typed path may carry the blanks of a paste around it.
+    o.source = EditFileOrigine->text().trimmed();
+    o.destination = EditFileDestinazione->text().trimmed();
     o.skipFirstLine = CheckSaltaRiga->isChecked();
     o.header = CheckIntestazione->isChecked();
     o.replacement = EditCarattere->text();
@@ -130,8 +131,28 @@ void TConvFileForm::ButtonOrigineClick()
     const auto path = platform::fileDialogs().openFile(QStringLiteral("File origine"),
                                                        folderOf(EditFileOrigine->text()),
                                                        QStringLiteral("Tutti i file (*.*)|*.*"));
-    if (path)
+    if (path) {
         EditFileOrigine->setText(*path);
+        sourceChosen();
+    }
+}
+
+// The destination defaults to the origin's name with ".dat" beside it, as
+// the command line's does.
+void TConvFileForm::sourceChosen()
+{
+    const QString destination = EditFileDestinazione->text();
+    if (!destination.isEmpty() && destination != m_automaticDestination)
+        return;
+    const QString source = EditFileOrigine->text().trimmed();
+    const QFileInfo info(source);
+    QString folder = folderOf(source);
+    if (folder.isEmpty())
+        folder = info.absolutePath() + QLatin1Char('/');
+    m_automaticDestination = source.isEmpty() || info.completeBaseName().isEmpty()
+                                 ? QString()
+                                 : withDefaultExtension(folder + info.completeBaseName());
+    EditFileDestinazione->setText(m_automaticDestination);
 }
 
 void TConvFileForm::ButtonDestinazioneClick()
@@ -206,6 +227,11 @@ void TConvFileForm::ButtonConvertiClick()
 {
     if (m_running)
         return;
+    if (EditFileOrigine->text().trimmed().isEmpty()) {
+        platform::warning(QStringLiteral("Attenzione: si prega di specificare un file origine"));
+        EditFileOrigine->setFocus();
+        return;
+    }
     const QString problem = checkPaths(options());
     if (!problem.isEmpty()) {
         platform::warning(problem);

@@ -85,6 +85,10 @@ private:
     QStringList m_pendingAnomalies;
     qint64 m_listedAnomalies = 0;
     bool m_running = false;
+    // The destination the window filled in from the origin, until the user
+    // writes another: a new origin replaces only that one.
+    QString m_automaticDestination;
+    void sourceChosen();
 };
 
 } // namespace vardof::convert

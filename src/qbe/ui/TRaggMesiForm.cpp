@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 
 namespace vardof::qbe {
@@ -39,6 +40,7 @@ TRaggMesiForm::TRaggMesiForm(const QStringList &campiData, QWidget *parent)
     EditNome->setObjectName(QStringLiteral("EditNome"));
     layout->addWidget(EditNome);
     layout->addLayout(okCancel(this, ButtonOk, ButtonCancel));
+    ButtonCancel->setText(QStringLiteral("Annulla")); // every word a user reads is Italian
     for (QRadioButton *r : {RadioAnno, RadioMese})
         connect(r, &QRadioButton::toggled, this, [this](bool on) {
             if (on && EditNome->text().isEmpty())

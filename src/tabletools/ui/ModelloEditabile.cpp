@@ -1,5 +1,6 @@
 #include "tabletools/ui/ModelloEditabile.h"
 
+#include "core/CellFormat.h"
 #include "db/Error.h"
 #include "db/TypedColumn.h"
 #include "grid/ModelloGriglia.h"
@@ -10,6 +11,7 @@
 #include <QColor>
 
 #include <algorithm>
+#include <limits>
 
 namespace vardof::tabletools {
 
@@ -163,6 +165,27 @@ bool ModelloEditabile::rigaNuova(int row) const
     return n != m_nuove.constEnd() && !n->salvata;
 }
 
+bool ModelloEditabile::haRifiutiRiga(int row) const
+{
+    const int i = id(row);
+    if (i < 0 || row < 0 || row >= rowCount())
+        return false;
+    for (int c = 0; c < columnCount(); ++c)
+        if (m_pendenti.contains(chiave(i, c)))
+            return true;
+    return false;
+}
+
+void ModelloEditabile::annullaRifiutiRiga(int row)
+{
+    if (!haRifiutiRiga(row))
+        return;
+    const int i = id(row);
+    for (int c = 0; c < columnCount(); ++c)
+        m_pendenti.remove(chiave(i, c));
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+}
+
 bool ModelloEditabile::haModificheNonSalvate() const { return !m_pendenti.isEmpty() || rigaNuovaDaSalvare() >= 0; }
 
 Qt::ItemFlags ModelloEditabile::flags(const QModelIndex &index) const
@@ -186,6 +209,42 @@ QVariant ModelloEditabile::headerData(int section, Qt::Orientation orientation, 
         return role == Qt::DisplayRole ? QVariant(rigaNuova(section) ? QStringLiteral("*") : QString()) : QVariant();
     return m_griglia ? m_griglia->headerData(section, orientation, role) : QVariant();
 }
+
+namespace {
+
+// A typed amount with the decimals its column keeps (1234 in a
+// NUMERIC(15,2) is 1234,00), as the table gives it back; exact.
+core::Value allaScala(const db::Column &c, const core::Value &v)
+{
+    core::Decimal d;
+    if (const auto *x = std::get_if<core::Decimal>(&v))
+        d = *x;
+    else if (const auto *i = std::get_if<qint64>(&v))
+        d = core::Decimal{*i, 0};
+    else
+        return v;
+    if (c.scale <= d.scale)
+        return v;
+    while (d.scale < c.scale) {
+        if (d.units > std::numeric_limits<qint64>::max() / 10 || d.units < std::numeric_limits<qint64>::min() / 10)
+            return v;
+        d.units *= 10;
+        ++d.scale;
+    }
+    return d;
+}
+
+// A stored or typed value as the grid shows one it read: numbers with the
+// thousands point and their column's decimals on screen, as typed back
+// when edited.
+QString testoCella(const db::Column &c, const core::Value &v, int role)
+{
+    if (role == Qt::DisplayRole && c.isNumeric())
+        return core::cellText(allaScala(c, v), core::Grouping::Thousands);
+    return db::toText(v);
+}
+
+} // namespace
 
 QVariant ModelloEditabile::data(const QModelIndex &index, int role) const
 {
@@ -216,7 +275,7 @@ QVariant ModelloEditabile::data(const QModelIndex &index, int role) const
                 return QString();
             if (c.typeCode == db::TypeBlob && !c.isTextBlob())
                 return QStringLiteral("(BLOB)");
-            return db::toText(*v);
+            return testoCella(c, *v, role);
         }
         case Qt::TextAlignmentRole:
             return QVariant::fromValue(Qt::Alignment((c.isNumeric() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
@@ -237,8 +296,12 @@ QVariant ModelloEditabile::data(const QModelIndex &index, int role) const
         }
     }
     const auto postato = m_postati.constFind(k);
-    if (postato != m_postati.constEnd() && (role == Qt::DisplayRole || role == Qt::EditRole))
-        return db::toText(*postato);
+    if (postato != m_postati.constEnd() && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+        grid::SorgenteDati *s = m_griglia->sorgente();
+        if (!s || index.column() >= s->numeroColonne() || !*postato)
+            return db::toText(*postato);
+        return testoCella(s->colonna(index.column()), **postato, role);
+    }
     if (role == Qt::EditRole)
         return db::toText(valore(index.row(), index.column()));
     return m_griglia->data(m_griglia->index(i, index.column()), role);

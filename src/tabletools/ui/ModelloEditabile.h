@@ -53,6 +53,10 @@ public:
     const QString &ultimoErrore() const { return m_errore; }
     // Typed values not in the table: refused cells and new rows not saved.
     bool haModificheNonSalvate() const;
+    // Values the server refused on the stored row `row`, still on screen.
+    bool haRifiutiRiga(int row) const;
+    // Forgets them: the row shows what the table holds again.
+    void annullaRifiutiRiga(int row);
     // Forgets the posted and refused changes and the new rows (the grid was reopened).
     void azzera();
 

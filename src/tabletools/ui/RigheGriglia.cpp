@@ -139,6 +139,11 @@ bool RigheGriglia::eventFilter(QObject *oggetto, QEvent *evento)
         m_modello->scartaRigaNuova(corrente.row());
         return true;
     }
+    // After a refused save Esc gives up the row's edit, not the editor.
+    if (tasto->key() == Qt::Key_Escape && corrente.isValid() && m_modello->haRifiutiRiga(corrente.row())) {
+        m_modello->annullaRifiutiRiga(corrente.row());
+        return true;
+    }
     if (tasto->key() == Qt::Key_Down && modificatori == Qt::NoModifier && corrente.isValid()
         && corrente.row() == m_modello->rowCount() - 1 && !m_modello->canFetchMore(QModelIndex())) {
         // Past the last row: a new row, unless the last one is a new row

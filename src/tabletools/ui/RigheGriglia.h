@@ -2,8 +2,9 @@
 // The rows the user adds and deletes in the table editor's grid: Ins adds
 // a row at the current one, freccia giù past the last row adds one at the
 // end, Ctrl+Canc deletes the current row (asked first), Esc drops a new
-// row. A new row goes into the table when the user leaves it, as a typed
-// cell goes when the user leaves the cell. A refusal of the server is shown
+// row, or gives up the values the server refused on a stored row. A new
+// row goes into the table when the user leaves it, as a typed cell goes
+// when the user leaves the cell. A refusal of the server is shown
 // and the refused row is made current, so that it can be put right.
 //
 // Who owns what: the editor owns the view, the model and this object; the

@@ -1,5 +1,6 @@
 #include "tabletools/ui/TAzioniForm.h"
 
+#include "core/CellFormat.h"
 #include "db/Error.h"
 #include "platform/FileDialogs.h"
 #include "platform/Messages.h"
@@ -69,7 +70,18 @@ TAzioniForm::TAzioniForm(TabellaEditor &tabella, const QStringList &statement, c
     MemoLog->setObjectName(QStringLiteral("MemoLog"));
     MemoLog->setReadOnly(true);
 
+    // Which rows the actions reach is said before anything runs.
+    LabelFiltro = new QLabel(this);
+    LabelFiltro->setObjectName(QStringLiteral("LabelFiltro"));
+    LabelFiltro->setWordWrap(true);
+    const bool filtro = TabellaEditor::filtrato(m_statement);
+    LabelFiltro->setText(filtro ? QStringLiteral("Filtro attivo: le azioni riguardano solo le righe filtrate della tabella ")
+                                      + tabella.tabella()
+                                : QStringLiteral("Nessun filtro: le azioni riguardano tutte le righe della tabella ")
+                                      + tabella.tabella());
+
     auto *l = new QVBoxLayout(this);
+    l->addWidget(LabelFiltro);
     l->addLayout(alto);
     l->addLayout(bottoni);
     l->addWidget(new QLabel(QStringLiteral("Riepilogo Azioni"), this));
@@ -237,7 +249,21 @@ void TAzioniForm::ButtonCaricaClick()
 void TAzioniForm::ButtonEseguiClick()
 {
     MemoLog->clear();
-    if (!platform::confirm(QStringLiteral("Sicuro di voler eseguire la sequenza di azioni?")))
+    // The question names the rows the sequence reaches: the filtered ones,
+    // or every row of the table when no filter is set; No by default.
+    QString dove;
+    try {
+        const qint64 righe = m_tabella.conta(TabellaEditor::filtrato(m_statement) ? m_statement : QStringList());
+        const QString n = core::groupedText(QString::number(righe));
+        dove = TabellaEditor::filtrato(m_statement)
+                   ? QStringLiteral("Le azioni riguardano solo le righe filtrate della tabella %1 (%2).")
+                         .arg(m_tabella.tabella(), n)
+                   : QStringLiteral("Le azioni riguardano tutte le righe della tabella %1 (%2).").arg(m_tabella.tabella(), n);
+    } catch (const db::Error &e) {
+        platform::error(QStringLiteral("Elaborazione fallita") + QLatin1Char('\r') + e.message());
+        return;
+    }
+    if (!platform::confirmDefaultNo(QStringLiteral("Sicuro di voler eseguire la sequenza di azioni?\r") + dove))
         return;
     LabelEsecuzione->show();
     LabelRiga->show();

@@ -49,6 +49,7 @@ public:
     QPushButton *ButtonEsegui;
     QPushButton *ButtonChiudi;
     QTableWidget *GridRiepil;
+    QLabel *LabelFiltro;
     QLabel *LabelEsecuzione;
     QLabel *LabelRiga;
     QProgressBar *BarraProgresso;

@@ -15,8 +15,10 @@
 #include "qbe/ui/ApriQuerySuTabella.h"
 #include "qbe/ui/InterrogationModel.h"
 #include "qbe/ui/TIBLQueryForm.h"
+#include "tabletools/StoSql.h"
 #include "tabletools/TabellaEditor.h"
 #include "tabletools/ui/Bottone.h"
+#include "tabletools/ui/GrigliaFerma.h"
 #include "tabletools/ui/ModelloEditabile.h"
 #include "tabletools/ui/NoteServer.h"
 #include "tabletools/ui/RigheGriglia.h"
@@ -27,6 +29,7 @@
 #include "tabletools/ui/TGenProForm.h"
 #include "tabletools/ui/TSostApForm.h"
 
+#include <QAbstractItemDelegate>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -72,6 +75,16 @@ bool operazione(const std::function<void()> &esegui)
 
 // Counts as the user reads them: 209.152.
 QString conteggio(qint64 n) { return core::groupedText(QString::number(n)); }
+
+// A refused value as long as a page would run past the box: its start
+// stands for it, with its length.
+QString valoreRifiutato(core::TypedReading lettura, const QString &campo)
+{
+    constexpr qsizetype kMassimo = 60;
+    if (lettura.typed.size() > kMassimo)
+        lettura.typed = lettura.typed.left(kMassimo) + QStringLiteral("... (%1 caratteri)").arg(conteggio(lettura.typed.size()));
+    return lettura.message(campo);
+}
 
 // Rows read with the opening and measured for the column widths: about a
 // screen, so that the first screen of a large table costs what it shows.
@@ -449,6 +462,16 @@ QString TFormEdTab::GeneraSQLFiltro()
     return risposta.testo();
 }
 
+bool TFormEdTab::confermaSenzaFiltro()
+{
+    if (TabellaEditor::filtrato(m_sorgente->SQL()))
+        return true;
+    qint64 righe = 0;
+    if (!operazione([&] { righe = m_editor->conta(); }))
+        return false;
+    return platform::confirmDefaultNo(domandaTutteLeRighe(m_tabella, righe));
+}
+
 void TFormEdTab::ButtonF3RipetiClick()
 {
     if (!m_editor || !m_sorgente || !m_sorgente->eAperta())
@@ -468,13 +491,20 @@ void TFormEdTab::ButtonF3RipetiClick()
     if (!operazione([&] { lettura = m_editor->leggiValore(campo, *valore); }))
         return;
     if (!lettura) {
-        platform::warning(lettura.message(campo));
+        platform::warning(valoreRifiutato(lettura, campo));
         return;
     }
-    operazione([&] { m_editor->ripetiValore(campo, lettura.value, m_sorgente->SQL()); });
+    // Without a filter every row of the table changes, most of them out of
+    // sight: one Enter on an empty field must not empty a column.
+    if (!confermaSenzaFiltro())
+        return;
+    qint64 righe = 0;
+    const bool fatto = operazione([&] { righe = m_editor->ripetiValore(campo, lettura.value, m_sorgente->SQL()); });
     // Under a filter the changed column may take rows in or out.
     riapri();
     aggiornaConteggio();
+    if (fatto)
+        platform::information(righeInteressate(righe));
 }
 
 void TFormEdTab::BottonF5ZeriClick()
@@ -496,9 +526,23 @@ void TFormEdTab::BottonF5ZeriClick()
         platform::warning(QStringLiteral("Numero di zeri non valido: \"%1\"").arg(*n));
         return;
     }
-    operazione([&] { m_editor->riempiConZeri(campo, int(*lunghezza), m_sorgente->SQL()); });
+    if (!confermaSenzaFiltro())
+        return;
+    qint64 righe = 0;
+    const bool fatto = operazione([&] { righe = m_editor->riempiConZeri(campo, int(*lunghezza), m_sorgente->SQL()); });
     riapri();
     aggiornaConteggio();
+    if (!fatto)
+        return;
+    // Values as long as the length or longer are left as they are: a
+    // length shorter than every value changes nothing, and says so.
+    if (righe == 0)
+        platform::information(QStringLiteral("Nessun valore del campo %1 è più corto di %2 caratteri: "
+                                             "nessuna riga modificata")
+                                  .arg(campo)
+                                  .arg(*lunghezza));
+    else
+        platform::information(righeInteressate(righe));
 }
 
 void TFormEdTab::AzzeraTabella1Click()
@@ -611,12 +655,15 @@ void TFormEdTab::Azioni1Click()
         colonne << m_sorgente->colonna(c).name;
     const QStringList statement = m_sorgente->SQL();
     ricordaLarghezze();
-    m_sorgente->chiudi();
     {
-        TAzioniForm finestra(*m_editor, statement, colonne, this, m_context->NomeProgetto);
-        finestra.exec();
+        const GrigliaFerma ferma(DBGrid1);
+        m_sorgente->chiudi();
+        {
+            TAzioniForm finestra(*m_editor, statement, colonne, this, m_context->NomeProgetto);
+            finestra.exec();
+        }
+        riapri();
     }
-    riapri();
     aggiornaConteggio();
 }
 
@@ -626,6 +673,7 @@ void TFormEdTab::SostituzioneAccenti1Click()
         return;
     const QStringList statement = statementGriglia();
     ricordaLarghezze();
+    const GrigliaFerma ferma(DBGrid1);
     if (m_sorgente)
         m_sorgente->chiudi();
     {
@@ -674,14 +722,52 @@ void TFormEdTab::contoVariato(int differenza)
         aggiornaStato(m.captured(1) + conteggio(std::max<qint64>(0, *n + differenza)) + m.captured(3));
 }
 
+QWidget *TFormEdTab::cellaInModifica() const
+{
+    // The delegate's editor lives on the viewport, the only widget shown
+    // there (a closed one is hidden before it goes).
+    for (QWidget *w : DBGrid1->viewport()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (w->isVisible())
+            return w;
+    return nullptr;
+}
+
+void TFormEdTab::chiudiCella(QWidget *cella, bool memorizza)
+{
+    if (memorizza)
+        QMetaObject::invokeMethod(DBGrid1, "commitData", Qt::DirectConnection, Q_ARG(QWidget *, cella));
+    QMetaObject::invokeMethod(DBGrid1, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget *, cella),
+                              Q_ARG(QAbstractItemDelegate::EndEditHint,
+                                    memorizza ? QAbstractItemDelegate::NoHint : QAbstractItemDelegate::RevertModelCache));
+}
+
 bool TFormEdTab::puoChiudere()
 {
-    if (m_modello->rigaNuovaDaSalvare() >= 0 && salvaRigheNuove() && !m_modello->haModificheNonSalvate())
+    // A cell being typed into, a new row, a value the server refused: the
+    // user says whether they are stored or dropped. Closing never stores
+    // them by itself: one may close to abandon a mistaken edit.
+    QWidget *cella = cellaInModifica();
+    if (!cella && !m_modello->haModificheNonSalvate())
         return true;
-    if (!m_modello->haModificheNonSalvate())
+    const platform::Answer risposta =
+        platform::confirmYesNoCancel(QStringLiteral("Ci sono modifiche in corso. Memorizzarle prima di chiudere?"));
+    if (risposta == platform::Answer::Cancel)
+        return false;
+    if (risposta == platform::Answer::No) {
+        if (cella)
+            chiudiCella(cella, false);
         return true;
-    return platform::confirm(
-        QStringLiteral("Ci sono modifiche non salvate che andranno perse. Chiudere comunque?"));
+    }
+    if (cella)
+        chiudiCella(cella, true); // a refusal is shown as the cell's own
+    if (!salvaRigheNuove())
+        return false;
+    if (m_modello->haModificheNonSalvate()) {
+        platform::warning(QStringLiteral("Alcune modifiche non sono state memorizzate: correggerle, o annullarle con "
+                                         "Esc, prima di chiudere"));
+        return false;
+    }
+    return true;
 }
 
 // Closing by the title bar comes here too (QDialog's close goes through
@@ -690,6 +776,20 @@ void TFormEdTab::reject()
 {
     if (puoChiudere())
         QDialog::reject();
+}
+
+// Esc after a save the server refused gives up the edit of that row, from
+// wherever the focus went after the error box: the editor closes only
+// when nothing is pending on the current row.
+void TFormEdTab::keyPressEvent(QKeyEvent *event)
+{
+    const QModelIndex corrente = DBGrid1->currentIndex();
+    if (event->key() == Qt::Key_Escape && corrente.isValid() && m_modello->haRifiutiRiga(corrente.row())) {
+        m_modello->annullaRifiutiRiga(corrente.row());
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TFormEdTab::keyReleaseEvent(QKeyEvent *event)

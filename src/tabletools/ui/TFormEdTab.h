@@ -105,8 +105,9 @@ public:
     // rows, which the reload would drop, go only if the user says so.
     // False: the action does not take place.
     bool primaDiRicaricare();
-    // Whether the window may close: new rows are saved first; what cannot
-    // be saved is lost only if the user says so.
+    // Whether the window may close: with an edit in progress (a cell being
+    // typed into, a new row, a refused value) the user chooses to store it,
+    // drop it, or stay; what cannot be stored keeps the window open.
     bool puoChiudere();
     // Opens the import window for the current table.
     void apriImport(const QString &file = QString());
@@ -127,6 +128,7 @@ public:
 
 protected:
     void keyReleaseEvent(QKeyEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void reject() override;
 
 private:
@@ -138,6 +140,13 @@ private:
     void ricordaLarghezze();
     void costruisciMenuCampi();
     void contoVariato(int differenza);
+    // Before a change of every row (no filter set): asks, naming the table
+    // and its rows, No by default; true under a filter.
+    bool confermaSenzaFiltro();
+    // The editor of the cell being typed into, null when none; closed with
+    // what was typed stored (posted) or dropped.
+    QWidget *cellaInModifica() const;
+    void chiudiCella(QWidget *cella, bool memorizza);
 
     context::TTabForm *m_context;
     int m_utente;

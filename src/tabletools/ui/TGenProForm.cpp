@@ -35,7 +35,7 @@ TGenProForm::TGenProForm(const QStringList &candidati, const QString &preselezio
     auto *bCampo = bottone(QStringLiteral("Scegliere un campo"), "ButtonCampo", this);
     auto *bValore = bottone(QStringLiteral("Specificare il valore di partenza"), "ButtonValore", this);
     ButtonOk = bottone(QStringLiteral("Ok"), "ButtonOk", this);
-    ButtonCancel = bottone(QStringLiteral("Cancel"), "ButtonCancel", this);
+    ButtonCancel = bottone(QStringLiteral("Annulla"), "ButtonCancel", this);
     auto *l = new QVBoxLayout(this);
     auto *r1 = new QHBoxLayout;
     r1->addWidget(bCampo);

@@ -4,6 +4,7 @@
 #include "platform/Messages.h"
 #include "platform/widgets/WindowRunFeedback.h"
 #include "tabletools/Azioni.h"
+#include "tabletools/StoSql.h"
 #include "tabletools/ui/Bottone.h"
 
 #include <QHBoxLayout>
@@ -57,8 +58,9 @@ void TSostApForm::ButtonElaboraClick()
     platform::WindowRunFeedback fb;
     fb.onLine = [this](const QString &t) { MemoModifiche->appendPlainText(t); };
     fb.onProgress = [this](int p) { BarraProgresso->setValue(p); };
+    qint64 cambiate = 0;
     try {
-        sostituisciApici(*m_tabella, m_statement, fb);
+        cambiate = sostituisciApici(*m_tabella, m_statement, fb);
     } catch (const db::Error &e) {
         platform::error(e.message());
         return;
@@ -66,7 +68,8 @@ void TSostApForm::ButtonElaboraClick()
         platform::error(QString::fromUtf8(e.what()));
         return;
     }
-    platform::information(QStringLiteral("Elaborazione completata."));
+    // How many rows changed is told, as after every change of many rows.
+    platform::information(QStringLiteral("Elaborazione completata.") + QLatin1Char('\r') + righeInteressate(cambiate));
 }
 
 } // namespace vardof::tabletools

@@ -423,6 +423,13 @@ void TStoSQL::ButtonEliminaClick()
     ricarica(posizione);
 }
 
+bool TStoSQL::confermaTuttaLaTabella(IstruzioneSql &istruzione)
+{
+    const QString tabella = istruzione.tabellaTutteLeRighe();
+    return tabella.isEmpty()
+           || platform::confirmDefaultNo(domandaTutteLeRighe(tabella, righeTabella(m_context->transaction(), tabella)));
+}
+
 void TStoSQL::ButtonEseguiClick()
 {
     if (m_editing) {
@@ -431,18 +438,15 @@ void TStoSQL::ButtonEseguiClick()
     }
     const QString testo = m_corrente.sql;
     try {
-        // Prepared once: the server says what the command is (one that
-        // changes every row of its table is asked first, and the rows a
-        // change touched are told) and what its parameters are.
+        // Prepared once: the server says what the text is (a query shows
+        // its rows; a command that changes every row of its table is asked
+        // first, and the rows a change touched are told) and what its
+        // parameters are.
         IstruzioneSql istruzione(m_context->transaction(), testo);
-        const bool comando = eComando(testo);
-        bool cambiaRighe = false;
-        if (comando) {
-            const QString tabella = istruzione.tabellaTutteLeRighe();
-            if (!tabella.isEmpty() && !platform::confirmDefaultNo(domandaTutteLeRighe(tabella)))
-                return;
-            cambiaRighe = istruzione.cambiaRighe();
-        }
+        const bool comando = !istruzione.interrogazione();
+        if (comando && !confermaTuttaLaTabella(istruzione))
+            return;
+        const bool cambiaRighe = comando && istruzione.cambiaRighe();
         const std::optional<ValoriParametri> parametri = chiediParametri(istruzione);
         if (!parametri)
             return;
@@ -491,8 +495,15 @@ void TStoSQL::ButtonEseguiBlockClick()
         return;
     }
     try {
-        eseguiBlocco(m_context->transaction(), m_corrente.sql);
-        platform::information(QStringLiteral("Script SQL eseguito correttamente"));
+        // The same safeguard as "Esegui": a block is sent as stored, but
+        // the server still says what it is before it runs.
+        IstruzioneSql blocco(m_context->transaction(), m_corrente.sql, db::ParamStyle::AsWritten);
+        if (!confermaTuttaLaTabella(blocco))
+            return;
+        const bool cambiaRighe = blocco.cambiaRighe();
+        const qint64 righe = eseguiBlocco(m_context->transaction(), blocco);
+        platform::information(QStringLiteral("Script SQL eseguito correttamente")
+                              + (cambiaRighe ? QLatin1Char('\r') + righeInteressate(righe) : QString()));
     } catch (const db::Error &e) {
         platform::error(kEsecuzioneFallita + QStringLiteral(":\r") + e.message());
     } catch (const std::exception &e) {

@@ -117,6 +117,9 @@ public:
     std::optional<ValoriParametri> chiediParametri(const QString &testo);
     // The same for a text already prepared.
     std::optional<ValoriParametri> chiediParametri(IstruzioneSql &istruzione);
+    // Asks before a statement that changes every row of its table, naming
+    // the table and its rows (No by default); true for any other statement.
+    bool confermaTuttaLaTabella(IstruzioneSql &istruzione);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
