@@ -198,9 +198,12 @@ EsitoApertura ApriOCreaDatabase(db::Attachment &connection, const QString &direc
     const QString file = fileName.isEmpty() ? QStringLiteral("archivio.fdb") : fileName;
     platform::IniFile ini = datiIni(directory);
 
-    // When dati.ini names the archive's server, the archive lives there: if
-    // the server fails, a file of the same name in the directory may still
-    // be opened, but none is made there in its place.
+    // When dati.ini names the archive's server, the archive lives there. A
+    // server that answered and refused (the login, a file it cannot open)
+    // has said why: opening the file behind its back, through the directory,
+    // would hold it so that the server itself could no longer open it. When
+    // nobody answers, a file of the same name in the directory may still be
+    // opened, but none is made there in its place.
     std::optional<RifiutoApertura> rifiutoServer;
     const QString server = ini.readString(kConfig, QStringLiteral("Nome Server"));
     const QString alias = ini.readString(kConfig, QStringLiteral("Alias"));
@@ -209,6 +212,8 @@ EsitoApertura ApriOCreaDatabase(db::Attachment &connection, const QString &direc
             connettiOCrea(connection, server + QLatin1Char(':') + alias, QString(), QString(), false, avvisi);
         if (t.esito.aperto || t.esito.inUso)
             return t.esito;
+        if (t.rifiuto.causa != CausaRifiuto::ServerIrraggiungibile)
+            return fallita(t.rifiuto, avvisi);
         rifiutoServer = t.rifiuto;
     }
 

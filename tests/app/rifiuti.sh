@@ -15,8 +15,15 @@ source "$(dirname "${BASH_SOURCE[0]}")/checks.sh"
 remoto=$VARDOF_TEST_FB_DIR/rifiuti-$$.fdb
 cp "$host/dati/archivio.fdb" "$remoto"
 chmod 0666 "$remoto"
-trap 'rm -rf "$host" "$remoto" "$vuota"' EXIT
+trap 'rm -rf "$host" "$remoto" "$vuota" "$cartella"' EXIT
 server=127.0.0.1/$VARDOF_TEST_FB_PORT
+# The same archive in a folder whose dati.ini sends it to the server.
+cartella=$VARDOF_TEST_FB_DIR/rifiuti-$$
+mkdir -p "$cartella"
+cp "$host/dati/archivio.fdb" "$cartella/archivio.fdb"
+chmod 0777 "$cartella"
+chmod 0666 "$cartella/archivio.fdb"
+printf '[CONFIG]\r\nNome Server=%s\r\nAlias=%s\r\n' "$server" "$cartella/archivio.fdb" > "$cartella/dati.ini"
 imposta_archivio() { # the demo user's "Archivio"
     isql-fb -q -user SYSDBA "$host/user/user.fdb" > /dev/null <<SQL
 UPDATE TABOSTREL SET VALORE='$1' WHERE PARAMETRO='Archivio';
@@ -34,7 +41,9 @@ casi=(
     "file assente sul server|$server:$VARDOF_TEST_FB_DIR/manca-$$.fdb|$VARDOF_TEST_FB_PASSWORD||[Errore] Archivio inesistente o non leggibile sul server: \"$server:$VARDOF_TEST_FB_DIR/manca-$$.fdb\"."
     "file locale assente|$host/dati/manca.fdb|||[Errore] Archivio inesistente: \"$host/dati/manca.fdb\"."
     "cartella dei blocchi non scrivibile|$host/dati/archivio.fdb||$bloccata|[Errore] Cartella dei blocchi del motore Firebird non scrivibile: \"$bloccata\" (archivio \"$host/user/user.fdb\")."
+    "password errata, dati.ini verso il server|$cartella/archivio.fdb|sbagliata||[Errore] Accesso al server negato per l'utente SYSDBA: password errata o utente non definito sul server (archivio \"$server:$cartella/archivio.fdb\")."
     "archivio raggiungibile|$server:$remoto|$VARDOF_TEST_FB_PASSWORD||"
+    "dati.ini verso il server, il server lo apre ancora|$cartella/archivio.fdb|$VARDOF_TEST_FB_PASSWORD||"
 )
 for c in "${casi[@]}"; do
     IFS='|' read -r descr archivio password blocchi prima <<< "$c"

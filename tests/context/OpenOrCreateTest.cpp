@@ -140,8 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
              "Nome Server=SRV|Alias=ARCH", "", std::nullopt, "connect SRV:ARCH|connect %Darchivio.fdb",
              "Server non raggiungibile: nessuna risposta dal server dell'archivio \"SRV:ARCH\".\ntesto del server",
              false},
-        Case{"alias refuses the login", "%D", "Nome Server=SRV|Alias=ARCH", "", std::nullopt,
-             "connect SRV:ARCH|connect %Darchivio.fdb",
+        Case{"alias refuses the login: the file is not opened behind the server's back", "%D",
+             "Nome Server=SRV|Alias=ARCH", "%Darchivio.fdb", std::nullopt, "connect SRV:ARCH",
              "Accesso al server negato per l'utente SYSDBA: password errata o utente non definito sul server "
              "(archivio \"SRV:ARCH\").\ntesto del server",
              false, CausaRifiuto::Inesistente, CausaRifiuto::AccessoNegato},
