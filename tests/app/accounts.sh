@@ -27,7 +27,7 @@ cleanup() {
     [ -n "$tenuto" ] && kill -TERM "$tenuto" 2> /dev/null
     userdel -r "$uno" > /dev/null 2>&1
     userdel -r "$due" > /dev/null 2>&1
-    rm -rf "$bin" "$host"
+    rm -rf "$bin" "$host" "/tmp/runtime-$uno" "/tmp/runtime-$due"
 }
 trap cleanup EXIT
 useradd -m "$uno" && useradd -m "$due" || { echo "FALLITO: useradd"; exit 1; }
@@ -62,6 +62,11 @@ for account in "$uno" "$due"; do
     check "$account: sync" 0 "$rc"
     "$launcher" --host "$host/root" query --elenco > /dev/null 2>&1
     check "root: query list after $account" 0 $?
+done
+
+# Each account's engine kept its lock files in a folder of its own.
+for account in "$uno" "$due"; do
+    check "$account: its own lock folder" "700 $account" "$(stat -c '%a %U' "/tmp/runtime-$account/firebird" 2>&1)"
 done
 
 # ---- two accounts on one archive at once ---------------------------------------------
