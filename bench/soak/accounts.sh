@@ -59,7 +59,10 @@ for k in $(seq 1 "$conti"); do account+=("vfsoak$k"); done
 server_dir=$work/server
 finisci() {
     "$root/scripts/fbserver.sh" stop "$server_dir" > /dev/null 2>&1
-    for a in "${account[@]}"; do userdel -r "$a" > /dev/null 2>&1; done
+    for a in "${account[@]}"; do
+        userdel -r "$a" > /dev/null 2>&1
+        rm -rf "/tmp/runtime-$a"
+    done
     rm -rf "$work"
 }
 trap finisci EXIT
