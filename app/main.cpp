@@ -18,6 +18,7 @@
 
 #include "db/Attachment.h"
 #include "db/Error.h"
+#include "platform/CartellePrivate.h"
 #include "platform/Formats.h"
 #include "platform/HostPaths.h"
 #include "platform/Signals.h"
@@ -38,12 +39,6 @@
 #include <memory>
 #include <optional>
 #include <thread>
-
-#ifndef _WIN32
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 #include "vardof/VardoF.h"
 
@@ -346,26 +341,13 @@ std::optional<int> checkCommand(const QString &command, const QStringList &args,
 }
 
 #ifndef _WIN32
-// Where there is no screen, the offscreen platform; and, with no session
-// (so no runtime folder), the runtime folder made as Qt makes it: Qt would
-// warn and then use its own fallback, and the same folder keeps the
-// warning off standard error without changing anything.
+// Where there is no screen, the offscreen platform.
 void useOffscreenWithoutScreen()
 {
     if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
         || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
         return;
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
-        return;
-    if (const passwd *utente = getpwuid(getuid())) {
-        const QByteArray cartella = QFile::encodeName(QDir::tempPath()) + "/runtime-" + QByteArray(utente->pw_name);
-        struct stat info;
-        if (::mkdir(cartella.constData(), 0700) == 0
-            || (::stat(cartella.constData(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == getuid()
-                && (info.st_mode & 0777) == 0700))
-            qputenv("XDG_RUNTIME_DIR", cartella);
-    }
 }
 #endif
 
@@ -405,6 +387,9 @@ void settleHostDir(QString host)
 
 int main(int argc, char **argv)
 {
+    // This account's runtime and engine lock folders, before Qt and the
+    // Firebird client start (platform/CartellePrivate.h).
+    vardof::platform::preparaCartellePrivate();
     installSignalsUnlessDemo(argc, argv);
     g_launcherDir = findLauncherDir(argv[0]);
     QStringList args;

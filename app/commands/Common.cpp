@@ -3,6 +3,7 @@
 #include "db/Attachment.h"
 #include "db/Error.h"
 #include "db/Transaction.h"
+#include "context/RifiutoApertura.h"
 #include "entry/Context.h"
 #include "platform/Messages.h"
 #include "platform/HostPaths.h"
@@ -127,9 +128,11 @@ std::unique_ptr<context::TTabForm> openUserContext(int user)
     // instead of creating an empty archive wherever it was started.
     try {
         params::TTabXForm store(platform::boxFeedback());
+        if (!store.userDatabaseOpen())
+            return nullptr; // why is already shown
         store.SetUserPerNum(user);
         if (store.GetNomeUser().isEmpty()) {
-            platform::error(QStringLiteral("Utente %1 sconosciuto").arg(user));
+            platform::error(entry::messaggioUtenteSconosciuto(user));
             return nullptr;
         }
         const QString archivio = store.CaricaParametro(QStringLiteral("Archivio")).trimmed();
@@ -140,7 +143,7 @@ std::unique_ptr<context::TTabForm> openUserContext(int user)
         const QString locale = platform::toNativeLocal(archivio);
         if (db::Attachment::isLocalName(archivio) && !QFileInfo::exists(locale)
             && !QFileInfo::exists(QFileInfo(locale).absolutePath() + QStringLiteral("/dati.ini"))) {
-            platform::error(QStringLiteral("Archivio \"%1\" inesistente").arg(archivio));
+            platform::error(context::messaggioRifiuto({context::CausaRifiuto::Inesistente, archivio, QString()}));
             return nullptr;
         }
     } catch (const db::Error &e) {
@@ -154,7 +157,7 @@ std::unique_ptr<context::TTabForm> openUserContext(int user)
         platform::error(e.message());
         return nullptr;
     }
-    if (!context->isConnected())
+    if (!context || !context->isConnected())
         return nullptr;
     return context;
 }

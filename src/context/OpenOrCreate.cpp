@@ -22,11 +22,6 @@ ConnectionAttempts &realAttempts()
 
 ConnectionAttempts *g_attempts = nullptr;
 
-// isc_already_opened: another process's engine holds the file in a mode
-// this one cannot share ("Database already opened with engine instance,
-// incompatible with current").
-constexpr long kAlreadyOpened = 335545107L;
-
 ConnectionAttempts &attempts()
 {
     return g_attempts ? *g_attempts : realAttempts();
@@ -43,23 +38,14 @@ platform::IniFile datiIni(const QString &directory)
 
 bool ConnectionAttempts::connect(db::Attachment &c, const QString &name, const QStringList &params)
 {
-    inUseReason.clear();
+    rifiuto = RifiutoApertura{};
     try {
         c.connect(name, params);
         return true;
     } catch (const db::Error &e) {
-        if (e.hasGdsCode(kAlreadyOpened))
-            inUseReason = e.message();
+        rifiuto = classificaRifiuto(e, name);
         return false;
     }
-}
-
-QString messaggioArchivioInUso(const QString &name, const QString &reason)
-{
-    return QStringLiteral("Impossibile aprire l'archivio \"%1\": è in uso da un altro programma.\n"
-                          "Per usarlo da più programmi insieme, raggiungerlo attraverso un server Firebird "
-                          "(\"Nome Server\" e \"Alias\" in dati.ini accanto all'archivio).\n%2")
-        .arg(name, reason);
 }
 
 bool ConnectionAttempts::create(db::Attachment &c, const QString &name, const QStringList &params)
@@ -79,12 +65,20 @@ ConnectionAttempts *setConnectionAttempts(ConnectionAttempts *a)
 
 namespace {
 
-// ConnettiOCrea that also says when the database is held by another
-// program: then nothing else is tried, and the user has been told why.
-EsitoApertura connettiOCrea(db::Attachment &connection, const QString &name, const QString &server,
-                            const QString &drive, platform::RunFeedback &avvisi)
+// One attempt of ConnettiOCrea and why it failed. The user has been told
+// only when the database is held by another program (nothing else is then
+// tried); the caller decides what else to try and what to tell.
+struct Tentativo
 {
     EsitoApertura esito;
+    RifiutoApertura rifiuto;
+    bool creazioneTentata = false;
+};
+
+Tentativo connettiOCrea(db::Attachment &connection, const QString &name, const QString &server,
+                        const QString &drive, bool puoCreare, platform::RunFeedback &avvisi)
+{
+    Tentativo t;
     connection.disconnect();
     QString databaseName = name;
     if (!server.isEmpty()) {
@@ -93,20 +87,37 @@ EsitoApertura connettiOCrea(db::Attachment &connection, const QString &name, con
         databaseName = server + QLatin1Char(':') + databaseName;
     }
     if (attempts().connect(connection, databaseName, adminLoginParams())) {
-        esito.aperto = true;
-        return esito;
+        t.esito.aperto = true;
+        return t;
     }
-    if (!attempts().inUseReason.isEmpty()) {
-        avvisi.tell(platform::Error, messaggioArchivioInUso(databaseName, attempts().inUseReason));
-        esito.inUso = true;
-        return esito;
+    t.rifiuto = attempts().rifiuto;
+    if (t.rifiuto.nome.isEmpty())
+        t.rifiuto.nome = databaseName;
+    if (t.rifiuto.causa == CausaRifiuto::InUso) {
+        avvisi.tell(platform::Error, messaggioRifiuto(t.rifiuto));
+        t.esito.inUso = true;
+        t.esito.causaDetta = true;
+        return t;
     }
-    // Whatever made the connection fail, one creation is tried on the same
-    // name: an existing file is never overwritten by it.
+    // Only a database that is not there is made, and only where one was
+    // asked for: one that refused (a login, a lock folder, a server that does
+    // not answer) stays a failure with its cause.
+    if (!puoCreare || t.rifiuto.causa != CausaRifiuto::Inesistente)
+        return t;
+    t.creazioneTentata = true;
     if (attempts().create(connection, databaseName, creationParams())) {
         avvisi.tell(platform::Plain, QStringLiteral("Effettuata creazione data base"));
-        esito.aperto = true;
+        t.esito.aperto = true;
     }
+    return t;
+}
+
+// The failure is final: the user is told its cause.
+EsitoApertura fallita(const RifiutoApertura &rifiuto, platform::RunFeedback &avvisi)
+{
+    avvisi.tell(platform::Error, messaggioRifiuto(rifiuto));
+    EsitoApertura esito;
+    esito.causaDetta = true;
     return esito;
 }
 
@@ -115,7 +126,7 @@ EsitoApertura connettiOCrea(db::Attachment &connection, const QString &name, con
 bool ConnettiOCrea(db::Attachment &connection, const QString &name, const QString &server, const QString &drive,
                    platform::RunFeedback &avvisi)
 {
-    return connettiOCrea(connection, name, server, drive, avvisi).aperto;
+    return connettiOCrea(connection, name, server, drive, true, avvisi).esito.aperto;
 }
 
 PercorsoRete ConvertiPercorsoRete(const QString &uncDirectory, const QString &percorsoNelServer,
@@ -187,13 +198,23 @@ EsitoApertura ApriOCreaDatabase(db::Attachment &connection, const QString &direc
     const QString file = fileName.isEmpty() ? QStringLiteral("archivio.fdb") : fileName;
     platform::IniFile ini = datiIni(directory);
 
+    // When dati.ini names the archive's server, the archive lives there. A
+    // server that answered and refused (the login, a file it cannot open)
+    // has said why: opening the file behind its back, through the directory,
+    // would hold it so that the server itself could no longer open it. When
+    // nobody answers, a file of the same name in the directory may still be
+    // opened, but none is made there in its place.
+    std::optional<RifiutoApertura> rifiutoServer;
     const QString server = ini.readString(kConfig, QStringLiteral("Nome Server"));
     const QString alias = ini.readString(kConfig, QStringLiteral("Alias"));
     if (!server.isEmpty() && !alias.isEmpty()) {
-        const EsitoApertura esito =
-            connettiOCrea(connection, server + QLatin1Char(':') + alias, QString(), QString(), avvisi);
-        if (esito.aperto || esito.inUso)
-            return esito;
+        const Tentativo t =
+            connettiOCrea(connection, server + QLatin1Char(':') + alias, QString(), QString(), false, avvisi);
+        if (t.esito.aperto || t.esito.inUso)
+            return t.esito;
+        if (t.rifiuto.causa != CausaRifiuto::ServerIrraggiungibile)
+            return fallita(t.rifiuto, avvisi);
+        rifiutoServer = t.rifiuto;
     }
 
     const QString percorso = ini.readString(kConfig, QStringLiteral("PercorsoDatabase"));
@@ -202,7 +223,10 @@ EsitoApertura ApriOCreaDatabase(db::Attachment &connection, const QString &direc
                        + QLatin1Char('\\') + percorso;
         if (!name.endsWith(QLatin1Char('\\')) && !name.endsWith(QLatin1Char('/')))
             name += QLatin1Char('\\');
-        return connettiOCrea(connection, name + file, QString(), QString(), avvisi);
+        const Tentativo t = connettiOCrea(connection, name + file, QString(), QString(), false, avvisi);
+        if (t.esito.aperto || t.esito.inUso)
+            return t.esito;
+        return fallita(rifiutoServer.value_or(t.rifiuto), avvisi);
     }
 
     QString n = directory;
@@ -216,19 +240,31 @@ EsitoApertura ApriOCreaDatabase(db::Attachment &connection, const QString &direc
         byWord = rete.byWord;
     }
 
-    EsitoApertura esito = connettiOCrea(connection, n + file, QString(), QString(), avvisi);
-    if (esito.aperto || esito.inUso)
-        return esito;
+    // A local file is made only at a path someone gave: an empty directory
+    // (a user without an archive) names no place for one.
+    const bool puoCreare = !rifiutoServer && !directory.isEmpty() && db::Attachment::isLocalName(n + file);
+    const Tentativo t = connettiOCrea(connection, n + file, QString(), QString(), puoCreare, avvisi);
+    if (t.esito.aperto || t.esito.inUso)
+        return t.esito;
     if (byWord) {
         avvisi.tell(platform::Plain, QStringLiteral("Errore: nonostante le configurazioni, il particolare percorso di rete sta rendendo impossibile l'attivazione del database"));
-        return esito;
+        return t.esito;
     }
+    // Not there and not made there (a folder that does not exist): it may
+    // be on another computer, which the user is asked for. Any other failure
+    // is told as it is.
+    if (!t.creazioneTentata)
+        return fallita(rifiutoServer.value_or(t.rifiuto), avvisi);
     const ServerEDisco sd = ChiediServerEDisco(directory, avvisi);
-    if (!sd.server.isEmpty())
-        esito = connettiOCrea(connection, n + file, sd.server, sd.drive, avvisi);
-    else
+    if (sd.server.isEmpty()) {
         avvisi.tell(platform::Plain, QStringLiteral("Apertura / creazione del database non riuscita!"));
-    return esito;
+        return t.esito;
+    }
+    // The user named the server and disk where the database is, or will be.
+    const Tentativo s = connettiOCrea(connection, n + file, sd.server, sd.drive, true, avvisi);
+    if (s.esito.aperto || s.esito.inUso || s.creazioneTentata)
+        return s.esito;
+    return fallita(s.rifiuto, avvisi);
 }
 
 } // namespace vardof::context

@@ -1,11 +1,18 @@
 #pragma once
 
 // Every connection of the library goes through ApriOCreaDatabase: it
-// resolves the database name through dati.ini beside the database, connects
-// as the administrator, and creates an empty database when the connection
-// fails. What the user is told goes through the caller's feedback; the
-// server-and-disk question goes through the seam DomandaServerEDisco.
+// resolves the database name through dati.ini beside the database and
+// connects as the administrator. A database is created only where the user
+// meant one to be: a local file that is not there yet (the host's first
+// start), or the server and disk the user typed in answer to the question.
+// A database that exists but cannot be reached (a server that refuses the
+// login or does not answer, a file another program holds, a lock folder the
+// engine cannot write) is a failure with its cause, never an empty database
+// made somewhere else. What the user is told goes through the caller's
+// feedback; the server-and-disk question goes through the seam
+// DomandaServerEDisco.
 
+#include "context/RifiutoApertura.h"
 #include "db/Attachment.h"
 #include "platform/RunFeedback.h"
 
@@ -24,18 +31,13 @@ class ConnectionAttempts
 {
 public:
     virtual ~ConnectionAttempts() = default;
-    // On failure because another program holds the database file (the
-    // embedded engine of another process, or a server that cannot share
-    // it), leaves the server's text in inUseReason; otherwise clears it.
+    // On failure leaves why in `rifiuto` (RifiutoApertura.h); on success
+    // clears it.
     virtual bool connect(db::Attachment &c, const QString &name, const QStringList &params);
     virtual bool create(db::Attachment &c, const QString &name, const QStringList &params);
 
-    QString inUseReason;
+    RifiutoApertura rifiuto;
 };
-
-// What the user is told when the database is held by another program:
-// creating it or asking for a server would not help and would hide why.
-QString messaggioArchivioInUso(const QString &name, const QString &reason);
 
 // nullptr puts back the real one. Returns the previous one.
 ConnectionAttempts *setConnectionAttempts(ConnectionAttempts *attempts);
@@ -56,13 +58,18 @@ struct EsitoApertura
     // It failed because another program holds the database: the user has
     // been told so, in one message, and nothing else was tried.
     bool inUso = false;
+    // It failed and the user has been told why, in one message whose first
+    // line names the cause (messaggioRifiuto): nothing needs adding.
+    bool causaDetta = false;
     explicit operator bool() const { return aperto; }
 };
 
 // What the user must know on the way (a database created, a share that
-// cannot be reached, the failure) is told through `avvisi`.
+// cannot be reached, the failure and its cause) is told through `avvisi`.
 EsitoApertura ApriOCreaDatabase(db::Attachment &connection, const QString &directory, const QString &fileName,
                                 platform::RunFeedback &avvisi);
+// One attempt; a database is created only when the connection failed
+// because there is none by that name (never in place of one that refused).
 bool ConnettiOCrea(db::Attachment &connection, const QString &name, const QString &server, const QString &drive,
                    platform::RunFeedback &avvisi);
 

@@ -116,7 +116,7 @@ void TTabForm::ConnettiDatabase(platform::RunFeedback &avvisi)
     const platform::DirFile parts = platform::splitDirFile(Archivio);
     const EsitoApertura esito = ApriOCreaDatabase(m_database, parts.dir, parts.file, avvisi);
     m_archivioInUso = esito.inUso;
-    if (!esito && !esito.inUso)
+    if (!esito && !esito.causaDetta)
         avvisi.tell(platform::Plain, QStringLiteral("Errore apertura archivio"));
 }
 

@@ -45,9 +45,9 @@ public:
     void LetturaNomeProgetto(platform::RunFeedback &avvisi);
     void SettaLavoroDir();
     // Opens (or creates) the database named by Archivio; on failure tells
-    // "Errore apertura archivio" and stays disconnected. When another
-    // program holds the archive the user has been told that instead, in one
-    // message, and archivioInUso() is true.
+    // "Errore apertura archivio" and stays disconnected. When the failure
+    // has a cause the user has been told that instead, in one message (and
+    // archivioInUso() is true when another program holds the archive).
     void ConnettiDatabase(platform::RunFeedback &avvisi);
     bool archivioInUso() const { return m_archivioInUso; }
 

@@ -7,12 +7,26 @@
 
 namespace vardof::entry {
 
+QString messaggioUtenteSconosciuto(int userNumber)
+{
+    return QStringLiteral("Utente %1 sconosciuto").arg(userNumber);
+}
+
 std::unique_ptr<TTabForm> CreaContestoLavoro(int userNumber, platform::RunFeedback &avvisi)
 {
     const QString start = platform::ensureTrailingSeparator(QDir::currentPath());
 
     params::TTabXForm store(avvisi);
+    // The user database could not be opened: the user has been told why.
+    if (!store.userDatabaseOpen())
+        return nullptr;
     store.SetUserPerNum(userNumber);
+    // A user the host does not know has no archive: an empty one made in
+    // the current folder would only hide the mistake.
+    if (store.GetNomeUser().isEmpty()) {
+        avvisi.tell(platform::Error, messaggioUtenteSconosciuto(userNumber));
+        return nullptr;
+    }
     const QString user = QString::number(store.GetNumUser());
     struct Passed
     {

@@ -11,9 +11,12 @@ using context::TTabForm;
 
 // Builds the work context of a host user: reads the user's archive and
 // directories from the parameter store, then connects the archive (telling
-// "Errore apertura archivio" through `avvisi` when it cannot). Throws
-// db::Error when the user database cannot be read at all; the entries catch
-// it.
+// why through `avvisi` when it cannot). nullptr, after telling why, when
+// the user database cannot be opened or has no row for the user ("Utente N
+// sconosciuto"): there is no archive to open. Throws db::Error when the user
+// database cannot be read; the entries catch it.
 std::unique_ptr<TTabForm> CreaContestoLavoro(int userNumber, platform::RunFeedback &avvisi);
+
+QString messaggioUtenteSconosciuto(int userNumber);
 
 } // namespace vardof::entry

@@ -29,6 +29,7 @@
 #include "tabletools/ui/TStoSQL.h"
 
 #include "db/Error.h"
+#include "platform/CartellePrivate.h"
 #include "platform/Formats.h"
 #include "platform/Hooks.h"
 #include "platform/Messages.h"
@@ -78,6 +79,9 @@ void installaAgganci()
 
 void prologue()
 {
+    // Before the application object and the first connection: each reads
+    // its folder once.
+    platform::preparaCartellePrivate();
     ensureApplication();
     // A host with a console-only application object cannot show windows:
     // say so (on the default, non-window messages) instead of aborting.
@@ -118,8 +122,10 @@ template <typename Window>
 std::int32_t withContext(std::int32_t userNumber, Window window)
 {
     return guarded([&] {
+        // No context (an unknown user) or no archive: the user was told why.
         std::unique_ptr<context::TTabForm> context = entry::CreaContestoLavoro(userNumber, platform::boxFeedback());
-        window(*context);
+        if (context)
+            window(*context);
     });
 }
 
@@ -207,9 +213,10 @@ std::int32_t runEntry(const char *name, std::int32_t userNumber)
 {
     const EntryRow &r = row(name);
     return withContext(userNumber, [&](context::TTabForm &context) {
-        // Another program holds the archive: the user was told so, and a
-        // window over no archive could only say it again.
-        if (context.archivioInUso() && !r.senzaArchivio)
+        // The archive could not be opened (another program holds it, the
+        // server refuses, ...): the user was told why, and a window over no
+        // archive could only say it again.
+        if (!context.isConnected() && !r.senzaArchivio)
             return;
         if (r.precheck && !r.precheck(context, platform::boxFeedback()))
             return;
@@ -254,7 +261,7 @@ VARDOF_ENTRY(ShowRicalcolaIndiciFormX)
         if (!platform::confirm(entry::testoRicalcoloIndici()))
             return;
         std::unique_ptr<context::TTabForm> context = entry::CreaContestoLavoro(userNumber, platform::boxFeedback());
-        if (context->archivioInUso())
+        if (!context || !context->isConnected())
             return;
         entry::RicalcolaIndici(*context, platform::boxFeedback());
     });
@@ -264,12 +271,19 @@ VARDOF_ENTRY(ShowPulisciQmtGridFormX)
 {
     return guarded([&] {
         auto store = std::make_unique<params::TTabXForm>(platform::boxFeedback());
+        if (!store->userDatabaseOpen())
+            return;
         store->SetUserPerNum(userNumber);
+        if (store->GetNomeUser().isEmpty()) {
+            platform::error(entry::messaggioUtenteSconosciuto(userNumber));
+            return;
+        }
         store->Inserisci(QStringLiteral("OSL"), QStringLiteral("Archivio"), QString(),
                          store->CaricaParametro(QStringLiteral("Archivio")), QString(), QString(), QString(),
                          QString(), QString::number(userNumber));
         store->IBDatabase1().disconnect();
-        if (!store->ConnettiDatabase1(QStringLiteral("Archivio")) && store->archivioInUso())
+        // The archive could not be opened: the user was told why.
+        if (!store->ConnettiDatabase1(QStringLiteral("Archivio")))
             return;
         grid::TPulisciQmtGridForm form(store.get());
         store->ScritturaHandleDiApertura(windowId, qint64(form.winId()));

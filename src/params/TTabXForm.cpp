@@ -299,7 +299,7 @@ bool TTabXForm::ConnettiDatabase1(const QString &key)
     const platform::DirFile parts = platform::splitDirFile(GetV(key));
     const context::EsitoApertura esito = context::ApriOCreaDatabase(m_database1, parts.dir, parts.file, *m_avvisi);
     m_archivioInUso = esito.inUso;
-    if (!esito && !esito.inUso)
+    if (!esito && !esito.causaDetta)
         m_avvisi->tell(platform::Error, QStringLiteral("Errore apertura archivio"));
     return esito.aperto;
 }

@@ -15,6 +15,7 @@
 #endif
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <sys/file.h>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -232,6 +233,12 @@ bool heldByAnotherProgram(const QString &path)
     probe.l_len = 0;
     if (::fcntl(f.handle(), F_GETLK, &probe) == 0 && probe.l_type != F_UNLCK)
         return true;
+    // An exclusive flock() (what flock(1) and many programs take to keep a
+    // file for themselves) is another kind of lock, unseen by F_GETLK: a
+    // shared one that cannot be had shows it, and is let go at once.
+    if (::flock(f.handle(), LOCK_SH | LOCK_NB) != 0)
+        return errno == EWOULDBLOCK;
+    ::flock(f.handle(), LOCK_UN);
 #endif
     return false;
 #endif

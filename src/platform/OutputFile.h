@@ -105,7 +105,8 @@ bool sameFile(const QString &a, const QString &b);
 
 // Whether another program holds `path` open for itself: LibreOffice's lock
 // file ".~lock.NAME#" beside it, a file that cannot be opened, or a lock on
-// the whole file (an exclusive open on Windows, a write lock elsewhere).
+// the whole file (an exclusive open on Windows, a write lock or an
+// exclusive flock elsewhere).
 // Replacing such a file would pull it from under that program.
 bool heldByAnotherProgram(const QString &path);
 

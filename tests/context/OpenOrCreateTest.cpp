@@ -3,6 +3,7 @@
 
 #include "context/OpenOrCreate.h"
 
+#include "platform/CartellePrivate.h"
 #include "platform/Hooks.h"
 #include "platform/IniFile.h"
 #include "platform/ScriptedMessages.h"
@@ -15,16 +16,25 @@ using namespace vardof;
 
 namespace {
 
+// Local names fail as `localCause`, the others as `remoteCause`, each with
+// the server's text "testo del server"; creation always fails.
 class RecordingAttempts : public context::ConnectionAttempts
 {
 public:
     QStringList tried;     // "connect NAME" / "create NAME"
     QStringList accepted;  // names that connect
+    context::CausaRifiuto localCause = context::CausaRifiuto::Inesistente;
+    context::CausaRifiuto remoteCause = context::CausaRifiuto::ServerIrraggiungibile;
     bool connect(db::Attachment &, const QString &name, const QStringList &params) override
     {
         tried << QStringLiteral("connect ") + name;
         EXPECT_TRUE(params.contains(QStringLiteral("user_name=SYSDBA")));
-        return accepted.contains(name);
+        rifiuto = {};
+        if (accepted.contains(name))
+            return true;
+        rifiuto = {db::Attachment::isLocalName(name) ? localCause : remoteCause, name,
+                   QStringLiteral("testo del server")};
+        return false;
     }
     bool create(db::Attachment &, const QString &name, const QStringList &params) override
     {
@@ -34,6 +44,8 @@ public:
         return false;
     }
 };
+
+using context::CausaRifiuto;
 
 struct Case
 {
@@ -45,6 +57,8 @@ struct Case
     const char *tried;      // expected attempts, '|' separated
     const char *messages;   // expected message texts, '|' separated
     bool result;
+    CausaRifiuto localCause = CausaRifiuto::Inesistente;
+    CausaRifiuto remoteCause = CausaRifiuto::ServerIrraggiungibile;
 };
 
 void PrintTo(const Case &c, std::ostream *os) { *os << c.label; }
@@ -54,12 +68,16 @@ class NamesTried : public ::testing::TestWithParam<Case>
 };
 
 // %D is the temp folder, %E the same with its first character replaced by
-// the drive letter E (what a typed drive letter does to the name).
+// the drive letter E (what a typed drive letter does to the name), %L the
+// embedded engine's lock folder.
 QString expand(const char *text, const QString &dir)
 {
     QString e = dir;
     e.replace(0, 1, QLatin1Char('E'));
-    return QString::fromUtf8(text).replace(QStringLiteral("%D"), dir).replace(QStringLiteral("%E"), e);
+    return QString::fromUtf8(text)
+        .replace(QStringLiteral("%D"), dir)
+        .replace(QStringLiteral("%E"), e)
+        .replace(QStringLiteral("%L"), platform::cartellaBlocchiFirebird());
 }
 
 TEST_P(NamesTried, followDatiIni)
@@ -74,6 +92,8 @@ TEST_P(NamesTried, followDatiIni)
         ini.writeString(QStringLiteral("CONFIG"), kv[0], kv[1]);
     }
     RecordingAttempts attempts;
+    attempts.localCause = c.localCause;
+    attempts.remoteCause = c.remoteCause;
     if (*c.accepted)
         attempts.accepted << expand(c.accepted, dir);
     context::setConnectionAttempts(&attempts);
@@ -102,7 +122,6 @@ TEST_P(NamesTried, followDatiIni)
     }
 }
 
-const char *kAskServer = "Non trovato dati.ini";
 const char *kShareWarning =
     "Attenzione: il disco con gli archivi è stato condiviso in rete con un nome - DATI - e non con la lettera che lo "
     "identifica. Si consiglia di correggere la condivisione oppure di correggere manualmente la sezione Percorso Nel "
@@ -112,26 +131,53 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, NamesTried,
     ::testing::Values(
         Case{"local path, connects", "%D", "", "%Darchivio.fdb", std::nullopt, "connect %Darchivio.fdb", "", true},
-        Case{"local path, nothing works, dialog cancelled", "%D", "", "", std::nullopt,
+        Case{"local file missing, not made there, dialog cancelled", "%D", "", "", std::nullopt,
              "connect %Darchivio.fdb|create %Darchivio.fdb",
              "Non trovato dati.ini|Apertura / creazione del database non riuscita!", false},
         Case{"server and alias first", "%D", "Nome Server=SRV|Alias=ARCH", "SRV:ARCH", std::nullopt,
              "connect SRV:ARCH", "", true},
-        Case{"alias fails, directory next, no dialog since the server is known", "%D",
-             "Nome Server=SRV|Alias=ARCH", "", std::nullopt,
-             "connect SRV:ARCH|create SRV:ARCH|connect %Darchivio.fdb|create %Darchivio.fdb|"
-             "connect SRV:%Darchivio.fdb|create SRV:%Darchivio.fdb",
-             "", false},
+        Case{"alias does not answer: the directory is tried, nothing is made, the server's cause is told", "%D",
+             "Nome Server=SRV|Alias=ARCH", "", std::nullopt, "connect SRV:ARCH|connect %Darchivio.fdb",
+             "Server non raggiungibile: nessuna risposta dal server dell'archivio \"SRV:ARCH\".\ntesto del server",
+             false},
+        Case{"alias refuses the login: the file is not opened behind the server's back", "%D",
+             "Nome Server=SRV|Alias=ARCH", "%Darchivio.fdb", std::nullopt, "connect SRV:ARCH",
+             "Accesso al server negato per l'utente SYSDBA: password errata o utente non definito sul server "
+             "(archivio \"SRV:ARCH\").\ntesto del server",
+             false, CausaRifiuto::Inesistente, CausaRifiuto::AccessoNegato},
+        Case{"alias fails, the file is in the directory", "%D", "Nome Server=SRV|Alias=ARCH", "%Darchivio.fdb",
+             std::nullopt, "connect SRV:ARCH|connect %Darchivio.fdb", "", true},
         Case{"PercorsoDatabase gives a named-pipe name, tried once", "%D",
              "Nome Server=SRV|PercorsoDatabase=D:\\ARCHIVI", "", std::nullopt,
-             "connect \\\\SRV\\D:\\ARCHIVI\\archivio.fdb|create \\\\SRV\\D:\\ARCHIVI\\archivio.fdb", "", false},
+             "connect \\\\SRV\\D:\\ARCHIVI\\archivio.fdb",
+             "Server non raggiungibile: nessuna risposta dal server dell'archivio "
+             "\"\\\\SRV\\D:\\ARCHIVI\\archivio.fdb\".\ntesto del server",
+             false},
         Case{"disk shared by its letter", "\\\\SRV\\C\\DATI\\", "", "SRV:C:\\DATI\\archivio.fdb", std::nullopt,
              "connect SRV:C:\\DATI\\archivio.fdb", "", true},
-        Case{"typed server and drive letter", "%D", "", "", std::make_pair("SRV", "E"),
+        Case{"typed server and drive letter, the server does not answer", "%D", "", "", std::make_pair("SRV", "E"),
+             "connect %Darchivio.fdb|create %Darchivio.fdb|connect SRV:%Earchivio.fdb",
+             "Non trovato dati.ini|Server non raggiungibile: nessuna risposta dal server dell'archivio "
+             "\"SRV:%Earchivio.fdb\".\ntesto del server",
+             false},
+        Case{"typed server and drive letter, the file is made there", "%D", "", "", std::make_pair("SRV", "E"),
              "connect %Darchivio.fdb|create %Darchivio.fdb|connect SRV:%Earchivio.fdb|create SRV:%Earchivio.fdb",
-             kAskServer, false},
+             "Non trovato dati.ini", false, CausaRifiuto::Inesistente, CausaRifiuto::Inesistente},
         Case{"typed server without letter", "%D", "", "SRV:%Darchivio.fdb", std::make_pair("SRV", ""),
-             "connect %Darchivio.fdb|create %Darchivio.fdb|connect SRV:%Darchivio.fdb", kAskServer, true}));
+             "connect %Darchivio.fdb|create %Darchivio.fdb|connect SRV:%Darchivio.fdb", "Non trovato dati.ini", true},
+        Case{"local file held by another program: told once, nothing else tried", "%D", "", "", std::nullopt,
+             "connect %Darchivio.fdb",
+             "Impossibile aprire l'archivio \"%Darchivio.fdb\": è in uso da un altro programma o utente.\n"
+             "Per usarlo da più programmi insieme, raggiungerlo attraverso un server Firebird (\"Nome Server\" e "
+             "\"Alias\" in dati.ini accanto all'archivio).\ntesto del server",
+             false, CausaRifiuto::InUso},
+        Case{"lock folder the engine cannot write: told, nothing made", "%D", "", "", std::nullopt,
+             "connect %Darchivio.fdb",
+             "Cartella dei blocchi del motore Firebird non scrivibile: \"%L\" (archivio \"%Darchivio.fdb\").\n"
+             "testo del server",
+             false, CausaRifiuto::CartellaBlocchi},
+        Case{"no directory given: nothing made in the current folder", "", "", "", std::nullopt,
+             "connect archivio.fdb", "Archivio inesistente: \"archivio.fdb\".\ntesto del server", false}));
 
 TEST(ChiediServerEDisco, windowsDriveLetterReplacesTheFirstCharacter)
 {

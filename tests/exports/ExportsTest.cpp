@@ -119,12 +119,71 @@ TEST_F(Exports, firstRunOnAnEmptyHostFolderEndsWithAMessage)
     EXPECT_TRUE(texts().last().contains(QStringLiteral("UTENTI")));
 }
 
-TEST_F(Exports, userWithoutARowGetsTheDefaultArchiveInTheCurrentFolder)
+// A user the host does not know has no archive: said, no window, and no
+// empty archive made in the current folder.
+class UtenteSconosciuto : public Exports, public ::testing::WithParamInterface<std::int32_t (*)(std::int32_t, std::int32_t)>
+{
+};
+
+TEST_P(UtenteSconosciuto, isToldAndNothingOpens)
 {
     makeDemo();
-    EXPECT_EQ(ShowCancellaTabelleTmpFormX(99, 0), 0);
-    EXPECT_TRUE(QFileInfo::exists(m_cwd.file(QStringLiteral("archivio.fdb"))));
-    EXPECT_EQ(texts().first(), QStringLiteral("Effettuata creazione data base"));
+    m_closer.stop();
+    QStringList finestre;
+    QTimer spia;
+    spia.setInterval(10);
+    QObject::connect(&spia, &QTimer::timeout, [&] {
+        if (QWidget *w = QApplication::activeModalWidget()) {
+            finestre << w->windowTitle();
+            w->close();
+        }
+    });
+    spia.start();
+    m_services.messages().queueAnswer(platform::Answer::Yes); // the index recomputation asks first
+    EXPECT_EQ(GetParam()(99, 0), 0);
+    spia.stop();
+    EXPECT_TRUE(finestre.isEmpty()) << finestre.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("Utente 99 sconosciuto")}) << texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(QDir(m_cwd.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
+}
+
+INSTANTIATE_TEST_SUITE_P(Entrate, UtenteSconosciuto,
+                         ::testing::Values(&ShowVardoSQLFormX, &ShowCancellaTabelleTmpFormX, &ShowConversioniFormX,
+                                           &ShowPulisciQmtGridFormX, &ShowVardoQueryGenericaFormX));
+
+// An archive on a server nobody answers at: the cause, once, and no window.
+TEST_F(Exports, archiveOnAServerThatDoesNotAnswerIsToldByItsCause)
+{
+    makeDemo();
+    {
+        db::Attachment u;
+        u.connect(m_host.file(QStringLiteral("user/user.fdb")), context::adminLoginParams());
+        db::Transaction t(u);
+        // Port 1 on this machine: nobody listens there.
+        db::Statement(t, QStringLiteral("UPDATE TABOSTREL SET VALORE='127.0.0.1/1:/nessuno/archivio.fdb' "
+                                        "WHERE PARAMETRO='Archivio'"))
+            .execute();
+        t.commit();
+    }
+    m_closer.stop();
+    QStringList finestre;
+    QTimer spia;
+    spia.setInterval(10);
+    QObject::connect(&spia, &QTimer::timeout, [&] {
+        if (QWidget *w = QApplication::activeModalWidget()) {
+            finestre << w->windowTitle();
+            w->close();
+        }
+    });
+    spia.start();
+    EXPECT_EQ(ShowVardoSQLFormX(1, 0), 0);
+    spia.stop();
+    EXPECT_TRUE(finestre.isEmpty()) << finestre.join(QLatin1Char('|')).toStdString();
+    ASSERT_EQ(texts().size(), 1) << texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(texts().first().startsWith(QStringLiteral("Server non raggiungibile: nessuna risposta dal server "
+                                                          "dell'archivio \"127.0.0.1/1:/nessuno/archivio.fdb\".\n")))
+        << texts().first().toStdString();
+    EXPECT_TRUE(QDir(m_cwd.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
 }
 
 TEST_F(Exports, archiveThatCannotBeOpenedStillReturnsZero)
@@ -271,8 +330,9 @@ public:
     {
         if (!name.endsWith(QLatin1String("archivio.fdb")))
             return ConnectionAttempts::connect(c, name, params);
-        inUseReason = QStringLiteral("lock time-out on wait transaction\nDatabase already opened with engine "
-                                     "instance, incompatible with current");
+        rifiuto = {context::CausaRifiuto::InUso, name,
+                   QStringLiteral("lock time-out on wait transaction\nDatabase already opened with engine "
+                                  "instance, incompatible with current")};
         return false;
     }
     bool create(db::Attachment &, const QString &, const QStringList &) override
@@ -321,7 +381,7 @@ TEST_P(ArchivioInUso, oneBoxNamesTheCauseAndNoWindowOpens)
     ASSERT_EQ(m.size(), GetParam().domanda ? 2 : 1) << texts().join(QStringLiteral("\n|")).toStdString();
     EXPECT_EQ(m.last().kind, platform::Error);
     EXPECT_TRUE(m.last().text.startsWith(QStringLiteral("Impossibile aprire l'archivio \"%1\": è in uso da un altro "
-                                                        "programma.")
+                                                        "programma o utente.")
                                              .arg(m_host.file(QStringLiteral("dati/archivio.fdb")))))
         << m.last().text.toStdString();
 }

@@ -81,6 +81,17 @@ done
 err=$("$vardof" --host "$host" query 1 --esporta tabella TMP_CLIENTI_CLI --sovrascrivi 2>&1 > /dev/null)
 check "tabella TMP sovrascritta con --sovrascrivi: uscita" "0" $?
 check "tabella TMP sovrascritta con --sovrascrivi: nessun messaggio" "" "$err"
+# A file another program keeps with an exclusive flock() is refused as one
+# LibreOffice has open, and stays as it was.
+if command -v flock > /dev/null; then
+    for formato in xlsx csv; do
+        prima=$(md5sum < "$out/clienti.$formato")
+        err=$(flock -x "$out/clienti.$formato" "$vardof" --host "$host" query 1 --esporta "$formato" "$out/clienti.$formato" 2>&1 > /dev/null)
+        check "file tenuto con flock ($formato): uscita" "1" $?
+        contains "file tenuto con flock ($formato): messaggio" "aperto in un'altra sessione" "$err"
+        check "file tenuto con flock ($formato): file intatto" "$prima" "$(md5sum < "$out/clienti.$formato")"
+    done
+fi
 check "nessun file lasciato dai fallimenti" "" "$(ls "$out" | grep -v '^clienti\.' )"
 check "nessun file nella cartella mancante" "no" "$( [ -e "$host/manca" ] && echo si || echo no)"
 

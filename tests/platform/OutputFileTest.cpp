@@ -11,6 +11,7 @@
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
@@ -224,12 +225,14 @@ TEST_F(OutputFileTest, writeAllReportsTheReason)
 }
 
 #ifdef Q_OS_UNIX
-// Another process with `path` under a write lock until the object goes: an
-// office program editing the file.
+// Another process with `path` under a lock until the object goes: a write
+// lock (an office program editing the file) or an exclusive flock() (what
+// flock(1) and many programs take).
 class ScritturaAltrui
 {
 public:
-    explicit ScritturaAltrui(const QString &path)
+    enum Blocco { Scrittura, FlockEsclusivo };
+    explicit ScritturaAltrui(const QString &path, Blocco blocco = Scrittura)
     {
         int pronto[2];
         if (::pipe(pronto) != 0 || ::pipe(m_fine) != 0)
@@ -240,7 +243,8 @@ public:
             struct flock l = {};
             l.l_type = F_WRLCK;
             l.l_whence = SEEK_SET;
-            const char esito = fd >= 0 && ::fcntl(fd, F_SETLK, &l) == 0 ? 'k' : 'x';
+            const bool preso = blocco == Scrittura ? ::fcntl(fd, F_SETLK, &l) == 0 : ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+            const char esito = fd >= 0 && preso ? 'k' : 'x';
             (void)!::write(pronto[1], &esito, 1);
             char c;
             ::close(m_fine[1]);
@@ -283,12 +287,14 @@ TEST_F(OutputFileTest, aFileAnotherProgramHoldsIsToldApart)
         QFile::remove(m_dir.filePath(QStringLiteral(".~lock.uscita.txt#")));
     }
 #ifdef Q_OS_UNIX
-    {
-        ScritturaAltrui altro(file);
-        ASSERT_TRUE(altro.bloccato());
-        EXPECT_TRUE(heldByAnotherProgram(file));
+    for (const ScritturaAltrui::Blocco blocco : {ScritturaAltrui::Scrittura, ScritturaAltrui::FlockEsclusivo}) {
+        {
+            ScritturaAltrui altro(file, blocco);
+            ASSERT_TRUE(altro.bloccato());
+            EXPECT_TRUE(heldByAnotherProgram(file)) << blocco;
+        }
+        EXPECT_FALSE(heldByAnotherProgram(file)) << "the lock went with the program: " << blocco;
     }
-    EXPECT_FALSE(heldByAnotherProgram(file)) << "the lock went with the program";
 #endif
 }
 

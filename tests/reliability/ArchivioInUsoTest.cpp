@@ -66,7 +66,7 @@ TEST(ArchivioInUso, theOpenerSaysSoAndTriesNothingElse)
     EXPECT_FALSE(c.isConnected());
     const QStringList testi = services.messages().texts();
     ASSERT_EQ(testi.size(), 1) << testi.join(QStringLiteral("\n|")).toStdString();
-    EXPECT_TRUE(testi[0].startsWith(QStringLiteral("Impossibile aprire l'archivio \"%1\": è in uso da un altro programma.")
+    EXPECT_TRUE(testi[0].startsWith(QStringLiteral("Impossibile aprire l'archivio \"%1\": è in uso da un altro programma o utente.")
                                         .arg(file)))
         << testi[0].toStdString();
     // The engine's own words come after the Italian ones.
@@ -111,7 +111,7 @@ TEST_P(LauncherConArchivioTenuto, saysWhichFileIsInUseAndWorksOnceItIsFree)
         u = attendi(p, 60000);
     }
     EXPECT_EQ(u.codice, 1);
-    EXPECT_TRUE(u.err.contains(QStringLiteral("Impossibile aprire l'archivio \"%1\": è in uso da un altro programma.")
+    EXPECT_TRUE(u.err.contains(QStringLiteral("Impossibile aprire l'archivio \"%1\": è in uso da un altro programma o utente.")
                                    .arg(file)))
         << u.err.toStdString();
     EXPECT_FALSE(u.err.contains(QLatin1String("Non trovato dati.ini"))) << u.err.toStdString();
