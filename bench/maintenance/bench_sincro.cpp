@@ -4,7 +4,7 @@
 // and through a Firebird server.
 //
 //   bench_sincro [--rows N] [--rounds R] [--scrittura-asincrona] [--senza-conteggio]
-//                [--memoria] [--results bench/RESULTS.md]
+//                [--memoria] [--solo-server] [--results bench/RESULTS.md]
 //
 // Ours is the synchronisation as the run does it: the destination's engine
 // copies the rows where it reaches the origin (here always), else the
@@ -66,16 +66,17 @@ struct Settings
     bool asyncWrites = false; // destination files with forced writes off (gfix -write async)
     bool perRow = true;       // the per-row count measured too
     bool memory = false;      // peak memory of ours in a child, instead of the rounds
+    bool serverOnly = false;  // the embedded engine left out
 };
 
 Settings readSettings(const QStringList &arguments)
 {
     const bench::Options opzioni(arguments,
                                  "uso: bench_sincro [--rows N] [--rounds R] [--scrittura-asincrona] [--senza-conteggio] "
-                                 "[--memoria] [--results FILE]",
+                                 "[--memoria] [--solo-server] [--results FILE]",
                                  {QStringLiteral("--rows"), QStringLiteral("--rounds"), QStringLiteral("--results")},
                                  {QStringLiteral("--scrittura-asincrona"), QStringLiteral("--senza-conteggio"),
-                                  QStringLiteral("--memoria")});
+                                  QStringLiteral("--memoria"), QStringLiteral("--solo-server")});
     Settings s;
     s.rows = opzioni.number(QStringLiteral("--rows"), 1000000);
     s.rounds = std::max(1, opzioni.number(QStringLiteral("--rounds"), 1));
@@ -83,6 +84,7 @@ Settings readSettings(const QStringList &arguments)
     s.asyncWrites = opzioni.has(QStringLiteral("--scrittura-asincrona"));
     s.perRow = !opzioni.has(QStringLiteral("--senza-conteggio"));
     s.memory = opzioni.has(QStringLiteral("--memoria"));
+    s.serverOnly = opzioni.has(QStringLiteral("--solo-server"));
     return s;
 }
 
@@ -215,7 +217,7 @@ Run runEngineCopy(const bench::Target &t, bool findMissing)
                        "FOR EXECUTE STATEMENT 'SELECT CODICE, DESCRIZIONE, UNITAMISURA, PREZZO, GIACENZA, "
                        "DATAULTIMOCARICO FROM ARTICOLI %4 ORDER BY CODICE' "
                        "ON EXTERNAL DATA SOURCE %1 AS USER %2 PASSWORD %3 "
-                       "INTO :C, :D, :U, :P, :G, :A DO BEGIN %5"
+                       "INTO :C, :D, :U, :P, :G, :A DO %5BEGIN "
                        "INSERT INTO ARTICOLI (CODICE, DESCRIZIONE, UNITAMISURA, PREZZO, GIACENZA, DATAULTIMOCARICO) "
                        "VALUES (:C, :D, :U, :P, :G, :A); N = N + 1; END "
                        "SUSPEND; END")
@@ -438,6 +440,11 @@ int main(int argc, char **argv)
     std::vector<bench::Target> targets{bench::embeddedTarget(tmp.path())};
     if (const auto server = bench::serverTarget())
         targets.push_back(*server);
+    if (settings.serverOnly && !settings.memory) {
+        if (targets.size() < 2)
+            bench::failRun(QStringLiteral("nessun server: VARDOF_TEST_FB_PORT, VARDOF_TEST_FB_PASSWORD, VARDOF_TEST_FB_DIR"));
+        targets.erase(targets.begin());
+    }
 
     if (settings.memory) {
         std::printf("| rows | asked | way taken | time | peak resident | copied |\n|---:|---|---|---:|---:|---:|\n");
