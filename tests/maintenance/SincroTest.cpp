@@ -466,6 +466,26 @@ const LetturaCase kLettura[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, Lettura, ::testing::ValuesIn(kLettura),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// A key of two fields, the origin longer than one part of the engine's copy:
+// each part starts right after the last key of the one before, so every
+// missing row is copied once, whatever the first field's value.
+TEST_F(SincroTest, theEnginesPartsFollowAKeyOfTwoFields)
+{
+    const char *table = "CREATE TABLE P (A VARCHAR(4) NOT NULL, B INTEGER NOT NULL, V INTEGER, PRIMARY KEY (A, B))";
+    execOn(m_origin, table);
+    execOn(m_dest, table);
+    execOn(m_origin, "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 40000) DO BEGIN "
+                     "INSERT INTO P VALUES (LPAD(MOD(:I, 7), 2, '0'), :I / 7, :I); I = I + 1; END END");
+    execOn(m_dest, "INSERT INTO P (A, B, V) VALUES ('03', 2000, -1)");
+    execOn(m_dest, "INSERT INTO P (A, B, V) VALUES ('06', 5713, -1)");
+    store(1, "", "P", "P");
+    RecordingReporter r;
+    ASSERT_EQ(run(r, TSincroDB::Metodo::NelMotore), EsitoSincro::Completata) << r.messages.join('|').toStdString();
+    EXPECT_EQ(r.log, QStringList{"Elaborazione cod. 1 completata: righe copiate dal database destinazione stesso: 39.998"});
+    EXPECT_EQ(column(m_dest, "SELECT COUNT(*) || '|' || COUNT(DISTINCT V) || '|' || SUM(V) FROM P"),
+              QStringList{QStringLiteral("40000|39999|%1").arg(qint64(39999) * 40000 / 2 - 2000 * 7 - 3 - 5713 * 7 - 6 - 2)});
+}
+
 } // namespace
 
 namespace {
