@@ -80,8 +80,10 @@ void TSincroDB::chiudi() noexcept
     // doing so (the connection may already be gone).
     m_originTransaction.reset();
     m_destinationTransaction.reset();
+    m_keysTransaction.reset();
     m_origin.disconnect();
     m_destination.disconnect();
+    m_keys.disconnect();
 }
 
 void TSincroDB::carica(const SincroFDB &sincro)
@@ -237,9 +239,15 @@ void TSincroDB::CopiaRecordMancanti()
             }
         if (m_percorso == Percorso::Programma) {
             const Metodo metodo = m_metodo == Metodo::NelMotore ? Metodo::Confronto : m_metodo;
-            CopiaMancanti copia(*m_originTransaction, *m_destinationTransaction, m_tabelle, metodo, m_avanzamento);
+            if (metodo == Metodo::Confronto)
+                open(m_keys, m_keysTransaction, DBDestinazione,
+                     QStringLiteral("Connessione database destinazione \"%1\" fallita").arg(DBDestinazione));
+            CopiaMancanti copia(*m_originTransaction, *m_destinationTransaction, m_tabelle, metodo, m_avanzamento,
+                                m_keysTransaction.get());
             m_copied = copia.esegui();
         }
+        m_keysTransaction.reset();
+        m_keys.disconnect();
         try {
             m_destinationTransaction->commitRetaining();
         } catch (const db::Error &e) {
@@ -248,6 +256,8 @@ void TSincroDB::CopiaRecordMancanti()
             throw ErroreSincro(e.message());
         }
     } catch (...) {
+        m_keysTransaction.reset();
+        m_keys.disconnect();
         m_destinationTransaction.reset();
         if (m_avanzamento)
             m_avanzamento->progress(0);

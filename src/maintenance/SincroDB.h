@@ -112,6 +112,10 @@ private:
     db::Attachment m_destination;
     std::unique_ptr<db::Transaction> m_originTransaction;
     std::unique_ptr<db::Transaction> m_destinationTransaction;
+    // The destination's keys read in order during a copy through the
+    // program, on a connection of their own.
+    db::Attachment m_keys;
+    std::unique_ptr<db::Transaction> m_keysTransaction;
     // Found by VerificaElaborazione.
     TabelleSincro m_tabelle;
     Metodo m_metodo = Metodo::NelMotore;

@@ -254,6 +254,23 @@ INSTANTIATE_TEST_SUITE_P(EveryWay, Metodi,
                          ::testing::Values(TSincroDB::Metodo::NelMotore, TSincroDB::Metodo::Confronto,
                                            TSincroDB::Metodo::ConteggioPerRiga));
 
+// A whole-number key: the destination's keys, read in order beside the
+// origin's on the program's way, may lie before, between and after them.
+TEST_P(Metodi, wholeNumberKeysBeforeBetweenAndAfterTheOrigins)
+{
+    execOn(m_origin, "CREATE TABLE N (K BIGINT NOT NULL PRIMARY KEY, V VARCHAR(5))");
+    execOn(m_dest, "CREATE TABLE N (K BIGINT NOT NULL PRIMARY KEY, V VARCHAR(5))");
+    for (const char *k : {"-5", "0", "3", "4", "9", "10", "4000000000"})
+        execOn(m_origin, QStringLiteral("INSERT INTO N VALUES (%1, 'o')").arg(k));
+    for (const char *k : {"-9", "-5", "2", "4", "5", "10", "11", "5000000000"})
+        execOn(m_dest, QStringLiteral("INSERT INTO N VALUES (%1, 'd')").arg(k));
+    store(1, "", "N", "N");
+    RecordingReporter r;
+    ASSERT_EQ(run(r, GetParam()), EsitoSincro::Completata) << r.messages.join('|').toStdString();
+    EXPECT_EQ(column(m_dest, "SELECT K || V FROM N ORDER BY K"),
+              (QStringList{"-9d", "-5d", "0o", "2d", "3o", "4d", "5d", "9o", "10d", "11d", "4000000000o", "5000000000d"}));
+}
+
 // The run says which way each synchronisation went: embedded, the
 // destination's engine reaches the origin and copies the rows itself.
 TEST_P(Metodi, theRunSaysWhichWayTheRowsWent)
