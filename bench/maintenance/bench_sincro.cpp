@@ -365,8 +365,8 @@ QString section(const Settings &s, const QString &table)
                           "on, as created) and copies the same rows (checked). Ours: the whole synchronisation as "
                           "the run does it (check, count of the origin for the progress, copy, commit); its way is "
                           "the one it took in every round. Ours through the program: the same with the copy forced "
-                          "through the program (the destination keys read once, the ordered origin read on a second "
-                          "thread, the missing rows sent in blocks of inserts). Seconds as min / median / max of %2 "
+                          "through the program (the destination keys read in order beside the origin's, the ordered "
+                          "origin read on a second thread, the missing rows sent in blocks of inserts). Seconds as min / median / max of %2 "
                           "alternating round(s), the median's CPU in parentheses. Server: the private Firebird 3 "
                           "SuperServer of scripts/fbserver.sh over localhost TCP. Run: `bench_sincro --rows %3 "
                           "--rounds %2 --results bench/RESULTS.md`.\n\n")

@@ -63,8 +63,9 @@ public:
     // How missing keys are found. NelMotore lets the destination's engine
     // read the origin and copy the missing rows itself where it reaches the
     // origin (both local files, or one server for both), else goes on as
-    // Confronto. Confronto reads the destination keys once and looks each
-    // origin key up in memory; ConteggioPerRiga runs one prepared count on
+    // Confronto. Confronto reads the destination keys beside the origin's
+    // ordered rows (a whole-number key in order on a connection of its own,
+    // other keys once into memory); ConteggioPerRiga runs one prepared count on
     // the destination per origin row (kept to measure the difference and to
     // check that every way copies the same rows).
     enum class Metodo { NelMotore, Confronto, ConteggioPerRiga };
