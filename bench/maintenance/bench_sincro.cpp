@@ -4,7 +4,14 @@
 // and through a Firebird server.
 //
 //   bench_sincro [--rows N] [--rounds R] [--scrittura-asincrona] [--senza-conteggio]
-//                [--results bench/RESULTS.md]
+//                [--memoria] [--solo-server] [--results bench/RESULTS.md]
+//
+// Ours is the synchronisation as the run does it: the destination's engine
+// copies the rows where it reaches the origin (here always), else the
+// program does; "ours through the program" forces the second way.
+// --memoria measures instead the peak resident memory of ours, and of ours
+// through the program, each in a child process of its own (embedded only),
+// at N rows: the figure that must not grow with N.
 //
 // --senza-conteggio leaves out the per-row count (through a server it takes
 // minutes a round, and the targets are against the floors).
@@ -43,6 +50,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 using namespace vardof;
@@ -57,20 +65,26 @@ struct Settings
     QString results;
     bool asyncWrites = false; // destination files with forced writes off (gfix -write async)
     bool perRow = true;       // the per-row count measured too
+    bool memory = false;      // peak memory of ours in a child, instead of the rounds
+    bool serverOnly = false;  // the embedded engine left out
 };
 
 Settings readSettings(const QStringList &arguments)
 {
     const bench::Options opzioni(arguments,
-                                 "uso: bench_sincro [--rows N] [--rounds R] [--scrittura-asincrona] [--senza-conteggio] [--results FILE]",
+                                 "uso: bench_sincro [--rows N] [--rounds R] [--scrittura-asincrona] [--senza-conteggio] "
+                                 "[--memoria] [--solo-server] [--results FILE]",
                                  {QStringLiteral("--rows"), QStringLiteral("--rounds"), QStringLiteral("--results")},
-                                 {QStringLiteral("--scrittura-asincrona"), QStringLiteral("--senza-conteggio")});
+                                 {QStringLiteral("--scrittura-asincrona"), QStringLiteral("--senza-conteggio"),
+                                  QStringLiteral("--memoria"), QStringLiteral("--solo-server")});
     Settings s;
     s.rows = opzioni.number(QStringLiteral("--rows"), 1000000);
     s.rounds = std::max(1, opzioni.number(QStringLiteral("--rounds"), 1));
     s.results = opzioni.text(QStringLiteral("--results"));
     s.asyncWrites = opzioni.has(QStringLiteral("--scrittura-asincrona"));
     s.perRow = !opzioni.has(QStringLiteral("--senza-conteggio"));
+    s.memory = opzioni.has(QStringLiteral("--memoria"));
+    s.serverOnly = opzioni.has(QStringLiteral("--solo-server"));
     return s;
 }
 
@@ -113,12 +127,11 @@ struct Run
     double seconds = 0;
     double cpu = 0;
     qint64 copied = 0;
+    bool inTheEngine = false; // the way ours went
 };
 
-Run runSincro(const bench::Target &t, TSincroDB::Metodo metodo)
+Run runSincroOn(const bench::Target &t, const QString &dest, TSincroDB::Metodo metodo)
 {
-    const QString dest = freshDestination(t);
-
     const QStringList login = t.login;
     const QString prefix = t.prefix;
     TSincroDB sincro([login, prefix](db::Attachment &att, const QString &dir, const QString &file) {
@@ -137,8 +150,14 @@ Run runSincro(const bench::Target &t, TSincroDB::Metodo metodo)
     run.seconds = clock.nsecsElapsed() / 1e9;
     run.cpu = cpuSeconds(t) - c0;
     run.copied = sincro.righeCopiate();
+    run.inTheEngine = sincro.percorso() == TSincroDB::Percorso::Motore;
     sincro.chiudi();
     return run;
+}
+
+Run runSincro(const bench::Target &t, TSincroDB::Metodo metodo)
+{
+    return runSincroOn(t, freshDestination(t), metodo);
 }
 
 // The floor: what any synchronisation must do here, with nothing spent on
@@ -182,7 +201,7 @@ Run runFloor(const bench::Target &t)
 // The engine's floor: the missing rows (the even codes) copied by the
 // engine itself, inside the destination, the origin read as an external
 // data source of the same engine; no row passes through a client.
-Run runEngineCopy(const bench::Target &t)
+Run runEngineCopy(const bench::Target &t, bool findMissing)
 {
     const QString dest = freshDestination(t);
     db::Attachment destination;
@@ -196,14 +215,17 @@ Run runEngineCopy(const bench::Target &t)
                        "DECLARE G NUMERIC(15,3); DECLARE A DATE; "
                        "BEGIN N = 0; "
                        "FOR EXECUTE STATEMENT 'SELECT CODICE, DESCRIZIONE, UNITAMISURA, PREZZO, GIACENZA, "
-                       "DATAULTIMOCARICO FROM ARTICOLI WHERE MOD(CODICE, 2) = 0 ORDER BY CODICE' "
+                       "DATAULTIMOCARICO FROM ARTICOLI %4 ORDER BY CODICE' "
                        "ON EXTERNAL DATA SOURCE %1 AS USER %2 PASSWORD %3 "
-                       "INTO :C, :D, :U, :P, :G, :A DO BEGIN "
+                       "INTO :C, :D, :U, :P, :G, :A DO %5BEGIN "
                        "INSERT INTO ARTICOLI (CODICE, DESCRIZIONE, UNITAMISURA, PREZZO, GIACENZA, DATAULTIMOCARICO) "
                        "VALUES (:C, :D, :U, :P, :G, :A); N = N + 1; END "
                        "SUSPEND; END")
             .arg(core::quotedLiteral(t.file(QStringLiteral("origine.fdb"))), core::quotedLiteral(user),
-                 core::quotedLiteral(password));
+                 core::quotedLiteral(password),
+                 findMissing ? QString() : QStringLiteral("WHERE MOD(CODICE, 2) = 0"),
+                 findMissing ? QStringLiteral("IF (NOT EXISTS (SELECT 1 FROM ARTICOLI WHERE CODICE = :C)) THEN ")
+                             : QString());
     const double c0 = cpuSeconds(t);
     QElapsedTimer clock;
     clock.start();
@@ -222,17 +244,22 @@ Run runEngineCopy(const bench::Target &t)
 
 // ---- the run, step by step -------------------------------------------------
 
-enum Variant { PerRowCount, Ours, ClientFloor, EngineCopy, kVariants };
-const char *const kVariantNames[kVariants] = {"per-row count", "ours", "client floor", "engine copy"};
+enum Variant { PerRowCount, Ours, Program, ClientFloor, EngineCopy, EngineFinding, kVariants };
+const char *const kVariantNames[kVariants] = {"per-row count", "ours", "ours through the program", "client floor",
+                                              "engine copy", "engine finding the missing rows"};
 
 Run runVariant(int v, const bench::Target &t)
 {
     switch (v) {
     case EngineCopy:
-        return runEngineCopy(t);
+        return runEngineCopy(t, false);
+    case EngineFinding:
+        return runEngineCopy(t, true);
     case ClientFloor:
         return runFloor(t);
     case Ours:
+        return runSincro(t, TSincroDB::Metodo::NelMotore);
+    case Program:
         return runSincro(t, TSincroDB::Metodo::Confronto);
     default:
         return runSincro(t, TSincroDB::Metodo::ConteggioPerRiga);
@@ -245,7 +272,8 @@ struct Rounds
 {
     std::vector<double> wall[kVariants];
     std::vector<double> cpu[kVariants];
-    qint64 copied[kVariants] = {0, 0, 0, 0};
+    qint64 copied[kVariants] = {};
+    bool oursInTheEngine = true; // every run of ours
     QString loadBefore;
     QString loadAfter;
 
@@ -266,9 +294,12 @@ Rounds runRounds(const bench::Target &t, const Settings &s)
                 continue;
             const Run run = runVariant(v, t);
             r.copied[v] = run.copied;
+            if (v == Ours)
+                r.oursInTheEngine = r.oursInTheEngine && run.inTheEngine;
             r.wall[v].push_back(run.seconds);
             r.cpu[v].push_back(run.cpu);
-            std::fprintf(stderr, "  %s: %.2f s (CPU %.2f s), load %s\n", kVariantNames[v], run.seconds, run.cpu,
+            std::fprintf(stderr, "  %s: %.2f s (CPU %.2f s)%s, load %s\n", kVariantNames[v], run.seconds, run.cpu,
+                         v == Ours ? (run.inTheEngine ? " in the engine" : " through the program") : "",
                          qPrintable(bench::loadAverages()));
         }
     }
@@ -282,45 +313,63 @@ void checkSameCopies(const Rounds &r, bool perRow)
 {
     for (int v = perRow ? PerRowCount + 1 : ClientFloor; v < kVariants; ++v)
         if (r.copied[v] != r.copied[Ours] || r.copied[v] == 0)
-            bench::failRun(QStringLiteral("copied rows differ: %1 / %2 / %3 / %4")
+            bench::failRun(QStringLiteral("copied rows differ: %1 / %2 / %3 / %4 / %5 / %6")
                                .arg(r.copied[0])
                                .arg(r.copied[1])
                                .arg(r.copied[2])
-                               .arg(r.copied[3]));
+                               .arg(r.copied[3])
+                               .arg(r.copied[4])
+                               .arg(r.copied[5]));
 }
 
 QString tableRow(const bench::Target &t, const Settings &s, const Rounds &r)
 {
     const auto spread = [&](int v) { return bench::spread(r.wall[v], r.medianCpu(v)); };
-    return QStringLiteral("| %1 | %2 / %3 | %4 | %5 | %6 | %7 | %8 | %9 | %10 (%11) | %12 to %13 |\n")
+    const auto ratio = [&](int v, int floor) {
+        return QStringLiteral("%1 (%2)")
+            .arg(r.medianWall(v) / r.medianWall(floor), 0, 'f', 2)
+            .arg(r.medianCpu(v) / std::max(1e-9, r.medianCpu(floor)), 0, 'f', 2);
+    };
+    return QStringLiteral("| %1 | %2 / %3 | %4 | %5 | %6 | %7 | %8 | %9 | %10 | %11 | %12 | %13 | %14 | %15 to %16 |\n")
         .arg(t.label)
         .arg(s.rows)
         .arg((s.rows + 1) / 2)
         .arg(r.copied[Ours])
-        .arg(spread(PerRowCount))
+        .arg(r.oursInTheEngine ? QStringLiteral("engine") : QStringLiteral("program"))
         .arg(spread(Ours))
-        .arg(s.perRow ? QString::number(r.medianWall(PerRowCount) / r.medianWall(Ours), 'f', 1) : QStringLiteral("-"))
-        .arg(spread(ClientFloor))
         .arg(spread(EngineCopy))
-        .arg(r.medianWall(Ours) / r.medianWall(EngineCopy), 0, 'f', 2)
-        .arg(r.medianCpu(Ours) / std::max(1e-9, r.medianCpu(EngineCopy)), 0, 'f', 2)
+        .arg(ratio(Ours, EngineCopy))
+        .arg(spread(EngineFinding))
+        .arg(ratio(Ours, EngineFinding))
+        .arg(spread(Program))
+        .arg(ratio(Program, EngineCopy))
+        .arg(spread(ClientFloor))
+        .arg(s.perRow ? spread(PerRowCount) : QStringLiteral("-"))
         .arg(r.loadBefore, r.loadAfter);
 }
+
+const char *const kTableHead =
+    "| engine | rows (origin / destination before) | copied | ours' way | ours s (CPU) | engine copy s (CPU) | "
+    "ours / engine copy, wall (CPU) | engine finding the missing rows s (CPU) | ours / engine finding, wall (CPU) | "
+    "ours through the program s (CPU) | through the program / engine copy, wall (CPU) | "
+    "client floor s (CPU) | per-row count s (CPU) | load before to after |\n"
+    "|---|---:|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---|\n";
 
 // The section of RESULTS.md: how it was measured, the table, the floors.
 QString section(const Settings &s, const QString &table)
 {
-    return QStringLiteral("## Fast synchronisation: missing keys found in one pass against one count per row\n\n"
+    return QStringLiteral("## Fast synchronisation against the engine's own copy of the missing rows\n\n"
                           "Machine: %1. Table ARTICOLI (INTEGER key, VARCHAR(60), VARCHAR(3), NUMERIC(15,2), "
                           "NUMERIC(15,3), DATE); the destination holds every other row, so half the origin is "
-                          "copied. Both methods run the whole synchronisation (check, ordered origin cursor, "
-                          "inserts, commit) on a fresh copy of the same destination file and copy the same rows. "
-                          "Per-row count: the method as first written, one prepared count and, when missing, one "
-                          "prepared insert per origin row. Ours: the destination keys read once and looked up in "
-                          "memory, the missing rows sent in blocks of inserts. Destination files as created "
-                          "(forced writes on). Seconds as min / median / max of %2 "
-                          "alternating round(s), the median's CPU in parentheses. Server: the private Firebird 3 SuperServer of scripts/fbserver.sh "
-                          "over localhost TCP. Run: `bench_sincro --rows %3 --rounds %2 --results bench/RESULTS.md`.\n\n")
+                          "copied. Every variant runs on a fresh copy of the same destination file (forced writes "
+                          "on, as created) and copies the same rows (checked). Ours: the whole synchronisation as "
+                          "the run does it (check, count of the origin for the progress, copy, commit); its way is "
+                          "the one it took in every round. Ours through the program: the same with the copy forced "
+                          "through the program (the destination keys read in order beside the origin's, the ordered "
+                          "origin read on a second thread, the missing rows sent in blocks of inserts). Seconds as min / median / max of %2 "
+                          "alternating round(s), the median's CPU in parentheses. Server: the private Firebird 3 "
+                          "SuperServer of scripts/fbserver.sh over localhost TCP. Run: `bench_sincro --rows %3 "
+                          "--rounds %2 --results bench/RESULTS.md`.\n\n")
                .arg(bench::machineDescription())
                .arg(s.rounds)
                .arg(s.rows)
@@ -330,9 +379,51 @@ QString section(const Settings &s, const QString &table)
             "prepared insert, the missing keys known beforehand (nothing spent on finding them), one commit. "
             "Engine copy: exactly the missing rows copied by the engine itself, one EXECUTE BLOCK in the "
             "destination reading them from the origin as an external data source (FOR EXECUTE STATEMENT ... ON "
-            "EXTERNAL), one commit; no row passes through a client. Target: ours at most 1.2 x the engine copy. CPU is this process's (the embedded engine "
-            "included) plus, through the server, the server process's. On a shared machine the wall-clock "
-            "figures carry the other work's noise (and the disk flush of each commit); the CPU figures do not.\n");
+            "EXTERNAL), one commit; no row passes through a client. Engine finding the missing rows: the same block "
+            "reading every origin row and inserting those whose key the destination lacks (NOT EXISTS on its "
+            "primary key), the engine's own way to the rows without knowing them beforehand. Target: ours at most "
+            "1.2 x the engine copy. CPU "
+            "is this process's (the embedded engine included) plus, through the server, the server process's.\n");
+}
+
+// ---- peak memory, each variant in a child process of its own --------------------
+
+qint64 peakKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    return 0;
+}
+
+// The child: one synchronisation of `dest` from the folder's origin, then
+// "seconds cpu peakKB copied engine|program" on its standard output.
+int memoryChild(const QStringList &a)
+{
+    const bench::Target t = bench::embeddedTarget(a.value(2));
+    const bool program = a.value(4) == QLatin1String("program");
+    const Run run = runSincroOn(t, a.value(3), program ? TSincroDB::Metodo::Confronto : TSincroDB::Metodo::NelMotore);
+    std::printf("%.3f %.3f %lld %lld %s\n", run.seconds, run.cpu, static_cast<long long>(peakKb()),
+                static_cast<long long>(run.copied), run.inTheEngine ? "engine" : "program");
+    return 0;
+}
+
+void measureMemory(const bench::Target &t, const Settings &s)
+{
+    for (const char *way : {"engine", "program"}) {
+        const QString dest = freshDestination(t);
+        QProcess p;
+        const bool ok = bench::runChild(p, QCoreApplication::applicationFilePath(),
+                                        {QStringLiteral("--figlio-memoria"), t.dir, dest, QString::fromLatin1(way)});
+        const QList<QByteArray> w = p.readAllStandardOutput().trimmed().split(' ');
+        if (!ok || w.size() != 5)
+            bench::failRun(QStringLiteral("misura della memoria fallita: %1").arg(QString::fromLocal8Bit(p.readAllStandardError())));
+        std::printf("| %d | %s | %s | %s s (CPU %s s) | %s KB | %s |\n", s.rows, way, w[4].constData(), w[0].constData(),
+                    w[1].constData(), w[2].constData(), w[3].constData());
+    }
 }
 
 } // namespace
@@ -341,17 +432,30 @@ int main(int argc, char **argv)
 {
     bench::stopOnSignals();
     QCoreApplication app(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--figlio-memoria") == 0)
+        return memoryChild(app.arguments());
     const Settings settings = readSettings(app.arguments());
 
     const bench::TempFolder tmp(QStringLiteral("bench_sincro"));
     std::vector<bench::Target> targets{bench::embeddedTarget(tmp.path())};
     if (const auto server = bench::serverTarget())
         targets.push_back(*server);
+    if (settings.serverOnly && !settings.memory) {
+        if (targets.size() < 2)
+            bench::failRun(QStringLiteral("nessun server: VARDOF_TEST_FB_PORT, VARDOF_TEST_FB_PASSWORD, VARDOF_TEST_FB_DIR"));
+        targets.erase(targets.begin());
+    }
 
-    QString table = QStringLiteral(
-        "| engine | rows (origin / destination before) | copied | per-row count s (CPU) | ours s (CPU) | speed-up | "
-        "client floor s (CPU) | engine copy s (CPU) | ours / engine copy (CPU) | load |\n"
-        "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+    if (settings.memory) {
+        std::printf("| rows | asked | way taken | time | peak resident | copied |\n|---:|---|---|---:|---:|---:|\n");
+        std::fprintf(stderr, "load %s\n", qPrintable(bench::loadAverages()));
+        makeDatabases(targets.front(), settings.rows, settings.asyncWrites);
+        measureMemory(targets.front(), settings);
+        removeDatabases(targets.front());
+        std::fprintf(stderr, "load %s\n", qPrintable(bench::loadAverages()));
+        return 0;
+    }
+    QString table = QString::fromLatin1(kTableHead);
     for (const bench::Target &t : targets) {
         std::fprintf(stderr, "%s: preparing %d rows...\n", qPrintable(t.label), settings.rows);
         makeDatabases(t, settings.rows, settings.asyncWrites);

@@ -7,6 +7,7 @@ namespace vardof::bench {
 
 Options::Options(const QStringList &arguments, const char *usage, const QStringList &withValue,
                  const QStringList &flags, const QStringList &required)
+    : m_usage(usage)
 {
     bool valid = true;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
@@ -25,11 +26,16 @@ Options::Options(const QStringList &arguments, const char *usage, const QStringL
                 valid = false;
                 break;
             }
-    if (!valid) {
-        std::fprintf(stderr, "%s\n", usage);
-        std::exit(2);
-    }
+    if (!valid)
+        refuse();
 }
+
+void Options::refuse() const
+{
+    std::fprintf(stderr, "%s\n", m_usage);
+    std::exit(2);
+}
+
 QString Options::text(const QString &name, const QString &fallback) const
 {
     return m_values.value(name, fallback);
@@ -38,7 +44,16 @@ QString Options::text(const QString &name, const QString &fallback) const
 int Options::number(const QString &name, int fallback) const
 {
     const auto it = m_values.constFind(name);
-    return it == m_values.cend() ? fallback : it->toInt();
+    if (it == m_values.cend())
+        return fallback;
+    bool ok = false;
+    const int value = it->toInt(&ok);
+    if (!ok || value < 1) {
+        std::fprintf(stderr, "valore non valido per %s: \"%s\" (serve un numero intero da 1 in su)\n",
+                     qPrintable(name), qPrintable(*it));
+        refuse();
+    }
+    return value;
 }
 
 } // namespace vardof::bench

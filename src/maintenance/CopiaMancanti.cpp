@@ -99,13 +99,22 @@ constexpr int kRighePerBlocco = 256;
 
 // ---- ChiaviPresenti -----------------------------------------------------------
 
-void ChiaviPresenti::leggi(db::Transaction &destinazione, const TabelleSincro &tabelle)
+void ChiaviPresenti::leggi(db::Transaction &destinazione, const TabelleSincro &tabelle, db::Transaction *ordinate)
 {
     m_numerica = chiaveNumerica(tabelle);
-    db::Statement keys(destinazione,
-                       QStringLiteral("SELECT\n") + keyFieldLines(tabelle.chiavi) + QStringLiteral("\nFROM\n  ")
-                           + q(tabelle.destinazione),
-                       db::ParamStyle::AsWritten);
+    m_inOrdine = m_numerica && ordinate;
+    const QString testo = QStringLiteral("SELECT\n") + keyFieldLines(tabelle.chiavi) + QStringLiteral("\nFROM\n  ")
+                          + q(tabelle.destinazione);
+    if (m_inOrdine) {
+        m_cursore = std::make_unique<db::Statement>(*ordinate, testo + QStringLiteral("\nORDER BY\n")
+                                                                  + keyFieldLines(tabelle.chiavi),
+                                                    db::ParamStyle::AsWritten);
+        m_ordinate = m_cursore->open();
+        m_finite = false;
+        avanza();
+        return;
+    }
+    db::Statement keys(destinazione, testo, db::ParamStyle::AsWritten);
     db::ResultSet rs = keys.open();
     const int n = int(tabelle.chiavi.size());
     QString key;
@@ -122,11 +131,33 @@ void ChiaviPresenti::leggi(db::Transaction &destinazione, const TabelleSincro &t
     }
 }
 
-bool ChiaviPresenti::manca(const db::ResultSet &riga, const std::vector<int> &posizioni, QString &chiave) const
+// The next destination key in order; false at the end.
+bool ChiaviPresenti::avanza()
+{
+    while (!m_finite) {
+        if (!m_ordinate.next()) {
+            m_finite = true;
+            break;
+        }
+        if (const std::optional<qint64> k = m_ordinate.toInt64(0)) {
+            m_corrente = *k;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ChiaviPresenti::manca(const db::ResultSet &riga, const std::vector<int> &posizioni, QString &chiave)
 {
     if (m_numerica) {
         const std::optional<qint64> k = posizioni[0] < 0 ? std::nullopt : riga.toInt64(posizioni[0]);
-        return !k || m_numeri.find(*k) == m_numeri.end();
+        if (!k)
+            return true;
+        if (!m_inOrdine)
+            return m_numeri.find(*k) == m_numeri.end();
+        while (!m_finite && m_corrente < *k)
+            avanza();
+        return m_finite || m_corrente != *k;
     }
     chiave.clear();
     for (int i : posizioni)
@@ -137,12 +168,14 @@ bool ChiaviPresenti::manca(const db::ResultSet &riga, const std::vector<int> &po
 // ---- CopiaMancanti ------------------------------------------------------------
 
 CopiaMancanti::CopiaMancanti(db::Transaction &origine, db::Transaction &destinazione, const TabelleSincro &tabelle,
-                             TSincroDB::Metodo metodo, platform::RunFeedback *avanzamento)
+                             TSincroDB::Metodo metodo, platform::RunFeedback *avanzamento,
+                             db::Transaction *chiaviInOrdine)
     : m_origine(origine)
     , m_destinazione(destinazione)
     , m_tabelle(tabelle)
     , m_metodo(metodo)
     , m_avanzamento(avanzamento)
+    , m_chiaviInOrdine(chiaviInOrdine)
     , m_blocchi({
           [](const Riga &valori, db::BlockInputs &ingressi) {
               for (const db::FieldValue &v : valori)
@@ -189,13 +222,13 @@ qint64 CopiaMancanti::esegui()
     return m_copiate;
 }
 
-// Missing keys: either one count per row, or every destination key read
-// once in this transaction's snapshot (which is what each count would have
-// seen) and kept in memory.
+// Missing keys: either one count per row, or the destination keys as this
+// transaction's snapshot has them (which is what each count would have
+// seen), read in order beside the origin's or once and kept in memory.
 void CopiaMancanti::preparaRicerca()
 {
     if (m_metodo != TSincroDB::Metodo::ConteggioPerRiga) {
-        m_presenti.leggi(m_destinazione, m_tabelle);
+        m_presenti.leggi(m_destinazione, m_tabelle, m_chiaviInOrdine);
         return;
     }
     QStringList lines{QStringLiteral("SELECT"), QStringLiteral("  COUNT(*) AS TOT"), QStringLiteral("FROM"),

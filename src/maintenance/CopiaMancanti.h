@@ -41,29 +41,46 @@ int findColumn(const Columns &columns, const QString &name, NameOf nameOf)
     return -1;
 }
 
-// The destination's keys, read once in the copy's snapshot (what a count
-// per row would have seen) and kept in memory.
+// The destination's keys as the copy's snapshot has them (what a count per
+// row would have seen). One whole-number key is read in order beside the
+// origin's ordered rows, through a transaction of its own, and never held:
+// memory stays the same whatever the number of keys. Other keys are read
+// once and kept in memory.
 class ChiaviPresenti
 {
 public:
-    void leggi(db::Transaction &destinazione, const TabelleSincro &tabelle);
+    // `ordinate`: a snapshot transaction of its own on the destination,
+    // used for a whole-number key (else the keys are kept); may be null.
+    void leggi(db::Transaction &destinazione, const TabelleSincro &tabelle, db::Transaction *ordinate = nullptr);
     // Whether the key of the cursor's current row is missing; `chiave` is a
-    // buffer the caller keeps from row to row.
-    bool manca(const db::ResultSet &riga, const std::vector<int> &posizioni, QString &chiave) const;
+    // buffer the caller keeps from row to row. With the keys read in order,
+    // the origin's rows must come in ascending key order.
+    bool manca(const db::ResultSet &riga, const std::vector<int> &posizioni, QString &chiave);
 
 private:
+    bool avanza();
+
     // One whole-number key (the usual code or id) is kept as the number
     // itself: no text to build per key on either side.
     bool m_numerica = false;
     std::unordered_set<qint64> m_numeri;
     QSet<QString> m_testi;
+    // The keys read in order: the cursor, its current key, its end.
+    std::unique_ptr<db::Statement> m_cursore;
+    db::ResultSet m_ordinate;
+    bool m_inOrdine = false;
+    bool m_finite = false;
+    qint64 m_corrente = 0;
 };
 
 class CopiaMancanti
 {
 public:
+    // `chiaviInOrdine`: a transaction of its own on the destination for
+    // reading its keys in order (ChiaviPresenti); may be null.
     CopiaMancanti(db::Transaction &origine, db::Transaction &destinazione, const TabelleSincro &tabelle,
-                  TSincroDB::Metodo metodo, platform::RunFeedback *avanzamento);
+                  TSincroDB::Metodo metodo, platform::RunFeedback *avanzamento,
+                  db::Transaction *chiaviInOrdine = nullptr);
     ~CopiaMancanti();
     CopiaMancanti(const CopiaMancanti &) = delete;
     CopiaMancanti &operator=(const CopiaMancanti &) = delete;
@@ -91,6 +108,7 @@ private:
     const TabelleSincro &m_tabelle;
     TSincroDB::Metodo m_metodo;
     platform::RunFeedback *m_avanzamento;
+    db::Transaction *m_chiaviInOrdine;
 
     QStringList m_colonne; // the destination's columns, in their order
     std::unique_ptr<db::Statement> m_conteggio; // one count per origin row (ConteggioPerRiga)

@@ -6,6 +6,7 @@
 #include "db/Statement.h"
 #include "locks/Semafori.h"
 #include "maintenance/CopiaMancanti.h"
+#include "maintenance/CopiaNelMotore.h"
 
 namespace vardof::maintenance {
 
@@ -79,8 +80,10 @@ void TSincroDB::chiudi() noexcept
     // doing so (the connection may already be gone).
     m_originTransaction.reset();
     m_destinationTransaction.reset();
+    m_keysTransaction.reset();
     m_origin.disconnect();
     m_destination.disconnect();
+    m_keys.disconnect();
 }
 
 void TSincroDB::carica(const SincroFDB &sincro)
@@ -175,6 +178,7 @@ void TSincroDB::confrontaColonne()
 {
     const auto originColumns = db::catalog::relationColumns(*m_originTransaction, m_tabelle.origine);
     const auto destinationColumns = db::catalog::relationColumns(*m_destinationTransaction, m_tabelle.destinazione);
+    m_tabelle.colonneOrigine = originColumns;
     m_tabelle.colonneDestinazione = destinationColumns;
     const auto nameOf = [](const db::TableColumn &c) { return c.name; };
     for (const db::TableColumn &o : originColumns) {
@@ -224,8 +228,26 @@ void TSincroDB::CopiaRecordMancanti()
     // committed stay. Nothing is pending after the commit, so the rollback
     // that follows it elsewhere has nothing to undo and is not sent.
     try {
-        CopiaMancanti copia(*m_originTransaction, *m_destinationTransaction, m_tabelle, m_metodo, m_avanzamento);
-        m_copied = copia.esegui();
+        m_percorso = Percorso::Programma;
+        if (m_metodo == Metodo::NelMotore)
+            if (const auto fonte = CopiaNelMotore::fonteEsterna(m_origin.databaseName(), m_destination.databaseName())) {
+                CopiaNelMotore motore(*m_originTransaction, *m_destinationTransaction, m_tabelle, *fonte, m_avanzamento);
+                if (motore.esegui()) {
+                    m_copied = motore.copiate();
+                    m_percorso = Percorso::Motore;
+                }
+            }
+        if (m_percorso == Percorso::Programma) {
+            const Metodo metodo = m_metodo == Metodo::NelMotore ? Metodo::Confronto : m_metodo;
+            if (metodo == Metodo::Confronto)
+                open(m_keys, m_keysTransaction, DBDestinazione,
+                     QStringLiteral("Connessione database destinazione \"%1\" fallita").arg(DBDestinazione));
+            CopiaMancanti copia(*m_originTransaction, *m_destinationTransaction, m_tabelle, metodo, m_avanzamento,
+                                m_keysTransaction.get());
+            m_copied = copia.esegui();
+        }
+        m_keysTransaction.reset();
+        m_keys.disconnect();
         try {
             m_destinationTransaction->commitRetaining();
         } catch (const db::Error &e) {
@@ -234,6 +256,8 @@ void TSincroDB::CopiaRecordMancanti()
             throw ErroreSincro(e.message());
         }
     } catch (...) {
+        m_keysTransaction.reset();
+        m_keys.disconnect();
         m_destinationTransaction.reset();
         if (m_avanzamento)
             m_avanzamento->progress(0);
@@ -300,6 +324,11 @@ EsitoSincro eseguiTutte(TSincroDB &sincro, const std::vector<SincroFDB> &list, p
             sincro.VerificaElaborazione();
             sincro.EseguiElaborazione();
             copiate += sincro.righeCopiate();
+            feedback.line(named(s, QStringLiteral("completata")) + QLatin1Char(' ')
+                          + (sincro.percorso() == TSincroDB::Percorso::Motore
+                                 ? QStringLiteral("righe copiate dal database destinazione stesso: ")
+                                 : QStringLiteral("righe copiate tramite il programma: "))
+                          + core::groupedText(QString::number(sincro.righeCopiate())));
             fase.elaborazioneCompletata(s, sincro.righeCopiate());
         } catch (const ErroreSincro &e) {
             sincro.chiudi();

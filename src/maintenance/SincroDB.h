@@ -53,17 +53,25 @@ struct TabelleSincro
     QString origine;      // as the origin's catalogue holds it
     QString destinazione; // as the destination's catalogue holds it
     QStringList chiavi;   // the primary key, the same on both sides
+    std::vector<db::TableColumn> colonneOrigine;
     std::vector<db::TableColumn> colonneDestinazione;
 };
 
 class TSincroDB
 {
 public:
-    // How missing keys are found. Confronto reads the destination keys once
-    // and looks each origin key up in memory; ConteggioPerRiga runs one
-    // prepared count on the destination per origin row (kept to measure
-    // the difference and to check that both copy the same rows).
-    enum class Metodo { Confronto, ConteggioPerRiga };
+    // How missing keys are found. NelMotore lets the destination's engine
+    // read the origin and copy the missing rows itself where it reaches the
+    // origin (both local files, or one server for both), else goes on as
+    // Confronto. Confronto reads the destination keys beside the origin's
+    // ordered rows (a whole-number key in order on a connection of its own,
+    // other keys once into memory); ConteggioPerRiga runs one prepared count on
+    // the destination per origin row (kept to measure the difference and to
+    // check that every way copies the same rows).
+    enum class Metodo { NelMotore, Confronto, ConteggioPerRiga };
+    // The way the last copy went: the rows through this program, or
+    // copied by the destination's engine.
+    enum class Percorso { Programma, Motore };
 
     explicit TSincroDB(DatabaseOpener opener);
     ~TSincroDB(); // rolls back and closes both connections
@@ -91,6 +99,7 @@ public:
 
     const QStringList &chiavi() const { return m_tabelle.chiavi; }
     qint64 righeCopiate() const { return m_copied; }
+    Percorso percorso() const { return m_percorso; }
     void chiudi() noexcept;
 
 private:
@@ -104,11 +113,16 @@ private:
     db::Attachment m_destination;
     std::unique_ptr<db::Transaction> m_originTransaction;
     std::unique_ptr<db::Transaction> m_destinationTransaction;
+    // The destination's keys read in order during a copy through the
+    // program, on a connection of their own.
+    db::Attachment m_keys;
+    std::unique_ptr<db::Transaction> m_keysTransaction;
     // Found by VerificaElaborazione.
     TabelleSincro m_tabelle;
-    Metodo m_metodo = Metodo::Confronto;
+    Metodo m_metodo = Metodo::NelMotore;
     platform::RunFeedback *m_avanzamento = nullptr;
     qint64 m_copied = 0;
+    Percorso m_percorso = Percorso::Programma;
 };
 
 // What the run shows besides its feedback: the checking message window, the
@@ -136,6 +150,6 @@ enum class EsitoSincro { Nessuna, NonEseguibile, Annullata, Fallita, Interrotta,
 // question go to `feedback`, the windows' steps to `fasi` when given.
 EsitoSincro eseguiSincronizzazioni(db::Attachment &lavoro, db::Transaction &transazione, const DatabaseOpener &opener,
                                    platform::RunFeedback &feedback, FasiSincro *fasi = nullptr,
-                                   TSincroDB::Metodo metodo = TSincroDB::Metodo::Confronto);
+                                   TSincroDB::Metodo metodo = TSincroDB::Metodo::NelMotore);
 
 } // namespace vardof::maintenance

@@ -8,6 +8,7 @@
 #include "db/Statement.h"
 #include "db/Transaction.h"
 #include "db/TypedColumn.h"
+#include "platform/BoundedQueue.h"
 #include "platform/Formats.h"
 #include "platform/TextFile.h"
 
@@ -254,15 +255,25 @@ void TImportFile::preparaInsert()
     }
 }
 
-void TImportFile::record(const QString &testo, qint64 riga, QByteArrayView grezza)
+struct TImportFile::Riga
 {
-    if (!d->insert)
-        preparaInsert();
-    db::Statement &st = *d->insert;
+    enum Tipo { Vuota, Incompleta, Record };
+    Tipo tipo = Record;
+    qint64 riga = 0;  // physical line of the file
+    QByteArray grezza;
+    std::vector<db::FieldValue> valori; // per column, when nothing was refused
+    QStringList rifiuti;                // the values the reading refused
+    bool ultimoCampoCorto = false;      // Incompleta: its last field cut, not a field missing
+};
+
+// Splits a record at its ";" and reads each field by its column's type.
+// Touches nothing but `r`, so that the reading thread can run it.
+void TImportFile::converti(const QString &testo, Riga &r) const
+{
     const bool conTag = !m_opz.perNumeroCampi && m_opz.tagACapo && !m_opz.tag.isEmpty();
     const int colonne = m_campi.count();
+    r.valori.assign(size_t(colonne), db::FieldValue());
     int campo = 0;
-    QStringList rifiuti;
     qsizetype inizio = 0;
     while (campo < colonne && inizio <= testo.size()) {
         qsizetype fine = testo.indexOf(QLatin1Char(';'), inizio);
@@ -273,22 +284,19 @@ void TImportFile::record(const QString &testo, qint64 riga, QByteArrayView grezz
         if (ultimo && valore.isEmpty())
             break; // nothing after the last ";"
         const CampoSQL &c = m_campi[campo];
-        if (valore.isEmpty() || c.tipo == SqlSconosciuto) {
-            st.setParam(campo, db::FieldValue());
-        } else {
+        if (!valore.isEmpty() && c.tipo != SqlSconosciuto) {
             const core::ValueType &tipo = d->tipi[size_t(campo)];
             if (conTag && tipo.kind == core::ValueType::Text)
                 valore.replace(m_opz.tag, QStringLiteral("\r\n"));
-            const core::TypedReading letto = core::readTyped(valore, tipo);
+            core::TypedReading letto = core::readTyped(valore, tipo);
             if (letto.ok) {
-                st.setParam(campo, letto.value);
+                r.valori[size_t(campo)] = std::move(letto.value);
             } else {
-                ++m_errori;
-                rifiuti << (m_opz.perCampo ? QStringLiteral("Errore nel Campo %1 della riga %2: %3 (riga non importata)")
-                                                 .arg(c.nome)
-                                                 .arg(riga)
-                                                 .arg(letto.message())
-                                           : letto.message(c.nome));
+                r.rifiuti << (m_opz.perCampo ? QStringLiteral("Errore nel Campo %1 della riga %2: %3 (riga non importata)")
+                                                   .arg(c.nome)
+                                                   .arg(r.riga)
+                                                   .arg(letto.message())
+                                             : letto.message(c.nome));
             }
         }
         ++campo;
@@ -296,22 +304,28 @@ void TImportFile::record(const QString &testo, qint64 riga, QByteArrayView grezz
         if (ultimo)
             break;
     }
-    if (!rifiuti.isEmpty()) {
+}
+
+void TImportFile::scrivi(Riga &r)
+{
+    if (!r.rifiuti.isEmpty()) {
         // Not stored: a row with a NULL where the file had a value would
         // look imported and be wrong.
-        rifiuta(riga, grezza, rifiuti.join(QStringLiteral("; ")));
+        m_errori += r.rifiuti.size();
+        rifiuta(r.riga, r.grezza, r.rifiuti.join(QStringLiteral("; ")));
         if (m_opz.perCampo) {
-            for (const QString &r : std::as_const(rifiuti))
-                m_feedback.line(r);
+            for (const QString &motivo : std::as_const(r.rifiuti))
+                m_feedback.line(motivo);
         } else {
             m_feedback.line(QStringLiteral("Errore nella riga %1: %2 (riga non importata)")
-                                .arg(riga)
-                                .arg(rifiuti.join(QStringLiteral("; "))));
+                                .arg(r.riga)
+                                .arg(r.rifiuti.join(QStringLiteral("; "))));
         }
         return;
     }
-    for (; campo < colonne; ++campo)
-        st.setParam(campo, db::FieldValue());
+    db::Statement &st = *d->insert;
+    for (size_t i = 0; i < r.valori.size(); ++i)
+        st.setParam(int(i), std::move(r.valori[i]));
     try {
         st.execute();
         ++m_inserite;
@@ -319,9 +333,20 @@ void TImportFile::record(const QString &testo, qint64 riga, QByteArrayView grezz
         if (e.isConnectionLost())
             throw;
         ++m_errori;
-        rifiuta(riga, grezza, e.message());
-        m_feedback.line(QStringLiteral("Fallito iserimento riga %1: %2").arg(riga).arg(e.message()));
+        rifiuta(r.riga, r.grezza, e.message());
+        m_feedback.line(QStringLiteral("Fallito iserimento riga %1: %2").arg(r.riga).arg(e.message()));
     }
+}
+
+void TImportFile::record(const QString &testo, qint64 riga, QByteArrayView grezza)
+{
+    if (!d->insert)
+        preparaInsert();
+    Riga r;
+    r.riga = riga;
+    r.grezza = grezza.toByteArray();
+    converti(testo, r);
+    scrivi(r);
 }
 
 namespace {
@@ -453,15 +478,15 @@ qint64 TImportFile::EseguiImportazione()
     return m_inserite;
 }
 
-void TImportFile::importaRighe(qint64 totale)
+// The reading thread's part: the lines split as the count split them (CR
+// LF, LF or CR), decoded and converted, handed on in batches. `consegna`
+// answers false when the writing side has stopped.
+void TImportFile::leggiRighe(platform::TextLineReader &reader,
+                             const std::function<bool(std::vector<Riga> &&)> &consegna) const
 {
-    // One record per line (CR LF, LF or CR), split as the count split them;
-    // an empty line is skipped.
-    platform::TextLineReader reader(64 * 1024);
-    if (!reader.open(m_opz.file))
-        throw illeggibile(m_opz.file, reader.errorString());
+    constexpr size_t kRighePerLotto = 256;
+    std::vector<Riga> lotto;
     QByteArray grezza;
-    qint64 lette = 0; // lines read after the skipped one
     qsizetype separatoriPrecedente = -1;
     FormeUltimoCampo forme;
     while (reader.readRawLine(grezza)) {
@@ -475,32 +500,71 @@ void TImportFile::importaRighe(qint64 totale)
             separatoriPrecedente = separatori;
             continue;
         }
-        ++lette;
-        m_feedback.step(lette, totale);
+        Riga &r = lotto.emplace_back();
+        r.riga = riga;
         // Cut inside a last field of a date, a time or a decimal: written
         // shorter than on every other line.
         const bool ultimoCorto = forme.nota(v) && !reader.lineEnded() && forme.campo() < m_campi.count()
                                  && formaConta(d->tipi.empty() ? core::ValueType() : d->tipi[size_t(forme.campo())]);
         if (!reader.lineEnded() && (separatori < separatoriPrecedente || ultimoCorto)) {
             // A transfer cut short: its row would be stored half empty.
-            ++m_errori;
-            const QString motivo = ultimoCorto && separatori >= separatoriPrecedente
-                                       ? QStringLiteral("riga incompleta (è l'ultima del file, non ha il fine riga e il "
-                                                        "suo ultimo campo non è scritto come nelle altre righe; riga "
-                                                        "non importata)")
-                                       : QStringLiteral("riga incompleta (è l'ultima del file, non ha il fine riga e "
-                                                        "ha meno campi della riga precedente; riga non importata)");
-            rifiuta(riga, grezza, motivo);
-            m_feedback.line(QStringLiteral("Errore nella riga %1: ").arg(riga) + motivo);
-        } else if (!testo.isEmpty()) {
-            record(testo, riga, grezza);
+            r.tipo = Riga::Incompleta;
+            r.ultimoCampoCorto = ultimoCorto && separatori >= separatoriPrecedente;
+            r.grezza = grezza;
+        } else if (testo.isEmpty()) {
+            r.tipo = Riga::Vuota;
+        } else {
+            r.grezza = grezza;
+            converti(testo, r);
         }
         separatoriPrecedente = separatori;
-        if (fermati())
-            break;
+        if (lotto.size() >= kRighePerLotto) {
+            if (!consegna(std::move(lotto)))
+                return;
+            lotto = std::vector<Riga>();
+        }
     }
     if (reader.failed())
         throw letturaFallita(reader.errorString());
+    consegna(std::move(lotto));
+}
+
+void TImportFile::importaRighe(qint64 totale)
+{
+    // One record per line; an empty line is skipped. A second thread reads
+    // and converts while this one writes: the two waits overlap.
+    platform::TextLineReader reader(64 * 1024);
+    if (!reader.open(m_opz.file))
+        throw illeggibile(m_opz.file, reader.errorString());
+    if (!d->insert)
+        preparaInsert();
+    platform::BoundedQueue<std::vector<Riga>> coda(4);
+    const platform::Producer<std::vector<Riga>> lettore(coda, [this, &reader](platform::BoundedQueue<std::vector<Riga>> &out) {
+        leggiRighe(reader, [&out](std::vector<Riga> &&lotto) { return out.put(std::move(lotto)); });
+    });
+    // However this loop ends, the reading thread stops before the reader goes.
+    qint64 lette = 0; // lines read after the skipped one
+    std::vector<Riga> lotto;
+    while (coda.take(lotto)) {
+        for (Riga &r : lotto) {
+            m_feedback.step(++lette, totale);
+            if (r.tipo == Riga::Incompleta) {
+                ++m_errori;
+                const QString motivo = r.ultimoCampoCorto
+                                           ? QStringLiteral("riga incompleta (è l'ultima del file, non ha il fine riga e il "
+                                                            "suo ultimo campo non è scritto come nelle altre righe; riga "
+                                                            "non importata)")
+                                           : QStringLiteral("riga incompleta (è l'ultima del file, non ha il fine riga e "
+                                                            "ha meno campi della riga precedente; riga non importata)");
+                rifiuta(r.riga, r.grezza, motivo);
+                m_feedback.line(QStringLiteral("Errore nella riga %1: ").arg(r.riga) + motivo);
+            } else if (r.tipo == Riga::Record) {
+                scrivi(r);
+            }
+            if (fermati())
+                return;
+        }
+    }
 }
 
 void TImportFile::importaRecord(qint64 totale)

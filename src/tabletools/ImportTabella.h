@@ -3,7 +3,9 @@
 // declares ("*A10_CODICE;#A50_DESCRIZIONE;N2_PREZZO;D_DATA").
 //
 // The importer reads the file twice through a 64 KB buffer (to count and
-// find its encoding, then to import), reads field k by the catalogue type
+// find its encoding, then to import; the second time on a thread of its own
+// that splits and converts the lines while the caller's thread writes the
+// rows, tells the lines and keeps the counts), reads field k by the catalogue type
 // of column k with the library's one reading of typed text
 // (core/TypedInput.h: "1.500,50", "31/12/2024"), binds it to one prepared
 // insert, and writes its lines to the run feedback. A row with a value
@@ -138,7 +140,13 @@ private:
     bool fermati();
     std::runtime_error letturaFallita(const QString &motivo) const;
     void preparaInsert();
+    // A line or record of the file, read and converted (on the reading
+    // thread for the lines) and then written by scrivi() on the caller's.
+    struct Riga;
+    void converti(const QString &testo, Riga &r) const;
+    void scrivi(Riga &r);
     void record(const QString &testo, qint64 riga, QByteArrayView grezza);
+    void leggiRighe(platform::TextLineReader &reader, const std::function<bool(std::vector<Riga> &&)> &consegna) const;
     void rifiuta(qint64 riga, QByteArrayView grezza, const QString &motivo);
     qint64 contaRighe();
 

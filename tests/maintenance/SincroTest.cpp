@@ -42,7 +42,7 @@ protected:
                  .arg(titolo, m_originPath, from, m_destPath, to, tipo)
                  .arg(abilitata));
     }
-    EsitoSincro run(RecordingReporter &r, TSincroDB::Metodo metodo = TSincroDB::Metodo::Confronto)
+    EsitoSincro run(RecordingReporter &r, TSincroDB::Metodo metodo = TSincroDB::Metodo::NelMotore)
     {
         return eseguiSincronizzazioni(att(), tra(), testOpener(), r, &r, metodo);
     }
@@ -182,14 +182,19 @@ TEST_F(SincroTest, anInterruptionUndoesTheCopyInProgress)
                      "INSERT INTO T2 VALUES (:I, 'due'); I = I + 1; END END");
     store(1, "", "T1", "T1");
     store(2, "", "T2", "T2");
-    for (const TSincroDB::Metodo metodo : {TSincroDB::Metodo::ConteggioPerRiga, TSincroDB::Metodo::Confronto}) {
+    for (const TSincroDB::Metodo metodo :
+         {TSincroDB::Metodo::ConteggioPerRiga, TSincroDB::Metodo::Confronto, TSincroDB::Metodo::NelMotore}) {
         execOn(m_dest, "DELETE FROM T1");
         RecordingReporter r;
         // Per row three checks for T1, then two rows of T2; by blocks, T1's
-        // one batch and T2's first.
+        // one batch and T2's first; in the engine, T1's one part and T2's
+        // first.
         r.interruptAfter = metodo == TSincroDB::Metodo::ConteggioPerRiga ? 5 : 1;
         EXPECT_EQ(run(r, metodo), EsitoSincro::Interrotta);
-        EXPECT_EQ(r.log, QStringList{"Elaborazione cod. 2 interrotta: le righe copiate sono state annullate"});
+        EXPECT_EQ(r.log, (QStringList{metodo == TSincroDB::Metodo::NelMotore
+                                          ? "Elaborazione cod. 1 completata: righe copiate dal database destinazione stesso: 3"
+                                          : "Elaborazione cod. 1 completata: righe copiate tramite il programma: 3",
+                                      "Elaborazione cod. 2 interrotta: le righe copiate sono state annullate"}));
         EXPECT_EQ(r.events, (QStringList{"analisi", "fine analisi", "esecuzione", "1/2 50%", "2/2 100%", "fine esecuzione"}));
         EXPECT_EQ(count(m_dest, "SELECT COUNT(*) FROM T1"), 3);
         EXPECT_EQ(count(m_dest, "SELECT COUNT(*) FROM T2"), 0);
@@ -245,8 +250,45 @@ TEST_P(Metodi, copyOnlyMissingKeysAndLeaveExistingRowsAsTheyAre)
     EXPECT_EQ(column(m_dest, "SELECT CODICE FROM A WHERE RIGA=1 AND PREZZO IS NULL"), QStringList{"L'ALTRO"});
 }
 
-INSTANTIATE_TEST_SUITE_P(BothWays, Metodi,
-                         ::testing::Values(TSincroDB::Metodo::Confronto, TSincroDB::Metodo::ConteggioPerRiga));
+INSTANTIATE_TEST_SUITE_P(EveryWay, Metodi,
+                         ::testing::Values(TSincroDB::Metodo::NelMotore, TSincroDB::Metodo::Confronto,
+                                           TSincroDB::Metodo::ConteggioPerRiga));
+
+// A whole-number key: the destination's keys, read in order beside the
+// origin's on the program's way, may lie before, between and after them.
+TEST_P(Metodi, wholeNumberKeysBeforeBetweenAndAfterTheOrigins)
+{
+    execOn(m_origin, "CREATE TABLE N (K BIGINT NOT NULL PRIMARY KEY, V VARCHAR(5))");
+    execOn(m_dest, "CREATE TABLE N (K BIGINT NOT NULL PRIMARY KEY, V VARCHAR(5))");
+    for (const char *k : {"-5", "0", "3", "4", "9", "10", "4000000000"})
+        execOn(m_origin, QStringLiteral("INSERT INTO N VALUES (%1, 'o')").arg(k));
+    for (const char *k : {"-9", "-5", "2", "4", "5", "10", "11", "5000000000"})
+        execOn(m_dest, QStringLiteral("INSERT INTO N VALUES (%1, 'd')").arg(k));
+    store(1, "", "N", "N");
+    RecordingReporter r;
+    ASSERT_EQ(run(r, GetParam()), EsitoSincro::Completata) << r.messages.join('|').toStdString();
+    EXPECT_EQ(column(m_dest, "SELECT K || V FROM N ORDER BY K"),
+              (QStringList{"-9d", "-5d", "0o", "2d", "3o", "4d", "5d", "9o", "10d", "11d", "4000000000o", "5000000000d"}));
+}
+
+// The run says which way each synchronisation went: embedded, the
+// destination's engine reaches the origin and copies the rows itself.
+TEST_P(Metodi, theRunSaysWhichWayTheRowsWent)
+{
+    execOn(m_origin, "CREATE TABLE T (K INTEGER NOT NULL PRIMARY KEY, V VARCHAR(5))");
+    execOn(m_dest, "CREATE TABLE T (K INTEGER NOT NULL PRIMARY KEY, V VARCHAR(5))");
+    execOn(m_origin, "INSERT INTO T VALUES (1, 'a')");
+    execOn(m_origin, "INSERT INTO T VALUES (2, 'b')");
+    execOn(m_dest, "INSERT INTO T VALUES (2, 'x')");
+    store(1, "t", "T", "T");
+    RecordingReporter r;
+    ASSERT_EQ(run(r, GetParam()), EsitoSincro::Completata) << r.messages.join('|').toStdString();
+    EXPECT_EQ(r.log, QStringList{QStringLiteral("Elaborazione cod. 1 (Titolo \"t\") completata: righe copiate %1: 1")
+                                     .arg(GetParam() == TSincroDB::Metodo::NelMotore
+                                              ? "dal database destinazione stesso"
+                                              : "tramite il programma")});
+    EXPECT_EQ(column(m_dest, "SELECT K || V FROM T ORDER BY K"), (QStringList{"1a", "2x"}));
+}
 
 TEST_F(SincroTest, keysEqualForTheServerAreEqualForTheComparison)
 {
@@ -346,11 +388,15 @@ TEST_F(BlocchiTest, aRowFailingInsideABlockIsNamedByTheServerAndNothingStays)
 {
     prepare(300);
     execOn(m_origin, "UPDATE B SET N = 5000 WHERE K = 150");
-    RecordingReporter ours, perRow;
+    RecordingReporter ours, perRow, engine;
     EXPECT_EQ(run(ours, TSincroDB::Metodo::Confronto), EsitoSincro::Fallita);
     EXPECT_EQ(count(m_dest, "SELECT COUNT(*) FROM B"), 1);
     EXPECT_EQ(run(perRow, TSincroDB::Metodo::ConteggioPerRiga), EsitoSincro::Fallita);
     EXPECT_EQ(count(m_dest, "SELECT COUNT(*) FROM B"), 1);
+    EXPECT_EQ(run(engine, TSincroDB::Metodo::NelMotore), EsitoSincro::Fallita);
+    EXPECT_EQ(count(m_dest, "SELECT COUNT(*) FROM B"), 1);
+    ASSERT_FALSE(engine.messages.isEmpty());
+    EXPECT_EQ(engine.messages.last(), perRow.messages.last());
     ASSERT_FALSE(ours.messages.isEmpty());
     EXPECT_TRUE(ours.messages.last().startsWith("W:Elaborazione cod. 1 fallita:\nINSERT SQL non riuscito\n"));
     EXPECT_EQ(ours.messages.last(), perRow.messages.last());
@@ -402,6 +448,11 @@ TEST_P(Lettura, endsAsTheRowByRowMethodDoes)
     EXPECT_EQ(run(perRow, TSincroDB::Metodo::ConteggioPerRiga), esito);
     EXPECT_EQ(column(m_dest, dump), afterOurs);
     EXPECT_EQ(ours.messages.last(), perRow.messages.last());
+    execOn(m_dest, QStringLiteral("DELETE FROM L WHERE T <> 'già qui'"));
+    RecordingReporter engine;
+    EXPECT_EQ(run(engine, TSincroDB::Metodo::NelMotore), esito);
+    EXPECT_EQ(column(m_dest, dump), afterOurs);
+    EXPECT_EQ(engine.messages.last(), perRow.messages.last());
     if (c.failingKey) {
         EXPECT_EQ(esito, EsitoSincro::Fallita);
         EXPECT_EQ(afterOurs, QStringList{c.presentUpTo ? QStringLiteral("%1|0|già qui").arg(c.presentUpTo) : QStringLiteral("0|0|")});
@@ -422,10 +473,35 @@ const LetturaCase kLettura[] = {
     {"failsWhileReadingGoesOnTextKeys", "VARCHAR(6)", 30000, 0, 10},
     {"failsInTheLastRows", "INTEGER", 12000, 0, 11999},
     {"failsAfterALongStretchPresent", "INTEGER", 20000, 12000, 12001},
+    // Past the engine's first part of the origin: that part stays copied
+    // until the failure undoes the whole synchronisation.
+    {"failsInALaterPart", "INTEGER", 40000, 0, 30000},
+    {"failsInALaterPartTextKeys", "VARCHAR(6)", 40000, 0, 30000},
+    {"failsInALaterPartAfterAStretchPresent", "VARCHAR(6)", 40000, 20000, 36000},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Lettura, ::testing::ValuesIn(kLettura),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A key of two fields, the origin longer than one part of the engine's copy:
+// each part starts right after the last key of the one before, so every
+// missing row is copied once, whatever the first field's value.
+TEST_F(SincroTest, theEnginesPartsFollowAKeyOfTwoFields)
+{
+    const char *table = "CREATE TABLE P (A VARCHAR(4) NOT NULL, B INTEGER NOT NULL, V INTEGER, PRIMARY KEY (A, B))";
+    execOn(m_origin, table);
+    execOn(m_dest, table);
+    execOn(m_origin, "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 40000) DO BEGIN "
+                     "INSERT INTO P VALUES (LPAD(MOD(:I, 7), 2, '0'), :I / 7, :I); I = I + 1; END END");
+    execOn(m_dest, "INSERT INTO P (A, B, V) VALUES ('03', 2000, -1)");
+    execOn(m_dest, "INSERT INTO P (A, B, V) VALUES ('06', 5713, -1)");
+    store(1, "", "P", "P");
+    RecordingReporter r;
+    ASSERT_EQ(run(r, TSincroDB::Metodo::NelMotore), EsitoSincro::Completata) << r.messages.join('|').toStdString();
+    EXPECT_EQ(r.log, QStringList{"Elaborazione cod. 1 completata: righe copiate dal database destinazione stesso: 39.998"});
+    EXPECT_EQ(column(m_dest, "SELECT COUNT(*) || '|' || COUNT(DISTINCT V) || '|' || SUM(V) FROM P"),
+              QStringList{QStringLiteral("40000|39999|%1").arg(qint64(39999) * 40000 / 2 - 2000 * 7 - 3 - 5713 * 7 - 6 - 2)});
+}
 
 } // namespace
 
@@ -472,6 +548,46 @@ TEST_F(SincroTest, aCommitThatFailsIsAFailedSynchronisationWithTheServersReason)
     ASSERT_EQ(r.messages.size(), 2) << r.messages.join('\n').toStdString();
     EXPECT_TRUE(r.messages[1].startsWith("W:Elaborazione cod. 1 (Titolo \"t\") fallita:\n")) << r.messages[1].toStdString();
     EXPECT_GT(r.messages[1].size(), QString("W:Elaborazione cod. 1 (Titolo \"t\") fallita:\n").size());
+}
+
+} // namespace
+
+#include "maintenance/CopiaNelMotore.h"
+
+namespace {
+
+// Where the destination's engine can open the origin itself, and under
+// which name; elsewhere the rows go through the program.
+struct FonteCase
+{
+    const char *origine;
+    const char *destinazione;
+    const char *fonte; // nullptr: the engine cannot reach the origin
+};
+
+const FonteCase kFonti[] = {
+    {"/dati/origine.fdb", "/dati/destinazione.fdb", "/dati/origine.fdb"},
+    {"C:\\Dati\\ORIGINE.FDB", "D:\\altro\\DEST.FDB", "C:/Dati/ORIGINE.FDB"},
+    {"server:/dati/origine.fdb", "server:/dati/destinazione.fdb", "/dati/origine.fdb"},
+    {"Server/3051:C:\\dati\\o.fdb", "server/3051:D:\\d.fdb", "C:\\dati\\o.fdb"},
+    {"server:/dati/origine.fdb", "altro:/dati/destinazione.fdb", nullptr},
+    {"server/3051:/o.fdb", "server/3050:/d.fdb", nullptr},
+    {"server:/dati/origine.fdb", "/dati/destinazione.fdb", nullptr},
+    {"/dati/origine.fdb", "server:/dati/destinazione.fdb", nullptr},
+    {"\\\\server\\dati\\origine.fdb", "\\\\server\\dati\\dest.fdb", nullptr},
+};
+
+TEST(FonteEsterna, theEngineReachesTheOriginOnlyOnItsOwnFilesOrServer)
+{
+    for (const FonteCase &c : kFonti) {
+        const std::optional<QString> fonte = CopiaNelMotore::fonteEsterna(c.origine, c.destinazione);
+        if (c.fonte) {
+            ASSERT_TRUE(fonte.has_value()) << c.origine;
+            EXPECT_EQ(*fonte, QString::fromLatin1(c.fonte)) << c.origine;
+        } else {
+            EXPECT_FALSE(fonte.has_value()) << c.origine << " -> " << c.destinazione;
+        }
+    }
 }
 
 } // namespace
