@@ -55,7 +55,8 @@ set(CPACK_PACKAGE_NAME vardof)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "VardoF")
 set(CPACK_PACKAGE_CONTACT "${VARDOF_MAINTAINER}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "strumenti da ufficio su database Firebird")
+# Each package's description has its own first line (the synopsis): no
+# common summary, which CPack would put before each.
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 if(NOT CPACK_GENERATOR)
@@ -83,6 +84,7 @@ set(CPACK_DEBIAN_LIB_PACKAGE_DEPENDS "firebird3.0-server-core, qt6-qpa-plugins")
 set(CPACK_DEBIAN_LIB_PACKAGE_RECOMMENDS "libreoffice-calc-nogui | libreoffice-calc, qt6-translations-l10n")
 set(CPACK_DEBIAN_LIB_PACKAGE_SUGGESTS "xdg-utils")
 set(CPACK_DEBIAN_LIB_PACKAGE_CONTROL_EXTRA ${PROJECT_SOURCE_DIR}/cmake/debian/triggers)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_DEBIAN_LIB_DESCRIPTION "strumenti da ufficio su database Firebird (libreria)
 La libreria libVardoF, che un programma gestionale carica per aprire i suoi
 tredici strumenti: query, istruzioni SQL memorizzate, editor di tabelle,

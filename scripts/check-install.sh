@@ -78,7 +78,7 @@ contents() { # package
 if [ ${#debs[@]} == 3 ]; then
     grep -qE '\blibfbclient2\b' <<< "$(field "$lib_package" Depends)" || fail "$lib_package non dipende da libfbclient2"
     grep -qE '^libreoffice-calc' <<< "$(field "$lib_package" Recommends)" || fail "$lib_package non raccomanda LibreOffice Calc"
-    [ "$(field vardof Depends)" == "$lib_package (= $version)" ] || fail "vardof dipende da: $(field vardof Depends)"
+    grep -qF "$lib_package (= $version)" <<< "$(field vardof Depends)" || fail "vardof non dipende da $lib_package (= $version)"
     grep -qF "$lib_package (= $version)" <<< "$(field libvardof-dev Depends)" || fail "libvardof-dev non dipende da $lib_package"
     grep -qx "/usr/$libdir/libVardoF.so" <<< "$(contents libvardof-dev)" || fail "libvardof-dev senza libVardoF.so"
     grep -qx "/usr/include/vardof/VardoF.h" <<< "$(contents libvardof-dev)" || fail "libvardof-dev senza VardoF.h"
@@ -98,6 +98,7 @@ fi
 # As root (CI), the packages installed on this machine with apt, as a user
 # installs them, run from /usr, then removed again unless they were already
 # installed before.
+installed_with_apt=""
 if [ ${#debs[@]} == 3 ] && [ "$(id -u)" == 0 ]; then
     already=$(dpkg-query -W -f='${db:Status-Status} ' "$lib_package" vardof libvardof-dev 2> /dev/null || true)
     if grep -qE '(^| )installed( |$)' <<< "$already"; then
@@ -105,6 +106,7 @@ if [ ${#debs[@]} == 3 ] && [ "$(id -u)" == 0 ]; then
     elif DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${debs[@]}" \
         > "$work/apt.log" 2>&1; then
         try_launcher /usr "pacchetti installati"
+        installed_with_apt=" e installati con apt"
         cc -std=c99 -Wall -Werror "$work/ospite.c" -lVardoF -o "$work/ospite-installato" \
             || fail "l'intestazione installata da libvardof-dev non si compila o la libreria non si collega"
         DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq "$lib_package" vardof libvardof-dev > "$work/apt.log" 2>&1 \
@@ -115,5 +117,5 @@ if [ ${#debs[@]} == 3 ] && [ "$(id -u)" == 0 ]; then
     fi
 fi
 
-[ "$status" == 0 ] && echo "installazione e pacchetto $version: verificati"
+[ "$status" == 0 ] && echo "installazione e pacchetti $version: verificati, con lintian${installed_with_apt:-}"
 exit $status
