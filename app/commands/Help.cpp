@@ -430,8 +430,8 @@ void printGeneralHelp()
     }
     out += u'\n' + wrapped(QStringLiteral("Codici di uscita: 0 tutto eseguito, 1 qualcosa è fallito o è stato "
                                           "rifiutato (il motivo sullo standard error), 2 uso errato, 130 o 143 "
-                                          "interrotto da Ctrl+C o da kill. Quelli di ogni comando: vardof COMANDO "
-                                          "--help; la pagina di manuale: man vardof."),
+                                          "interrotto da Ctrl+C o da kill. Quelli di ogni comando, e i suoi esempi: "
+                                          "vardof COMANDO --help; la pagina di manuale: man vardof."),
                            0);
     write(stdout, out);
     std::fflush(stdout);
