@@ -120,8 +120,19 @@ QString defaultHostDir()
     return QDir::homePath() + QStringLiteral("/.local/share/vardof/host");
 }
 
+// The system's reason in Qt's message ("Cannot load library F: (reason)").
+QString systemReason(const QLibrary &library)
+{
+    const QString text = library.errorString();
+    const qsizetype open = text.indexOf(QLatin1String(": ("));
+    if (open < 0 || !text.endsWith(u')'))
+        return text;
+    return text.mid(open + 3, text.size() - open - 4);
+}
+
 // The library in the first folder that holds it; else by its soname
-// wherever the system's loader finds it.
+// wherever the system's loader finds it. On failure, says in Italian which
+// file was looked for where, and the system's reason.
 bool loadLibrary(QLibrary &library)
 {
     for (const QString &folder : libraryFolders()) {
@@ -129,10 +140,26 @@ bool loadLibrary(QLibrary &library)
         if (file.isEmpty())
             continue;
         library.setFileName(file);
-        return library.load();
+        if (library.load())
+            return true;
+        err(QStringLiteral("Impossibile caricare la libreria %1: %2").arg(QDir::toNativeSeparators(file),
+                                                                           systemReason(library)));
+        return false;
     }
     library.setFileNameAndVersion(QStringLiteral("VardoF"), VARDOF_SOVERSION);
-    return library.load();
+    if (library.load())
+        return true;
+#if defined(_WIN32)
+    const QString name = QStringLiteral("VardoF.dll");
+#else
+    const QString name = QStringLiteral("libVardoF.so.%1").arg(VARDOF_SOVERSION);
+#endif
+    QStringList folders;
+    for (const QString &folder : libraryFolders())
+        folders << QDir::toNativeSeparators(folder);
+    err(QStringLiteral("Libreria VardoF non trovata: %1 è stata cercata in %2 e tra le librerie del sistema (%3)")
+            .arg(name, folders.join(QStringLiteral(", ")), systemReason(library)));
+    return false;
 }
 
 bool isEntry(const QString &name)
@@ -161,36 +188,46 @@ int printVersion()
 {
     out(QStringLiteral("vardof " VARDOF_VERSION));
     QLibrary library;
-    if (!loadLibrary(library)) {
-        err(QStringLiteral("Impossibile caricare la libreria VardoF: %1").arg(library.errorString()));
+    if (!loadLibrary(library))
         return 1;
-    }
     const QFileInfo file(library.fileName());
     out(QStringLiteral("libreria: ") + (file.exists() ? file.canonicalFilePath() : library.fileName()));
     return 0;
 }
 
+// UTENTE and IDFINESTRA of an export's call; the status to end with on a
+// bad usage. Read before anything else is looked at (the screen, the library).
+std::optional<int> readEntryArguments(const QString &name, const QStringList &args, std::int32_t &user,
+                                      std::int32_t &windowId)
+{
+    if (args.size() > 2)
+        return vardof::app::usageError("FUNZIONE", vardof::app::argomentoInPiu(args.at(2)), name);
+    const char *const words[] = {"UTENTE", "IDFINESTRA"};
+    std::int32_t *const values[] = {&user, &windowId};
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        QString motivo;
+        const std::optional<qint64> n = vardof::app::leggiIntero(QLatin1String(words[i]), args.at(i), motivo);
+        if (!n)
+            return vardof::app::usageError("FUNZIONE", motivo, name);
+        *values[i] = std::int32_t(*n);
+    }
+    return std::nullopt;
+}
+
 int callEntry(const QString &name, const QStringList &args)
 {
+    std::int32_t user = 1;
+    std::int32_t windowId = 0;
+    if (const std::optional<int> status = readEntryArguments(name, args, user, windowId))
+        return *status;
     if (!hasDisplay()) {
         err(QStringLiteral("Nessuno schermo disponibile per aprire la finestra: eseguire con xvfb-run -a vardof %1 ...")
                 .arg(name));
         return 1;
     }
-    std::int32_t user = 1;
-    std::int32_t windowId = 0;
-    bool ok = true;
-    if (args.size() > 0)
-        user = args.at(0).toInt(&ok);
-    if (ok && args.size() > 1)
-        windowId = args.at(1).toInt(&ok);
-    if (!ok || args.size() > 2)
-        return vardof::app::usageError("FUNZIONE");
     QLibrary library;
-    if (!loadLibrary(library)) {
-        err(QStringLiteral("Impossibile caricare la libreria VardoF: %1").arg(library.errorString()));
+    if (!loadLibrary(library))
         return 1;
-    }
     auto entry = reinterpret_cast<VardoFEntry>(library.resolve(name.toLatin1().constData()));
     if (!entry) {
         err(QStringLiteral("La libreria non esporta %1").arg(name));
@@ -224,14 +261,15 @@ int commandDemo(QStringList args)
     while (!args.isEmpty()) {
         const QString a = args.takeFirst();
         if (a == QLatin1String("--rows") && !args.isEmpty()) {
-            bool ok = false;
-            rows = args.takeFirst().toInt(&ok);
-            if (!ok || rows < 1)
-                return vardof::app::usageError("demo");
+            QString motivo;
+            const std::optional<qint64> n = vardof::app::leggiIntero(a, args.takeFirst(), motivo, 1);
+            if (!n)
+                return vardof::app::usageError("demo", motivo);
+            rows = int(*n);
         } else if (a == QLatin1String("--ricrea")) {
             recreate = true;
         } else {
-            return vardof::app::usageError("demo");
+            return vardof::app::usageError("demo", vardof::app::argomentoInPiu(a));
         }
     }
     const QString host = vardof::platform::hostDir();
@@ -285,17 +323,18 @@ void installSignalsUnlessDemo(int argc, char **argv)
     }
 }
 
-// Takes "--host CARTELLA" off the front of `args` into `host` (absolute);
-// the status to end with when no command is left.
+// Takes "--host CARTELLA" off `args` into `host` (absolute), before the
+// command or anywhere after it, as a general option; the status to end
+// with when no command is left.
 std::optional<int> takeHostOption(QStringList &args, QString &host)
 {
-    if (args.size() >= 2 && args.first() == QLatin1String("--host")) {
-        host = QDir(args.at(1)).absolutePath();
-        args.remove(0, 2);
-    }
-    if (args.size() == 1 && args.first() == QLatin1String("--host")) {
-        err(QStringLiteral("vardof: manca CARTELLA dopo --host"));
-        return vardof::app::launcherUsageError();
+    for (qsizetype i = args.indexOf(QLatin1String("--host")); i >= 0; i = args.indexOf(QLatin1String("--host"), i)) {
+        if (i + 1 >= args.size()) {
+            err(QStringLiteral("vardof: manca CARTELLA dopo --host"));
+            return vardof::app::launcherUsageError();
+        }
+        host = QDir(args.at(i + 1)).absolutePath();
+        args.remove(i, 2);
     }
     if (args.isEmpty())
         return vardof::app::launcherUsageError();
@@ -329,6 +368,8 @@ std::optional<int> checkCommand(const QString &command, const QStringList &args,
     if (!known) {
         err(command.startsWith(u'-') ? QStringLiteral("vardof: opzione sconosciuta %1").arg(command)
                                      : QStringLiteral("vardof: comando sconosciuto %1").arg(command));
+        if (command == QLatin1String("FUNZIONE"))
+            err(QStringLiteral("FUNZIONE sta per il nome di una delle tredici funzioni: vardof --list"));
         return vardof::app::launcherUsageError();
     }
     if (const std::optional<int> status = vardof::app::checkOptions(*known, command, args))

@@ -9,6 +9,8 @@ packages=(
     # The Debian package: cpack reads its files' dependencies with
     # dpkg-shlibdeps and tells the programs from the rest with file.
     dpkg-dev file
+    # lintian checks the packages as Debian's are checked (check-install.sh).
+    lintian
     firebird3.0-server firebird3.0-utils firebird-dev libfbclient2
     qt6-base-dev qt6-base-dev-tools qt6-charts-dev libqt6opengl6-dev libgl-dev
     qt6-translations-l10n

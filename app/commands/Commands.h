@@ -9,7 +9,9 @@
 
 #include <QStringList>
 
+#include <limits>
 #include <memory>
+#include <optional>
 
 namespace vardof::context { class TTabForm; }
 namespace vardof::db { class Transaction; }
@@ -51,8 +53,20 @@ void printAnnullata();
 // 128 + the signal (130, 143) once one arrived, else `status`.
 int esitoComando(int status);
 
-// Parses "--utente N" out of args (default: the demo user 1); false on a bad number.
+// Parses "--utente N" out of args (default: the demo user 1); false on a
+// bad number, after saying why on standard error.
 bool takeUserOption(QStringList &args, int &user);
+
+// The whole number `testo` given for `nome` (an option such as "--rows", or
+// a word of the usage line such as CODICE), from `minimo` to `massimo`;
+// nothing when it is not one, and `motivo` says why in Italian, for
+// usageError ("--rows vuole un numero intero maggiore di 0: \"abc\"").
+std::optional<qint64> leggiIntero(const QString &nome, const QString &testo, QString &motivo,
+                                  qint64 minimo = std::numeric_limits<int>::min(),
+                                  qint64 massimo = std::numeric_limits<int>::max());
+// The reasons of a bad usage that every command gives alike.
+QString argomentoInPiu(const QString &argomento); // argomento in più: "c"
+QString mancaArgomento(const QString &nome);       // manca CODICE
 
 // One line of results on standard output, flushed at once.
 void printLine(const QString &line);
@@ -64,7 +78,10 @@ void printError(const QString &text);
 // being read, so each is shown as \xHH. Line feeds, CR LF and tabs stay.
 QString testoTerminale(const QString &text);
 
-// The command-line feedback with every line and message shown escaped.
+// The command-line feedback with every line and message shown escaped. A
+// command asks nothing: its run was asked for, so a confirmation is
+// answered yes without a word, and a warning that asks whether to go on is
+// told and answered yes.
 class TerminalFeedback : public platform::CommandLineFeedback
 {
 public:

@@ -31,10 +31,43 @@ bool takeUserOption(QStringList &args, int &user)
         return true;
     if (i + 1 >= args.size())
         return false;
-    bool ok = false;
-    user = args.at(i + 1).toInt(&ok);
+    QString motivo;
+    const std::optional<qint64> numero = leggiIntero(QStringLiteral("--utente"), args.at(i + 1), motivo);
     args.remove(i, 2);
-    return ok;
+    if (!numero) {
+        printError(motivo);
+        return false;
+    }
+    user = int(*numero);
+    return true;
+}
+
+std::optional<qint64> leggiIntero(const QString &nome, const QString &testo, QString &motivo, qint64 minimo,
+                                  qint64 massimo)
+{
+    bool ok = false;
+    const qint64 numero = testo.toLongLong(&ok);
+    if (ok && numero >= minimo && numero <= massimo)
+        return numero;
+    QString vuole = QStringLiteral("un numero intero");
+    if (minimo == 1)
+        vuole += QStringLiteral(" maggiore di 0");
+    else if (minimo > std::numeric_limits<int>::min())
+        vuole += QStringLiteral(" maggiore o uguale a %1").arg(minimo);
+    if (ok && numero > massimo)
+        vuole += QStringLiteral(" fino a %1").arg(massimo);
+    motivo = QStringLiteral("%1 vuole %2: \"%3\"").arg(nome, vuole, testo);
+    return std::nullopt;
+}
+
+QString argomentoInPiu(const QString &argomento)
+{
+    return QStringLiteral("argomento in più: \"%1\"").arg(argomento);
+}
+
+QString mancaArgomento(const QString &nome)
+{
+    return QStringLiteral("manca %1").arg(nome);
 }
 
 namespace {
@@ -95,7 +128,11 @@ void TerminalFeedback::line(const QString &text)
 
 platform::Answer TerminalFeedback::ask(platform::MessageKind kind, const QString &text, platform::Buttons buttons)
 {
-    return platform::CommandLineFeedback::ask(kind, testoTerminale(text), buttons);
+    if (buttons == platform::Buttons::Ok)
+        return platform::CommandLineFeedback::ask(kind, testoTerminale(text), buttons);
+    if (kind != platform::Confirmation)
+        platform::CommandLineFeedback::ask(kind, testoTerminale(text), platform::Buttons::Ok);
+    return platform::fitAnswer(buttons, platform::Answer::Yes);
 }
 
 void installTerminalMessages()

@@ -49,6 +49,8 @@ std::vector<HelpCommand> launcherCommands()
           {"1", "la libreria non si carica, non esporta FUNZIONE, o non c'è uno schermo"},
           usoErrato(),
           interrotto("le finestre chiuse da Ctrl+C (130) o da kill (143), come le chiuderebbe l'utente")},
+         {{"ShowVardoQueryGenericaFormX 1", "la query generica per l'utente 1 della ditta DEMO"},
+          {"ShowVardoSQLFormX 2", "le istruzioni SQL memorizzate, per l'utente 2"}},
          nullptr},
         {"demo",
          {"demo [--rows N] [--ricrea]"},
@@ -62,6 +64,8 @@ std::vector<HelpCommand> launcherCommands()
          {{"0", "l'ambiente è pronto, o era già presente"},
           {"1", "la creazione non è riuscita (il motivo sullo standard error)"},
           usoErrato()},
+         {{"demo", "l'ambiente dimostrativo nella cartella ospite"},
+          {"demo --ricrea --rows 50", "rifatto da capo, con 50 righe nelle tabelle grandi"}},
          nullptr},
     };
 }
@@ -89,6 +93,11 @@ std::vector<HelpCommand> importCommands()
           {"1", "lo script o l'elaborazione rifiutati o falliti, o una riga non acquisita"},
           usoErrato(),
           interrotto(kInterrottoRiga)},
+         {{"import lavoro/listino_fornitore.csv --salta-prima-riga",
+           "il listino di un fornitore, con la riga d'intestazione, con il suo script listino_fornitore.txt: "
+           "aggiunge i prezzi nuovi a LISTINI e aggiorna gli altri"},
+          {"import lavoro/listino_fornitore.csv --salta-prima-riga --scarti lavoro/scarti.csv --max-errori 5",
+           "lo stesso, le righe non acquisite in lavoro/scarti.csv; con più di 5 errori annulla tutto"}},
          commandImport},
         {"convert",
          {"convert ORIGINE [DESTINAZIONE] [--salta-prima-riga] [--intestazione] [--carattere C]"},
@@ -104,6 +113,9 @@ std::vector<HelpCommand> importCommands()
           {"1", "la definizione, l'origine o la destinazione rifiutate, o la conversione fallita"},
           usoErrato(),
           interrotto("interrotto da Ctrl+C (130) o da kill (143): il file di destinazione non viene scritto")},
+         {{"convert lavoro/fornitore.prn",
+           "il file a lunghezza fissa di un fornitore, con la definizione fornitore.conf, in lavoro/fornitore.dat"},
+          {"import lavoro/fornitore.dat", "poi il file convertito, con il suo script fornitore.txt"}},
          commandConvert},
     };
 }
@@ -124,6 +136,7 @@ std::vector<HelpCommand> maintenanceCommands()
           usoErrato(),
           interrotto("interrotto da Ctrl+C (130) o da kill (143): la copia si ferma alla riga successiva e "
                      "annulla la sincronizzazione in corso (quelle già completate restano)")},
+         {{"sync", "copia nella filiale dati/filiale.fdb i clienti che non ha ancora"}},
          commandSync},
         {"aggiorna",
          {"aggiorna CODICE [--utente N]"},
@@ -137,6 +150,7 @@ std::vector<HelpCommand> maintenanceCommands()
                 "falliti"},
           usoErrato(),
           interrotto(kInterrottoRiga)},
+         {{"aggiorna 1", "lo script 1: gli articoli e i prezzi nella filiale dati/filiale.fdb"}},
          commandAggiorna},
         {"pulisci-tmp",
          {"pulisci-tmp [--utente N]"},
@@ -148,6 +162,7 @@ std::vector<HelpCommand> maintenanceCommands()
           {"1", "un'eliminazione fallita (le tabelle eliminate prima restano eliminate)"},
           usoErrato(),
           interrotto("interrotto da Ctrl+C (130) o da kill (143) prima della tabella successiva")},
+         {{"pulisci-tmp", "elimina le tabelle TMP_ dell'archivio DEMO"}},
          commandPulisciTmp},
     };
 }
@@ -187,6 +202,13 @@ std::vector<HelpCommand> queryCommands()
           {"2", "uso errato o un formato sconosciuto"},
           interrotto("interrotto da Ctrl+C (130) o da kill (143): il file non viene scritto, e --importa "
                      "non memorizza nulla")},
+         {{"query --elenco", "le query memorizzate"},
+          {"query 2 --sql", "la SELECT della query 2 (gli ordini del primo semestre 2024)"},
+          {"query --importa lavoro/clienti_roma.txt", "memorizza la query del file (i clienti di Roma)"},
+          {"query 2 --esporta csv lavoro/ordini.csv", "la risposta della query 2 in un file CSV"},
+          {"query 3 --esporta tabella TMP_ARTICOLI --sovrascrivi",
+           "la risposta della query 3 nella tabella TMP_ARTICOLI dell'archivio"},
+          {"query 2 --stampa pdf lavoro/ordini.pdf", "la stampa della query 2 in un file PDF"}},
          commandQuery},
     };
 }
@@ -214,6 +236,11 @@ std::vector<HelpCommand> tableToolCommands()
           {"1", "l'istruzione mancante, rifiutata o fallita (tutto annullato)"},
           {"2", "uso errato, un parametro senza --param o un valore che non si legge"},
           interrotto("interrotto da Ctrl+C (130) o da kill (143): l'istruzione viene annullata")},
+         {{"sql --elenco", "le istruzioni memorizzate"},
+          {"sql 1 --param ZONA=SU", "i clienti della zona SU"},
+          {"sql 1 --param ZONA=SU --esporta csv lavoro/clienti_su.csv", "gli stessi in un file CSV"},
+          {"sql 3 --param ZONA=SU", "il fido +10% per i clienti della zona SU"},
+          {"sql 4 --tutte-le-righe", "l'IVA al 22% su tutti gli articoli (un UPDATE senza WHERE)"}},
          commandSql},
         {"importa-tabella",
          {"importa-tabella TABELLA FILE [--salta-prima-riga] [--scarti FILE] [--utente N]",
@@ -233,6 +260,8 @@ std::vector<HelpCommand> tableToolCommands()
           {"1", "l'importazione rifiutata o fallita, o una riga rifiutata"},
           usoErrato(),
           interrotto(kInterrottoRiga)},
+         {{"importa-tabella lavoro/nuovi_articoli.csv --crea-tmp",
+           "gli articoli nuovi nella tabella TMP_NUOVI_ARTICOLI che l'intestazione del file descrive"}},
          commandImportaTabella},
     };
 }
@@ -277,6 +306,10 @@ const HelpOption kGeneralOptions[] = {
 };
 
 const int kWidth = 79;
+
+const char *const kExamplesHead =
+    "Esempi, sull'ambiente dimostrativo di vardof demo, dalla sua cartella ospite "
+    "(~/.local/share/vardof/host per vardof installato, o quella di --host):";
 
 void write(std::FILE *to, const QString &text)
 {
@@ -331,12 +364,21 @@ QString optionList(const HelpOption *begin, const HelpOption *end, int indent)
     return out;
 }
 
-QString usageLines(const HelpCommand &c, const QString &lead)
+bool isEntryRow(const HelpCommand &c)
+{
+    return qstrcmp(c.name, "FUNZIONE") == 0;
+}
+
+// The usage lines of `c`; `given` (an export's name) in place of FUNZIONE.
+QString usageLines(const HelpCommand &c, const QString &lead, const QString &given = QString())
 {
     QString out;
-    for (std::size_t i = 0; i < c.uses.size(); ++i)
-        out += (i == 0 ? lead : QString(lead.size(), u' ')) + QStringLiteral("vardof ")
-               + QString::fromUtf8(c.uses[i]) + u'\n';
+    for (std::size_t i = 0; i < c.uses.size(); ++i) {
+        QString use = QString::fromUtf8(c.uses[i]);
+        if (isEntryRow(c) && !given.isEmpty())
+            use.replace(QLatin1String(c.name), given);
+        out += (i == 0 ? lead : QString(lead.size(), u' ')) + QStringLiteral("vardof ") + use + u'\n';
+    }
     return out;
 }
 
@@ -355,8 +397,9 @@ const std::vector<HelpCommand> &helpCommands()
 
 const HelpCommand *findHelpCommand(const QString &name, bool isEntry)
 {
+    // FUNZIONE stands for an export's name: it is no command of its own.
     for (const HelpCommand &c : helpCommands())
-        if (isEntry ? qstrcmp(c.name, "FUNZIONE") == 0 : name == QLatin1String(c.name))
+        if (isEntry ? isEntryRow(c) : !isEntryRow(c) && name == QLatin1String(c.name))
             return &c;
     return nullptr;
 }
@@ -387,8 +430,8 @@ void printGeneralHelp()
     }
     out += u'\n' + wrapped(QStringLiteral("Codici di uscita: 0 tutto eseguito, 1 qualcosa è fallito o è stato "
                                           "rifiutato (il motivo sullo standard error), 2 uso errato, 130 o 143 "
-                                          "interrotto da Ctrl+C o da kill. Quelli di ogni comando: vardof COMANDO "
-                                          "--help; la pagina di manuale: man vardof."),
+                                          "interrotto da Ctrl+C o da kill. Quelli di ogni comando, e i suoi esempi: "
+                                          "vardof COMANDO --help; la pagina di manuale: man vardof."),
                            0);
     write(stdout, out);
     std::fflush(stdout);
@@ -405,19 +448,32 @@ void printCommandHelp(const HelpCommand &c)
     out += QStringLiteral("\nCodici di uscita:\n");
     for (const HelpExit &e : c.exits)
         out += wrapped(QString::fromUtf8(e.text), 12, (QStringLiteral("  ") + QString::fromUtf8(e.codes)).leftJustified(12));
+    if (!c.examples.empty()) {
+        out += u'\n' + wrapped(QString::fromUtf8(kExamplesHead), 0);
+        for (const HelpExample &e : c.examples) {
+            out += QStringLiteral("  vardof ") + QString::fromUtf8(e.line) + u'\n';
+            out += wrapped(QString::fromUtf8(e.text), 6);
+        }
+    }
     write(stdout, out);
     std::fflush(stdout);
 }
 
-int usageError(const char *command, const QString &reason)
+int usageError(const char *command, const QString &reason, const QString &given)
 {
     if (!reason.isEmpty())
         printError(reason);
-    const HelpCommand *c = findHelpCommand(QString::fromUtf8(command), false);
+    const QString name = QString::fromUtf8(command);
+    const HelpCommand *c = name == QLatin1String("FUNZIONE") ? findHelpCommand(name, true) : findHelpCommand(name, false);
     if (!c)
         return launcherUsageError();
-    write(stderr, usageLines(*c, QStringLiteral("uso: ")));
-    write(stderr, QStringLiteral("Le opzioni: vardof %1 --help\n").arg(QString::fromUtf8(command)));
+    const QString shown = given.isEmpty() ? name : given;
+    QString out = usageLines(*c, QStringLiteral("uso: "), given);
+    if (isEntryRow(*c) && given.isEmpty())
+        out += QStringLiteral("FUNZIONE è una delle tredici funzioni di vardof --list; ");
+    out += QStringLiteral("Le opzioni: vardof %1 --help\n")
+               .arg(isEntryRow(*c) && given.isEmpty() ? QStringLiteral("ShowVardoSQLFormX") : shown);
+    write(stderr, out);
     return 2;
 }
 
@@ -428,8 +484,10 @@ int launcherUsageError()
                                  "I comandi: ");
     QStringList names;
     for (const HelpCommand &c : helpCommands())
-        names << QString::fromUtf8(c.name);
-    out += names.join(QStringLiteral(", ")) + QStringLiteral("; l'aiuto: vardof --help\n");
+        if (!isEntryRow(c))
+            names << QString::fromUtf8(c.name);
+    out += names.join(QStringLiteral(", "))
+           + QStringLiteral(" e le tredici funzioni di vardof --list; l'aiuto: vardof --help\n");
     write(stderr, out);
     return 2;
 }
@@ -442,7 +500,8 @@ std::optional<int> checkOptions(const HelpCommand &command, const QString &name,
             printCommandHelp(command);
             return 0;
         }
-        if (!a.startsWith(QLatin1String("--")))
+        // "-x" is an option too; "-1" is a number.
+        if (!a.startsWith(u'-') || a.size() < 2 || a.at(1).isDigit())
             continue;
         const HelpOption *found = nullptr;
         for (const HelpOption &o : command.options)
@@ -450,14 +509,12 @@ std::optional<int> checkOptions(const HelpCommand &command, const QString &name,
                 found = &o;
         if (!found) {
             write(stderr, QStringLiteral("vardof %1: opzione sconosciuta %2\n").arg(name, a));
-            usageError(command.name);
-            return 2;
+            return usageError(command.name, QString(), name);
         }
         if (i + found->words() >= args.size()) {
             write(stderr, QStringLiteral("vardof %1: manca %2 dopo %3\n")
                               .arg(name, QString::fromUtf8(found->argument), a));
-            usageError(command.name);
-            return 2;
+            return usageError(command.name, QString(), name);
         }
         i += found->words();
     }

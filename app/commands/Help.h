@@ -26,6 +26,14 @@ struct HelpExit
     const char *text;
 };
 
+// A command line that runs on the demo environment (vardof demo), from the
+// host folder, and what it does.
+struct HelpExample
+{
+    const char *line; // after "vardof "
+    const char *text;
+};
+
 struct HelpCommand
 {
     const char *name;               // the word after "vardof"; FUNZIONE stands for the thirteen exports
@@ -34,6 +42,7 @@ struct HelpCommand
     const char *description;
     std::vector<HelpOption> options;
     std::vector<HelpExit> exits;
+    std::vector<HelpExample> examples; // in the order they run on a fresh demo
     int (*run)(const QStringList &args); // nullptr: the launcher runs it itself
 };
 
@@ -48,7 +57,9 @@ void printGeneralHelp();
 void printCommandHelp(const HelpCommand &command);
 // The usage lines of a command on standard error, for a bad usage, after
 // `reason` when one is given; returns 2.
-int usageError(const char *command, const QString &reason = QString());
+// `given` is the name on the command line when it is not `command` (an
+// export's, for FUNZIONE).
+int usageError(const char *command, const QString &reason = QString(), const QString &given = QString());
 // The short usage of the launcher on standard error; returns 2.
 int launcherUsageError();
 

@@ -169,22 +169,31 @@ int commandQuery(const QStringList &arguments)
         if (i < 0)
             continue;
         // Its own words must follow it; one operation a run.
-        if (scelta || i + op.argomenti >= args.size())
-            return usageError("query");
+        if (scelta)
+            return usageError("query", QStringLiteral("%1 e %2 non vanno insieme: una operazione per volta")
+                                           .arg(QLatin1String(scelta->opzione), QLatin1String(op.opzione)));
+        if (i + op.argomenti >= args.size())
+            return usageError("query", mancaArgomento(QStringLiteral("%1 dopo %2").arg(
+                                           QLatin1String(op.argomenti == 1 ? "FILE" : "FORMATO FILE"),
+                                           QLatin1String(op.opzione))));
         scelta = &op;
         richiesta.valori = args.mid(i + 1, op.argomenti);
         args.remove(i, op.argomenti + 1);
     }
     if (!scelta)
-        return usageError("query");
+        return usageError("query", QStringLiteral("manca l'operazione: --elenco, --sql, --importa, --esporta o --stampa"));
     if (scelta->conCodice) {
-        bool ok = false;
-        const int codice = args.value(0).toInt(&ok);
-        if (args.size() != 1 || !ok)
-            return usageError("query");
-        richiesta.codice = codice;
+        if (args.isEmpty())
+            return usageError("query", mancaArgomento(QStringLiteral("CODICE prima di %1").arg(QLatin1String(scelta->opzione))));
+        if (args.size() > 1)
+            return usageError("query", argomentoInPiu(args.at(1)));
+        QString motivo;
+        const std::optional<qint64> codice = leggiIntero(QStringLiteral("CODICE"), args.first(), motivo);
+        if (!codice)
+            return usageError("query", motivo);
+        richiesta.codice = int(*codice);
     } else if (!args.isEmpty()) {
-        return usageError("query");
+        return usageError("query", argomentoInPiu(args.first()));
     }
     try {
         return scelta->esegui(richiesta);

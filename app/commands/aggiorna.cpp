@@ -26,10 +26,17 @@ int commandAggiorna(const QStringList &arguments)
     installTerminalMessages();
     QStringList args = arguments;
     int user = 1;
-    bool numberOk = false;
-    const int codice = args.value(0).toInt(&numberOk);
-    if (!takeUserOption(args, user) || args.size() != 1 || !numberOk)
+    if (!takeUserOption(args, user))
         return usageError("aggiorna");
+    if (args.isEmpty())
+        return usageError("aggiorna", mancaArgomento(QStringLiteral("CODICE")));
+    if (args.size() > 1)
+        return usageError("aggiorna", argomentoInPiu(args.at(1)));
+    QString motivo;
+    const std::optional<qint64> numero = leggiIntero(QStringLiteral("CODICE"), args.first(), motivo);
+    if (!numero)
+        return usageError("aggiorna", motivo);
+    const int codice = int(*numero);
     try {
         std::unique_ptr<context::TTabForm> context = openUserContext(user);
         if (!context)
@@ -47,7 +54,7 @@ int commandAggiorna(const QStringList &arguments)
         {
             // SIGINT/SIGTERM take the run's own interruption path at the next row.
             TerminalFeedback feedback;
-            maintenance::AggiornamentoFDB engine(context->database(), context->transaction(),
+            maintenance::AggiornamentoFDB engine(context->transaction(),
                                                  maintenance::aperturaLibreria(feedback));
             esito = engine.esegui(*script, false, feedback);
             // The run's writes are committed here, where a failure is told

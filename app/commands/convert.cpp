@@ -32,16 +32,18 @@ int commandConvert(const QStringList &arguments)
             options.header = true;
         } else if (arg == QLatin1String("--carattere")) {
             if (++i >= arguments.size())
-                return usageError("convert");
+                return usageError("convert", mancaArgomento(QStringLiteral("C dopo --carattere")));
             options.replacement = arguments.at(i);
-        } else if (arg.startsWith(QLatin1String("--"))) {
-            return usageError("convert");
+        } else if (arg.startsWith(u'-') && arg.size() > 1) {
+            return usageError("convert", QStringLiteral("opzione sconosciuta %1").arg(arg));
+        } else if (paths.size() == 2) {
+            return usageError("convert", argomentoInPiu(arg));
         } else {
             paths << arg;
         }
     }
-    if (paths.isEmpty() || paths.size() > 2)
-        return usageError("convert");
+    if (paths.isEmpty())
+        return usageError("convert", mancaArgomento(QStringLiteral("ORIGINE")));
 
     options.source = QFileInfo(paths.at(0)).absoluteFilePath();
     // Without a destination the converted file lies beside the source.

@@ -62,24 +62,31 @@ int commandImport(const QStringList &arguments)
         if (arg == QLatin1String("--salta-prima-riga")) {
             saltaPrimaRiga = true;
         } else if (arg == QLatin1String("--scarti")) {
-            if (i + 1 >= args.size() || args[i + 1].isEmpty() || !opzioni.fileScarti.isEmpty())
-                return usageError("import");
+            if (i + 1 >= args.size() || args[i + 1].isEmpty())
+                return usageError("import", QStringLiteral("--scarti vuole il nome di un file"));
+            if (!opzioni.fileScarti.isEmpty())
+                return usageError("import", QStringLiteral("--scarti indicato due volte"));
             opzioni.fileScarti = args[++i];
         } else if (arg == QLatin1String("--max-errori")) {
-            bool ok = false;
-            const qint64 n = i + 1 < args.size() ? args[i + 1].toLongLong(&ok) : -1;
-            if (!ok || n < 0 || opzioni.maxErrori >= 0)
-                return usageError("import");
-            opzioni.maxErrori = n;
+            QString motivo;
+            const std::optional<qint64> n = leggiIntero(arg, args.value(i + 1), motivo, 0,
+                                                        std::numeric_limits<qint64>::max());
+            if (!n)
+                return usageError("import", motivo);
+            if (opzioni.maxErrori >= 0)
+                return usageError("import", QStringLiteral("--max-errori indicato due volte"));
+            opzioni.maxErrori = *n;
             ++i;
-        } else if (arg.startsWith(QLatin1String("--")) || !fileDati.isEmpty()) {
-            return usageError("import");
+        } else if (arg.startsWith(u'-')) {
+            return usageError("import", QStringLiteral("opzione sconosciuta %1").arg(arg));
+        } else if (!fileDati.isEmpty()) {
+            return usageError("import", argomentoInPiu(arg));
         } else {
             fileDati = arg;
         }
     }
     if (fileDati.isEmpty())
-        return usageError("import");
+        return usageError("import", mancaArgomento(QStringLiteral("FILEDATI")));
 
     std::unique_ptr<context::TTabForm> context = openUserContext(user);
     if (!context)

@@ -64,17 +64,22 @@ std::optional<int> leggiRichiesta(const QStringList &arguments, RichiestaImport 
         } else if (a == QLatin1String("--crea-tmp")) {
             r.creaTmp = true;
         } else if (a == QLatin1String("--scarti")) {
-            if (i + 1 >= args.size() || args[i + 1].isEmpty() || !r.fileScarti.isEmpty())
-                return usageError("importa-tabella");
+            if (i + 1 >= args.size() || args[i + 1].isEmpty())
+                return usageError("importa-tabella", QStringLiteral("--scarti vuole il nome di un file"));
+            if (!r.fileScarti.isEmpty())
+                return usageError("importa-tabella", QStringLiteral("--scarti indicato due volte"));
             r.fileScarti = args[++i];
-        } else if (a.startsWith(QLatin1String("--"))) {
-            return usageError("importa-tabella");
+        } else if (a.startsWith(u'-') && a.size() > 1) {
+            return usageError("importa-tabella", QStringLiteral("opzione sconosciuta %1").arg(a));
         } else {
             posizionali << a;
         }
     }
+    if (posizionali.size() > 2)
+        return usageError("importa-tabella", argomentoInPiu(posizionali.at(2)));
     if (posizionali.size() != 2 && !(r.creaTmp && posizionali.size() == 1))
-        return usageError("importa-tabella");
+        return usageError("importa-tabella", mancaArgomento(posizionali.isEmpty() ? QStringLiteral("TABELLA FILE")
+                                                                                  : QStringLiteral("FILE")));
     r.file = posizionali.last();
     r.tabella = posizionali.size() == 2 ? posizionali.first() : QString();
     if (r.creaTmp) {

@@ -43,8 +43,10 @@ int commandPulisciTmp(const QStringList &arguments)
     installTerminalMessages();
     QStringList args = arguments;
     int user = 1;
-    if (!takeUserOption(args, user) || !args.isEmpty())
+    if (!takeUserOption(args, user))
         return usageError("pulisci-tmp");
+    if (!args.isEmpty())
+        return usageError("pulisci-tmp", argomentoInPiu(args.first()));
     try {
         std::unique_ptr<context::TTabForm> context = openUserContext(user);
         if (!context)

@@ -261,28 +261,37 @@ int commandSql(const QStringList &arguments)
             r.parametri.append({nome, coppia.mid(uguale + 1)});
             ++i;
         } else if (a == QLatin1String("--esporta")) {
-            if (i + 2 >= args.size() || !r.fileCsv.isEmpty())
-                return usageError("sql");
+            if (i + 2 >= args.size())
+                return usageError("sql", mancaArgomento(QStringLiteral("csv FILE dopo --esporta")));
+            if (!r.fileCsv.isEmpty())
+                return usageError("sql", QStringLiteral("--esporta indicato due volte"));
             if (args[i + 1].compare(QLatin1String("csv"), Qt::CaseInsensitive) != 0)
                 return usageError("sql", QStringLiteral("Formato \"%1\" sconosciuto: usare csv").arg(args[i + 1]));
             r.fileCsv = args[i + 2];
             if (r.fileCsv.isEmpty())
-                return usageError("sql");
+                return usageError("sql", QStringLiteral("--esporta csv vuole il nome di un file"));
             i += 2;
-        } else if (a.startsWith(QLatin1String("--"))) {
-            return usageError("sql");
+        } else if (a.startsWith(u'-') && a.size() > 1 && !a.at(1).isDigit()) {
+            return usageError("sql", QStringLiteral("opzione sconosciuta %1").arg(a));
         } else {
             posizionali << a;
         }
     }
     if (r.elenco) {
-        if (!posizionali.isEmpty() || !r.parametri.isEmpty() || r.tutteLeRighe || !r.fileCsv.isEmpty())
-            return usageError("sql");
+        if (!posizionali.isEmpty())
+            return usageError("sql", argomentoInPiu(posizionali.first()));
+        if (!r.parametri.isEmpty() || r.tutteLeRighe || !r.fileCsv.isEmpty())
+            return usageError("sql", QStringLiteral("--elenco non vuole altre opzioni che --utente"));
     } else {
-        bool ok = false;
-        r.codice = posizionali.value(0).toInt(&ok);
-        if (posizionali.size() != 1 || !ok)
-            return usageError("sql");
+        if (posizionali.isEmpty())
+            return usageError("sql", mancaArgomento(QStringLiteral("CODICE (o --elenco)")));
+        if (posizionali.size() > 1)
+            return usageError("sql", argomentoInPiu(posizionali.at(1)));
+        QString motivo;
+        const std::optional<qint64> codice = leggiIntero(QStringLiteral("CODICE"), posizionali.first(), motivo);
+        if (!codice)
+            return usageError("sql", motivo);
+        r.codice = int(*codice);
     }
     try {
         return esegui(r);

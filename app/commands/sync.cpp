@@ -52,8 +52,10 @@ int commandSync(const QStringList &arguments)
     installTerminalMessages();
     QStringList args = arguments;
     int user = 1;
-    if (!takeUserOption(args, user) || !args.isEmpty())
+    if (!takeUserOption(args, user))
         return usageError("sync");
+    if (!args.isEmpty())
+        return usageError("sync", argomentoInPiu(args.first()));
     try {
         std::unique_ptr<context::TTabForm> context = openUserContext(user);
         if (!context)

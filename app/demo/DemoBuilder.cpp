@@ -458,8 +458,8 @@ void storeSqlStatements(db::Transaction &t)
 // first from the README: a supplier price list with its import script, a
 // fixed-length supplier file with its conversion definition (and the import
 // script of the converted file), a list of new articles for the table
-// import, a branch database with a stored update script and a stored
-// synchronisation, and stored SQL statements.
+// import, a query definition file, a branch database with a stored update
+// script and a stored synchronisation, and stored SQL statements.
 void writeExamples(const QString &host, int rows, const Log &log)
 {
     const QString work = host + QStringLiteral("lavoro/");
@@ -468,6 +468,7 @@ void writeExamples(const QString &host, int rows, const Log &log)
     writePriceList(work, listed);
     writeFixedLengthList(work, listed);
     writeNewArticles(work);
+    writeDemoQueryDefinition(work);
 
     const QString branch = host + QStringLiteral("dati/filiale.fdb");
     createBranch(branch);

@@ -7,7 +7,9 @@
 #include "platform/RunFeedback.h"
 #include "storedqueries/Classificazioni.h"
 #include "querystore/StoredQueryTables.h"
+#include "platform/TextFile.h"
 
+#include <stdexcept>
 #include <vector>
 
 namespace vardof::app {
@@ -126,6 +128,27 @@ void storeDemoQueries(const QString &archivePath)
     }
     t.commit();
     a.disconnect();
+}
+
+void writeDemoQueryDefinition(const QString &work)
+{
+    // A plain search on the city and a raw condition on the province.
+    const QStringList lines{
+        QStringLiteral("Definizione query."), QStringLiteral("File generato il 01/02/2026 alle 10:00:00"),
+        QString(), QStringLiteral("<TESTAFILE>"), QString(), QStringLiteral("<TESTAQUERY>"),
+        QStringLiteral("<query=9;Clienti di Roma;CLIENTI;;Anagrafiche;;roma.csv;>"), QString(),
+        QStringLiteral("<TESTAPASSO>"), QString(), QStringLiteral("<TESTATABELLA>"),
+        QStringLiteral("<tabdb=CLIENTI;;11;0;0;0;0;0;>"), QStringLiteral("<FINETABELLA>"), QString(),
+        QStringLiteral("<TESTAINTERROGAZIONE>"), QStringLiteral("<campo=0;9;1;CODICE;1;>"), QString(),
+        QStringLiteral("<campo=0;9;2;CITTA;1;>"), QStringLiteral("ROMA"), QStringLiteral("<campo=0;9;3;PROVINCIA;0;>"),
+        QStringLiteral("(PROVINCIA = 'RM')"), QStringLiteral("<FINEINTERROGAZIONE>"), QString(),
+        QStringLiteral("<TESTAASPETTO>"), QStringLiteral("<campo=0;9;0;CODICE;8;1;0;0;>"),
+        QStringLiteral("<campo=0;9;1;CITTA;20;1;1;100;>"), QStringLiteral("<FINEASPETTO>"), QString(),
+        QStringLiteral("<FINEPASSO>"), QString(), QStringLiteral("<FINEQUERY>"), QString(), QStringLiteral("<FINEFILE>")};
+    const QString path = work + QStringLiteral("clienti_roma.txt");
+    QString why;
+    if (!platform::writeTextLines(path, lines, nullptr, &why))
+        throw std::runtime_error(QStringLiteral("Impossibile scrivere il file %1: %2").arg(path, why).toStdString());
 }
 
 } // namespace vardof::app

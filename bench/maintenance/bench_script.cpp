@@ -96,8 +96,7 @@ Measure runOnce(const bench::Target &t, int righePerBlocco)
     const QString prefix = t.prefix;
     Measure m;
     {
-        AggiornamentoFDB engine(origin, originTra, [login, prefix](db::Attachment &att, const QString &dir,
-                                                                   const QString &name) {
+        AggiornamentoFDB engine(originTra, [login, prefix](db::Attachment &att, const QString &dir, const QString &name) {
             att.connect(prefix + dir + name, login);
             return true;
         });

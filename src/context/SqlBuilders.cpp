@@ -31,8 +31,8 @@ void GeneraSQLAggiornamento(const QStringList &fields, const QString &table, con
     }
 }
 
-void GeneraSQLAggiornamento(db::Attachment &attachment, db::Transaction &transaction, const QString &sourceSql,
-                            const QString &table, const QString &kind, UpdateStatements &set)
+void GeneraSQLAggiornamento(db::Transaction &transaction, const QString &sourceSql, const QString &table,
+                            const QString &kind, UpdateStatements &set)
 {
     // A fresh statement learns the field names without running the query.
     db::Statement probe(transaction, sourceSql);

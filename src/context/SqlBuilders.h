@@ -22,8 +22,8 @@ struct UpdateStatements
 // the fields the source query returns; the caller appends the WHERE clause
 // of an update. `kind` is compared in upper case. Throws db::Error when the
 // source query cannot be prepared.
-void GeneraSQLAggiornamento(db::Attachment &attachment, db::Transaction &transaction, const QString &sourceSql,
-                            const QString &table, const QString &kind, UpdateStatements &set);
+void GeneraSQLAggiornamento(db::Transaction &transaction, const QString &sourceSql, const QString &table,
+                            const QString &kind, UpdateStatements &set);
 // The same from a list of field names already known.
 void GeneraSQLAggiornamento(const QStringList &fields, const QString &table, const QString &kind,
                             UpdateStatements &set);

@@ -47,10 +47,8 @@ QString InserimentoValoreSQL(const db::Column &column, const db::FieldValue &val
 
 // ---- AggiornamentoFDB ---------------------------------------------------------
 
-AggiornamentoFDB::AggiornamentoFDB(db::Attachment &origine, db::Transaction &transazioneOrigine,
-                                   DatabaseOpener opener)
-    : m_origin(origine)
-    , m_originTransaction(transazioneOrigine)
+AggiornamentoFDB::AggiornamentoFDB(db::Transaction &transazioneOrigine, DatabaseOpener opener)
+    : m_originTransaction(transazioneOrigine)
     , m_opener(std::move(opener))
 {
 }

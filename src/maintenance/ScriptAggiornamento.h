@@ -71,8 +71,8 @@ struct EsitoAggiornamento
 class AggiornamentoFDB
 {
 public:
-    // The origin is the work database and its default transaction.
-    AggiornamentoFDB(db::Attachment &origine, db::Transaction &transazioneOrigine, DatabaseOpener opener);
+    // The origin is the work database, read through its default transaction.
+    AggiornamentoFDB(db::Transaction &transazioneOrigine, DatabaseOpener opener);
     ~AggiornamentoFDB();
     AggiornamentoFDB(const AggiornamentoFDB &) = delete;
     AggiornamentoFDB &operator=(const AggiornamentoFDB &) = delete;
@@ -128,7 +128,6 @@ private:
                       platform::RunFeedback &feedback);
     void riepilogo(const EsitoAggiornamento &esito, platform::RunFeedback &feedback) const;
 
-    db::Attachment &m_origin;
     db::Transaction &m_originTransaction;
     DatabaseOpener m_opener;
     db::Attachment m_destination;

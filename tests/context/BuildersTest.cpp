@@ -27,12 +27,12 @@ TEST_F(GeneraSQL, updateAndInsertFromTheQueryFields)
 {
     exec(QStringLiteral("CREATE TABLE STOQUER (CODICE INTEGER, TITOLO VARCHAR(20), NOTE VARCHAR(10))"));
     context::UpdateStatements set;
-    context::GeneraSQLAggiornamento(att(), tra(), QStringLiteral("SELECT CODICE, TITOLO FROM STOQUER"),
+    context::GeneraSQLAggiornamento(tra(), QStringLiteral("SELECT CODICE, TITOLO FROM STOQUER"),
                                   QStringLiteral("STOQUER"), QStringLiteral("update"), set);
     EXPECT_EQ(set.modifica, (QStringList{QStringLiteral("UPDATE \"STOQUER\""), QStringLiteral("SET"),
                                          QStringLiteral("CODICE=:CODICE,"), QStringLiteral("TITOLO=:TITOLO")}));
     EXPECT_TRUE(set.inserisci.isEmpty());
-    context::GeneraSQLAggiornamento(att(), tra(), QStringLiteral("SELECT CODICE, TITOLO FROM STOQUER"),
+    context::GeneraSQLAggiornamento(tra(), QStringLiteral("SELECT CODICE, TITOLO FROM STOQUER"),
                                   QStringLiteral("STOQUER"), QStringLiteral("INSERT"), set);
     EXPECT_EQ(set.inserisci.join(QLatin1Char('|')),
               QStringLiteral("INSERT INTO \"STOQUER\"|(|CODICE,|TITOLO|)|VALUES|(|:CODICE,|:TITOLO|)"));

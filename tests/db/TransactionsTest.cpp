@@ -17,7 +17,7 @@ namespace {
 class TransactionTest : public FbFixture
 {
 protected:
-    qint64 count(Attachment &a, Transaction &t)
+    qint64 count(Transaction &t)
     {
         return *toInt64(*queryValue(t, QStringLiteral("SELECT COUNT(*) FROM T")));
     }
@@ -31,14 +31,14 @@ TEST_F(TransactionTest, commitRetainingIsSeenByASecondAttachment)
 
     Transaction writer(att());
     executeSql(writer, QStringLiteral("INSERT INTO T VALUES (1)"));
-    EXPECT_EQ(count(other, reader), 0);
+    EXPECT_EQ(count(reader), 0);
     writer.commitRetaining();
     EXPECT_TRUE(writer.isActive());
-    EXPECT_EQ(count(other, reader), 1);
+    EXPECT_EQ(count(reader), 1);
     executeSql(writer, QStringLiteral("INSERT INTO T VALUES (2)"));
     writer.rollbackRetaining();
     EXPECT_TRUE(writer.isActive());
-    EXPECT_EQ(count(att(), writer), 1);
+    EXPECT_EQ(count(writer), 1);
     writer.rollback();
     EXPECT_FALSE(writer.isActive());
 }
@@ -69,7 +69,7 @@ TEST_F(TransactionTest, destroyingAnActiveTransactionRollsBack)
         Transaction t(att());
         executeSql(t, QStringLiteral("INSERT INTO T VALUES (1)"));
     }
-    EXPECT_EQ(count(att(), tra()), 0);
+    EXPECT_EQ(count(tra()), 0);
 }
 
 TEST_F(TransactionTest, disconnectWithAnOpenTransactionDropsItsWork)
@@ -81,7 +81,7 @@ TEST_F(TransactionTest, disconnectWithAnOpenTransactionDropsItsWork)
     other.disconnect();
     EXPECT_FALSE(t.isActive());
     EXPECT_FALSE(other.isConnected());
-    EXPECT_EQ(count(att(), tra()), 0);
+    EXPECT_EQ(count(tra()), 0);
 }
 
 TEST_F(TransactionTest, aStatementFindsItsConnectionThroughTheTransaction)
@@ -96,7 +96,7 @@ TEST_F(TransactionTest, aStatementFindsItsConnectionThroughTheTransaction)
     }
     EXPECT_EQ(*toInt64(*queryValue(t, QStringLiteral("SELECT SUM(A) FROM T"))), 6);
     t.commit();
-    EXPECT_EQ(count(att(), tra()), 3);
+    EXPECT_EQ(count(tra()), 3);
 }
 
 // A statement is given its transaction alone: no attachment can be named

@@ -72,8 +72,9 @@ TEST_P(NomiCitati, changeOnlyTheTableNamed)
         for (const QString &attesa : c.riepilogo)
             EXPECT_TRUE(sink.righe.contains(attesa)) << attesa.toStdString() << testing::PrintToString(sink.righe);
         for (const QString &riga : std::as_const(sink.righe))
-            if (c.esito == EsitoImport::Completato)
+            if (c.esito == EsitoImport::Completato) {
                 EXPECT_FALSE(riga.startsWith(QLatin1String("Errore"))) << riga.toStdString();
+            }
         EXPECT_EQ(righe(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(db::quotedName(tabella))), c.righe);
     }
     EXPECT_EQ(vardof::test::impronteTranne(att(), {tabella}), prima);

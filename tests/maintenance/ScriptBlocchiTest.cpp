@@ -129,7 +129,7 @@ protected:
         {
             const QStringList login = m_login;
             const QString prefix = m_prefix;
-            AggiornamentoFDB engine(att(), tra(), testOpener(login, prefix));
+            AggiornamentoFDB engine(tra(), testOpener(login, prefix));
             engine.setRighePerBlocco(righePerBlocco);
             RecordingReporter r;
             r.interruptAfter = c.interrompiDopo;

@@ -89,7 +89,7 @@ TEST_P(ScriptNomi, changeOnlyTheTableTheCheckFound)
     EsitoAggiornamento e;
     RecordingReporter r;
     {
-        AggiornamentoFDB engine(att(), tra(), testOpener());
+        AggiornamentoFDB engine(tra(), testOpener());
         engine.setRighePerBlocco(c.righePerBlocco);
         ScriptFDB s;
         s.codice = 1;
@@ -219,7 +219,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ScriptNomi, statementsNameWhatTheCatalogueHolds)
 {
-    AggiornamentoFDB engine(att(), tra(), testOpener());
+    AggiornamentoFDB engine(tra(), testOpener());
     RecordingReporter r;
     ScriptFDB s;
     s.tabellaOrigine = "orig";

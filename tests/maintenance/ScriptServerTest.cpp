@@ -73,7 +73,7 @@ TEST_F(ServerScriptTest, aDestinationShutDownMidRunEndsTheRunAtItsFirstFailure)
     exec("CREATE TABLE ORIG (CODICE INTEGER NOT NULL PRIMARY KEY, DESCRIZIONE VARCHAR(40))");
     exec("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 50) DO BEGIN "
          "INSERT INTO ORIG VALUES (:I, 'riga ' || :I); I = I + 1; END END");
-    AggiornamentoFDB engine(att(), tra(), testOpener(params(), serverPrefix()));
+    AggiornamentoFDB engine(tra(), testOpener(params(), serverPrefix()));
     ShutdownReporter r;
     r.shutDownBefore = 10;
     int shutdown = -1;

@@ -140,7 +140,7 @@ protected:
         execOn(m_dest, "CREATE TABLE DEST (CODICE INTEGER NOT NULL PRIMARY KEY, DESCRIZIONE VARCHAR(40), PREZZO "
                        "NUMERIC(15,2), STATO CHAR(1), DATA DATE, ID INTEGER, SCONTO INTEGER, CODICE2 VARCHAR(10))");
         execOn(m_dest, "CREATE GENERATOR GEN_DEST");
-        m_engine = std::make_unique<AggiornamentoFDB>(att(), tra(), testOpener());
+        m_engine = std::make_unique<AggiornamentoFDB>(tra(), testOpener());
     }
     void TearDown() override
     {

@@ -142,9 +142,10 @@ TEST_F(ConversioneLibreOffice, PrimoAvvioConUnProfiloNuovo)
                                      "if [ ! -d \"$prof/user\" ]; then mkdir -p \"$prof/user\"; exit 81; fi\n"
                                      "printf 'XLS' > \"$prodotto\"")
                           .arg(avvii));
-        if (c.profiloPronto)
+        if (c.profiloPronto) {
             ASSERT_TRUE(QDir().mkpath(temp.path() + QStringLiteral("/vardof-libreoffice-")
                                       + qEnvironmentVariable("USER", QStringLiteral("utente")) + QStringLiteral("/user")));
+        }
         const QString uscita = m_out.file(QStringLiteral("export.xls"));
         output::TSofficeConvertTo conv = convertitore(uscita, 60000);
         const bool ok = conv.Converti([] { return true; });

@@ -251,8 +251,9 @@ TEST_P(GuastiTesto, MessaggioChiaroEFileIntatto)
     EXPECT_EQ(fb.asked.at(0).kind, platform::Error);
     EXPECT_TRUE(fb.asked.at(0).text.startsWith(QString::fromUtf8(c.messaggio))) << fb.asked.at(0).text.toStdString();
     EXPECT_GT(fb.asked.at(0).text.size(), qsizetype(strlen(c.messaggio)) + 2) << "manca il motivo";
-    if (preesistente)
+    if (preesistente) {
         EXPECT_EQ(leggiFile(target), QByteArray("contenuto precedente"));
+    }
     QStringList rimasti = QDir(m_out.path()).entryList(QDir::Files | QDir::Hidden);
     rimasti.removeAll(QStringLiteral("export.csv"));
     EXPECT_TRUE(rimasti.isEmpty()) << rimasti.join(u',').toStdString();

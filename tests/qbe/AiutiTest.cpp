@@ -172,8 +172,9 @@ TEST_P(Estrazione, checksInOrderThenWrites)
     const CasoEstrazione &c = GetParam();
     const QString campo = QString::fromUtf8(c.campo), nome = QString::fromUtf8(c.nome);
     EXPECT_EQ(verificaEstrazione(campo, c.dato, nome), QString::fromUtf8(c.messaggio));
-    if (!*c.messaggio)
+    if (!*c.messaggio) {
         EXPECT_EQ(testoEstrazione(campo, c.dato, nome), QString::fromUtf8(c.testo));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -240,8 +240,9 @@ TEST_P(NumeriLarghi, arePrintedWholeInASmallerFont)
     EXPECT_EQ(importi, (QStringList{QString::fromUtf8(GetParam().dettaglio), QString::fromUtf8(GetParam().totale)}));
     // Every drawn number fits its cell.
     for (const ElementoPagina &el : pagine[0].elementi)
-        if (el.tipo == ElementoPagina::Testo && importi.contains(el.testo))
+        if (el.tipo == ElementoPagina::Testo && importi.contains(el.testo)) {
             EXPECT_LE(misura.larghezza(el.testo, el.font), el.rect.width()) << el.testo.toStdString();
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NumeriLarghi, ::testing::Values(

@@ -60,7 +60,11 @@ TEST_F(Registro, aPostCopiesTheRowIntoTheArchiveOfItsPath)
     const QString altroPath = m_dir.file(QStringLiteral("altro.fdb"));
     db::Attachment altro = createDatabase(altroPath);
     preparaArchivio(altro);
-    RigaStoQuer riga{4, QStringLiteral("Dell'altro"), QStringLiteral("CLIENTI"), altroPath};
+    RigaStoQuer riga;
+    riga.Codice = 4;
+    riga.Titolo = QStringLiteral("Dell'altro");
+    riga.Tabella = QStringLiteral("CLIENTI");
+    riga.Percorso = altroPath;
     riga.Note = QStringLiteral("l'appunto");
     platform::RecordingFeedback f;
     ASSERT_TRUE(PostStoQuer(tra(), riga, f));
@@ -452,7 +456,11 @@ TEST(SqlStorico, isTheStatementOfTheHistoryLineByLine)
 
 TEST(RigaElenco, startsWithTheCode)
 {
-    RigaStoQuer r{12, QStringLiteral("Clienti"), QStringLiteral("CLIENTI"), std::nullopt, QStringLiteral("Vendite")};
+    RigaStoQuer r;
+    r.Codice = 12;
+    r.Titolo = QStringLiteral("Clienti");
+    r.Tabella = QStringLiteral("CLIENTI");
+    r.Classificazione1 = QStringLiteral("Vendite");
     EXPECT_EQ(rigaElenco(r), QStringLiteral("12\tClienti\tCLIENTI\tVendite\t"));
 }
 

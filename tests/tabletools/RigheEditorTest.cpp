@@ -458,15 +458,17 @@ TEST_P(RicaricaConRifiuti, askBeforeDroppingWhatTheServerRefused)
 
     const QStringList domande = msg().texts().filter(QString::fromUtf8(kDomandaRicarica));
     EXPECT_EQ(domande.size(), situazione == Situazione::NienteRifiutato ? 0 : 1) << msg().texts().join('|').toStdString();
-    if (!msg().texts().isEmpty() && situazione != Situazione::NienteRifiutato)
+    if (!msg().texts().isEmpty() && situazione != Situazione::NienteRifiutato) {
         EXPECT_EQ(msg().texts()[0], QString::fromUtf8(kDomandaRicarica)) << "asked before anything else";
+    }
     QStringList dopo;
     for (const char *v : azione.dopo)
         dopo << QString::fromUtf8(v);
     if (avanti) {
         EXPECT_EQ(valori(QString::fromUtf8(azione.controllo)), dopo);
-        if (azione.ricarica && w.modello()->rowCount() > 1)
+        if (azione.ricarica && w.modello()->rowCount() > 1) {
             EXPECT_NE(w.modello()->data(w.modello()->index(1, 2)).toString(), QStringLiteral("-5"));
+        }
     } else {
         EXPECT_EQ(valori(QString::fromUtf8(azione.controllo)), prima);
         EXPECT_EQ(w.modello()->data(w.modello()->index(1, 2)).toString(), QStringLiteral("-5")) << "what was typed stays";

@@ -320,8 +320,9 @@ TEST_P(TutteLeRighe, TableNamedAndRowsCounted)
     exec(QStringLiteral("CREATE TABLE \"where\" (A INTEGER)"));
     exec(QStringLiteral("INSERT INTO \"where\" VALUES (1)"));
     EXPECT_EQ(tabellaTutteLeRighe(tra(), QString::fromUtf8(c.testo)), QString::fromUtf8(c.tabella));
-    if (c.righe >= 0)
+    if (c.righe >= 0) {
         EXPECT_EQ(eseguiIstruzione(tra(), QString::fromUtf8(c.testo)), c.righe);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

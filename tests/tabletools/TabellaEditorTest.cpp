@@ -217,8 +217,9 @@ TEST_P(Cancellazione, RemovesThatRowOnlyAndNotTwice)
     EXPECT_EQ(colonna(QStringLiteral("SELECT ") + prime.join(QStringLiteral(" || '|' || ")) + QStringLiteral(" FROM ")
                       + tabella + QStringLiteral(" ORDER BY 1")),
               c.restano);
-    if (c.unica)
+    if (c.unica) {
         EXPECT_THROW(t.cancella(righe[size_t(c.riga)].identita), RigaNonTrovata);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

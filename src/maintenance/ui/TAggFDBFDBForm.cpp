@@ -27,7 +27,7 @@ TAggFDBFDBForm::TAggFDBFDBForm(context::TTabForm *context, int userNumber, QWidg
     : StoredRowsForm(context, QStringLiteral("STOAGGFDBFDB"), QStringLiteral("SELECT * FROM STOAGGFDBFDB ORDER BY CODICE"),
                      parent)
     , m_user(userNumber)
-    , m_engine(std::make_unique<AggiornamentoFDB>(context->database(), context->transaction(), aperturaLibreria(platform::boxFeedback())))
+    , m_engine(std::make_unique<AggiornamentoFDB>(context->transaction(), aperturaLibreria(platform::boxFeedback())))
     , m_memo(std::make_unique<TMemoForm>(context->NomeProgetto, this))
 {
     setWindowTitle(QStringLiteral("Aggiornamenti da FDB a FDB - Ditta: ") + context->NomeProgetto);
