@@ -110,10 +110,9 @@ QString timestampText(const QDateTime &timestamp)
 {
     if (!timestamp.isValid())
         return QString();
-    const QTime time = timestamp.time();
-    if (time.msecsSinceStartOfDay() == 0)
-        return dateText(timestamp.date());
-    return dateText(timestamp.date()) + QLatin1Char(' ') + timeText(time);
+    // Midnight is shown too: a row of 00:00 and one of 23:59 on the same day
+    // must not look as if only one of them had a time.
+    return dateText(timestamp.date()) + QLatin1Char(' ') + timeText(timestamp.time());
 }
 
 QString booleanText(bool value)
@@ -138,17 +137,88 @@ QString groupedText(const QString &plain)
     return out;
 }
 
+namespace {
+
+QString roundedText(qint64 units, int scale, int decimals)
+{
+    if (scale > decimals) {
+        qint64 step = 1;
+        for (int i = decimals; i < scale; ++i)
+            step *= 10;
+        qint64 q = units / step;
+        const qint64 r = units % step;
+        // |r| >= step / 2, without doubling r past the INT64 range.
+        if (r >= step - r)
+            ++q;
+        else if (-r >= step + r)
+            --q;
+        return scaledText(q, decimals);
+    }
+    QString t = scaledText(units, scale);
+    if (decimals > scale) {
+        if (scale <= 0)
+            t += QLatin1Char(',');
+        t += QString(decimals - std::max(scale, 0), QLatin1Char('0'));
+    }
+    return t;
+}
+
+} // namespace
+
+QString amountText(const Value &value, int decimals)
+{
+    QString t;
+    if (const auto *d = std::get_if<Decimal>(&value)) {
+        t = roundedText(d->units, d->scale, decimals);
+    } else if (const auto *i = std::get_if<qint64>(&value)) {
+        t = roundedText(*i, 0, decimals);
+    } else if (const auto *f = std::get_if<double>(&value)) {
+        const QString plain = numberText(*f);
+        if (plain.contains(QLatin1Char('E')) && std::fabs(*f) >= 1.0)
+            return plain;
+        if (plain.contains(QLatin1Char('E')) || !plain.at(plain.size() - 1).isDigit()) {
+            // Tiny values and the rest: the double's own rounding.
+            char buffer[64];
+            const auto res = std::to_chars(buffer, buffer + sizeof buffer, *f, std::chars_format::fixed, decimals);
+            t = QString::fromLatin1(buffer, int(res.ptr - buffer)).replace(QLatin1Char('.'), QLatin1Char(','));
+        } else {
+            // From the 15 digits numberText shows: 1.005 is 1,005, not 1,00499...
+            qsizetype comma = plain.indexOf(QLatin1Char(','));
+            const int scale = comma < 0 ? 0 : int(plain.size() - comma - 1);
+            QString digits = plain;
+            digits.remove(QLatin1Char(','));
+            bool ok = false;
+            const qint64 units = digits.toLongLong(&ok);
+            if (!ok)
+                return plain;
+            t = roundedText(units, scale, decimals);
+        }
+    } else {
+        return cellText(value);
+    }
+    // Nothing left after rounding has no sign: "0,00", never "-0,00".
+    if (t.startsWith(QLatin1Char('-')) && t.count(QLatin1Char('0')) == t.size() - 1 - (decimals > 0 ? 1 : 0))
+        t.remove(0, 1);
+    return groupedText(t);
+}
+
 QString cellText(const Value &value, Grouping grouping)
 {
     const bool group = grouping == Grouping::Thousands;
     struct Visitor
     {
         bool group;
-        QString number(QString s) const { return group ? groupedText(s) : s; }
+        QString amount(QString s) const { return group ? groupedText(s) : s; }
         QString operator()(bool b) const { return booleanText(b); }
-        QString operator()(qint64 i) const { return number(integerText(i)); }
-        QString operator()(double d) const { return number(numberText(d)); }
-        QString operator()(const Decimal &d) const { return number(scaledText(d.units, d.scale)); }
+        // Integers are codes, years, counts and quantities as often as
+        // amounts: 3600 is a customer, 2024 a year, never "2.024".
+        QString operator()(qint64 i) const { return integerText(i); }
+        QString operator()(double d) const { return amount(numberText(d)); }
+        QString operator()(const Decimal &d) const
+        {
+            const QString s = scaledText(d.units, d.scale);
+            return d.scale > 0 ? amount(s) : s;
+        }
         QString operator()(const QString &s) const { return s; }
         QString operator()(const QDate &d) const { return dateText(d); }
         QString operator()(const QTime &t) const { return timeText(t); }

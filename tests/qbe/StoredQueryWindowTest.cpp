@@ -10,6 +10,7 @@
 #include "db/Statement.h"
 #include "entry/ui/TZunDataForm.h"
 #include "entry/ui/TZunIn1Form.h"
+#include "platform/widgets/TEditData.h"
 #include "platform/ScriptedMessages.h"
 #include "platform/Services.h"
 #include "qbe/TIBFQuerForm.h"
@@ -35,6 +36,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QTest>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -749,17 +751,52 @@ INSTANTIATE_TEST_SUITE_P(
                       test::whenShown<entry::TZunIn1Form>([](entry::TZunIn1Form *d) {
                           d->Edit1->setText(QStringLiteral("2,5"));
                           d->ButtonOK->click();
+                          // Refused: still open, the text as typed, to be corrected or given up.
+                          EXPECT_TRUE(d->isVisible());
+                          EXPECT_EQ(d->Edit1->text(), QStringLiteral("2,5"));
+                          d->ButtonCancel->click();
                       });
                   },
                   "vecchia", "Valore non valido per il campo CODICE: \"2,5\" non è un numero intero"},
+        CasoTasto{"valoreRifiutatoCorretto", "CODICE", "vecchia", Qt::Key_F10,
+                  [] {
+                      test::whenShown<entry::TZunIn1Form>([](entry::TZunIn1Form *d) {
+                          d->Edit1->setText(QStringLiteral("2,5"));
+                          d->ButtonOK->click();
+                          d->Edit1->setText(QStringLiteral("25"));
+                          d->ButtonOK->click();
+                      });
+                  },
+                  "(CODICE=25)", "Valore non valido per il campo CODICE: \"2,5\" non è un numero intero"},
         CasoTasto{"valoreData", "DATAINSERIMENTO", "", Qt::Key_F10,
                   [] {
                       test::whenShown<entry::TZunDataForm>([](entry::TZunDataForm *d) {
-                          d->EditData->setDate(QDate(2024, 2, 29));
+                          EXPECT_EQ(d->testo(), QString()); // empty, not today
+                          QTest::keyClicks(d->EditData, QStringLiteral("12/06/2021"));
+                          EXPECT_EQ(d->testo(), QStringLiteral("12/06/2021"));
+                          d->ButtonOK->click();
+                      });
+                  },
+                  "(DATAINSERIMENTO='12/06/2021')", ""},
+        CasoTasto{"valoreDataCifre", "DATAINSERIMENTO", "", Qt::Key_F10,
+                  [] {
+                      test::whenShown<entry::TZunDataForm>([](entry::TZunDataForm *d) {
+                          QTest::keyClicks(d->EditData, QStringLiteral("29/2/24"));
                           d->ButtonOK->click();
                       });
                   },
                   "(DATAINSERIMENTO='29/02/2024')", ""},
+        CasoTasto{"valoreDataImpossibile", "DATAINSERIMENTO", "vecchia", Qt::Key_F10,
+                  [] {
+                      test::whenShown<entry::TZunDataForm>([](entry::TZunDataForm *d) {
+                          QTest::keyClicks(d->EditData, QStringLiteral("31/02/2024"));
+                          d->ButtonOK->click();
+                          EXPECT_TRUE(d->isVisible());
+                          EXPECT_EQ(d->testo(), QStringLiteral("31/02/2024"));
+                          d->ButtonCancel->click();
+                      });
+                  },
+                  "vecchia", "Valore non valido per il campo DATAINSERIMENTO: \"31/02/2024\" non è una data valida (gg/mm/aaaa)"},
         CasoTasto{"valoreAnnullato", "CITTA", "vecchia", Qt::Key_F10,
                   [] { test::whenShown<entry::TZunIn1Form>([](entry::TZunIn1Form *d) { d->ButtonCancel->click(); }); },
                   "vecchia", ""}),

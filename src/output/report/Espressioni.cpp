@@ -1,5 +1,7 @@
 #include "output/report/Espressioni.h"
 
+#include "core/CellFormat.h"
+
 #include <QLocale>
 #include <QStringList>
 
@@ -26,6 +28,16 @@ QString formattaMaschera(double valore, const QString &maschera)
     if (valore < 0 && arrotondato != 0)
         out.prepend(QLatin1Char('-'));
     return out;
+}
+
+QString formattaMaschera(const core::Value &valore, const QString &maschera)
+{
+    const int punto = maschera.indexOf(QLatin1Char('.'));
+    const int decimali = punto < 0 ? 0 : int(maschera.mid(punto + 1).count(QLatin1Char('#')));
+    QString t = core::amountText(valore, decimali);
+    if (!maschera.contains(QLatin1Char(',')) && !t.contains(QLatin1Char('E')))
+        t.remove(QLatin1Char('.'));
+    return t;
 }
 
 namespace {
@@ -160,6 +172,8 @@ private:
             // An empty field stays empty rather than printing as zero.
             if (a[0].tipo != ValoreReport::Numero)
                 return ValoreReport::diTesto(a[0].testo.isEmpty() ? QString() : a[0].testo);
+            if (a[0].esatto)
+                return ValoreReport::diTesto(formattaMaschera(*a[0].esatto, a[1].testo));
             return ValoreReport::diTesto(formattaMaschera(a[0].numero, a[1].testo));
         }
         if (f == QLatin1String("str$") && !a.empty()) {
