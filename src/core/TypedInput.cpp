@@ -355,6 +355,10 @@ std::optional<DatePeriod> readPeriod(QStringView t)
     const int nb = digitsAt(t, i, 5, b);
     if (i != t.size() || (nb != 2 && nb != 4) || a < 1 || a > 12)
         return std::nullopt;
+    // "12/06" is a day and a month as often as a month of 2006: a two-digit
+    // year is one only where it cannot be a month ("6/21").
+    if (nb == 2 && b <= 12)
+        return std::nullopt;
     const int year = nb == 2 ? b + (b < 50 ? 2000 : 1900) : b;
     if (year < 1)
         return std::nullopt;

@@ -94,8 +94,9 @@ TypedReading readTyped(QStringView text, const ValueType &type, const TypedOptio
 std::optional<QDate> readDate(QStringView text);
 std::optional<QTime> readTime(QStringView text);
 // A month or a year typed alone, as a search for the whole of it: "06/2021",
-// "6/21" (two-digit years as for dates) and "2021" give the first day and
-// the first day after; anything else (a whole date, "12/06") nothing.
+// "6/21" (two-digit years as for dates, only where they cannot be a month)
+// and "2021" give the first day and the first day after; anything else (a
+// whole date, a day and a month "12/06") nothing.
 struct DatePeriod
 {
     QDate first;

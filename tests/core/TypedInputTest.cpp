@@ -268,3 +268,34 @@ INSTANTIATE_TEST_SUITE_P(Casi, TestoImporto, ::testing::Values(
     Importo{1.5e300, 2, "1,5E300"},
     Importo{1e-7, 2, "0,00"},
     Importo{QStringLiteral("testo"), 2, "testo"}));
+
+// A month or a year typed alone, for a search of the whole of it.
+struct Periodo
+{
+    const char *testo;
+    QDate primo; // invalid: not a period
+    QDate dopo;
+};
+class LetturaPeriodo : public ::testing::TestWithParam<Periodo> {};
+TEST_P(LetturaPeriodo, isTheWholeMonthOrYear)
+{
+    const auto p = vardof::core::readPeriod(QString::fromUtf8(GetParam().testo));
+    ASSERT_EQ(p.has_value(), GetParam().primo.isValid()) << GetParam().testo;
+    if (p) {
+        EXPECT_EQ(p->first, GetParam().primo);
+        EXPECT_EQ(p->after, GetParam().dopo);
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Casi, LetturaPeriodo, ::testing::Values(
+    Periodo{"06/2021", QDate(2021, 6, 1), QDate(2021, 7, 1)},
+    Periodo{" 6/21 ", QDate(2021, 6, 1), QDate(2021, 7, 1)},
+    Periodo{"12/2021", QDate(2021, 12, 1), QDate(2022, 1, 1)},
+    Periodo{"1.99", QDate(1999, 1, 1), QDate(1999, 2, 1)},
+    Periodo{"2021", QDate(2021, 1, 1), QDate(2022, 1, 1)},
+    Periodo{"12/06", QDate(), QDate()},
+    Periodo{"13/2021", QDate(), QDate()},
+    Periodo{"12/06/2021", QDate(), QDate()},
+    Periodo{"21", QDate(), QDate()},
+    Periodo{"20210", QDate(), QDate()},
+    Periodo{"0/2021", QDate(), QDate()},
+    Periodo{"giugno", QDate(), QDate()}));

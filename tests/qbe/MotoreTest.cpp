@@ -103,9 +103,10 @@ INSTANTIATE_TEST_SUITE_P(Casi, Tipi, ::testing::Values(
     Tipo{"N9", TipoCampo::Intero, "INTEGER"},
     Tipo{"B", TipoCampo::Altro, "Numeric(18, 0)"},
     Tipo{"N18", TipoCampo::Altro, "Numeric(18, 0)"},
-    Tipo{"N92", TipoCampo::Scalato, "Numeric(18, 4)"},
+    // A chain level keeps the column's scale: two decimals stay two.
+    Tipo{"N92", TipoCampo::Scalato, "Numeric(18, 2)"},
     Tipo{"N154", TipoCampo::Scalato, "Numeric(18, 4)"},
-    Tipo{"N156", TipoCampo::Virgola, "DOUBLE PRECISION"},
+    Tipo{"N156", TipoCampo::Virgola, "Numeric(18, 6)"},
     Tipo{"D", TipoCampo::Virgola, "DOUBLE PRECISION"},
     Tipo{"F", TipoCampo::Virgola, "DOUBLE PRECISION"},
     Tipo{"DT", TipoCampo::Data, "DATE"},

@@ -439,6 +439,37 @@ TEST_F(FinestraStorico, theSumOfAColumnIsToldWithTwoDecimals)
     EXPECT_EQ(m_services.messages().texts(), (QStringList{"100.009,93", "15,00"}));
 }
 
+// A COUNT is a number to total (the server gives it as a BIGINT): "So&mma"
+// and "Ord./Tot." offer it, and its sum is the rows counted.
+TEST_F(FinestraStorico, aCountColumnIsOfferedToTheSumAndToTheTotals)
+{
+    salvaRighe({{1, "CODICE", 0, "(CALC (COUNT(CODICE)) AS TOT)"}, {2, "CITTA", 1, ""}});
+    auto form = apri();
+    bottone(*form, "ButtonEseguiInterrogazione")->click();
+    ASSERT_TRUE(form->rispostaVisibile()) << m_services.messages().texts().join('|').toStdString();
+    ASSERT_EQ(form->tabRispTmp().columns()[0].typeCode, db::TypeBigint);
+    QStringList offerti;
+    test::whenShown<TSommaForm>([&](TSommaForm *d) {
+        for (int i = 0; i < d->ComboCampi->count(); ++i)
+            offerti << d->ComboCampi->itemText(i);
+        d->ComboCampi->setCurrentIndex(d->ComboCampi->findText(QStringLiteral("TOT")));
+        d->ButtonCalcola->click();
+        d->ButtonOk->click();
+    });
+    bottone(*form, "ButtonSomma")->click();
+    EXPECT_EQ(offerti, QStringList{"TOT"});
+    const qint64 clienti = *db::toInt64(*db::queryValue(tra(), QStringLiteral("SELECT COUNT(CODICE) FROM CLIENTI")));
+    EXPECT_EQ(m_services.messages().texts(), QStringList{QString::number(clienti) + QStringLiteral(",00")});
+    QStringList numerici;
+    test::whenShown<TOrdETotForm>([&](TOrdETotForm *d) {
+        for (int i = 0; i < d->ListBox3->count(); ++i)
+            numerici << d->ListBox3->item(i)->text();
+        d->ButtonChiudi->click();
+    });
+    bottone(*form, "ButtonOrdina")->click();
+    EXPECT_EQ(numerici, QStringList{"TOT"});
+}
+
 struct CasoAggregato
 {
     const char *nome;

@@ -12,22 +12,7 @@ namespace vardof::output::report {
 
 QString formattaMaschera(double valore, const QString &maschera)
 {
-    const int punto = maschera.indexOf(QLatin1Char('.'));
-    const int decimali = punto < 0 ? 0 : int(maschera.mid(punto + 1).count(QLatin1Char('#')));
-    const bool gruppi = maschera.contains(QLatin1Char(','));
-    const double arrotondato = std::round(std::fabs(valore) * std::pow(10.0, decimali)) / std::pow(10.0, decimali);
-    QString cifre = QString::number(arrotondato, 'f', decimali);
-    QString intera = cifre.section(QLatin1Char('.'), 0, 0);
-    const QString frazione = decimali > 0 ? cifre.section(QLatin1Char('.'), 1, 1) : QString();
-    if (gruppi)
-        for (int i = int(intera.size()) - 3; i > 0; i -= 3)
-            intera.insert(i, QLatin1Char('.'));
-    QString out = intera;
-    if (decimali > 0)
-        out += QLatin1Char(',') + frazione;
-    if (valore < 0 && arrotondato != 0)
-        out.prepend(QLatin1Char('-'));
-    return out;
+    return formattaMaschera(core::Value(valore), maschera);
 }
 
 QString formattaMaschera(const core::Value &valore, const QString &maschera)

@@ -46,6 +46,8 @@ std::optional<QString> valuta(const QString &espressione, const AmbienteEspressi
 
 // A number through a Fstr$ mask: "," asks for thousands points, "#" after
 // "." give the decimals (decimal comma): "---,---,---,--&.##" gives 1.234,50.
+// From 10^15 up a floating value keeps its exponent form, as the grid
+// shows it: 1,5E300, never three hundred digits over the next columns.
 QString formattaMaschera(double valore, const QString &maschera);
 // The same for a value as read (core::amountText: exact decimals exact,
 // large floating values in their exponent form).

@@ -172,9 +172,29 @@ void FacciaInterrogazione::mostraConfronto(const QModelIndex &corrente)
     QString nome = corrente.isValid()
                        ? m_w.m_intModel->index(corrente.row(), InterrogationModel::ColNome).data().toString().trimmed()
                        : QString();
-    if (nome.isEmpty() || nome.contains(QLatin1Char(' ')))
-        nome = QStringLiteral("CAMPO");
-    m_w.LabelConfronto->setText(QStringLiteral("(%1 = 'valore')").arg(nome));
+    if (nome.isEmpty() || nome.contains(QLatin1Char(' '))) {
+        m_w.LabelConfronto->setText(QStringLiteral("(CAMPO = 'valore')"));
+        return;
+    }
+    // A number between quotes is a text the server fails to convert: the
+    // example is written as the column's values are.
+    QString esempio = QStringLiteral("'valore'");
+    switch (m_w.tipoValore(nome).kind) {
+    case core::ValueType::Integer:
+        esempio = QStringLiteral("123");
+        break;
+    case core::ValueType::Exact:
+    case core::ValueType::Float:
+        esempio = QStringLiteral("1234.50");
+        break;
+    case core::ValueType::Date:
+    case core::ValueType::Timestamp:
+        esempio = QStringLiteral("'gg/mm/aaaa'");
+        break;
+    default:
+        break;
+    }
+    m_w.LabelConfronto->setText(QStringLiteral("(%1 = %2)").arg(nome, esempio));
 }
 
 void FacciaInterrogazione::vaiARiga(int row)
