@@ -1,5 +1,6 @@
 #include "core/CellFormat.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -137,69 +138,69 @@ QString groupedText(const QString &plain)
     return out;
 }
 
-namespace {
-
-QString roundedText(qint64 units, int scale, int decimals)
+QString roundedAmount(const QString &plain, int decimals)
 {
-    if (scale > decimals) {
-        qint64 step = 1;
-        for (int i = decimals; i < scale; ++i)
-            step *= 10;
-        qint64 q = units / step;
-        const qint64 r = units % step;
-        // |r| >= step / 2, without doubling r past the INT64 range.
-        if (r >= step - r)
-            ++q;
-        else if (-r >= step + r)
-            --q;
-        return scaledText(q, decimals);
+    const bool negative = plain.startsWith(QLatin1Char('-'));
+    const QString body = negative ? plain.mid(1) : plain;
+    const qsizetype comma = body.indexOf(QLatin1Char(','));
+    QString whole = comma < 0 ? body : body.left(comma);
+    QString fraction = comma < 0 ? QString() : body.mid(comma + 1);
+    if (whole.isEmpty() || (comma >= 0 && fraction.isEmpty()))
+        return QString();
+    for (const QString *part : {&whole, &fraction})
+        for (QChar c : *part)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return QString();
+    decimals = std::max(decimals, 0);
+    if (fraction.size() <= decimals) {
+        fraction += QString(decimals - fraction.size(), QLatin1Char('0'));
+    } else {
+        // Half away from zero, on the digits: no width limits the value.
+        const bool up = fraction.at(decimals) >= QLatin1Char('5');
+        fraction.truncate(decimals);
+        if (up) {
+            QString digits = whole + fraction;
+            qsizetype i = digits.size() - 1;
+            while (i >= 0 && digits.at(i) == QLatin1Char('9'))
+                digits[i--] = QLatin1Char('0');
+            if (i < 0)
+                digits.prepend(QLatin1Char('1'));
+            else
+                digits[i] = QChar(digits.at(i).unicode() + 1);
+            whole = digits.left(digits.size() - decimals);
+            fraction = digits.right(decimals);
+        }
     }
-    QString t = scaledText(units, scale);
-    if (decimals > scale) {
-        if (scale <= 0)
-            t += QLatin1Char(',');
-        t += QString(decimals - std::max(scale, 0), QLatin1Char('0'));
-    }
-    return t;
+    while (whole.size() > 1 && whole.startsWith(QLatin1Char('0')))
+        whole.remove(0, 1);
+    QString out = decimals > 0 ? whole + QLatin1Char(',') + fraction : whole;
+    // Nothing left after rounding has no sign: "0,00", never "-0,00".
+    const bool zero = out.count(QLatin1Char('0')) == out.size() - (decimals > 0 ? 1 : 0);
+    if (negative && !zero)
+        out.prepend(QLatin1Char('-'));
+    return groupedText(out);
 }
-
-} // namespace
 
 QString amountText(const Value &value, int decimals)
 {
-    QString t;
-    if (const auto *d = std::get_if<Decimal>(&value)) {
-        t = roundedText(d->units, d->scale, decimals);
-    } else if (const auto *i = std::get_if<qint64>(&value)) {
-        t = roundedText(*i, 0, decimals);
-    } else if (const auto *f = std::get_if<double>(&value)) {
-        const QString plain = numberText(*f);
-        if (plain.contains(QLatin1Char('E')) && std::fabs(*f) >= 1.0)
-            return plain;
-        if (plain.contains(QLatin1Char('E')) || !plain.at(plain.size() - 1).isDigit()) {
-            // Tiny values and the rest: the double's own rounding.
-            char buffer[64];
-            const auto res = std::to_chars(buffer, buffer + sizeof buffer, *f, std::chars_format::fixed, decimals);
-            t = QString::fromLatin1(buffer, int(res.ptr - buffer)).replace(QLatin1Char('.'), QLatin1Char(','));
-        } else {
-            // From the 15 digits numberText shows: 1.005 is 1,005, not 1,00499...
-            qsizetype comma = plain.indexOf(QLatin1Char(','));
-            const int scale = comma < 0 ? 0 : int(plain.size() - comma - 1);
-            QString digits = plain;
-            digits.remove(QLatin1Char(','));
-            bool ok = false;
-            const qint64 units = digits.toLongLong(&ok);
-            if (!ok)
-                return plain;
-            t = roundedText(units, scale, decimals);
-        }
-    } else {
+    if (const auto *d = std::get_if<Decimal>(&value))
+        return roundedAmount(scaledText(d->units, d->scale), decimals);
+    if (const auto *i = std::get_if<qint64>(&value))
+        return roundedAmount(integerText(*i), decimals);
+    const auto *f = std::get_if<double>(&value);
+    if (!f)
         return cellText(value);
-    }
-    // Nothing left after rounding has no sign: "0,00", never "-0,00".
-    if (t.startsWith(QLatin1Char('-')) && t.count(QLatin1Char('0')) == t.size() - 1 - (decimals > 0 ? 1 : 0))
-        t.remove(0, 1);
-    return groupedText(t);
+    // From the 15 digits numberText shows: 1.005 is 1,005, not 1,00499...
+    const QString plain = numberText(*f);
+    if (const QString t = roundedAmount(plain, decimals); !t.isEmpty())
+        return t;
+    if (std::fabs(*f) >= 1.0 || !std::isfinite(*f))
+        return plain; // "1,5E300", "INF": a screenful of digits is no figure
+    // Tiny values in exponent form: the double's own rounding.
+    char buffer[64];
+    const auto res = std::to_chars(buffer, buffer + sizeof buffer, *f, std::chars_format::fixed, std::max(decimals, 0));
+    return roundedAmount(QString::fromLatin1(buffer, int(res.ptr - buffer)).replace(QLatin1Char('.'), QLatin1Char(',')),
+                         decimals);
 }
 
 QString cellText(const Value &value, Grouping grouping)

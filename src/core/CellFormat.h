@@ -70,6 +70,10 @@ QString groupedText(const QString &plain);
 // up keeps its exponent form ("1,5E300"), never a screenful of digits.
 // Texts, dates and the rest: cellText.
 QString amountText(const Value &value, int decimals);
+// The same for a number already written plain ("-123456789012345678901,125",
+// digits and a decimal comma, any length: an exact total past INT64);
+// empty when `plain` is not such a text.
+QString roundedAmount(const QString &plain, int decimals);
 
 enum class Grouping { None, Thousands };
 

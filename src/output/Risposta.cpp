@@ -2,7 +2,6 @@
 
 #include "core/CellFormat.h"
 #include "core/Cp1252.h"
-#include "core/TypedInput.h"
 #include "db/Error.h"
 #include "db/ResultSet.h"
 #include "db/Statement.h"
@@ -109,9 +108,7 @@ QString testoTotale(const core::SommaEsatta &totale, int tipo)
         if (!totale.esatta())
             return core::amountText(totale.comeDouble(), tipo == 1 ? 2 : 0);
         // Exact: rounded from its own text, which never passes through a double.
-        const std::optional<core::Decimal> d = core::readDecimal(totale.testo());
-        if (d)
-            return core::amountText(*d, tipo == 1 ? 2 : 0);
+        return core::roundedAmount(totale.testo(), tipo == 1 ? 2 : 0);
     }
     return totale.testo(core::Grouping::Thousands);
 }

@@ -299,3 +299,25 @@ INSTANTIATE_TEST_SUITE_P(Casi, LetturaPeriodo, ::testing::Values(
     Periodo{"20210", QDate(), QDate()},
     Periodo{"0/2021", QDate(), QDate()},
     Periodo{"giugno", QDate(), QDate()}));
+
+// Rounded on the digits, any length: exact totals past INT64 included.
+TEST(TestoImportoDaTesto, roundsThePlainDigits)
+{
+    const struct
+    {
+        const char *plain;
+        int decimals;
+        const char *text;
+    } casi[] = {{"10123456789012,12344", 5, "10.123.456.789.012,12344"},
+                {"10123456789012,12344", 2, "10.123.456.789.012,12"},
+                {"99999999999999999999,995", 2, "100.000.000.000.000.000.000,00"},
+                {"-0,004", 2, "0,00"},
+                {"-12,5", 0, "-13"},
+                {"7", 2, "7,00"},
+                {"1,5E300", 2, ""},
+                {"1.234,50", 2, ""},
+                {"", 2, ""},
+                {"12,", 2, ""}};
+    for (const auto &c : casi)
+        EXPECT_EQ(vardof::core::roundedAmount(QString::fromUtf8(c.plain), c.decimals).toStdString(), c.text) << c.plain;
+}

@@ -210,7 +210,8 @@ TEST_F(Motore, anAnswerTableHoldsTheAnswerAndTheNextLevelReadsIt)
     tra().commit(); // a snapshot older than the table does not see it
     const auto colonne = db::catalog::columns(att(), tra(), QStringLiteral("TMP_RSUCC0007_0000"));
     ASSERT_EQ(colonne.size(), 8u);
-    EXPECT_EQ(colonne[4].sqlTypeText(), QStringLiteral("NUMERIC(18,4)"));
+    // The amount keeps its own scale at the next level.
+    EXPECT_EQ(colonne[4].sqlTypeText(), QStringLiteral("NUMERIC(18,2)"));
     EXPECT_EQ(colonne[6].sqlTypeText().left(4), QStringLiteral("BLOB"));
     EXPECT_EQ(db::toInt64(*db::queryValue(tra(), QStringLiteral("SELECT COUNT(*) FROM TMP_RSUCC0007_0000")))
                   .value_or(-1),

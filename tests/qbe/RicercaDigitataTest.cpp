@@ -151,6 +151,8 @@ TEST_F(Motore, aRawConditionRefusedForItsDecimalCommaSaysNumbersTakeThePoint)
                                                          + QLatin1Char('\n') + kMsgVirgolaDecimale);
     EXPECT_EQ(kMsgVirgolaDecimale,
               QStringLiteral("Nelle condizioni i numeri si scrivono con il punto decimale (29300.00, non 29300,00)"));
+    // The command line prints messaggioErrore(): the same text, hint included.
+    EXPECT_EQ(m_engine->messaggioErrore(), m_services.messages().texts().first());
 }
 
 TEST_F(Motore, otherRefusalsGetNoHint)
@@ -161,6 +163,7 @@ TEST_F(Motore, otherRefusalsGetNoHint)
         ASSERT_EQ(m_services.messages().texts().size(), 1) << c;
         EXPECT_EQ(m_services.messages().texts().first(), kMsgSintassi + QLatin1Char('\n') + m_engine->ultimoErrore())
             << c;
+        EXPECT_EQ(m_engine->messaggioErrore(), m_services.messages().texts().first()) << c;
     }
 }
 

@@ -439,6 +439,32 @@ TEST_F(FinestraStorico, theSumOfAColumnIsToldWithTwoDecimals)
     EXPECT_EQ(m_services.messages().texts(), (QStringList{"100.009,93", "15,00"}));
 }
 
+// The panel's example is written as the column's values are: a number
+// without quotes (a quoted one is a text the server fails to convert), a
+// date as typed; each example, typed as it stands, runs on the archive.
+TEST_F(FinestraStorico, thePanelsExampleIsWrittenAsTheColumnsValuesAre)
+{
+    auto form = apri(77);
+    const struct
+    {
+        const char *campo, *esempio;
+    } casi[] = {{"FIDO", "(FIDO = 1234.50)"},
+                {"CODICE", "(CODICE = 123)"},
+                {"CITTA", "(CITTA = 'valore')"},
+                {"DATAINSERIMENTO", "(DATAINSERIMENTO = 'gg/mm/aaaa')"}};
+    for (const auto &c : casi) {
+        vaiA(*form, QString::fromUtf8(c.campo));
+        EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("LabelConfronto"))->text(), QString::fromUtf8(c.esempio));
+    }
+    for (const auto &c : {casi[0], casi[1]}) {
+        auto altra = apri(77);
+        altra->tabIntTmp().setCondizione(riga(*altra, QString::fromUtf8(c.campo)), QString::fromUtf8(c.esempio));
+        bottone(*altra, "ButtonEseguiInterrogazione")->click();
+        EXPECT_TRUE(altra->rispostaVisibile()) << c.esempio;
+    }
+    EXPECT_EQ(m_services.messages().texts(), QStringList());
+}
+
 // A COUNT is a number to total (the server gives it as a BIGINT): "So&mma"
 // and "Ord./Tot." offer it, and its sum is the rows counted.
 TEST_F(FinestraStorico, aCountColumnIsOfferedToTheSumAndToTheTotals)

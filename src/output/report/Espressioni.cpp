@@ -12,14 +12,16 @@ namespace vardof::output::report {
 
 QString formattaMaschera(double valore, const QString &maschera)
 {
-    return formattaMaschera(core::Value(valore), maschera);
+    return formattaMaschera(QString(), valore, maschera);
 }
 
-QString formattaMaschera(const core::Value &valore, const QString &maschera)
+QString formattaMaschera(const QString &esatto, double valore, const QString &maschera)
 {
     const int punto = maschera.indexOf(QLatin1Char('.'));
     const int decimali = punto < 0 ? 0 : int(maschera.mid(punto + 1).count(QLatin1Char('#')));
-    QString t = core::amountText(valore, decimali);
+    QString t = core::roundedAmount(esatto, decimali);
+    if (t.isEmpty())
+        t = core::amountText(valore, decimali);
     if (!maschera.contains(QLatin1Char(',')) && !t.contains(QLatin1Char('E')))
         t.remove(QLatin1Char('.'));
     return t;
@@ -157,9 +159,9 @@ private:
             // An empty field stays empty rather than printing as zero.
             if (a[0].tipo != ValoreReport::Numero)
                 return ValoreReport::diTesto(a[0].testo.isEmpty() ? QString() : a[0].testo);
-            if (a[0].esatto)
-                return ValoreReport::diTesto(formattaMaschera(*a[0].esatto, a[1].testo));
-            return ValoreReport::diTesto(formattaMaschera(a[0].numero, a[1].testo));
+            // The text of a value read from a row or of a total is exact
+            // (a plain decimal past what a double holds): rounded from it.
+            return ValoreReport::diTesto(formattaMaschera(a[0].testo, a[0].numero, a[1].testo));
         }
         if (f == QLatin1String("str$") && !a.empty()) {
             const int lunghezza = a.size() > 1 ? int(a[1].numero) : 0;

@@ -49,8 +49,9 @@ std::optional<QString> valuta(const QString &espressione, const AmbienteEspressi
 // From 10^15 up a floating value keeps its exponent form, as the grid
 // shows it: 1,5E300, never three hundred digits over the next columns.
 QString formattaMaschera(double valore, const QString &maschera);
-// The same for a value as read (core::amountText: exact decimals exact,
-// large floating values in their exponent form).
-QString formattaMaschera(const core::Value &valore, const QString &maschera);
+// The same from the value's exact text when it is a plain decimal
+// ("10123456789012,12344", as a row or an exact total writes it), from
+// `valore` otherwise.
+QString formattaMaschera(const QString &esatto, double valore, const QString &maschera);
 
 } // namespace vardof::output::report

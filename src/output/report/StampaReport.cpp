@@ -1,7 +1,6 @@
 #include "output/report/StampaReport.h"
 
 #include "core/SommaEsatta.h"
-#include "core/TypedInput.h"
 #include "db/Error.h"
 #include "platform/OutputFile.h"
 
@@ -113,15 +112,13 @@ const std::vector<db::Column> &SorgenteRisposta::colonne() const
 
 namespace {
 
-// A total as the layout reads it: exact, with its scale, when the column's
-// values were; a mask writes it to its last digit.
+// A total as the layout reads it: its text exact, with its scale, when the
+// column's values were; a mask writes it to its last digit.
 ValoreReport valoreTotale(const core::SommaEsatta &totale)
 {
-    const QString testo = totale.testo();
-    if (totale.esatta())
-        if (const std::optional<core::Decimal> d = core::readDecimal(testo))
-            return ValoreReport::diValore(*d, totale.comeDouble(), testo);
-    return ValoreReport::diValore(totale.comeDouble(), totale.comeDouble(), testo);
+    // Exact to the last digit in its text, past INT64 too: the masks round
+    // from the text.
+    return ValoreReport::diValore(totale.comeDouble(), totale.comeDouble(), totale.testo());
 }
 
 } // namespace
@@ -175,7 +172,7 @@ bool StampaAvanzata(const ModelloReport &modello, SorgenteStampa &sorgente, cons
         ++n;
         for (auto &[nome, totale] : totali)
             if (auto v = sorgente.campo(nome))
-                totale.aggiungi(v->esatto);
+                totale.aggiungi(v->esatto ? *v->esatto : core::Value(v->numero));
         if (!imp.dettaglio()) {
             if (errore)
                 *errore = imp.errore();
