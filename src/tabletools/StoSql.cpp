@@ -283,7 +283,8 @@ QString domandaTutteLeRighe(const QString &tabella)
 
 QString righeInteressate(qint64 righe)
 {
-    return QStringLiteral("Righe interessate: ") + core::cellText(core::Value(righe), core::Grouping::Thousands);
+    // A count of rows, not a column value: grouped as every count the tools tell.
+    return QStringLiteral("Righe interessate: ") + core::groupedText(core::integerText(righe));
 }
 
 void eseguiBlocco(db::Transaction &tra, const QString &testo)
