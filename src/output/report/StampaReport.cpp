@@ -38,6 +38,8 @@ ValoreReport valoreDi(const db::FieldValue &v, const db::Column &c)
     QString t = db::toText(v);
     if (c.typeCode == db::TypeBlob)
         t = rtfInChiaro(t);
+    // A TAB has no width of its own on a page: it is a blank there.
+    t.replace(QLatin1Char('\t'), QLatin1Char(' '));
     return ValoreReport::diTesto(t);
 }
 
