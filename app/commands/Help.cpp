@@ -110,7 +110,8 @@ std::vector<HelpCommand> importCommands()
           {"--intestazione", "", "scrive come prima riga i nomi dei campi"},
           {"--carattere", "C", "il carattere che sostituisce \";\" nei valori alfanumerici (\":\" se omesso)"}},
          {{"0", "il file è stato convertito"},
-          {"1", "la definizione, l'origine o la destinazione rifiutate, o la conversione fallita"},
+          {"1", "la definizione, l'origine o la destinazione rifiutate, la conversione fallita, o una "
+                "riga dell'origine non convertita (troppo lunga, o l'ultima incompleta)"},
           usoErrato(),
           interrotto("interrotto da Ctrl+C (130) o da kill (143): il file di destinazione non viene scritto")},
          {{"convert lavoro/fornitore.prn",

@@ -69,6 +69,10 @@ int commandConvert(const QStringList &arguments)
         return 1;
     if (result.anomalyCount == 0)
         printLine(convert::texts::noAnomalies());
+    if (!result.allConverted()) {
+        platform::error(convert::texts::completedWithLinesLeftOut(result.linesNotConverted));
+        return 1;
+    }
     platform::information(convert::texts::completed());
     return 0;
 }

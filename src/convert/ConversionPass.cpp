@@ -76,6 +76,7 @@ bool ConversionPass::convertLines(QString *error)
         ++row;
         if (read == LineReader::TooLong) {
             m_engine.reportAnomaly(texts::lineTooLong(row, length, kLongestSourceLine));
+            ++m_linesRefused;
             m_previous = -1;
             if ((row & 255) == 0)
                 m_sink.step(row, m_total);
@@ -86,6 +87,7 @@ bool ConversionPass::convertLines(QString *error)
         if (!m_reader.lineEnded() && measure < m_previous) {
             // The transfer was cut: converted, the line would look whole.
             m_engine.reportAnomaly(texts::lineCutShort(row, m_delimited));
+            ++m_linesRefused;
             break;
         }
         m_previous = measure;

@@ -42,6 +42,8 @@ public:
 
     // Data lines written (the header line not counted).
     qint64 linesWritten() const { return m_linesWritten; }
+    // Source lines left out (too long, or the last one cut short): failed lines.
+    qint64 linesRefused() const { return m_linesRefused; }
 
 private:
     void recode(qint64 row, bool first);
@@ -62,6 +64,7 @@ private:
     qint64 m_previous = -1;   // measureOf the line before, -1 for none
     bool m_writeFailed = false;
     qint64 m_linesWritten = 0;
+    qint64 m_linesRefused = 0;
 };
 
 } // namespace vardof::convert

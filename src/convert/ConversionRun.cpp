@@ -85,6 +85,7 @@ ConversionResult Converti(const ConversionOptions &options, platform::RunFeedbac
                            : converter.ConvertiFileCSV(definition);
     result.error = converter.errorMessage();
     result.anomalyCount = anomalies.count();
+    result.linesNotConverted = converter.linesRefused();
 
     // An interrupted run keeps nothing: not even its list of anomalies.
     if (result.anomalyCount > 0 && !(!result.completed && sink.interruptRequested())) {

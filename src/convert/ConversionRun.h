@@ -22,9 +22,12 @@ struct ConversionResult
     qint64 anomalyCount = 0;    // anomalies reported to the sink
     QString anomaliesFile;      // written when there were anomalies
     QString anomaliesFileError; // the anomalies file could not be written
+    qint64 linesNotConverted = 0; // source lines left out (too long, the last one cut short)
 
     // A run succeeds only when every file it had to write was written.
     bool succeeded() const { return completed && anomaliesFileError.isEmpty(); }
+    // ... and every source line is in it: a line left out is a failed line.
+    bool allConverted() const { return succeeded() && linesNotConverted == 0; }
 };
 
 // Converts options.source into options.destination (the paths already

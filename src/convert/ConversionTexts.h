@@ -20,6 +20,13 @@ inline QString destinationClashes()
 inline QString confirmStart() { return QStringLiteral("Avviare la conversione?"); }
 inline QString noAnomalies() { return QStringLiteral("Non sono state rilevate anomalie"); }
 inline QString completed() { return QStringLiteral("Elaborazione Completata"); }
+// The end of a run that left source lines out: not a completed one.
+inline QString completedWithLinesLeftOut(qint64 count)
+{
+    return count == 1 ? QStringLiteral("Elaborazione terminata: 1 riga non è stata convertita (vedere le anomalie)")
+                      : QStringLiteral("Elaborazione terminata: %1 righe non sono state convertite (vedere le anomalie)")
+                            .arg(count);
+}
 inline QString interrupted() { return QStringLiteral("Elaborazione interrotta: il file di destinazione non è stato scritto"); }
 
 // Checks before composing a definition.

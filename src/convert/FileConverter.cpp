@@ -31,6 +31,7 @@ bool FileConverter::run(ConversionEngine &engine, const QString &definitionPath)
     m_error.clear();
     m_anomalies = 0;
     m_linesWritten = 0;
+    m_linesRefused = 0;
 
     const auto definition = readDefinitionFile(definitionPath, &m_error);
     if (!definition)
@@ -51,6 +52,7 @@ bool FileConverter::run(ConversionEngine &engine, const QString &definitionPath)
     if (complete)
         complete = pass.convertLines(&m_error);
     m_linesWritten = pass.linesWritten();
+    m_linesRefused = pass.linesRefused();
     // A stop asked for at the very end still leaves the destination as it was.
     if (complete && m_sink.interruptRequested()) {
         m_error = texts::interrupted();

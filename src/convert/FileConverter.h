@@ -66,6 +66,8 @@ public:
     qint64 anomalyCount() const { return m_anomalies; }
     // Data lines written by the last run (the header line not counted).
     qint64 linesWritten() const { return m_linesWritten; }
+    // Source lines the last run left out, each told as an anomaly.
+    qint64 linesRefused() const { return m_linesRefused; }
 
 private:
     bool run(ConversionEngine &engine, const QString &definitionPath);
@@ -75,6 +77,7 @@ private:
     QString m_error;
     qint64 m_anomalies = 0;
     qint64 m_linesWritten = 0;
+    qint64 m_linesRefused = 0;
 };
 
 } // namespace vardof::convert

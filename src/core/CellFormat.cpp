@@ -1,5 +1,6 @@
 #include "core/CellFormat.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -110,10 +111,9 @@ QString timestampText(const QDateTime &timestamp)
 {
     if (!timestamp.isValid())
         return QString();
-    const QTime time = timestamp.time();
-    if (time.msecsSinceStartOfDay() == 0)
-        return dateText(timestamp.date());
-    return dateText(timestamp.date()) + QLatin1Char(' ') + timeText(time);
+    // Midnight is shown too: a row of 00:00 and one of 23:59 on the same day
+    // must not look as if only one of them had a time.
+    return dateText(timestamp.date()) + QLatin1Char(' ') + timeText(timestamp.time());
 }
 
 QString booleanText(bool value)
@@ -138,17 +138,88 @@ QString groupedText(const QString &plain)
     return out;
 }
 
+QString roundedAmount(const QString &plain, int decimals)
+{
+    const bool negative = plain.startsWith(QLatin1Char('-'));
+    const QString body = negative ? plain.mid(1) : plain;
+    const qsizetype comma = body.indexOf(QLatin1Char(','));
+    QString whole = comma < 0 ? body : body.left(comma);
+    QString fraction = comma < 0 ? QString() : body.mid(comma + 1);
+    if (whole.isEmpty() || (comma >= 0 && fraction.isEmpty()))
+        return QString();
+    for (const QString *part : {&whole, &fraction})
+        for (QChar c : *part)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return QString();
+    decimals = std::max(decimals, 0);
+    if (fraction.size() <= decimals) {
+        fraction += QString(decimals - fraction.size(), QLatin1Char('0'));
+    } else {
+        // Half away from zero, on the digits: no width limits the value.
+        const bool up = fraction.at(decimals) >= QLatin1Char('5');
+        fraction.truncate(decimals);
+        if (up) {
+            QString digits = whole + fraction;
+            qsizetype i = digits.size() - 1;
+            while (i >= 0 && digits.at(i) == QLatin1Char('9'))
+                digits[i--] = QLatin1Char('0');
+            if (i < 0)
+                digits.prepend(QLatin1Char('1'));
+            else
+                digits[i] = QChar(digits.at(i).unicode() + 1);
+            whole = digits.left(digits.size() - decimals);
+            fraction = digits.right(decimals);
+        }
+    }
+    while (whole.size() > 1 && whole.startsWith(QLatin1Char('0')))
+        whole.remove(0, 1);
+    QString out = decimals > 0 ? whole + QLatin1Char(',') + fraction : whole;
+    // Nothing left after rounding has no sign: "0,00", never "-0,00".
+    const bool zero = out.count(QLatin1Char('0')) == out.size() - (decimals > 0 ? 1 : 0);
+    if (negative && !zero)
+        out.prepend(QLatin1Char('-'));
+    return groupedText(out);
+}
+
+QString amountText(const Value &value, int decimals)
+{
+    if (const auto *d = std::get_if<Decimal>(&value))
+        return roundedAmount(scaledText(d->units, d->scale), decimals);
+    if (const auto *i = std::get_if<qint64>(&value))
+        return roundedAmount(integerText(*i), decimals);
+    const auto *f = std::get_if<double>(&value);
+    if (!f)
+        return cellText(value);
+    // From the 15 digits numberText shows: 1.005 is 1,005, not 1,00499...
+    const QString plain = numberText(*f);
+    if (const QString t = roundedAmount(plain, decimals); !t.isEmpty())
+        return t;
+    if (std::fabs(*f) >= 1.0 || !std::isfinite(*f))
+        return plain; // "1,5E300", "INF": a screenful of digits is no figure
+    // Tiny values in exponent form: the double's own rounding.
+    char buffer[64];
+    const auto res = std::to_chars(buffer, buffer + sizeof buffer, *f, std::chars_format::fixed, std::max(decimals, 0));
+    return roundedAmount(QString::fromLatin1(buffer, int(res.ptr - buffer)).replace(QLatin1Char('.'), QLatin1Char(',')),
+                         decimals);
+}
+
 QString cellText(const Value &value, Grouping grouping)
 {
     const bool group = grouping == Grouping::Thousands;
     struct Visitor
     {
         bool group;
-        QString number(QString s) const { return group ? groupedText(s) : s; }
+        QString amount(QString s) const { return group ? groupedText(s) : s; }
         QString operator()(bool b) const { return booleanText(b); }
-        QString operator()(qint64 i) const { return number(integerText(i)); }
-        QString operator()(double d) const { return number(numberText(d)); }
-        QString operator()(const Decimal &d) const { return number(scaledText(d.units, d.scale)); }
+        // Integers are codes, years, counts and quantities as often as
+        // amounts: 3600 is a customer, 2024 a year, never "2.024".
+        QString operator()(qint64 i) const { return integerText(i); }
+        QString operator()(double d) const { return amount(numberText(d)); }
+        QString operator()(const Decimal &d) const
+        {
+            const QString s = scaledText(d.units, d.scale);
+            return d.scale > 0 ? amount(s) : s;
+        }
         QString operator()(const QString &s) const { return s; }
         QString operator()(const QDate &d) const { return dateText(d); }
         QString operator()(const QTime &t) const { return timeText(t); }

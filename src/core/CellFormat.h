@@ -50,8 +50,8 @@ QString dateText(const QDate &date);
 // "hh:mm:ss". Fractions of a second are not shown and never round up:
 // 23:59:59,999 shows "23:59:59", not the next day. Empty for an invalid time.
 QString timeText(const QTime &time);
-// "dd/MM/yyyy hh:mm:ss", or the date alone when the time is exactly midnight
-// (a DATE stored in a TIMESTAMP column). Empty for an invalid timestamp.
+// "dd/MM/yyyy hh:mm:ss", midnight included ("12/06/2021 00:00:00"): a
+// TIMESTAMP always shows its time. Empty for an invalid timestamp.
 QString timestampText(const QDateTime &timestamp);
 
 // "True" / "False", as the library has always shown a boolean column.
@@ -62,11 +62,27 @@ QString booleanText(bool value);
 // exponent form or that is not a number is returned as it is.
 QString groupedText(const QString &plain);
 
+// An amount with thousands points and exactly `decimals` digits after the
+// comma, rounded half away from zero: exact decimals and integers to the
+// last digit ((999999999999999999, 5) at 2 -> "10.000.000.000.000,00",
+// (12345678901212345, 5) at 5 -> "123.456.789.012,12345"), a floating
+// value from its 15 digits (1.005 -> "1,01"). A floating value from 10^15
+// up keeps its exponent form ("1,5E300"), never a screenful of digits.
+// Texts, dates and the rest: cellText.
+QString amountText(const Value &value, int decimals);
+// The same for a number already written plain ("-123456789012345678901,125",
+// digits and a decimal comma, any length: an exact total past INT64);
+// empty when `plain` is not such a text.
+QString roundedAmount(const QString &plain, int decimals);
+
 enum class Grouping { None, Thousands };
 
 // The text of a value by its kind, with the rules above: numbers as they
 // are read back (no grouping), or with the thousands point for a person
-// reading a screen or a print. Blob bytes are shown one byte per character.
+// reading a screen or a print. Only amounts are grouped, exact decimals
+// with decimals and floating values ("1.234,50"); integers and decimals of
+// scale 0 are codes, years, counts and quantities and stay as they are
+// ("3600", "2024"). Blob bytes are shown one byte per character.
 QString cellText(const Value &value, Grouping grouping = Grouping::None);
 inline QString cellText(const FieldValue &value, Grouping grouping = Grouping::None)
 {

@@ -337,6 +337,35 @@ std::optional<QDate> readDate(QStringView t)
     return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
 }
 
+std::optional<DatePeriod> readPeriod(QStringView t)
+{
+    t = t.trimmed();
+    qsizetype i = 0;
+    int a = 0, b = 0;
+    const int na = digitsAt(t, i, 5, a);
+    if (i == t.size()) {
+        if (na != 4 || a < 1)
+            return std::nullopt;
+        return DatePeriod{QDate(a, 1, 1), QDate(a + 1, 1, 1)};
+    }
+    const QChar sep = t[i];
+    if (na < 1 || na > 2 || (sep != u'/' && sep != u'.' && sep != u'-'))
+        return std::nullopt;
+    ++i;
+    const int nb = digitsAt(t, i, 5, b);
+    if (i != t.size() || (nb != 2 && nb != 4) || a < 1 || a > 12)
+        return std::nullopt;
+    // "12/06" is a day and a month as often as a month of 2006: a two-digit
+    // year is one only where it cannot be a month ("6/21").
+    if (nb == 2 && b <= 12)
+        return std::nullopt;
+    const int year = nb == 2 ? b + (b < 50 ? 2000 : 1900) : b;
+    if (year < 1)
+        return std::nullopt;
+    const QDate first(year, a, 1);
+    return DatePeriod{first, first.addMonths(1)};
+}
+
 std::optional<QTime> readTime(QStringView t)
 {
     t = t.trimmed();

@@ -93,6 +93,16 @@ TypedReading readTyped(QStringView text, const ValueType &type, const TypedOptio
 // The pieces, for callers that know the kind already. nullopt when refused.
 std::optional<QDate> readDate(QStringView text);
 std::optional<QTime> readTime(QStringView text);
+// A month or a year typed alone, as a search for the whole of it: "06/2021",
+// "6/21" (two-digit years as for dates, only where they cannot be a month)
+// and "2021" give the first day and the first day after; anything else (a
+// whole date, a day and a month "12/06") nothing.
+struct DatePeriod
+{
+    QDate first;
+    QDate after;
+};
+std::optional<DatePeriod> readPeriod(QStringView text);
 std::optional<QDateTime> readTimestamp(QStringView text, bool dateAlone = true);
 
 // A number as typed, exact: units / 10^scale with up to 18 digits, or

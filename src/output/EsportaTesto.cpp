@@ -9,6 +9,14 @@
 
 namespace vardof::output {
 
+QString righeUnite(QString testo)
+{
+    for (QChar &ch : testo)
+        if (ch == QLatin1Char('\r') || ch == QLatin1Char('\n') || ch == QLatin1Char('\t'))
+            ch = QLatin1Char(' ');
+    return testo;
+}
+
 QString testoCampoTesto(const db::Column &c, const db::FieldValue &v, int codice, int larghezza,
                         const OpzioniTesto &o)
 {
@@ -16,8 +24,7 @@ QString testoCampoTesto(const db::Column &c, const db::FieldValue &v, int codice
         return QString();
     const int gruppi = raggruppamento(codice);
     if (eVirgola(c) && (gruppi == 1 || gruppi == 2)) {
-        const std::optional<double> d = db::toDouble(*v);
-        const QString s = d ? testoRaggruppato(*d, gruppi) : db::toText(*v);
+        const QString s = testoRaggruppato(*v, gruppi);
         return s.size() < larghezza ? s.rightJustified(larghezza, QLatin1Char(' ')) : s;
     }
     if (eBlob(c) && o.memoEstesi) {
@@ -33,13 +40,12 @@ QString testoCampoTesto(const db::Column &c, const db::FieldValue &v, int codice
         return s;
     }
     QString s = db::toText(*v);
-    // Only a fixed-length line needs a memo cut to its column; a delimited
-    // field holds it whole.
+    // Only a fixed-length line needs a memo cut to its column and its line
+    // breaks made blanks; a delimited field holds the text whole, quoted.
     if (eBlob(c) && o.lunghezzaFissa && s.size() > larghezza)
         s.truncate(larghezza);
-    for (QChar &ch : s)
-        if (ch == QLatin1Char('\r') || ch == QLatin1Char('\n'))
-            ch = QLatin1Char(' ');
+    if (o.lunghezzaFissa)
+        s = righeUnite(std::move(s));
     return s;
 }
 
@@ -158,11 +164,10 @@ void righeTesto(RigaTesto &riga, const CursoreRisposta &cur, const std::vector<M
             continue;
         }
         QString v = cur.testo(col);
-        if (modi[i] == Modo::Testo) {
-            for (QChar &ch : v)
-                if (ch == QLatin1Char('\r') || ch == QLatin1Char('\n'))
-                    ch = QLatin1Char(' ');
-        }
+        // A line break in a delimited field stays, the field quoted (RFC
+        // 4180); a fixed-length line cannot hold one.
+        if (modi[i] == Modo::Testo && o.lunghezzaFissa)
+            v = righeUnite(std::move(v));
         riga.aggiungi(i, std::move(v));
     }
 }

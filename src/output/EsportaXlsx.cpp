@@ -178,7 +178,10 @@ bool Esportatore::EsportaXlsx(const QString &file)
     for (size_t i = 0; i < campi.size(); ++i) {
         const db::Column &c = colonne[size_t(campi[i].colonna)];
         formati.push_back(wb.formatoCampo(campi[i], c));
-        wb.intestazione(lxw_col_t(i), campi[i].etichetta, larghezzaCampo(campi[i], c));
+        // The whole name, as every other type writes it: a title cut to its
+        // column on screen ("PROV") is not the field's name.
+        wb.intestazione(lxw_col_t(i), campi[i].nome,
+                        std::max(larghezzaCampo(campi[i], c), int(campi[i].nome.size())));
     }
     lxw_row_t row = 1;
     const bool scritte = scriviRighe(cur, totale, foglio->limite, [&] {

@@ -61,11 +61,16 @@ struct OpzioniTesto
 
 // The text of one field for the text exports (delimited or fixed), before
 // padding: grouped numbers right-aligned, memos as the options say, other
-// values as the grid shows them with line breaks turned into blanks. Blob
-// texts without the memo option are cut to the width (that is what the
-// option is for); no other value is cut.
+// values as the grid shows them; line breaks stay in a delimited field
+// (which is quoted for them) and turn into blanks on a fixed-length line.
+// Blob texts without the memo option are cut to the width of a
+// fixed-length line (that is what the option is for); no other value is cut.
 QString testoCampoTesto(const db::Column &colonna, const db::FieldValue &valore, int codice, int larghezza,
                         const OpzioniTesto &opzioni);
+
+// A text on one line: every CR, LF and TAB a blank, so that a line of
+// fixed-width columns keeps its columns.
+QString righeUnite(QString testo);
 
 // Column letters: 1 -> A, 26 -> Z, 27 -> AA, 28 -> AB.
 QString lettereColonna(int numero);

@@ -1,5 +1,6 @@
 #include "output/PagineTesto.h"
 
+#include "core/SommaEsatta.h"
 #include "db/Error.h"
 #include "output/Esportazione.h"
 #include "platform/HostPaths.h"
@@ -286,13 +287,26 @@ bool conTotali(const std::vector<CampoEsportato> &campi, const std::vector<db::C
     return false;
 }
 
-// The lines of the record under the cursor: the first holds every field
-// cut to its width, the next ones what wrapped memos have left.
+// A field's text on a page line: numbers grouped as their code says and
+// never cut (their column is as wide as the widest, see misuraRisposta),
+// texts on one line (a TAB or a line break would break the columns) and
+// cut to the width.
+QString testoPagina(const db::Column &c, const db::FieldValue &v, int codice, int w)
+{
+    OpzioniTesto fisso;
+    fisso.lunghezzaFissa = true;
+    QString s = righeUnite(testoCampoTesto(c, v, codice, w, fisso));
+    if (!eNumerico(c) && s.size() > w)
+        s.truncate(w);
+    return s;
+}
+
+// The lines of the record under the cursor: the first holds every field,
+// the next ones what wrapped memos have left.
 QStringList righeRecord(const CursoreRisposta &cur, const ColonneStampa &cs, const OpzioniPagine &o)
 {
     const auto &campi = cur.campi();
     const auto &colonne = cur.colonne();
-    const OpzioniTesto testo;
     std::vector<QStringList> pezzi(campi.size());
     int linee = 1;
     QStringList prima;
@@ -302,14 +316,11 @@ QStringList righeRecord(const CursoreRisposta &cur, const ColonneStampa &cs, con
         const int w = cs.larghezze[i];
         if (eBlob(c) && o.memoEstesi) {
             // Every piece is shown, empty ones (blank lines) included.
-            pezzi[i] = pezziMemo(db::toText(v), w);
+            pezzi[i] = pezziMemo(db::toText(v).replace(QLatin1Char('\t'), QLatin1Char(' ')), w);
             linee = std::max(linee, int(pezzi[i].size()));
             prima << pezzi[i].value(0);
         } else {
-            QString s = testoCampoTesto(c, v, campi[i].codice, w, testo);
-            if (s.size() > w)
-                s = s.left(w);
-            prima << s;
+            prima << testoPagina(c, v, campi[i].codice, w);
         }
     }
     QStringList righe{rigaColonne(prima, cs.larghezze)};
@@ -322,36 +333,67 @@ QStringList righeRecord(const CursoreRisposta &cur, const ColonneStampa &cs, con
     return righe;
 }
 
-// Adds the record under the cursor to the totals of its columns.
-void sommaTotali(const CursoreRisposta &cur, std::vector<long double> &somme)
+bool totalizzato(const CampoEsportato &f, const std::vector<db::Column> &colonne)
 {
-    const auto &campi = cur.campi();
-    for (size_t i = 0; i < campi.size(); ++i) {
-        if (!conTotale(campi[i].codice) || !eNumerico(cur.colonne()[size_t(campi[i].colonna)]))
-            continue;
-        const db::FieldValue v = cur.valore(campi[i].colonna);
-        if (v)
-            somme[i] += db::toDouble(*v).value_or(0.0);
-    }
+    return conTotale(f.codice) && eNumerico(colonne[size_t(f.colonna)]);
 }
 
-// The totals line: grouped columns as their code says, the others with
-// thousands points and no decimals.
-QString rigaTotali(const CursoreRisposta &cur, const std::vector<long double> &somme, const ColonneStampa &cs)
+// The text of a field's total: grouped columns as their code says and
+// right-aligned, the others with thousands points on amounts only
+// (integers as they are), exact to the last digit.
+QString testoTotalePagina(const CampoEsportato &f, const db::Column &c, const core::SommaEsatta &somma, int w)
+{
+    const int g = raggruppamento(f.codice);
+    if (eVirgola(c) && (g == 1 || g == 2)) {
+        const QString t = testoTotale(somma, g);
+        return t.size() < w ? t.rightJustified(w, QLatin1Char(' ')) : t;
+    }
+    return testoTotale(somma, 0);
+}
+
+// What the pages need before the first line is written: the width of
+// every numeric column's widest figure, its total's included, and the
+// totals. A first reading of the answer; the pages are the second.
+struct Misure
+{
+    std::vector<int> larghezze; // 0: not a number
+    std::vector<core::SommaEsatta> somme;
+};
+
+Misure misuraRisposta(CursoreRisposta &cur, platform::RunFeedback &fb)
+{
+    const auto &campi = cur.campi();
+    const auto &colonne = cur.colonne();
+    Misure m{std::vector<int>(campi.size(), 0), std::vector<core::SommaEsatta>(campi.size())};
+    qint64 n = 0;
+    while (cur.prossima()) {
+        for (size_t i = 0; i < campi.size(); ++i) {
+            const db::Column &c = colonne[size_t(campi[i].colonna)];
+            if (!eNumerico(c))
+                continue;
+            const db::FieldValue v = cur.valore(campi[i].colonna);
+            const QString t = testoPagina(c, v, campi[i].codice, 0);
+            m.larghezze[i] = std::max(m.larghezze[i], int(t.size()));
+            if (totalizzato(campi[i], colonne))
+                m.somme[i].aggiungi(v);
+        }
+        if (++n % 256 == 0)
+            fb.keepAlive();
+    }
+    for (size_t i = 0; i < campi.size(); ++i)
+        if (totalizzato(campi[i], colonne))
+            m.larghezze[i] = std::max(m.larghezze[i], int(testoTotalePagina(campi[i], colonne[size_t(campi[i].colonna)],
+                                                                              m.somme[i], 0).size()));
+    return m;
+}
+
+// The totals line under the dash line.
+QString rigaTotali(const CursoreRisposta &cur, const std::vector<core::SommaEsatta> &somme, const ColonneStampa &cs)
 {
     const auto &campi = cur.campi();
     QStringList tot;
-    for (size_t i = 0; i < campi.size(); ++i) {
-        const db::Column &c = cur.colonne()[size_t(campi[i].colonna)];
-        const double s = double(somme[i]);
-        const int g = raggruppamento(campi[i].codice);
-        if (eVirgola(c) && (g == 1 || g == 2)) {
-            const QString t = testoRaggruppato(s, g);
-            tot << (t.size() < cs.larghezze[i] ? t.rightJustified(cs.larghezze[i], QLatin1Char(' ')) : t);
-        } else {
-            tot << testoRaggruppato(s, 2);
-        }
-    }
+    for (size_t i = 0; i < campi.size(); ++i)
+        tot << testoTotalePagina(campi[i], cur.colonne()[size_t(campi[i].colonna)], somme[i], cs.larghezze[i]);
     return rigaColonne(tot, cs.larghezze);
 }
 
@@ -366,20 +408,30 @@ std::unique_ptr<GeneratorePagine> GeneraPagineRisposta(const RispostaDaEsportare
             *errore = motivo;
         return std::unique_ptr<GeneratorePagine>();
     };
+    Misure misure;
     CursoreRisposta cur(risposta);
     try {
+        {
+            CursoreRisposta prima(risposta);
+            prima.apri();
+            misure = misuraRisposta(prima, fb);
+        }
         cur.apri();
     } catch (const db::Error &e) {
         return fallita(QStringLiteral("Operazione fallita:\r") + e.message());
     }
-    const ColonneStampa cs = colonneStampa(cur.campi(), cur.colonne(), o.larghezzaValoreRecord);
+    std::vector<CampoEsportato> campi = cur.campi();
+    // A figure wider than its column widens it: a cut number is a wrong one.
+    for (size_t i = 0; i < campi.size(); ++i)
+        if (misure.larghezze[i] > larghezzaCampo(campi[i], cur.colonne()[size_t(campi[i].colonna)]))
+            campi[i].larghezza = misure.larghezze[i];
+    const ColonneStampa cs = colonneStampa(campi, cur.colonne(), o.larghezzaValoreRecord);
     const QString trattini(cs.intestazione.size(), QLatin1Char('-'));
     auto gen = std::make_unique<GeneratorePagine>(QStringList{o.titolo, o.note, QString(), cs.intestazione, trattini},
                                                   o.numerazione, ditta, dirLavoro, o.righePerPagina);
     if (!gen->Prepara())
         return fallita(gen->errore());
     const bool totali = conTotali(cur.campi(), cur.colonne());
-    std::vector<long double> somme(cur.campi().size(), 0.0L);
 
     qint64 righe = 0;
     while (true) {
@@ -393,8 +445,6 @@ std::unique_ptr<GeneratorePagine> GeneraPagineRisposta(const RispostaDaEsportare
             break;
         for (const QString &riga : righeRecord(cur, cs, o))
             gen->AggiungiRiga(riga);
-        if (totali)
-            sommaTotali(cur, somme);
         ++righe;
         fb.step(righe, -1);
         if (gen->fallito())
@@ -405,7 +455,7 @@ std::unique_ptr<GeneratorePagine> GeneraPagineRisposta(const RispostaDaEsportare
         // their dash line.
         gen->TieniInsieme(2);
         gen->AggiungiRiga(trattini);
-        gen->AggiungiRiga(rigaTotali(cur, somme, cs));
+        gen->AggiungiRiga(rigaTotali(cur, misure.somme, cs));
     }
     gen->TerminaUltimaPagina();
     if (gen->fallito())

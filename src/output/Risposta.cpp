@@ -1,5 +1,6 @@
 #include "output/Risposta.h"
 
+#include "core/CellFormat.h"
 #include "core/Cp1252.h"
 #include "db/Error.h"
 #include "db/ResultSet.h"
@@ -90,11 +91,26 @@ bool eNumerico(const db::Column &c)
     return c.isNumeric() || c.scale > 0;
 }
 
-QString testoRaggruppato(double valore, int tipo)
+QString testoRaggruppato(const db::Value &valore, int tipo)
 {
-    if (valore == 0.0)
+    core::SommaEsatta zero;
+    zero.aggiungi(valore);
+    if (zero.zero())
         return QString();
-    return platform::formatFloat(tipo == 1 ? QStringLiteral("#,##0.00") : QStringLiteral("#,##0"), valore);
+    return core::amountText(valore, tipo == 1 ? 2 : 0);
+}
+
+QString testoTotale(const core::SommaEsatta &totale, int tipo)
+{
+    if (totale.zero())
+        return QString();
+    if (tipo == 1 || tipo == 2) {
+        if (!totale.esatta())
+            return core::amountText(totale.comeDouble(), tipo == 1 ? 2 : 0);
+        // Exact: rounded from its own text, which never passes through a double.
+        return core::roundedAmount(totale.testo(), tipo == 1 ? 2 : 0);
+    }
+    return totale.testo(core::Grouping::Thousands);
 }
 
 QString codiceTipoCampo(const db::Column &c)

@@ -5,6 +5,7 @@
 // the fields shown in their display order with their titles, widths and
 // ordering/grouping codes, and the text rules every output shares.
 
+#include "core/SommaEsatta.h"
 #include "db/Column.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
@@ -57,9 +58,12 @@ bool eVirgola(const db::Column &colonna);
 bool eBlob(const db::Column &colonna);
 bool eNumerico(const db::Column &colonna); // integer, floating, scaled
 
-// A number with thousands points: grouping 1 two decimals, 2 none; zero
-// gives an empty text.
-QString testoRaggruppato(double valore, int tipo);
+// A number with thousands points: grouping 1 two decimals, 2 none, exact
+// decimals rounded exactly (core::amountText); zero gives an empty text.
+QString testoRaggruppato(const db::Value &valore, int tipo);
+// The total of a column as the outputs write it, with the same grouping
+// (0: an exact total with its scale, integers without points).
+QString testoTotale(const core::SommaEsatta &totale, int tipo);
 
 // Binds the values of the answer's "?" markers, in order, on a statement
 // that runs the answer's text (its rows, its count, its copy into a table).

@@ -124,8 +124,14 @@ EsitoAiuto testoRange(const QString &nome, const QString &da, const QString &a, 
     }
     const QString minimo = valori[0] ? QLatin1Char('(') + nome + QStringLiteral(">=") + scritto(*valori[0]) + QLatin1Char(')')
                                      : QString();
-    const QString massimo = valori[1] ? QLatin1Char('(') + nome + QStringLiteral("<=") + scritto(*valori[1]) + QLatin1Char(')')
-                                      : QString();
+    QString massimo;
+    if (valori[1] && tipo.kind == core::ValueType::Timestamp) {
+        // The last day is a whole day, as a date alone is: 23:59 of it included.
+        const QDate dopo = std::get<QDate>(*valori[1]).addDays(1);
+        massimo = QLatin1Char('(') + nome + QLatin1Char('<') + scritto(core::Value(dopo)) + QLatin1Char(')');
+    } else if (valori[1]) {
+        massimo = QLatin1Char('(') + nome + QStringLiteral("<=") + scritto(*valori[1]) + QLatin1Char(')');
+    }
     if (!valori[1])
         return {minimo, QString()};
     if (!valori[0])

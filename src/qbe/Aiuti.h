@@ -55,7 +55,8 @@ inline const QString kMsgRange = QStringLiteral("Impostare correttamente i valor
 // reading of typed values; more decimals than the column keeps are fine,
 // as the value is only compared). A DATE or TIMESTAMP column's bounds are
 // written 'gg/mm/aaaa', the form every date of a condition has until the
-// statement is composed; numbers bare with the decimal point; times and
+// statement is composed; on a TIMESTAMP the last day is whole, its upper
+// bound the day after ((N<'13/06/2021') for 12/06/2021); numbers bare with the decimal point; times and
 // texts as SQL literals, quotes doubled. Refused with the reading's Italian
 // message when a bound is not a value of the column, with kMsgRange when
 // the first bound comes after the second (compared as values: 5000 before

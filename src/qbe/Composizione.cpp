@@ -286,7 +286,14 @@ std::optional<QString> ricercaUguale(const QString &nome, const QString &testo, 
     const QString campo = nomeRicerca(nome);
     const QString scritto = testo.trimmed();
     if (t.kind == core::ValueType::Date || t.kind == core::ValueType::Timestamp) {
-        // Only a whole date: "06/2021" or "2021" keep looking inside the text.
+        // "contains" would look for the typed text in the server's own
+        // "2021-06-12": a month or a year typed alone is the whole of it, as
+        // a range the column's index can serve; other partial texts ("12/06")
+        // keep looking inside the text.
+        if (const std::optional<core::DatePeriod> periodo = core::readPeriod(scritto))
+            return QStringLiteral("((") + campo + QStringLiteral(" >= ")
+                   + core::sqlLiteral(core::Value(periodo->first)) + QStringLiteral(") AND (") + campo
+                   + QStringLiteral(" < ") + core::sqlLiteral(core::Value(periodo->after)) + QStringLiteral("))");
         const std::optional<QDate> giorno = core::readDate(scritto);
         if (!giorno)
             return std::nullopt;

@@ -79,8 +79,11 @@ struct TipoColonna
 // thousands points on a numeric one (29300,00; 1.234,50). It becomes an
 // equality with the value written as the server reads it:
 // "(XX.DATAINSERIMENTO = '06/12/2021')", "(CAST(XX.DATAORA AS DATE) = '06/12/2021')",
-// "(XX.FIDO = 29300.00)". Nothing for any other text, which keeps the
-// contains search (a part of a date, digits alone).
+// "(XX.FIDO = 29300.00)". A month or a year alone on a DATE or TIMESTAMP
+// column (06/2021, 6/21, 2021) is the whole of it, a range:
+// "((XX.DATAINSERIMENTO >= '06/01/2021') AND (XX.DATAINSERIMENTO < '07/01/2021'))".
+// Nothing for any other text, which keeps the contains search (a day and a
+// month, digits alone).
 std::optional<QString> ricercaUguale(const QString &nome, const QString &testo, const TipoColonna &tipo);
 
 // The WHERE term of a plain search text: the equality above when it

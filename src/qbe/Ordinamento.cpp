@@ -92,15 +92,23 @@ bool eNumerica(TipoCampo tipo)
     return tipo == TipoCampo::Intero || tipo == TipoCampo::Virgola || tipo == TipoCampo::Scalato;
 }
 
-double SommaColonna(TabRispTmp &risposta, int colonna)
+bool eNumerica(const db::Column &colonna)
+{
+    return eNumerica(classeCampo(colonna)) || (colonna.typeCode == db::TypeBigint && colonna.scale == 0);
+}
+
+TipoCampo classeOrdETot(const db::Column &colonna)
+{
+    const TipoCampo t = classeCampo(colonna);
+    return t == TipoCampo::Altro && eNumerica(colonna) ? TipoCampo::Intero : t;
+}
+
+core::SommaEsatta SommaColonna(TabRispTmp &risposta, int colonna)
 {
     risposta.fetchAll();
-    double somma = 0;
-    for (int r = 0; r < risposta.fetchedCount(); ++r) {
-        const db::FieldValue v = risposta.value(r, colonna);
-        if (v)
-            somma += db::toDouble(*v).value_or(0.0);
-    }
+    core::SommaEsatta somma;
+    for (int r = 0; r < risposta.fetchedCount(); ++r)
+        somma.aggiungi(risposta.value(r, colonna));
     return somma;
 }
 
@@ -109,6 +117,20 @@ QString testoSomma(double somma)
     if (somma == 0)
         return QString();
     return platform::formatFloat(QStringLiteral("#,##0.00"), somma);
+}
+
+QString testoSomma(const core::SommaEsatta &somma)
+{
+    if (somma.zero())
+        return QString();
+    if (!somma.esatta())
+        return testoSomma(somma.comeDouble());
+    QString t = somma.testo();
+    if (somma.scala() == 0)
+        t += QStringLiteral(",00");
+    else if (somma.scala() == 1)
+        t += QLatin1Char('0');
+    return core::groupedText(t);
 }
 
 QString condizioneConteggio(const QString &campo, const QString &nome)

@@ -7,6 +7,8 @@
 // No widgets and no statements of their own: the window's dialogs and the
 // engine use these, so each rule can be tried alone.
 
+#include "core/SommaEsatta.h"
+#include "db/Column.h"
 #include "qbe/Interrogazione.h"
 #include "qbe/SessioneQuery.h"
 
@@ -62,11 +64,19 @@ QStringList togliOrderBy(const QStringList &righe);
 
 // The columns a sum is offered for: integer, floating and scaled.
 bool eNumerica(TipoCampo tipo);
+// The same for an answer's column, whose BIGINTs (a COUNT, a NUMERIC of 10
+// to 18 digits without decimals) are numbers to total as well.
+bool eNumerica(const db::Column &colonna);
+// The class "Ord./Tot." fills its lists by: a BIGINT is an integer there.
+TipoCampo classeOrdETot(const db::Column &colonna);
 // The sum of a column over every row of the answer (fetched to its end;
-// throws db::Error when that fails). NULLs count as nothing.
-double SommaColonna(TabRispTmp &risposta, int colonna);
+// throws db::Error when that fails), exact for exact columns. NULLs count
+// as nothing.
+core::SommaEsatta SommaColonna(TabRispTmp &risposta, int colonna);
 // The message of the sum: two decimals and thousands points, empty for 0.
+// An exact sum with more decimals shows them all, never rounded.
 QString testoSomma(double somma);
+QString testoSomma(const core::SommaEsatta &somma);
 
 // ---- aggregate conditions -------------------------------------------------
 

@@ -178,14 +178,20 @@ QString TIBFQuerForm::messaggioErrore() const
         return kMsgNessunCampo;
     // The server's reason under the message, so that the user sees which
     // condition or join it refused.
-    return m_ultimoErrore.isEmpty() ? kMsgSintassi : kMsgSintassi + QLatin1Char('\n') + m_ultimoErrore;
+    if (m_ultimoErrore.isEmpty())
+        return kMsgSintassi;
+    QString testo = kMsgSintassi + QLatin1Char('\n') + m_ultimoErrore;
+    if (m_virgolaDecimale)
+        testo += QLatin1Char('\n') + kMsgVirgolaDecimale;
+    return testo;
 }
 
 void TIBFQuerForm::segnalaErrore(const QString &sql)
 {
-    QString testo = messaggioErrore();
-    if (!m_nessunCampo && virgolaDecimaleRifiutata(m_ultimoErrore, sql))
-        testo += QLatin1Char('\n') + kMsgVirgolaDecimale;
+    // Kept with the error, so that every face (the window's box, the
+    // command's standard error) gives the same hint.
+    m_virgolaDecimale = !m_nessunCampo && virgolaDecimaleRifiutata(m_ultimoErrore, sql);
+    const QString testo = messaggioErrore();
     const platform::MessageKind tipo = m_nessunCampo ? platform::Warning : platform::Error;
     m_avvisi.tell(tipo, testo);
 }
@@ -216,6 +222,7 @@ bool TIBFQuerForm::EseguiInterrogazione(TabIntTmp &tab, const QString &tabellaFi
     const QString &archivio = sessione.archivio();
     m_ultimoErrore.clear();
     m_nessunCampo = false;
+    m_virgolaDecimale = false;
     m_colonneCache.clear();
     const int corrente = tab.currentRow();
     const QString sorgente = livello <= 0 ? tabellaFinestra : nomeTabellaRisposta(livello - 1);
@@ -392,9 +399,14 @@ QString TIBFQuerForm::tipoColonnaRisposta(const db::Column &c)
         // Binary content would not survive a text blob's character set.
         return QStringLiteral("BLOB SUB_TYPE 0");
     case TipoCampo::Virgola:
+        // An exact decimal with more than four decimals stays exact.
+        if (c.scale > 0 && c.typeCode != db::TypeFloat && c.typeCode != db::TypeDouble)
+            return QStringLiteral("Numeric(18, %1)").arg(c.scale);
         return QStringLiteral("DOUBLE PRECISION");
     case TipoCampo::Scalato:
-        return QStringLiteral("Numeric(18, 4)");
+        // The column's own scale: a NUMERIC(15,2) amount is shown with two
+        // decimals at the next level too, not four.
+        return QStringLiteral("Numeric(18, %1)").arg(c.scale);
     case TipoCampo::Data:
         return c.typeCode == db::TypeTimestamp ? QStringLiteral("TIMESTAMP") : QStringLiteral("DATE");
     case TipoCampo::Ora:

@@ -218,6 +218,7 @@ private:
     QString m_ditta;
     platform::RunFeedback &m_avvisi;
     QString m_ultimoErrore;
+    bool m_virgolaDecimale = false; // the last refusal came at a decimal comma
     bool m_nessunCampo = false; // the last failure: nothing to show
     bool m_modoClipboard = false;
     QString m_memo;

@@ -299,7 +299,8 @@ QString esecuzioneFallita(const db::Error &e)
 
 QString righeInteressate(qint64 righe)
 {
-    return QStringLiteral("Righe interessate: ") + core::cellText(core::Value(righe), core::Grouping::Thousands);
+    // A count of rows, not a column value: grouped as every count the tools tell.
+    return QStringLiteral("Righe interessate: ") + core::groupedText(core::integerText(righe));
 }
 
 qint64 eseguiBlocco(db::Transaction &tra, const QString &testo)

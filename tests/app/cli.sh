@@ -78,6 +78,14 @@ contains "convert" "Non sono state rilevate anomalie" "$out"
 check "converted lines" 200 "$(wc -l < "$work/prova.dat")"
 check "first converted line" "PROV;ART000001;1,10;01/02/2025;" "$(head -n 1 "$work/prova.dat" | tr -d '\r')"
 
+# The last line cut short is not converted: a failed line, exit 1.
+head -c -20 "$work/prova.prn" > "$work/tronco.prn"
+cp "$work/prova.conf" "$work/tronco.conf"
+out=$("$vardof" --host "$host" convert "$work/tronco.prn" "$work/tronco.dat" 2>&1)
+check "convert with the last line cut short" 1 $?
+contains "convert with the last line cut short" "1 riga non è stata convertita" "$out"
+check "lines converted before the cut one" 199 "$(wc -l < "$work/tronco.dat")"
+
 "$vardof" --host "$host" convert "$work/manca.prn" > /dev/null 2>&1
 check "convert without a definition" 1 $?
 "$vardof" --host "$host" convert > /dev/null 2>&1

@@ -281,6 +281,28 @@ INSTANTIATE_TEST_SUITE_P(
         SourceCase{"completeLastLineWithoutItsEnd", kCsv, "a;1\r\nb;2", {"a;1;", "b;2;"}, {}}),
     [](const auto &info) { return std::string(info.param.name); });
 
+// A line left out is a failed line: the run is not "all converted", so the
+// command ends with 1 and the window does not say the work is complete.
+TEST_F(Conversion, linesLeftOutAreCountedAsNotConverted)
+{
+    struct Caso
+    {
+        QList<QByteArray> definition;
+        QByteArray source;
+        qint64 leftOut;
+    };
+    for (const Caso &c : {Caso{kFixed, "aaabbb\r\ncc", 1}, Caso{kCsv, "a;1;x\r\nb;2\r\n", 0},
+                          Caso{kFixed, "aaabbb\r\ncccddd", 0},
+                          Caso{{"[CSV]", "1;A;1;A;", "2;B;2;A;", "3;C;3;A;"}, "a;1;x\r\nb", 1}}) {
+        const auto result = convert(c.definition, c.source);
+        EXPECT_TRUE(result.succeeded()) << c.source.toStdString();
+        EXPECT_EQ(result.linesNotConverted, c.leftOut) << c.source.toStdString();
+        EXPECT_EQ(result.allConverted(), c.leftOut == 0) << c.source.toStdString();
+    }
+    EXPECT_EQ(texts::completedWithLinesLeftOut(1),
+              QString::fromUtf8("Elaborazione terminata: 1 riga non è stata convertita (vedere le anomalie)"));
+}
+
 TEST_F(Conversion, definitionWithCrOnlyLineEndsIsRead)
 {
     writeBytes(definition(), "[CSV]\r1;A;1;A;\r2;B;2;N;\r");

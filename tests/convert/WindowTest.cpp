@@ -174,6 +174,21 @@ TEST_F(ConvWindow, cleanRunSaysSoInTheMemo)
     EXPECT_FALSE(QFile::exists(file("Anomalie.txt")));
 }
 
+// The last line cut short is left out: the closing message says so, not
+// "Elaborazione Completata".
+TEST_F(ConvWindow, aLineLeftOutIsNotACompletedRun)
+{
+    prepare({"[LUNGHEZZAFISSA]", "1;A;1;3;A;", "2;B;4;3;A;"}, "aaabbb\r\ncc");
+    m_services.messages().queueAnswer(Answer::Yes);
+    m_form.ButtonConvertiClick();
+    const auto messages = m_services.messages().messages();
+    ASSERT_FALSE(messages.isEmpty());
+    EXPECT_EQ(messages.last().kind, MessageKind::Warning);
+    EXPECT_EQ(messages.last().text,
+              QString::fromUtf8("Elaborazione terminata: 1 riga non è stata convertita (vedere le anomalie)"));
+    EXPECT_TRUE(m_form.MemoAnomalie->toPlainText().contains(QStringLiteral("riga incompleta")));
+}
+
 TEST_F(ConvWindow, answeringNoConvertsNothing)
 {
     prepare({"[CSV]", "1;A;1;A;"}, "x\r\n");

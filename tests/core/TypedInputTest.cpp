@@ -2,9 +2,12 @@
 // in, the value or the refusal out.
 
 #include "core/CellFormat.h"
+#include "core/SommaEsatta.h"
 #include "core/TypedInput.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
@@ -174,8 +177,14 @@ INSTANTIATE_TEST_SUITE_P(Casi, TestoRaggruppato, ::testing::Values(
     Raggruppa{vardof::core::Decimal{-123456, 2}, "-1.234,56"},
     Raggruppa{vardof::core::Decimal{99999, 2}, "999,99"},
     Raggruppa{vardof::core::Decimal{5, 2}, "0,05"},
-    Raggruppa{qint64(209152), "209.152"},
-    Raggruppa{qint64(-1000), "-1.000"},
+    // Codes, years, counts: integers are never amounts.
+    Raggruppa{qint64(209152), "209152"},
+    Raggruppa{qint64(-1000), "-1000"},
+    Raggruppa{qint64(2024), "2024"},
+    Raggruppa{vardof::core::Decimal{19418, 0}, "19418"},
+    Raggruppa{vardof::core::Decimal{999999999999999999LL, 5}, "9.999.999.999.999,99999"},
+    Raggruppa{vardof::core::Decimal{12345678901212345LL, 5}, "123.456.789.012,12345"},
+    Raggruppa{QDateTime(QDate(2021, 6, 12), QTime(0, 0)), "12/06/2021 00:00:00"},
     Raggruppa{1247578600.0, "1.247.578.600"},
     Raggruppa{1.5e300, "1,5E300"},
     Raggruppa{QStringLiteral("12345"), "12345"}));
@@ -203,3 +212,112 @@ INSTANTIATE_TEST_SUITE_P(Casi, LetteraleTesto, ::testing::Values(
     Apici{"Forlì'", "Forlì''", "'Forlì'''"}));
 
 } // namespace
+
+// Totals of exact columns stay exact past what a double or one INT64 holds.
+struct Somma
+{
+    std::vector<vardof::core::Value> valori;
+    const char *testo;
+};
+class SommaEsattaCasi : public ::testing::TestWithParam<Somma> {};
+TEST_P(SommaEsattaCasi, addsToTheLastDigit)
+{
+    vardof::core::SommaEsatta s;
+    for (const auto &v : GetParam().valori)
+        s.aggiungi(v);
+    EXPECT_EQ(s.testo(vardof::core::Grouping::Thousands).toStdString(), GetParam().testo);
+}
+using vardof::core::Decimal;
+INSTANTIATE_TEST_SUITE_P(Casi, SommaEsattaCasi, ::testing::Values(
+    Somma{{Decimal{999999999999999999LL, 5}, Decimal{12345678901212345LL, 5}}, "10.123.456.789.012,12344"},
+    Somma{{Decimal{999999999999999LL, 2}, Decimal{374237874499LL, 2}}, "10.003.742.378.744,98"},
+    // Past INT64: ten times the largest NUMERIC(18,5).
+    Somma{std::vector<vardof::core::Value>(10, Decimal{999999999999999999LL, 5}), "99.999.999.999.999,99990"},
+    Somma{{Decimal{-999999999999999999LL, 2}, Decimal{-999999999999999999LL, 2}, Decimal{5, 2}},
+          "-19.999.999.999.999.999,93"},
+    Somma{{Decimal{150, 2}, Decimal{-250, 2}}, "-1,00"},
+    Somma{{Decimal{5, 1}, Decimal{25, 2}}, "0,75"},
+    Somma{{qint64(2024), qint64(1)}, "2025"},
+    Somma{{QStringLiteral("testo"), Decimal{1, 2}}, "0,01"},
+    Somma{{1.5, Decimal{1, 1}}, "1,6"}));
+
+// An amount with the decimals a print asks for: exact values rounded exactly.
+struct Importo
+{
+    vardof::core::Value valore;
+    int decimali;
+    const char *testo;
+};
+class TestoImporto : public ::testing::TestWithParam<Importo> {};
+TEST_P(TestoImporto, roundsHalfAwayFromZeroToTheLastDigit)
+{
+    EXPECT_EQ(vardof::core::amountText(GetParam().valore, GetParam().decimali).toStdString(), GetParam().testo);
+}
+INSTANTIATE_TEST_SUITE_P(Casi, TestoImporto, ::testing::Values(
+    Importo{Decimal{999999999999999999LL, 5}, 5, "9.999.999.999.999,99999"},
+    Importo{Decimal{999999999999999999LL, 5}, 2, "10.000.000.000.000,00"},
+    Importo{Decimal{12345678901212345LL, 5}, 2, "123.456.789.012,12"},
+    Importo{Decimal{12345678901212345LL, 5}, 0, "123.456.789.012"},
+    Importo{Decimal{999999999999999LL, 2}, 2, "9.999.999.999.999,99"},
+    Importo{Decimal{-125, 2}, 1, "-1,3"},
+    Importo{Decimal{-4, 3}, 2, "0,00"},
+    Importo{Decimal{1250, 0}, 2, "1.250,00"},
+    Importo{qint64(-1234567), 0, "-1.234.567"},
+    Importo{1.005, 2, "1,01"},
+    Importo{-1234567.891, 2, "-1.234.567,89"},
+    Importo{1.5e300, 2, "1,5E300"},
+    Importo{1e-7, 2, "0,00"},
+    Importo{QStringLiteral("testo"), 2, "testo"}));
+
+// A month or a year typed alone, for a search of the whole of it.
+struct Periodo
+{
+    const char *testo;
+    QDate primo; // invalid: not a period
+    QDate dopo;
+};
+class LetturaPeriodo : public ::testing::TestWithParam<Periodo> {};
+TEST_P(LetturaPeriodo, isTheWholeMonthOrYear)
+{
+    const auto p = vardof::core::readPeriod(QString::fromUtf8(GetParam().testo));
+    ASSERT_EQ(p.has_value(), GetParam().primo.isValid()) << GetParam().testo;
+    if (p) {
+        EXPECT_EQ(p->first, GetParam().primo);
+        EXPECT_EQ(p->after, GetParam().dopo);
+    }
+}
+INSTANTIATE_TEST_SUITE_P(Casi, LetturaPeriodo, ::testing::Values(
+    Periodo{"06/2021", QDate(2021, 6, 1), QDate(2021, 7, 1)},
+    Periodo{" 6/21 ", QDate(2021, 6, 1), QDate(2021, 7, 1)},
+    Periodo{"12/2021", QDate(2021, 12, 1), QDate(2022, 1, 1)},
+    Periodo{"1.99", QDate(1999, 1, 1), QDate(1999, 2, 1)},
+    Periodo{"2021", QDate(2021, 1, 1), QDate(2022, 1, 1)},
+    Periodo{"12/06", QDate(), QDate()},
+    Periodo{"13/2021", QDate(), QDate()},
+    Periodo{"12/06/2021", QDate(), QDate()},
+    Periodo{"21", QDate(), QDate()},
+    Periodo{"20210", QDate(), QDate()},
+    Periodo{"0/2021", QDate(), QDate()},
+    Periodo{"giugno", QDate(), QDate()}));
+
+// Rounded on the digits, any length: exact totals past INT64 included.
+TEST(TestoImportoDaTesto, roundsThePlainDigits)
+{
+    const struct
+    {
+        const char *plain;
+        int decimals;
+        const char *text;
+    } casi[] = {{"10123456789012,12344", 5, "10.123.456.789.012,12344"},
+                {"10123456789012,12344", 2, "10.123.456.789.012,12"},
+                {"99999999999999999999,995", 2, "100.000.000.000.000.000.000,00"},
+                {"-0,004", 2, "0,00"},
+                {"-12,5", 0, "-13"},
+                {"7", 2, "7,00"},
+                {"1,5E300", 2, ""},
+                {"1.234,50", 2, ""},
+                {"", 2, ""},
+                {"12,", 2, ""}};
+    for (const auto &c : casi)
+        EXPECT_EQ(vardof::core::roundedAmount(QString::fromUtf8(c.plain), c.decimals).toStdString(), c.text) << c.plain;
+}

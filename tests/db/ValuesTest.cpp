@@ -33,7 +33,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{Value(1234.5), "1234,5"},
         TextCase{Value(QDate(2024, 3, 5)), "05/03/2024"},
         TextCase{Value(QTime(7, 8, 9)), "07:08:09"},
-        TextCase{Value(QDateTime(QDate(2024, 1, 5), QTime(0, 0))), "05/01/2024"},
+        TextCase{Value(QDateTime(QDate(2024, 1, 5), QTime(0, 0))), "05/01/2024 00:00:00"},
         TextCase{Value(QDateTime(QDate(2024, 1, 5), QTime(13, 0, 1))), "05/01/2024 13:00:01"},
         TextCase{Value(QStringLiteral("àè")), "àè"}));
 

@@ -206,9 +206,9 @@ TEST_F(Sorgente, modelFetchesAsTheViewAsksAndFormatsCells)
     EXPECT_FALSE(m.flags(m.index(0, 0)) & Qt::ItemIsEditable);
     EXPECT_TRUE(m.fetchAll());
     EXPECT_EQ(m.rowCount(), 1000);
-    // Numbers with the thousands point on screen; the value read back,
-    // sorted and searched stays plain.
-    EXPECT_EQ(m.data(m.index(999, 0)).toString(), "1.000");
+    // An integer (a code, a count) is no amount: no thousands point on
+    // screen either; numbers stay right-aligned.
+    EXPECT_EQ(m.data(m.index(999, 0)).toString(), "1000");
     EXPECT_EQ(m.data(m.index(999, 0), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight, Qt::AlignRight);
     EXPECT_EQ(m.data(m.index(999, 1), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignLeft, Qt::AlignLeft);
     EXPECT_EQ(db::toText(m_query.valore(999, 0)), "1000");

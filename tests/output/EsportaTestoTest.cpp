@@ -42,7 +42,7 @@ const CasoTesto kCasiTesto[] = {
     // field with its quotes doubled; a memo is whole in a delimited file.
     {"delimitato", "*", {}, {},
      "ID;NOME;IMPORTO;QTA;PREZZO;DATA;ORA;MOMENTO;NOTE;DATI\r\n"
-     "1;\"Caffè; latte\";1234,50;3;1234,5;29/02/2024;08:30:00;29/02/2024 08:30:00;\"riga uno  riga \"\"due\"\"\";abc\r\n"
+     "1;\"Caffè; latte\";1234,50;3;1234,5;29/02/2024;08:30:00;29/02/2024 08:30:00;\"riga uno\r\nriga \"\"due\"\"\";abc\r\n"
      "2;\"D'Angelo \"\"il grande\"\"\";-0,05;-7;-2,25;31/12/1999;;;;\r\n"
      "3;;;;;;;;\"solo;punto e virgola\";\r\n"},
     {"memoConTag", "ID, NOTE", {}, opz([](OpzioniTesto &o) { o.memoEstesi = true; o.tagRitornoCapo = QStringLiteral("[BR]"); }),
@@ -55,7 +55,7 @@ const CasoTesto kCasiTesto[] = {
      "1;\"Caffè; latte\"\r\n2;\"D'Angelo \"\"il grande\"\"\"\r\n3;\r\n"},
     {"intestazioniQualificate", "*", {}, opz([](OpzioniTesto &o) { o.qualificaCampi = true; o.saltaIntestazioni = false; }),
      "*I_ID;A30_NOME;N2_IMPORTO;I_QTA;N_PREZZO;D_DATA;T_ORA;TS_MOMENTO;M_NOTE;M_DATI\r\n"
-     "1;\"Caffè; latte\";1234,50;3;1234,5;29/02/2024;08:30:00;29/02/2024 08:30:00;\"riga uno  riga \"\"due\"\"\";abc\r\n"
+     "1;\"Caffè; latte\";1234,50;3;1234,5;29/02/2024;08:30:00;29/02/2024 08:30:00;\"riga uno\r\nriga \"\"due\"\"\";abc\r\n"
      "2;\"D'Angelo \"\"il grande\"\"\";-0,05;-7;-2,25;31/12/1999;;;;\r\n"
      "3;;;;;;;;\"solo;punto e virgola\";\r\n"},
     // Fixed length: each field as wide as its widest possible text, so an
@@ -153,6 +153,10 @@ class EsportaTestoLettoComeCsv : public OutputDb, public ::testing::WithParamInt
 {
 };
 
+class EsportaTestoFile : public OutputDb
+{
+};
+
 TEST_P(EsportaTestoLettoComeCsv, OgniValoreTornaComEra)
 {
     const QChar sep = QLatin1Char(GetParam());
@@ -176,6 +180,43 @@ TEST_P(EsportaTestoLettoComeCsv, OgniValoreTornaComEra)
 
 INSTANTIATE_TEST_SUITE_P(Separatori, EsportaTestoLettoComeCsv, ::testing::Values(';', ',', '\t', '|'),
                          [](const auto &info) { return "car" + std::to_string(int(info.param)); });
+
+// Values at the edges read back whole: digits beyond a double, a TAB, a
+// line break kept inside its quoted field (RFC 4180), codes and years
+// without a thousands point.
+TEST_P(EsportaTestoLettoComeCsv, ValoriAgliEstremiTornanoInteri)
+{
+    const QChar sep = QLatin1Char(GetParam());
+    OpzioniTesto o;
+    o.separatore = sep;
+    auto r = estremi();
+    for (CampoEsportato &c : r.campi)
+        c.codice = 0;
+    platform::RecordingFeedback fb;
+    output::Esportatore esp(r, fb);
+    const QString file = m_out.file(QStringLiteral("estremi.csv"));
+    ASSERT_TRUE(esp.EsportaTesto(file, o)) << esp.errore().toStdString();
+    const std::vector<QStringList> attesi = {
+        {"ID", "IMPORTO", "SALDO", "GRANDE", "TESTO", "CODICE", "ANNO"},
+        {"1", "9999999999999,99999", "9999999999999,99", "1,5E300", "uno\tdue", "3600", "2024"},
+        {"2", "123456789012,12345", "3742378744,99", "1,5", "tre\r\nquattro", "19418", "2025"},
+    };
+    EXPECT_EQ(leggiCsv(core::fromCp1252(leggiFile(file)), sep), attesi);
+}
+
+// With the grouping codes: amounts grouped and exact, a double too large
+// for any column in its exponent form, codes as they are.
+TEST_F(EsportaTestoFile, ValoriAgliEstremiRaggruppati)
+{
+    auto r = estremi();
+    platform::RecordingFeedback fb;
+    output::Esportatore esp(r, fb);
+    const QString file = m_out.file(QStringLiteral("estremi.csv"));
+    ASSERT_TRUE(esp.EsportaTesto(file, {})) << esp.errore().toStdString();
+    EXPECT_EQ(leggiFile(file), QByteArray("ID;IMPORTO;SALDO;GRANDE;TESTO;CODICE;ANNO\r\n"
+                                          "1;9999999999999,99999;9.999.999.999.999,99; 1,5E300;uno\tdue;3600;2024\r\n"
+                                          "2;123456789012,12345;3.742.378.744,99;    1,50;\"tre\r\nquattro\";19418;2025\r\n"));
+}
 
 // ---- a target another program has open is not replaced -------------------------
 

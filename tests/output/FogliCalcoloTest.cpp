@@ -72,6 +72,11 @@ const CasoFoglio kCasi[] = {
     {"excelL", TipoExport::ExcelL, "ID, NOME, IMPORTO, DATA", {},
      "\"ID\",\"NOME\",\"IMPORTO\",\"DATA\"\n1,\"Caffè; latte\",1234.5,\"29/02/2024\"\n"
      "2,\"D'Angelo \"\"il grande\"\"\",-0.05,\"31/12/1999\"\n3,,,\n"},
+    // A title the grid cut to its column ("PROV") is not the header: the
+    // whole name is, as in every other type.
+    {"xlsxTitoloCorto", TipoExport::ExcelX, "ID, NOME",
+     {{0, QStringLiteral("ID"), {}, 2, 0}, {1, QStringLiteral("NOME"), QStringLiteral("NO"), 2, 0}},
+     "\"ID\",\"NOME\"\n1,\"Caffè; latte\"\n2,\"D'Angelo \"\"il grande\"\"\"\n3,\n"},
     {"excelLTesto", TipoExport::ExcelLTesto, "ID, NOME, IMPORTO", {},
      "\"ID\",\"NOME\",\"IMPORTO\"\n\"1\",\"Caffè; latte\",\"1234,50\"\n\"2\",\"D'Angelo \"\"il grande\"\"\",\"-0,05\"\n\"3\",,\n"},
 };

@@ -26,6 +26,8 @@ public:
 protected:
     // The answer "SELECT <colonne> FROM PROVA ORDER BY ID".
     output::RispostaDaEsportare risposta(const QString &colonne = QStringLiteral("*"));
+    // The values at the edges of ESTREMI, with narrow widths and totals.
+    output::RispostaDaEsportare estremi();
 
     TempDir m_out;
 };

@@ -360,6 +360,27 @@ TEST_F(PagineRisposta, MemoSuPiuRighe)
     }
 }
 
+// A figure is never cut: its column widens to the widest value and total,
+// exact to the last digit; a double too large for any column keeps its
+// exponent form; a TAB or a line break in a text is a blank, so the row
+// keeps its amounts and its closing bar; codes and years have no points.
+TEST_F(PagineRisposta, ValoriAgliEstremiInteriEdEsatti)
+{
+    const auto g = pagine(estremi(), output::OpzioniPagine());
+    ASSERT_TRUE(g);
+    const auto righe = g->tabellaRighe()->rows({QStringLiteral("NumeroPagina"), QStringLiteral("NumeroRiga")});
+    const QStringList attese{
+        QStringLiteral("|ID|IMPORTO                 |SALDO                |GRANDE  |TESTO         |CODICE|ANNO|"),
+        QStringLiteral("|--|------------------------|---------------------|--------|--------------|------|----|").replace(
+            QLatin1Char('|'), QLatin1Char('-')),
+        QStringLiteral("|1 |9999999999999,99999     | 9.999.999.999.999,99| 1,5E300|uno due       |3600  |2024|"),
+        QStringLiteral("|2 |123456789012,12345      |     3.742.378.744,99|    1,50|tre  quattro  |19418 |2025|"),
+        QStringLiteral("|--|------------------------|---------------------|--------|--------------|------|----|").replace(
+            QLatin1Char('|'), QLatin1Char('-')),
+        QStringLiteral("|  |10.123.456.789.012,12344|10.003.742.378.744,98|        |              |23018 |    |")};
+    EXPECT_EQ(righeDellaPagina(righe, 1).mid(3, attese.size()), attese);
+}
+
 // ---- the SQLite local tables ---------------------------------------------------
 
 TEST(LocalTable, EsclusivaFinoAllaChiusura)

@@ -457,7 +457,8 @@ TEST_P(DateTimeToStrTest, Formats)
 INSTANTIATE_TEST_SUITE_P(
     Cases, DateTimeToStrTest,
     testing::Values(
-        DateToTextCase{QDateTime(QDate(2020, 2, 1), QTime(0, 0)), "01/02/2020"},
+        // A timestamp at midnight still shows its time.
+        DateToTextCase{QDateTime(QDate(2020, 2, 1), QTime(0, 0)), "01/02/2020 00:00:00"},
         DateToTextCase{QDateTime(QDate(2020, 2, 1), QTime(13, 45, 0)), "01/02/2020 13:45:00"},
         DateToTextCase{QDateTime(QDate(2020, 2, 1), QTime(9, 5, 3)), "01/02/2020 09:05:03"},
         // Not midnight, though the seconds show zero.

@@ -105,7 +105,9 @@ INSTANTIATE_TEST_SUITE_P(
         CasoRange{"soloPrimaDataRiformattata", "1/2/2020", "", ValueType::date(), "(CAMPO>='01/02/2020')"},
         CasoRange{"soloSecondaData", "", "5/6/21", ValueType::date(), "(CAMPO<='05/06/2021')"},
         CasoRange{"dateDiUnTimestamp", "12/06/2021", "13/06/2021", ValueType::timestamp(),
-                  "(CAMPO>='12/06/2021')AND(CAMPO<='13/06/2021')"},
+                  "(CAMPO>='12/06/2021')AND(CAMPO<'14/06/2021')"},
+        // The last day whole: its 23:59 is in the range.
+        CasoRange{"soloFineDiUnTimestamp", "", "31/12/2021", ValueType::timestamp(), "(CAMPO<'01/01/2022')"},
         CasoRange{"dataNonValida", "31/02/2020", "", ValueType::date(), nullptr,
                   "Valore non valido per il campo CAMPO: \"31/02/2020\" non è una data valida (gg/mm/aaaa)"},
         // Compared as days: a range the wrong way round would answer nothing.

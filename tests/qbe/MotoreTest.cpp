@@ -103,9 +103,10 @@ INSTANTIATE_TEST_SUITE_P(Casi, Tipi, ::testing::Values(
     Tipo{"N9", TipoCampo::Intero, "INTEGER"},
     Tipo{"B", TipoCampo::Altro, "Numeric(18, 0)"},
     Tipo{"N18", TipoCampo::Altro, "Numeric(18, 0)"},
-    Tipo{"N92", TipoCampo::Scalato, "Numeric(18, 4)"},
+    // A chain level keeps the column's scale: two decimals stay two.
+    Tipo{"N92", TipoCampo::Scalato, "Numeric(18, 2)"},
     Tipo{"N154", TipoCampo::Scalato, "Numeric(18, 4)"},
-    Tipo{"N156", TipoCampo::Virgola, "DOUBLE PRECISION"},
+    Tipo{"N156", TipoCampo::Virgola, "Numeric(18, 6)"},
     Tipo{"D", TipoCampo::Virgola, "DOUBLE PRECISION"},
     Tipo{"F", TipoCampo::Virgola, "DOUBLE PRECISION"},
     Tipo{"DT", TipoCampo::Data, "DATE"},
@@ -209,7 +210,8 @@ TEST_F(Motore, anAnswerTableHoldsTheAnswerAndTheNextLevelReadsIt)
     tra().commit(); // a snapshot older than the table does not see it
     const auto colonne = db::catalog::columns(att(), tra(), QStringLiteral("TMP_RSUCC0007_0000"));
     ASSERT_EQ(colonne.size(), 8u);
-    EXPECT_EQ(colonne[4].sqlTypeText(), QStringLiteral("NUMERIC(18,4)"));
+    // The amount keeps its own scale at the next level.
+    EXPECT_EQ(colonne[4].sqlTypeText(), QStringLiteral("NUMERIC(18,2)"));
     EXPECT_EQ(colonne[6].sqlTypeText().left(4), QStringLiteral("BLOB"));
     EXPECT_EQ(db::toInt64(*db::queryValue(tra(), QStringLiteral("SELECT COUNT(*) FROM TMP_RSUCC0007_0000")))
                   .value_or(-1),

@@ -7,6 +7,7 @@
 #include "platform/RunFeedback.h"
 #include "platform/ScriptedMessages.h"
 #include "platform/Services.h"
+#include "qbe/Aiuti.h"
 #include "qbe/TIBFQuerForm.h"
 
 #include <gtest/gtest.h>
@@ -92,6 +93,23 @@ INSTANTIATE_TEST_SUITE_P(Casi, RicercaDigitata, ::testing::Values(
     Caso{"fineGiornoDiUnTimestamp", "DATAORA", "13/06/2021", "((CAST(XX.DATAORA AS DATE) = '06/13/2021'))", {3}},
     Caso{"parteDiUnaData", "DATAMOV", "2021-06",
          "((UPPER (CAST(XX.DATAMOV AS CHARACTER(256)) ) LIKE UPPER('%2021-06%')))", {1, 3, 4}},
+    // A month or a year alone is the whole of it.
+    Caso{"meseEAnno", "DATAMOV", "06/2021",
+         "(((XX.DATAMOV >= '06/01/2021') AND (XX.DATAMOV < '07/01/2021')))", {1, 3, 4}},
+    Caso{"meseEAnnoBreviSuUnTimestamp", "DATAORA", "6/21",
+         "(((XX.DATAORA >= '06/01/2021') AND (XX.DATAORA < '07/01/2021')))", {1, 3, 4}},
+    Caso{"dicembre", "DATAORA", "12/2021",
+         "(((XX.DATAORA >= '12/01/2021') AND (XX.DATAORA < '01/01/2022')))", {2}},
+    Caso{"anno", "DATAMOV", "2021", "(((XX.DATAMOV >= '01/01/2021') AND (XX.DATAMOV < '01/01/2022')))",
+         {1, 2, 3, 4}},
+    Caso{"annoSuUnTimestamp", "DATAORA", "2021",
+         "(((XX.DATAORA >= '01/01/2021') AND (XX.DATAORA < '01/01/2022')))", {1, 2, 3, 4}},
+    Caso{"annoSenzaRighe", "DATAMOV", "2020", "(((XX.DATAMOV >= '01/01/2020') AND (XX.DATAMOV < '01/01/2021')))",
+         {}},
+    Caso{"meseImpossibileCercatoNelTesto", "DATAMOV", "13/2021",
+         "((UPPER (CAST(XX.DATAMOV AS CHARACTER(256)) ) LIKE UPPER('%13/2021%')))", {}},
+    Caso{"giornoEMeseCercatiNelTesto", "DATAMOV", "12/06",
+         "((UPPER (CAST(XX.DATAMOV AS CHARACTER(256)) ) LIKE UPPER('%12/06%')))", {}},
     Caso{"dataNonValidaCercataNelTesto", "DATAMOV", "31/06/2021",
          "((UPPER (CAST(XX.DATAMOV AS CHARACTER(256)) ) LIKE UPPER('%31/06/2021%')))", {}},
     Caso{"importoConVirgola", "IMPORTO", "29300,00", "((XX.IMPORTO = 29300.00))", {1}},
@@ -110,6 +128,20 @@ INSTANTIATE_TEST_SUITE_P(Casi, RicercaDigitata, ::testing::Values(
     Caso{"condizioneSqlConPunto", "IMPORTO", "(IMPORTO = 29300.00)", "((IMPORTO = 29300.00))", {1}}));
 // clang-format on
 
+// F6 over a TIMESTAMP: the last day is whole, 23:59:59 of it included.
+TEST_F(Motore, aRangeOfDatesOnATimestampTakesTheWholeLastDay)
+{
+    const EsitoAiuto range = testoRange(QStringLiteral("DATAORA"), QStringLiteral("01/06/2021"),
+                                        QStringLiteral("13/06/2021"), core::ValueType::timestamp());
+    ASSERT_TRUE(range) << range.messaggio.toStdString();
+    ASSERT_TRUE(esegui(QStringLiteral("DATAORA"), *range.condizione)) << m_engine->ultimoErrore().toStdString();
+    EXPECT_EQ(id(), (std::vector<qint64>{1, 3}));
+    const EsitoAiuto giorno = testoRange(QStringLiteral("DATAORA"), QStringLiteral("12/06/2021"),
+                                         QStringLiteral("12/06/2021"), core::ValueType::timestamp());
+    ASSERT_TRUE(esegui(QStringLiteral("DATAORA"), *giorno.condizione));
+    EXPECT_EQ(id(), (std::vector<qint64>{1}));
+}
+
 TEST_F(Motore, aRawConditionRefusedForItsDecimalCommaSaysNumbersTakeThePoint)
 {
     EXPECT_FALSE(esegui(QStringLiteral("IMPORTO"), QStringLiteral("(IMPORTO = 29300,00)")));
@@ -119,6 +151,8 @@ TEST_F(Motore, aRawConditionRefusedForItsDecimalCommaSaysNumbersTakeThePoint)
                                                          + QLatin1Char('\n') + kMsgVirgolaDecimale);
     EXPECT_EQ(kMsgVirgolaDecimale,
               QStringLiteral("Nelle condizioni i numeri si scrivono con il punto decimale (29300.00, non 29300,00)"));
+    // The command line prints messaggioErrore(): the same text, hint included.
+    EXPECT_EQ(m_engine->messaggioErrore(), m_services.messages().texts().first());
 }
 
 TEST_F(Motore, otherRefusalsGetNoHint)
@@ -129,6 +163,7 @@ TEST_F(Motore, otherRefusalsGetNoHint)
         ASSERT_EQ(m_services.messages().texts().size(), 1) << c;
         EXPECT_EQ(m_services.messages().texts().first(), kMsgSintassi + QLatin1Char('\n') + m_engine->ultimoErrore())
             << c;
+        EXPECT_EQ(m_engine->messaggioErrore(), m_services.messages().texts().first()) << c;
     }
 }
 

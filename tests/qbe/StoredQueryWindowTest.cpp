@@ -10,6 +10,7 @@
 #include "db/Statement.h"
 #include "entry/ui/TZunDataForm.h"
 #include "entry/ui/TZunIn1Form.h"
+#include "platform/widgets/TEditData.h"
 #include "platform/ScriptedMessages.h"
 #include "platform/Services.h"
 #include "qbe/TIBFQuerForm.h"
@@ -35,6 +36,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
+#include <QTest>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -437,6 +439,63 @@ TEST_F(FinestraStorico, theSumOfAColumnIsToldWithTwoDecimals)
     EXPECT_EQ(m_services.messages().texts(), (QStringList{"100.009,93", "15,00"}));
 }
 
+// The panel's example is written as the column's values are: a number
+// without quotes (a quoted one is a text the server fails to convert), a
+// date as typed; each example, typed as it stands, runs on the archive.
+TEST_F(FinestraStorico, thePanelsExampleIsWrittenAsTheColumnsValuesAre)
+{
+    auto form = apri(77);
+    const struct
+    {
+        const char *campo, *esempio;
+    } casi[] = {{"FIDO", "(FIDO = 1234.50)"},
+                {"CODICE", "(CODICE = 123)"},
+                {"CITTA", "(CITTA = 'valore')"},
+                {"DATAINSERIMENTO", "(DATAINSERIMENTO = 'gg/mm/aaaa')"}};
+    for (const auto &c : casi) {
+        vaiA(*form, QString::fromUtf8(c.campo));
+        EXPECT_EQ(form->findChild<QLabel *>(QStringLiteral("LabelConfronto"))->text(), QString::fromUtf8(c.esempio));
+    }
+    for (const auto &c : {casi[0], casi[1]}) {
+        auto altra = apri(77);
+        altra->tabIntTmp().setCondizione(riga(*altra, QString::fromUtf8(c.campo)), QString::fromUtf8(c.esempio));
+        bottone(*altra, "ButtonEseguiInterrogazione")->click();
+        EXPECT_TRUE(altra->rispostaVisibile()) << c.esempio;
+    }
+    EXPECT_EQ(m_services.messages().texts(), QStringList());
+}
+
+// A COUNT is a number to total (the server gives it as a BIGINT): "So&mma"
+// and "Ord./Tot." offer it, and its sum is the rows counted.
+TEST_F(FinestraStorico, aCountColumnIsOfferedToTheSumAndToTheTotals)
+{
+    salvaRighe({{1, "CODICE", 0, "(CALC (COUNT(CODICE)) AS TOT)"}, {2, "CITTA", 1, ""}});
+    auto form = apri();
+    bottone(*form, "ButtonEseguiInterrogazione")->click();
+    ASSERT_TRUE(form->rispostaVisibile()) << m_services.messages().texts().join('|').toStdString();
+    ASSERT_EQ(form->tabRispTmp().columns()[0].typeCode, db::TypeBigint);
+    QStringList offerti;
+    test::whenShown<TSommaForm>([&](TSommaForm *d) {
+        for (int i = 0; i < d->ComboCampi->count(); ++i)
+            offerti << d->ComboCampi->itemText(i);
+        d->ComboCampi->setCurrentIndex(d->ComboCampi->findText(QStringLiteral("TOT")));
+        d->ButtonCalcola->click();
+        d->ButtonOk->click();
+    });
+    bottone(*form, "ButtonSomma")->click();
+    EXPECT_EQ(offerti, QStringList{"TOT"});
+    const qint64 clienti = *db::toInt64(*db::queryValue(tra(), QStringLiteral("SELECT COUNT(CODICE) FROM CLIENTI")));
+    EXPECT_EQ(m_services.messages().texts(), QStringList{QString::number(clienti) + QStringLiteral(",00")});
+    QStringList numerici;
+    test::whenShown<TOrdETotForm>([&](TOrdETotForm *d) {
+        for (int i = 0; i < d->ListBox3->count(); ++i)
+            numerici << d->ListBox3->item(i)->text();
+        d->ButtonChiudi->click();
+    });
+    bottone(*form, "ButtonOrdina")->click();
+    EXPECT_EQ(numerici, QStringList{"TOT"});
+}
+
 struct CasoAggregato
 {
     const char *nome;
@@ -749,17 +808,52 @@ INSTANTIATE_TEST_SUITE_P(
                       test::whenShown<entry::TZunIn1Form>([](entry::TZunIn1Form *d) {
                           d->Edit1->setText(QStringLiteral("2,5"));
                           d->ButtonOK->click();
+                          // Refused: still open, the text as typed, to be corrected or given up.
+                          EXPECT_TRUE(d->isVisible());
+                          EXPECT_EQ(d->Edit1->text(), QStringLiteral("2,5"));
+                          d->ButtonCancel->click();
                       });
                   },
                   "vecchia", "Valore non valido per il campo CODICE: \"2,5\" non è un numero intero"},
+        CasoTasto{"valoreRifiutatoCorretto", "CODICE", "vecchia", Qt::Key_F10,
+                  [] {
+                      test::whenShown<entry::TZunIn1Form>([](entry::TZunIn1Form *d) {
+                          d->Edit1->setText(QStringLiteral("2,5"));
+                          d->ButtonOK->click();
+                          d->Edit1->setText(QStringLiteral("25"));
+                          d->ButtonOK->click();
+                      });
+                  },
+                  "(CODICE=25)", "Valore non valido per il campo CODICE: \"2,5\" non è un numero intero"},
         CasoTasto{"valoreData", "DATAINSERIMENTO", "", Qt::Key_F10,
                   [] {
                       test::whenShown<entry::TZunDataForm>([](entry::TZunDataForm *d) {
-                          d->EditData->setDate(QDate(2024, 2, 29));
+                          EXPECT_EQ(d->testo(), QString()); // empty, not today
+                          QTest::keyClicks(d->EditData, QStringLiteral("12/06/2021"));
+                          EXPECT_EQ(d->testo(), QStringLiteral("12/06/2021"));
+                          d->ButtonOK->click();
+                      });
+                  },
+                  "(DATAINSERIMENTO='12/06/2021')", ""},
+        CasoTasto{"valoreDataCifre", "DATAINSERIMENTO", "", Qt::Key_F10,
+                  [] {
+                      test::whenShown<entry::TZunDataForm>([](entry::TZunDataForm *d) {
+                          QTest::keyClicks(d->EditData, QStringLiteral("29/2/24"));
                           d->ButtonOK->click();
                       });
                   },
                   "(DATAINSERIMENTO='29/02/2024')", ""},
+        CasoTasto{"valoreDataImpossibile", "DATAINSERIMENTO", "vecchia", Qt::Key_F10,
+                  [] {
+                      test::whenShown<entry::TZunDataForm>([](entry::TZunDataForm *d) {
+                          QTest::keyClicks(d->EditData, QStringLiteral("31/02/2024"));
+                          d->ButtonOK->click();
+                          EXPECT_TRUE(d->isVisible());
+                          EXPECT_EQ(d->testo(), QStringLiteral("31/02/2024"));
+                          d->ButtonCancel->click();
+                      });
+                  },
+                  "vecchia", "Valore non valido per il campo DATAINSERIMENTO: \"31/02/2024\" non è una data valida (gg/mm/aaaa)"},
         CasoTasto{"valoreAnnullato", "CITTA", "vecchia", Qt::Key_F10,
                   [] { test::whenShown<entry::TZunIn1Form>([](entry::TZunIn1Form *d) { d->ButtonCancel->click(); }); },
                   "vecchia", ""}),

@@ -355,7 +355,8 @@ TEST_F(QueryWindow, answerIsFetchedAsScrolledAndCountedWhole)
     bottone(*form, "ButtonNumeroRecord")->click();
     EXPECT_EQ(m_services.messages().texts(), QStringList{QStringLiteral("Numero record presenti: 3.004")});
     EXPECT_EQ(form->answerModel().rowCount(), 3004);
-    EXPECT_EQ(cella(*form, 3003, 0), QStringLiteral("3.099"));
+    // A customer code is no amount: no thousands point.
+    EXPECT_EQ(cella(*form, 3003, 0), QStringLiteral("3099"));
     // What is read back (exports, answer tables) is the value itself.
     EXPECT_EQ(form->tabRispTmp().text(3003, 0), QStringLiteral("3099"));
 }
@@ -709,7 +710,7 @@ TEST_P(QueryWindowFine, theGridFetchesWhatItNeedsToReachTheLastRecord)
     const QRect ultima = griglia(*form, "DBGrid2")->visualRect(form->answerModel().index(3003, 0));
     EXPECT_GE(ultima.top(), 0);
     EXPECT_LE(ultima.bottom(), griglia(*form, "DBGrid2")->viewport()->height());
-    EXPECT_EQ(form->answerModel().index(3003, 0).data().toString(), QStringLiteral("3.099"));
+    EXPECT_EQ(form->answerModel().index(3003, 0).data().toString(), QStringLiteral("3099"));
     EXPECT_TRUE(m_services.messages().texts().isEmpty());
 }
 
@@ -1086,7 +1087,15 @@ INSTANTIATE_TEST_SUITE_P(
         CellaCase{"importo", db::Value(core::Decimal{2930000, 2}), db::TypeBigint, 2, 0, "29.300,00"},
         CellaCase{"importoNegativo", db::Value(core::Decimal{-123456789, 2}), db::TypeBigint, 2, 0, "-1.234.567,89"},
         CellaCase{"interoBreve", db::Value(qint64(999)), db::TypeInteger, 0, 0, "999"},
-        CellaCase{"intero", db::Value(qint64(209152)), db::TypeInteger, 0, 0, "209.152"},
+        // Codes, years, quantities: integers are written as they are.
+        CellaCase{"intero", db::Value(qint64(209152)), db::TypeInteger, 0, 0, "209152"},
+        CellaCase{"anno", db::Value(qint64(2024)), db::TypeSmallint, 0, 0, "2024"},
+        CellaCase{"numericSenzaDecimali", db::Value(core::Decimal{19418, 0}), db::TypeBigint, 0, 0, "19418"},
+        CellaCase{"importoDiciottoCifre", db::Value(core::Decimal{999999999999999999LL, 5}), db::TypeBigint, 5, 0,
+                  "9.999.999.999.999,99999"},
+        CellaCase{"importoDiciottoCifreRaggruppato", db::Value(core::Decimal{12345678901212345LL, 5}),
+                  db::TypeBigint, 5, 1, "123.456.789.012,12"},
+        CellaCase{"virgolaMobileEnorme", db::Value(1.5e300), db::TypeDouble, 0, 1, "1,5E300"},
         CellaCase{"virgolaMobile", db::Value(1234.5), db::TypeDouble, 0, 0, "1.234,5"},
         CellaCase{"raggruppamentoUno", db::Value(1234.5), db::TypeDouble, 0, 1, "1.234,50"},
         CellaCase{"raggruppamentoDueZero", db::Value(0.0), db::TypeDouble, 0, 2, ""},

@@ -165,7 +165,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, PdfImporti, ::testing::Values(
     ImportiCase{"miliardi", {1247578600}, {"1.247.578.600,00"}},
     ImportiCase{"fido_grande_e_totale", {9999999999.99, 7810.81}, {"9.999.999.999,99", "7.810,81", "10.000.007.810,80"}},
     ImportiCase{"negativo", {-1234.56, 100}, {"-1.234,56", "-1.134,56"}},
-    ImportiCase{"uno_virgola_cinque_e300", {1.5e300}, {"1.500.000.000"}}),
+    // As the grid shows it, within its column: not 301 digits.
+    ImportiCase{"uno_virgola_cinque_e300", {1.5e300}, {"1,5E300"}}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 TEST(PdfGriglia, printsTheGridLayoutWithPageNumbersOutOfTheTotal)

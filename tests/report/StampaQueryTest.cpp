@@ -545,6 +545,62 @@ INSTANTIATE_TEST_SUITE_P(Cases, ColonneLarghe, ::testing::Values(
                       {QStringLiteral("IMPORTO1"), QStringLiteral("IMPORTO5")}}),
     [](const auto &info) { return std::string(info.param.nome); });
 
+// Values at the edges on a real page, read back with pdftotext: every
+// figure whole and exact, in the advanced and in the simple print.
+struct EstremiCase
+{
+    const char *nome;
+    int tipo; // 0 advanced, 1 simple
+    std::vector<const char *> stampati;
+};
+
+class StampaEstremi : public ConClienti, public ::testing::WithParamInterface<EstremiCase>
+{
+};
+
+TEST_P(StampaEstremi, everyFigureIsWholeAndExact)
+{
+    const EstremiCase &c = GetParam();
+    platform::ScopedServices servizi;
+    QWidget finestra;
+    ContestoStampa ctx = contesto(QStringLiteral("ESTREMI"));
+    ctx.risposta = estremi();
+    const QString cartellaPdf = qEnvironmentVariable("VARDOF_REPORT_PDF_DIR", m_out.path());
+    const QString pdf = cartellaPdf + QStringLiteral("/estremi_") + QLatin1String(c.nome) + QStringLiteral(".pdf");
+    bool anteprima = false;
+    ctx.esegui = [&](QDialog &d) {
+        if (auto *o = qobject_cast<TTitStForm *>(&d)) {
+            (c.tipo == 1 ? o->RadioSemplice : o->RadioAvanzato)->click();
+            o->EditNomeReport->clear();
+            o->ButtonOKClick();
+            return int(o->result());
+        }
+        if (auto *a = qobject_cast<FinestraAnteprima *>(&d)) {
+            anteprima = true;
+            EXPECT_TRUE(a->salvaPdf(pdf));
+        }
+        return int(QDialog::Accepted);
+    };
+    ButtonStampaClick(&finestra, ctx);
+    ASSERT_TRUE(anteprima) << servizi.messages().texts().join(QLatin1Char('|')).toStdString();
+    const QString testo = test::testoDelPdf(pdf);
+    for (const char *t : c.stampati)
+        EXPECT_TRUE(testo.contains(QString::fromUtf8(t))) << t << "\n" << testo.toStdString();
+    // Codes and years are not amounts; 301 digits are not a figure.
+    for (const char *t : {"3.600", "19.418", "2.024", "1.500.000.000", "9.999.999.999.999,\n"})
+        EXPECT_FALSE(testo.contains(QString::fromUtf8(t))) << t << "\n" << testo.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, StampaEstremi, ::testing::Values(
+    EstremiCase{"avanzata", 0,
+                {"9.999.999.999.999,99999", "123.456.789.012,12345", "10.123.456.789.012,12344",
+                 "9.999.999.999.999,99", "3.742.378.744,99", "10.003.742.378.744,98", "1,5E300", "uno due", "3600",
+                 "19418", "2024"}},
+    EstremiCase{"semplice", 1,
+                {"9999999999999,99999", "123456789012,12345", "10.123.456.789.012,12344", "9.999.999.999.999,99",
+                 "3.742.378.744,99", "10.003.742.378.744,98", "1,5E300", "uno due", "3600", "19418", "2024"}}),
+    [](const auto &info) { return std::string(info.param.nome); });
+
 TEST(CartellaBin, emptyOrTheWindowsFolderMeansTheCurrentFolder)
 {
     const QString corrente = QDir::currentPath() + QLatin1Char('/');

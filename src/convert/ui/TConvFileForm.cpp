@@ -267,8 +267,11 @@ void TConvFileForm::Converti()
         platform::error(result.anomaliesFileError);
     if (result.anomalyCount == 0 && result.completed)
         MemoAnomalie->appendPlainText(texts::noAnomalies());
-    if (result.succeeded())
+    // A line left out is a failed line: the run is not "completed".
+    if (result.allConverted())
         platform::information(texts::completed());
+    else if (result.succeeded())
+        platform::warning(texts::completedWithLinesLeftOut(result.linesNotConverted));
 }
 
 void TConvFileForm::line(const QString &text)

@@ -77,6 +77,15 @@ void ZunForm::showEvent(QShowEvent *event)
 
 void ZunForm::ButtonOKClick()
 {
+    if (m_controllo) {
+        const QString rifiuto = m_controllo();
+        if (!rifiuto.isEmpty()) {
+            platform::warning(rifiuto);
+            if (m_first)
+                m_first->setFocus();
+            return;
+        }
+    }
     Risposta = 1;
     accept();
 }

@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QBoxLayout;
 class QFrame;
 class QLabel;
@@ -36,6 +38,10 @@ public:
     QPushButton *ButtonOK;
     QPushButton *ButtonCancel;
 
+    // What OK checks before it closes: an Italian reason keeps the dialog
+    // open, shown as a warning, with the fields as typed; empty lets OK close.
+    void setControllo(std::function<QString()> controllo) { m_controllo = std::move(controllo); }
+
 protected:
     // The frame with Label1 (showing `label`) at the top of its content.
     ZunForm(const QString &label, QWidget *parent);
@@ -53,6 +59,7 @@ private:
 
     DialogFrame m_frame;
     QWidget *m_first = nullptr;
+    std::function<QString()> m_controllo;
 };
 
 } // namespace vardof::entry::detail

@@ -1,25 +1,27 @@
 #include "entry/ui/TZunDataForm.h"
 
+#include "platform/widgets/TEditData.h"
+
 #include <QBoxLayout>
 #include <QFrame>
-#include <QDateEdit>
 
 namespace vardof::entry {
 
 TZunDataForm::TZunDataForm(QWidget *parent)
     : ZunForm(QStringLiteral("Inserisci la data:"), parent)
 {
-    EditData = new QDateEdit(QDate::currentDate(), frame());
+    // Empty, not today: a date the user did not type would go into the
+    // condition unseen.
+    EditData = new platform::TEditData(frame());
     EditData->setObjectName(QStringLiteral("EditData"));
-    EditData->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    EditData->setCalendarPopup(true);
+    EditData->setPlaceholderText(QStringLiteral("gg/mm/aaaa"));
     content()->addWidget(EditData);
     completa(EditData);
 }
 
-QDate TZunDataForm::data() const
+QString TZunDataForm::testo() const
 {
-    return EditData->date();
+    return EditData->text();
 }
 
 } // namespace vardof::entry

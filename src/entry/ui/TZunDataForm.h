@@ -4,20 +4,24 @@
 
 #include <QDate>
 
-class QDateEdit;
+namespace vardof::platform { class TEditData; }
 
 namespace vardof::entry {
 
-// One date field, shown and typed as dd/MM/yyyy.
+// One date field, the library's date box: empty at first, typed as
+// gg/mm/aaaa (slashes or digits alone) and completed as typed. What is
+// typed is read by the opener (setControllo), which refuses what is not a
+// date with its reason.
 class TZunDataForm : public detail::ZunForm
 {
     Q_OBJECT
 public:
     explicit TZunDataForm(QWidget *parent = nullptr);
 
-    QDateEdit *EditData;
+    platform::TEditData *EditData;
 
-    QDate data() const;
+    // The text as typed.
+    QString testo() const;
 };
 
 } // namespace vardof::entry

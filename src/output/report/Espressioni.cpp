@@ -1,5 +1,7 @@
 #include "output/report/Espressioni.h"
 
+#include "core/CellFormat.h"
+
 #include <QLocale>
 #include <QStringList>
 
@@ -10,22 +12,19 @@ namespace vardof::output::report {
 
 QString formattaMaschera(double valore, const QString &maschera)
 {
+    return formattaMaschera(QString(), valore, maschera);
+}
+
+QString formattaMaschera(const QString &esatto, double valore, const QString &maschera)
+{
     const int punto = maschera.indexOf(QLatin1Char('.'));
     const int decimali = punto < 0 ? 0 : int(maschera.mid(punto + 1).count(QLatin1Char('#')));
-    const bool gruppi = maschera.contains(QLatin1Char(','));
-    const double arrotondato = std::round(std::fabs(valore) * std::pow(10.0, decimali)) / std::pow(10.0, decimali);
-    QString cifre = QString::number(arrotondato, 'f', decimali);
-    QString intera = cifre.section(QLatin1Char('.'), 0, 0);
-    const QString frazione = decimali > 0 ? cifre.section(QLatin1Char('.'), 1, 1) : QString();
-    if (gruppi)
-        for (int i = int(intera.size()) - 3; i > 0; i -= 3)
-            intera.insert(i, QLatin1Char('.'));
-    QString out = intera;
-    if (decimali > 0)
-        out += QLatin1Char(',') + frazione;
-    if (valore < 0 && arrotondato != 0)
-        out.prepend(QLatin1Char('-'));
-    return out;
+    QString t = core::roundedAmount(esatto, decimali);
+    if (t.isEmpty())
+        t = core::amountText(valore, decimali);
+    if (!maschera.contains(QLatin1Char(',')) && !t.contains(QLatin1Char('E')))
+        t.remove(QLatin1Char('.'));
+    return t;
 }
 
 namespace {
@@ -160,7 +159,9 @@ private:
             // An empty field stays empty rather than printing as zero.
             if (a[0].tipo != ValoreReport::Numero)
                 return ValoreReport::diTesto(a[0].testo.isEmpty() ? QString() : a[0].testo);
-            return ValoreReport::diTesto(formattaMaschera(a[0].numero, a[1].testo));
+            // The text of a value read from a row or of a total is exact
+            // (a plain decimal past what a double holds): rounded from it.
+            return ValoreReport::diTesto(formattaMaschera(a[0].testo, a[0].numero, a[1].testo));
         }
         if (f == QLatin1String("str$") && !a.empty()) {
             const int lunghezza = a.size() > 1 ? int(a[1].numero) : 0;

@@ -1,5 +1,6 @@
 #include "output/report/StampaReport.h"
 
+#include "core/SommaEsatta.h"
 #include "db/Error.h"
 #include "platform/OutputFile.h"
 
@@ -22,10 +23,8 @@ ValoreReport valoreDi(const db::FieldValue &v, const db::Column &c)
 {
     if (!v)
         return ValoreReport::diTesto(QString());
-    if (c.isNumeric() || c.scale > 0) {
-        const double n = db::toDouble(*v).value_or(0.0);
-        return ValoreReport::diNumero(n, db::toText(v));
-    }
+    if (c.isNumeric() || c.scale > 0)
+        return ValoreReport::diValore(*v, db::toDouble(*v).value_or(0.0), db::toText(v));
     if (c.typeCode == db::TypeDate || c.typeCode == db::TypeTimestamp) {
         ValoreReport r;
         r.tipo = ValoreReport::Data;
@@ -39,6 +38,8 @@ ValoreReport valoreDi(const db::FieldValue &v, const db::Column &c)
     QString t = db::toText(v);
     if (c.typeCode == db::TypeBlob)
         t = rtfInChiaro(t);
+    // A TAB has no width of its own on a page: it is a blank there.
+    t.replace(QLatin1Char('\t'), QLatin1Char(' '));
     return ValoreReport::diTesto(t);
 }
 
@@ -111,6 +112,19 @@ const std::vector<db::Column> &SorgenteRisposta::colonne() const
 
 // ---- runs --------------------------------------------------------------------
 
+namespace {
+
+// A total as the layout reads it: its text exact, with its scale, when the
+// column's values were; a mask writes it to its last digit.
+ValoreReport valoreTotale(const core::SommaEsatta &totale)
+{
+    // Exact to the last digit in its text, past INT64 too: the masks round
+    // from the text.
+    return ValoreReport::diValore(totale.comeDouble(), totale.comeDouble(), totale.testo());
+}
+
+} // namespace
+
 bool StampaAvanzata(const ModelloReport &modello, SorgenteStampa &sorgente, const DatiStampa &dati,
                     Misuratore &misura, const Impaginatore::Consegna &consegna, platform::RunFeedback *feedback,
                     QString *errore, int *pagine)
@@ -127,9 +141,9 @@ bool StampaAvanzata(const ModelloReport &modello, SorgenteStampa &sorgente, cons
             for (auto it = reTotale.globalMatch(c.espressione); it.hasNext();)
                 conTotale << it.next().captured(1);
     }
-    std::map<QString, double> totali;
+    std::map<QString, core::SommaEsatta> totali;
     for (const QString &n : conTotale)
-        totali[n.toUpper()] = 0;
+        totali[n.toUpper()] = core::SommaEsatta();
     bool suRecord = true;
 
     Impaginatore imp(modello, misura, consegna);
@@ -147,7 +161,7 @@ bool StampaAvanzata(const ModelloReport &modello, SorgenteStampa &sorgente, cons
         if (nome.startsWith(QLatin1String("Totale."), Qt::CaseInsensitive)) {
             auto it = totali.find(nome.mid(7).toUpper());
             if (it != totali.end())
-                return ValoreReport::diNumero(it->second, QString::number(it->second, 'f', 2));
+                return valoreTotale(it->second);
         }
         // Past the last record the fields read as empty: the cursor is spent.
         if (!suRecord)
@@ -160,7 +174,7 @@ bool StampaAvanzata(const ModelloReport &modello, SorgenteStampa &sorgente, cons
         ++n;
         for (auto &[nome, totale] : totali)
             if (auto v = sorgente.campo(nome))
-                totale += v->numero;
+                totale.aggiungi(v->esatto ? *v->esatto : core::Value(v->numero));
         if (!imp.dettaglio()) {
             if (errore)
                 *errore = imp.errore();

@@ -1,5 +1,7 @@
 #include "qbe/ui/AnswerModel.h"
 
+#include "core/SommaEsatta.h"
+
 #include "core/CellFormat.h"
 #include "db/Error.h"
 #include "db/TypedColumn.h"
@@ -28,13 +30,15 @@ int larghezzaVisualizzata(const db::Column &column)
     }
 }
 
-QString testoRaggruppato(double value, int grouping)
+QString testoRaggruppato(const core::Value &value, int grouping)
 {
     if (grouping != 1 && grouping != 2)
-        return core::numberText(value);
-    if (value == 0.0)
+        return core::cellText(value);
+    core::SommaEsatta zero;
+    zero.aggiungi(value);
+    if (zero.zero())
         return QString();
-    return platform::formatFloat(grouping == 1 ? QStringLiteral("#,##0.00") : QStringLiteral("#,##0"), value);
+    return core::amountText(value, grouping == 1 ? 2 : 0);
 }
 
 bool colonnaNumerica(const db::Column &column)
@@ -47,10 +51,8 @@ QString testoCella(const db::FieldValue &value, const db::Column &column, int gr
     if (!value)
         return QString();
     const TipoCampo tipo = classeCampo(column);
-    if (eDecimale(tipo) && (grouping == 1 || grouping == 2)) {
-        const std::optional<double> d = db::toDouble(*value);
-        return d ? testoRaggruppato(*d, grouping) : QString();
-    }
+    if (eDecimale(tipo) && (grouping == 1 || grouping == 2))
+        return testoRaggruppato(*value, grouping);
     if (tipo == TipoCampo::BlobBinario)
         return QStringLiteral("(BLOB)");
     if (colonnaNumerica(column))

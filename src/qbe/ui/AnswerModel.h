@@ -24,9 +24,10 @@ class TabRispTmp;
 // Default width in characters of an answer column in the grid.
 int larghezzaVisualizzata(const db::Column &column);
 
-// A number as the answer grid draws it under digit grouping 1 or 2: a zero
-// shows as nothing. Any other grouping gives the library's plain text.
-QString testoRaggruppato(double value, int grouping);
+// A number as the answer grid draws it under digit grouping 1 or 2, exact
+// decimals rounded exactly: a zero shows as nothing. Any other grouping
+// gives the library's plain text.
+QString testoRaggruppato(const core::Value &value, int grouping);
 
 // Whether an answer column holds numbers (integers, exact decimals,
 // floating point): they are drawn right-aligned with the thousands point.

@@ -172,9 +172,29 @@ void FacciaInterrogazione::mostraConfronto(const QModelIndex &corrente)
     QString nome = corrente.isValid()
                        ? m_w.m_intModel->index(corrente.row(), InterrogationModel::ColNome).data().toString().trimmed()
                        : QString();
-    if (nome.isEmpty() || nome.contains(QLatin1Char(' ')))
-        nome = QStringLiteral("CAMPO");
-    m_w.LabelConfronto->setText(QStringLiteral("(%1 = 'valore')").arg(nome));
+    if (nome.isEmpty() || nome.contains(QLatin1Char(' '))) {
+        m_w.LabelConfronto->setText(QStringLiteral("(CAMPO = 'valore')"));
+        return;
+    }
+    // A number between quotes is a text the server fails to convert: the
+    // example is written as the column's values are.
+    QString esempio = QStringLiteral("'valore'");
+    switch (m_w.tipoValore(nome).kind) {
+    case core::ValueType::Integer:
+        esempio = QStringLiteral("123");
+        break;
+    case core::ValueType::Exact:
+    case core::ValueType::Float:
+        esempio = QStringLiteral("1234.50");
+        break;
+    case core::ValueType::Date:
+    case core::ValueType::Timestamp:
+        esempio = QStringLiteral("'gg/mm/aaaa'");
+        break;
+    default:
+        break;
+    }
+    m_w.LabelConfronto->setText(QStringLiteral("(%1 = %2)").arg(nome, esempio));
 }
 
 void FacciaInterrogazione::vaiARiga(int row)
@@ -442,32 +462,34 @@ void FacciaInterrogazione::inserisciValore()
         return;
     const QString nome = m_tabInt.at(row).Nome;
     const core::ValueType tipo = m_w.tipoValore(nome);
-    QString valore;
     const QString titolo = QStringLiteral("Inserisci valore - Ditta: ") + m_w.m_ditta;
+    // OK reads the text as typed; a value that is not one of the column's
+    // keeps the dialog open with its reason and the text, to be corrected.
+    EsitoAiuto esito;
+    const auto controllo = [&](const QString &testo) {
+        esito = testoValore(nome, testo, tipo);
+        return esito ? QString() : esito.messaggio;
+    };
     if (tipo.kind == core::ValueType::Date || tipo.kind == core::ValueType::Timestamp) {
         entry::TZunDataForm form(&m_w);
         form.setWindowTitle(titolo);
         form.Label1->setText(QStringLiteral("Inserisci la data:"));
+        form.setControllo([&] { return controllo(form.testo()); });
         form.exec();
         if (form.Risposta != 1)
             return;
-        valore = core::dateText(form.data());
     } else {
         entry::TZunIn1Form form(&m_w);
         form.setWindowTitle(titolo);
         form.Label1->setText(QStringLiteral("Inserisci il valore:"));
         form.Edit1->clear();
+        form.setControllo([&] { return controllo(form.Edit1->text()); });
         form.exec();
         if (form.Risposta != 1)
             return;
-        valore = form.Edit1->text();
     }
-    const EsitoAiuto esito = testoValore(nome, valore, tipo);
-    if (!esito) {
-        platform::warning(esito.messaggio);
-        return;
-    }
-    scriviCondizione(row, *esito.condizione);
+    if (esito)
+        scriviCondizione(row, *esito.condizione);
 }
 
 void FacciaInterrogazione::aggiungiTabellaCollegata()

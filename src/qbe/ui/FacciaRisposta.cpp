@@ -496,7 +496,7 @@ void FacciaRisposta::ordina()
     std::vector<TipoCampo> tipi;
     QStringList nomi;
     for (int i = 0; i < m_risposta.columnCount(); ++i) {
-        tipi.push_back(m_risposta.tipoColonna(i));
+        tipi.push_back(classeOrdETot(m_risposta.columns()[size_t(i)]));
         nomi << m_risposta.nomeColonna(i);
     }
     TOrdETotForm form(nomi, RiempiOrdETot(tipi, m_w.sessione().codici()), &m_w);
@@ -525,7 +525,7 @@ void FacciaRisposta::somma()
         return;
     std::vector<std::pair<QString, int>> colonne;
     for (int i = 0; i < m_risposta.columnCount(); ++i)
-        if (eNumerica(m_risposta.tipoColonna(i)))
+        if (eNumerica(m_risposta.columns()[size_t(i)]))
             colonne.emplace_back(m_risposta.nomeColonna(i), i);
     TSommaForm form(
         colonne,
@@ -537,7 +537,7 @@ void FacciaRisposta::somma()
             QApplication::restoreOverrideCursor();
             if (!letta)
                 return;
-            double somma = 0;
+            core::SommaEsatta somma;
             try {
                 somma = SommaColonna(m_risposta, colonna);
             } catch (const db::Error &e) {

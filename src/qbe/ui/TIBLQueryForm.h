@@ -238,7 +238,8 @@ private:
     QPushButton *ButtonSum;
     QLabel *LabelPrec;
     QLabel *LabelSucc;
-    // How a comparison on the current row's column is written: "(ZONA = 'valore')".
+    // How a comparison on the current row's column is written: "(ZONA = 'valore')",
+    // "(FIDO = 1234.50)", "(CODICE = 123)", "(DATAINSERIMENTO = 'gg/mm/aaaa')".
     QLabel *LabelConfronto;
 
     QPushButton *ButtonNumeroRecord;
