@@ -39,7 +39,7 @@ db::Attachment &registry()
         storedqueries::installaPreparaClassificazioni();
         db::Transaction t(a);
         YesFeedback quiet;
-        querystore::PreparaTabelleQuery(a, t, quiet);
+        querystore::PreparaTabelleQuery(t, quiet);
         db::executeSql(t, QStringLiteral("CREATE TABLE CLIENTI (CODICE INTEGER NOT NULL PRIMARY KEY, "
                                          "RAGIONESOCIALE VARCHAR(60), CITTA VARCHAR(40), NOTE BLOB SUB_TYPE 1)"));
         t.commit();

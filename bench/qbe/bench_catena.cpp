@@ -47,7 +47,7 @@ void creaArchivio(const QString &path, int rows)
     db::Attachment a = db::Attachment::attach(path, bench::login());
     db::Transaction t(a);
     platform::RecordingFeedback muto;
-    querystore::PreparaTabelleQuery(a, t, muto);
+    querystore::PreparaTabelleQuery(t, muto);
     t.commit();
     a.disconnect();
 }

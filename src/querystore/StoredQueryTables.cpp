@@ -124,7 +124,7 @@ QStringList creaStoAsp()
             QStringLiteral("CONSTRAINT \"STOASP_CHIAVEPRIMARIA\" PRIMARY KEY (Codice1,Codice2,NCampo))")};
 }
 
-void PreparaTabelleQuery(db::Attachment &att, db::Transaction &tra, platform::RunFeedback &avvisi)
+void PreparaTabelleQuery(db::Transaction &tra, platform::RunFeedback &avvisi)
 {
     // 1. STOINT and the width of its conditions
     if (db::catalog::relationExists(tra, QStringLiteral("STOINT"))) {

@@ -48,7 +48,7 @@ QStringList creaStoAsp();
 // reported through `avvisi` and the preparation goes on; a failed CREATE
 // throws db::Error (the registry cannot open without its tables).
 // `tra` is the work context's transaction.
-void PreparaTabelleQuery(db::Attachment &att, db::Transaction &tra, platform::RunFeedback &avvisi);
+void PreparaTabelleQuery(db::Transaction &tra, platform::RunFeedback &avvisi);
 
 // ---- numbering of STOQUER rows ---------------------------------------------
 

@@ -91,7 +91,7 @@ void PreparaTabelleClassificazione(db::Attachment &att, db::Transaction &tra, pl
 
 void PreparaTabelleRegistro(db::Attachment &att, db::Transaction &tra, platform::RunFeedback &avvisi)
 {
-    querystore::PreparaTabelleQuery(att, tra, avvisi);
+    querystore::PreparaTabelleQuery(tra, avvisi);
     PreparaTabelleClassificazione(att, tra, avvisi);
 }
 

@@ -51,7 +51,7 @@ protected:
         exec("INSERT INTO CLIENTI VALUES (3, 'D''ANGELO SNC', 'ROMA')");
         db::Transaction t(m_att);
         platform::RecordingFeedback muto;
-        querystore::PreparaTabelleQuery(m_att, t, muto);
+        querystore::PreparaTabelleQuery(t, muto);
         t.commitRetaining();
         querystore::scriviStoInt(m_att, t, 0, 5,
                                     {{1, "CODICE", 1, ""}, {2, "RAGIONESOCIALE", 1, ""}, {3, "CITTA", 1, "ROMA"}});

@@ -60,7 +60,7 @@ protected:
         exec(QStringLiteral("INSERT INTO ZONE VALUES ('C', 'CENTRO')"));
         exec(QStringLiteral("INSERT INTO AGENTI VALUES (1, 'C', 'FERRI')"));
         platform::RecordingFeedback muto;
-        querystore::PreparaTabelleQuery(att(), tra(), muto);
+        querystore::PreparaTabelleQuery(tra(), muto);
         tra().commitRetaining();
     }
 

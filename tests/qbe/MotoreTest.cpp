@@ -309,7 +309,7 @@ protected:
     {
         Motore::SetUp();
         platform::RecordingFeedback muto;
-        querystore::PreparaTabelleQuery(att(), tra(), muto);
+        querystore::PreparaTabelleQuery(tra(), muto);
         m_tab.append(QStringLiteral("CODICE"), MostraVisibile);
         m_tab.append(QStringLiteral("CITTA"), MostraVisibile);
     }

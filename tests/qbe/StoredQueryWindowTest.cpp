@@ -66,7 +66,7 @@ protected:
         FinestraClienti::SetUp();
         exec(QStringLiteral("INSERT INTO CLIENTI VALUES (5, 'AZZURRI SNC', 'ROMA', 10, '2024-05-01', NULL)"));
         platform::RecordingFeedback muto;
-        querystore::PreparaTabelleQuery(att(), tra(), muto);
+        querystore::PreparaTabelleQuery(tra(), muto);
         tra().commitRetaining();
     }
 

@@ -17,7 +17,7 @@ protected:
     {
         QbeDb::SetUp();
         platform::RecordingFeedback muto;
-        querystore::PreparaTabelleQuery(att(), tra(), muto);
+        querystore::PreparaTabelleQuery(tra(), muto);
         db::executeSql(tra(), QStringLiteral("DELETE FROM STOINT"));
         db::executeSql(tra(), QStringLiteral("DELETE FROM STOASP"));
         tra().commitRetaining();

@@ -58,7 +58,7 @@ protected:
         exec(QStringLiteral("INSERT INTO STOINT VALUES (0, 1, 1, 'CODICE', 1, '(CODICE > 1)')"));
         exec(QStringLiteral("INSERT INTO STOQUER (Codice, Titolo, Tabella) VALUES (1, 'Clienti', 'CLIENTI')"));
     }
-    void prepara(AvvisiRegistrati &a) { PreparaTabelleQuery(att(), tra(), a); }
+    void prepara(AvvisiRegistrati &a) { PreparaTabelleQuery(tra(), a); }
 };
 
 TEST_F(Tabelle, aFreshArchiveGetsTheThreeTablesSilently)
@@ -214,7 +214,7 @@ TEST_F(Tabelle, numberAcrossDatabasesTakesTheGreaterMaximum)
     {
         db::Attachment altro = test::createDatabase(altroPercorso);
         db::Transaction t(altro);
-        PreparaTabelleQuery(altro, t, a);
+        PreparaTabelleQuery(t, a);
         db::executeSql(t, QStringLiteral("INSERT INTO STOQUER (CODICE) VALUES (40)"));
         t.commit();
         altro.disconnect();

@@ -136,12 +136,14 @@ TEST_P(EseguiTesto, CommittedOrNothing)
 {
     const CasoEsecuzione &c = GetParam();
     const QString testo = QString::fromUtf8(c.testo);
-    if (!c.fallisce) // a text the server refuses fails at prepare, below
+    if (!c.fallisce) { // a text the server refuses fails at prepare, below
         ASSERT_FALSE(eInterrogazione(tra(), testo));
-    if (c.fallisce)
+    }
+    if (c.fallisce) {
         EXPECT_THROW(eseguiComando(tra(), testo), db::Error);
-    else
+    } else {
         EXPECT_NO_THROW(eseguiComando(tra(), testo));
+    }
     EXPECT_EQ(contaDaFuori(QString::fromUtf8(c.verifica)), c.atteso);
 }
 
