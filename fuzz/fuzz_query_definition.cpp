@@ -36,10 +36,9 @@ db::Attachment &registry()
         db::Attachment a;
         a.create(path, db::loginParams(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"))
                            << QStringLiteral("PAGE_SIZE 4096"));
-        storedqueries::installaPreparaClassificazioni();
         db::Transaction t(a);
         YesFeedback quiet;
-        querystore::PreparaTabelleQuery(t, quiet);
+        storedqueries::PreparaTabelleRegistro(a, t, quiet);
         db::executeSql(t, QStringLiteral("CREATE TABLE CLIENTI (CODICE INTEGER NOT NULL PRIMARY KEY, "
                                          "RAGIONESOCIALE VARCHAR(60), CITTA VARCHAR(40), NOTE BLOB SUB_TYPE 1)"));
         t.commit();
