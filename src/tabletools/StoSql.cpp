@@ -282,7 +282,7 @@ qint64 righeTabella(db::Transaction &tra, const QString &tabella)
 QString avvisoTutteLeRighe(const QString &tabella, qint64 righe)
 {
     return QStringLiteral("Il comando modifica tutte le righe della tabella %1 (%2)")
-        .arg(tabella, core::cellText(core::Value(righe), core::Grouping::Thousands));
+        .arg(tabella, core::groupedText(core::integerText(righe)));
 }
 
 QString domandaTutteLeRighe(const QString &tabella, qint64 righe)

@@ -246,12 +246,12 @@ TEST_F(ImportCommand, badUsageExitsTwo)
     const QString uso = QStringLiteral("uso: vardof import FILEDATI");
     const QList<std::pair<QStringList, QString>> casi{
         {{f, "--max-errori"}, "vardof import: manca N dopo --max-errori\n" + uso},
-        {{f, "--max-errori", "-1"}, uso},
-        {{f, "--max-errori", "molti"}, uso},
+        {{f, "--max-errori", "-1"}, "--max-errori vuole un numero intero maggiore o uguale a 0: \"-1\"\n" + uso},
+        {{f, "--max-errori", "molti"}, "--max-errori vuole un numero intero maggiore o uguale a 0: \"molti\"\n" + uso},
         {{f, "--scarti"}, "vardof import: manca FILE dopo --scarti\n" + uso},
-        {{f, "--scarti", "a", "--scarti", "b"}, uso},
+        {{f, "--scarti", "a", "--scarti", "b"}, "--scarti indicato due volte\n" + uso},
         {{f, "--sconosciuta"}, "vardof import: opzione sconosciuta --sconosciuta\n" + uso},
-        {{}, uso}};
+        {{}, "manca FILEDATI\n" + uso}};
     for (const auto &[argomenti, inizio] : casi) {
         const Esito e = vardof(argomenti);
         EXPECT_EQ(e.codice, 2) << argomenti.join(' ').toStdString();

@@ -132,7 +132,7 @@ protected:
 TEST_F(AttesaBloccoAggiorna, aDestinationRowHeldPastTheTimeoutIsNamedAndTheOthersAreWritten)
 {
     ServerHost host;
-    host.impostaVariabile(QStringLiteral("VARDOF_LOCK_TIMEOUT"), QStringLiteral("2"));
+    host.impostaVariabile(QStringLiteral("VARDOF_LOCK_TIMEOUT"), QStringLiteral("4"));
     db::Attachment archivio = host.connetti(host.archivio());
     db::Attachment filiale = host.connetti(host.filiale());
     const QString ddl = QStringLiteral("CREATE TABLE %1 (CODICE INTEGER NOT NULL PRIMARY KEY, DESCRIZIONE VARCHAR(40))");
@@ -159,12 +159,14 @@ TEST_F(AttesaBloccoAggiorna, aDestinationRowHeldPastTheTimeoutIsNamedAndTheOther
     const qint64 durata = orologio.elapsed();
     t.rollback();
 
-    // The time-out it names, once (twice would be 4 seconds and more).
-    EXPECT_GE(durata, 2000);
-    EXPECT_LT(durata, 3800);
+    // The time-out it names, once. The server counts a lock wait in whole
+    // seconds, so a wait of 4 seconds ends after 3 to 4 of them, and two
+    // such waits after 6 at least.
+    EXPECT_GE(durata, 3000);
+    EXPECT_LT(durata, 6000);
     EXPECT_EQ(u.codice, 1) << u.out.toStdString() << u.err.toStdString();
     EXPECT_TRUE(u.out.contains(QStringLiteral("Record in uso da un altro utente (bloccato o modificato durante "
-                                              "l'elaborazione, attesa massima 2 secondi)")))
+                                              "l'elaborazione, attesa massima 4 secondi)")))
         << u.out.toStdString();
     EXPECT_TRUE(u.out.contains(QLatin1String("Record falliti: 1"))) << u.out.toStdString();
     EXPECT_TRUE(u.out.contains(QLatin1String("Record aggiunti: 299"))) << u.out.toStdString();

@@ -275,22 +275,23 @@ TEST_F(RigheEditor, ClosingWithACellBeingTypedIntoAsksToStoreOrDrop)
     }
 }
 
-// An edited or inserted number shows its thousands point at once, as the
-// rows read from the table do; edited, it is typed back without it.
-TEST_F(RigheEditor, EditedAndInsertedNumbersShowTheThousandsPointAtOnce)
+// An edited or inserted number shows at once as the rows read from the
+// table do: a whole-number column (a quantity, a code) without the thousands
+// point, which only amounts get; edited, it is typed back as it is.
+TEST_F(RigheEditor, EditedAndInsertedNumbersShowAsTheRowsReadDo)
 {
     TFormEdTab w(m_context.get(), 1);
     apri(w);
     const QModelIndex punti = w.modello()->index(0, 2);
     ASSERT_TRUE(w.modello()->setData(punti, QStringLiteral("12345"), Qt::EditRole));
-    EXPECT_EQ(w.modello()->data(punti, Qt::DisplayRole).toString(), QStringLiteral("12.345"));
+    EXPECT_EQ(w.modello()->data(punti, Qt::DisplayRole).toString(), QStringLiteral("12345"));
     EXPECT_EQ(w.modello()->data(punti, Qt::EditRole).toString(), QStringLiteral("12345"));
     const int riga = w.AggiungiRiga();
     scrivi(w, riga, 0, QStringLiteral("4000"));
     scrivi(w, riga, 2, QStringLiteral("1000000"));
-    EXPECT_EQ(w.modello()->data(w.modello()->index(riga, 2), Qt::DisplayRole).toString(), QStringLiteral("1.000.000"));
+    EXPECT_EQ(w.modello()->data(w.modello()->index(riga, 2), Qt::DisplayRole).toString(), QStringLiteral("1000000"));
     ASSERT_TRUE(w.salvaRigheNuove());
-    EXPECT_EQ(w.modello()->data(w.modello()->index(riga, 2), Qt::DisplayRole).toString(), QStringLiteral("1.000.000"));
+    EXPECT_EQ(w.modello()->data(w.modello()->index(riga, 2), Qt::DisplayRole).toString(), QStringLiteral("1000000"));
 }
 
 // An amount typed without decimals shows those its column keeps, as the
