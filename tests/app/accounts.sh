@@ -19,6 +19,22 @@ chmod 0755 "$bin"
 cp -a "$(dirname "$vardof")"/vardof "$(dirname "$vardof")"/libVardoF.so* "$bin"/
 launcher=$bin/vardof
 
+# Under the sanitizers (test.sh --sanitize) their settings go with the
+# accounts too, since su - starts from a clean environment, and their
+# suppression files beside the launcher, where every account reads them.
+sanitizers=""
+for variable in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+    value=${!variable:-}
+    [ -n "$value" ] || continue
+    supp=$(sed -nE 's/(^|.*:)suppressions=([^:]*).*/\2/p' <<< "$value")
+    if [ -n "$supp" ] && [ -f "$supp" ]; then
+        cp "$supp" "$bin/$variable.supp"
+        chmod 0644 "$bin/$variable.supp"
+        value=${value/suppressions=$supp/suppressions=$bin/$variable.supp}
+    fi
+    sanitizers+="export $variable='$value'; "
+done
+
 suffix=$$
 uno=vfuno$suffix
 due=vfdue$suffix
@@ -38,7 +54,7 @@ come() { # account, command line
     local f
     f=$(mktemp -d)
     chmod 0777 "$f"
-    su - "$1" -s /bin/bash -c "unset XDG_RUNTIME_DIR FIREBIRD_LOCK; cd ~ && $2 > $f/out 2> $f/err; echo \$? > $f/rc"
+    su - "$1" -s /bin/bash -c "unset XDG_RUNTIME_DIR FIREBIRD_LOCK; $sanitizers cd ~ && $2 > $f/out 2> $f/err; echo \$? > $f/rc"
     out=$(cat "$f/out")
     err=$(cat "$f/err")
     rc=$(cat "$f/rc")
@@ -77,7 +93,7 @@ archive=$shared/dati/archivio.fdb
 logs=$(mktemp -d)
 chmod 0777 "$logs"
 # The first account keeps the archive open in a window (closed by SIGTERM).
-su - "$uno" -s /bin/bash -c "unset XDG_RUNTIME_DIR FIREBIRD_LOCK; cd ~; QT_QPA_PLATFORM=offscreen \
+su - "$uno" -s /bin/bash -c "unset XDG_RUNTIME_DIR FIREBIRD_LOCK; $sanitizers cd ~; QT_QPA_PLATFORM=offscreen \
     $launcher --host $shared ShowVardoSQLFormX 1 > $logs/out 2> $logs/err & echo \$! > $logs/pid"
 tenuto=$(cat "$logs/pid")
 for _ in $(seq 1 600); do
