@@ -24,3 +24,16 @@ contains() { # description, needle, haystack
         echo "$3"
     fi
 }
+
+# Waits until process $1 holds the host's archive open: the window or the
+# command is at its work, so a signal now meets it there. At most a minute;
+# false when the process ended or never opened it.
+tiene_archivio() { # pid
+    local _
+    for _ in $(seq 1 600); do
+        ls -l "/proc/$1/fd" 2> /dev/null | grep -qF -- "$host/dati/archivio.fdb" && return 0
+        kill -0 "$1" 2> /dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}

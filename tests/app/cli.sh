@@ -61,7 +61,7 @@ contains "entry without a screen" "xvfb-run" "$out"
 # window.
 QT_QPA_PLATFORM=offscreen "$vardof" --host "$host" ShowQueryClass1FormX 1 > /dev/null 2>&1 &
 pid=$!
-sleep 2
+tiene_archivio "$pid"
 kill -TERM "$pid"
 wait "$pid"
 check "entry in a process with no application object" 143 $?
@@ -162,7 +162,7 @@ contains "nothing kept of the interrupted run" "Record aggiunti: 300.000" "$out"
 # SIGTERM closes a window process; a second signal is not needed.
 QT_QPA_PLATFORM=offscreen "$vardof" --host "$host" ShowConversioniFormX 1 > /dev/null 2>&1 &
 pid=$!
-sleep 2
+tiene_archivio "$pid"
 kill -TERM "$pid"
 for _ in $(seq 1 50); do
     kill -0 "$pid" 2> /dev/null || break
@@ -255,7 +255,7 @@ prima=$("$vardof" --host "$host" query --elenco 2>/dev/null | wc -l)
 } > "$host/lavoro/lunga.txt"
 "$vardof" --host "$host" query --importa "$host/lavoro/lunga.txt" > "$host/lunga.out" 2>&1 &
 pid=$!
-sleep 2
+tiene_archivio "$pid"
 kill -TERM "$pid"
 wait "$pid"
 check "definition import stopped by SIGTERM" 143 $?
