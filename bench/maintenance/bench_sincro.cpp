@@ -33,6 +33,7 @@
 #include "support/Options.h"
 #include "support/Stop.h"
 #include "support/ResultsFile.h"
+#include "support/Rounds.h"
 #include "support/Usage.h"
 
 #include "core/TypedInput.h"
@@ -388,17 +389,6 @@ QString section(const Settings &s, const QString &table)
 
 // ---- peak memory, each variant in a child process of its own --------------------
 
-qint64 peakKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
-
 // The child: one synchronisation of `dest` from the folder's origin, then
 // "seconds cpu peakKB copied engine|program" on its standard output.
 int memoryChild(const QStringList &a)
@@ -406,7 +396,7 @@ int memoryChild(const QStringList &a)
     const bench::Target t = bench::embeddedTarget(a.value(2));
     const bool program = a.value(4) == QLatin1String("program");
     const Run run = runSincroOn(t, a.value(3), program ? TSincroDB::Metodo::Confronto : TSincroDB::Metodo::NelMotore);
-    std::printf("%.3f %.3f %lld %lld %s\n", run.seconds, run.cpu, static_cast<long long>(peakKb()),
+    std::printf("%.3f %.3f %lld %lld %s\n", run.seconds, run.cpu, static_cast<long long>(bench::peakResidentKb()),
                 static_cast<long long>(run.copied), run.inTheEngine ? "engine" : "program");
     return 0;
 }

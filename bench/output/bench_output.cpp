@@ -20,6 +20,7 @@
 #include "output/Esportazione.h"
 #include "support/Options.h"
 #include "support/ResultsFile.h"
+#include "support/Rounds.h"
 #include "support/Stop.h"
 
 #include <QCoreApplication>
@@ -69,17 +70,6 @@ void createDatabase(const QString &path, qint64 rows)
                                 .arg(rows));
     t2.commit();
     a.disconnect();
-}
-
-qint64 peakKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return 0;
 }
 
 class Silenzioso : public platform::RunFeedback
@@ -220,7 +210,7 @@ int child(const QString &mode, qint64 rows, const QString &dbPath, const QString
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     const double cpu = (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
-    std::printf("%lld %.0f %lld\n", static_cast<long long>(ms), cpu, static_cast<long long>(peakKb()));
+    std::printf("%lld %.0f %lld\n", static_cast<long long>(ms), cpu, static_cast<long long>(bench::peakResidentKb()));
     return 0;
 }
 

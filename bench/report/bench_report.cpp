@@ -9,6 +9,7 @@
 
 #include "support/Options.h"
 #include "support/ResultsFile.h"
+#include "support/Rounds.h"
 #include "support/Stop.h"
 
 #include "output/report/LayoutLst.h"
@@ -57,17 +58,6 @@ public:
 private:
     int m_n, m_i = 0;
 };
-
-qint64 vmHwmKb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &r : f.readAll().split('\n'))
-        if (r.startsWith("VmHWM:"))
-            return r.mid(6).trimmed().split(' ').value(0).toLongLong();
-    return 0;
-}
 
 double cpuMs()
 {
@@ -129,7 +119,7 @@ int figlio(const QString &modo, int righe, const QString &file)
     }
     const qint64 wall = t.elapsed();
     std::printf("%lld %.0f %d %lld %lld\n", static_cast<long long>(wall), cpuMs(), pagine,
-                static_cast<long long>(vmHwmKb()), static_cast<long long>(QFileInfo(file).size()));
+                static_cast<long long>(vardof::bench::peakResidentKb()), static_cast<long long>(QFileInfo(file).size()));
     return 0;
 }
 

@@ -13,6 +13,10 @@
 
 namespace vardof::bench {
 
+// This process's peak resident memory in KB (VmHWM), 0 where the system
+// does not say: what a child measuring one variant reports.
+qint64 peakResidentKb();
+
 // Every variant once a round, the order reversed on odd rounds, so that the
 // machine's drift during a run falls on all variants alike.
 template<typename Measure, typename Run>
