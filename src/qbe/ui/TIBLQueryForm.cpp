@@ -5,6 +5,7 @@
 #include "params/TTabXForm.h"
 #include "platform/IniFile.h"
 #include "platform/Messages.h"
+#include "qbe/ChiusuraStorico.h"
 #include "qbe/NavigatoreCatena.h"
 #include "qbe/TIBFQuerForm.h"
 #include "qbe/ValidazioneRisposta.h"
@@ -501,57 +502,16 @@ void TIBLQueryForm::CheckArchiviStorico()
 
 bool TIBLQueryForm::ChiusuraStorico()
 {
-    const int c1 = codice1Corrente();
-    const double c2 = codice2Corrente();
-    bool cambiata = false;
-    try {
-        cambiata = m_storico->ControllaInterrogazioneSalvata(c1, c2, m_tabInt);
-    } catch (const db::Error &e) {
-        erroreStorico(QStringLiteral("Errore durante la lettura della query memorizzata"), e.message());
-        return true;
-    }
-    if (!cambiata)
-        return true;
-    // A save that fails keeps the window open: what was changed is not lost.
-    auto salva = [this, c1, c2] {
-        try {
-            m_storico->SalvaInterrogazioneSuStorico(c1, c2, m_tabInt);
-            return true;
-        } catch (const db::Error &e) {
-            erroreStorico(QStringLiteral("Errore durante il salvataggio della query"), e.message());
-            return false;
-        }
-    };
-    const QString domanda = QStringLiteral("Aggiornare lo storico interrogazioni?");
-    bool successiva = false;
-    for (const RigaInt &r : m_tabInt.righe())
-        successiva = successiva || (r.Mostra == MostraCatena && r.Nome == kQuerySuccessiva);
-    if (!successiva)
-        return !platform::confirmOkCancel(domanda) || salva();
-
-    if (platform::confirmOkCancel(QStringLiteral(
-            "La query è stata modificata; Effettuo il controllo di validazione delle query successive ?"))) {
-        if (!eseguiInterrogazione())
-            return false;
-        // The check comes before the save: a refused change must still find
-        // the stored rows to go back to.
-        if (ValidazioneNuovaRisposta && !ValidazioneNuovaRisposta()) {
+    PassiChiusura passi;
+    passi.eseguiInterrogazione = [this] { return eseguiInterrogazione(); };
+    if (ValidazioneNuovaRisposta)
+        passi.validaRisposta = [this] {
+            if (ValidazioneNuovaRisposta())
+                return true;
             m_intModel->reset();
             return false;
-        }
-        bool ancoraCambiata = true;
-        try {
-            ancoraCambiata = m_storico->ControllaInterrogazioneSalvata(c1, c2, m_tabInt);
-        } catch (const db::Error &e) {
-            erroreStorico(QStringLiteral("Errore durante la lettura della query memorizzata"), e.message());
-        }
-        return !ancoraCambiata || !platform::confirmOkCancel(domanda) || salva();
-    }
-    if (platform::confirmOkCancel(QStringLiteral(
-            "La query è stata modificata; Effettuo il salvataggio senza il controllo validazione delle query "
-            "successive ?")))
-        return salva();
-    return true;
+        };
+    return qbe::ChiusuraStorico(*m_storico, m_avvisi).esegui(codice1Corrente(), codice2Corrente(), m_tabInt, passi);
 }
 
 // ---- ordering, totals, sums ----------------------------------------------------
