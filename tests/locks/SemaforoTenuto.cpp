@@ -1,11 +1,11 @@
-// Takes a situation on a database and holds it until it is killed:
+// Takes a situation on a database and holds it until it is killed or its
+// standard input ends (the test that started it is gone):
 //   locks_semaforo_tenuto DATABASE PASSWORD SITUAZIONE
 // Prints PRESA or RIFIUTATA on standard output once the attempt is done.
 
 #include "locks/Semafori.h"
 
 #include <QCoreApplication>
-#include <QThread>
 
 #include <cstdio>
 
@@ -24,6 +24,7 @@ int main(int argc, char **argv)
     const bool taken = semaforo.OccupaSituazione(args[3], QStringLiteral("processo"));
     std::printf(taken ? "PRESA\n" : "RIFIUTATA\n");
     std::fflush(stdout);
-    for (;;)
-        QThread::sleep(1);
+    while (std::getchar() != EOF) {
+    }
+    return 0;
 }

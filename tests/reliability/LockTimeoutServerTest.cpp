@@ -25,7 +25,7 @@ struct Caso
 {
     const char *nome;
     const char *timeout;   // VARDOF_LOCK_TIMEOUT of the import
-    Detentore detentore;   // what the other user does one second after the start
+    Detentore detentore;   // what the other user does once the import waits for the row
     int uscita;
     const char *riga1;     // expected start of the line about line 1, or "" for none
     int aggiornati;
@@ -37,6 +37,26 @@ struct Caso
 void PrintTo(const Caso &c, std::ostream *os)
 {
     *os << c.nome;
+}
+
+// Whether process `pid` runs a statement on `tabella` other than a read: an
+// import stopped on a held row shows so until the wait ends. Polled with a
+// deadline; a fresh transaction each time, since the monitoring tables are a
+// snapshot taken once per transaction.
+bool scriveSu(db::Attachment &att, qint64 pid, const QString &tabella, int entroMs)
+{
+    const QString sql = QStringLiteral(
+        "SELECT COUNT(*) FROM MON$STATEMENTS S JOIN MON$ATTACHMENTS A ON A.MON$ATTACHMENT_ID = S.MON$ATTACHMENT_ID "
+        "WHERE A.MON$REMOTE_PID = %1 AND S.MON$STATE = 1 AND S.MON$SQL_TEXT CONTAINING '%2' "
+        "AND S.MON$SQL_TEXT NOT STARTING WITH 'SELECT'").arg(pid).arg(tabella);
+    QElapsedTimer orologio;
+    orologio.start();
+    while (orologio.elapsed() < entroMs) {
+        if (numero(att, sql) > 0)
+            return true;
+        QThread::msleep(20);
+    }
+    return false;
 }
 
 class AttesaBlocco : public ::testing::TestWithParam<Caso>
@@ -72,7 +92,8 @@ TEST_P(AttesaBlocco, waitsAtMostTheTimeoutAndNamesTheLine)
     QElapsedTimer orologio;
     orologio.start();
     std::unique_ptr<QProcess> p = host.avvia({QStringLiteral("import"), host.lavoro() + QStringLiteral("blocco.csv")});
-    QThread::msleep(1000);
+    ASSERT_TRUE(scriveSu(altro, p->processId(), QStringLiteral("LISTINI"), 30000))
+        << "l'importazione non ha raggiunto la riga bloccata";
     if (c.detentore == Detentore::Annulla)
         t.rollback();
     else if (c.detentore == Detentore::Conferma)
@@ -105,12 +126,12 @@ INSTANTIATE_TEST_SUITE_P(
              "Errore di UPDATE relativo alla riga 1: record in uso da un altro utente (bloccato o modificato durante "
              "l'elaborazione, attesa massima 2 secondi): ",
              1, 1000, 20000},
-        Caso{"aHolderThatRollsBackInTimeCostsOnlyTheWait", "10", Detentore::Annulla, 0, "", 2, 900, 9000},
+        Caso{"aHolderThatRollsBackInTimeCostsOnlyTheWait", "10", Detentore::Annulla, 0, "", 2, 0, 9000},
         Caso{"aHolderThatCommitsMeanwhileIsAnUpdateConflict", "10", Detentore::Conferma, 1,
              "Errore di UPDATE relativo alla riga 1: record in uso da un altro utente (bloccato o modificato durante "
              "l'elaborazione, attesa massima 10 secondi): ",
-             1, 900, 9000},
-        Caso{"withoutALimitTheWaitLastsAsLongAsTheHolder", "0", Detentore::Annulla, 0, "", 2, 900, 9000}),
+             1, 0, 9000},
+        Caso{"withoutALimitTheWaitLastsAsLongAsTheHolder", "0", Detentore::Annulla, 0, "", 2, 0, 9000}),
     [](const ::testing::TestParamInfo<Caso> &i) { return std::string(i.param.nome); });
 
 } // namespace

@@ -212,8 +212,10 @@ int main(int argc, char **argv)
         }
         std::printf("APERTO\n");
         std::fflush(stdout);
-        for (;;)
-            QThread::sleep(1);
+        // Held until killed, or until the test that started it is gone.
+        while (std::getchar() != EOF) {
+        }
+        return 0;
     }
     if (a.size() < 5)
         return 2;
