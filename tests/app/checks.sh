@@ -37,3 +37,20 @@ tiene_archivio() { # pid
     done
     return 1
 }
+
+# Waits until process $1 has read part of file $2: a run reading its rows is
+# past its start, so a signal now meets it among them. At most a minute;
+# false when the process ended first.
+legge_file() { # pid file
+    local _ fd pos
+    for _ in $(seq 1 600); do
+        for fd in /proc/"$1"/fd/*; do
+            [ "$(readlink "$fd" 2> /dev/null)" = "$2" ] || continue
+            pos=$(awk '/^pos:/ { print $2 }' "/proc/$1/fdinfo/${fd##*/}" 2> /dev/null)
+            [ "${pos:-0}" -gt 0 ] && return 0
+        done
+        kill -0 "$1" 2> /dev/null || return 1
+        sleep 0.1
+    done
+    return 1
+}

@@ -146,11 +146,8 @@ awk 'BEGIN { for (i = 1; i <= 300000; i++) printf "GR;S%07d;%d,%02d;01/03/2026\r
 printf '[SCRIPT]\r\nTABELLADESTINAZIONE=LISTINI\r\nAGGIUNGI=SI\r\nAGGIORNA=SI\r\n' > "$work/grande.txt"
 "$vardof" --host "$host" import "$work/grande.csv" > "$host/interrotto.out" 2>&1 &
 pid=$!
-for _ in $(seq 1 100); do
-    grep -q "Inizio acquisizione" "$host/interrotto.out" && break
-    sleep 0.1
-done
-sleep 0.5
+legge_file "$pid" "$(readlink -f "$work/grande.csv")"
+check "import reading its rows before Ctrl+C" 0 $?
 kill -INT "$pid"
 wait "$pid"
 check "import interrupted by Ctrl+C" 130 $?
