@@ -25,6 +25,8 @@ packages=(
     # llvm brings llvm-symbolizer: without it the sanitizers' stacks stay
     # unnamed and the leak suppressions (by function) match nothing.
     clang libclang-rt-14-dev llvm
+    # The layout of every C++ source is checked in CI (scripts/check-format.sh).
+    clang-format
 )
 
 missing=()
