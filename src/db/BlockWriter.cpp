@@ -5,6 +5,7 @@
 #include "db/Statement.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace vardof::db {
 
@@ -53,11 +54,14 @@ bool BlockStatement::prepare()
 
 BlockInputs BlockStatement::inputs()
 {
+    // Inputs bound to a text the server never took would go nowhere.
+    assert(m_statement->isPrepared());
     return BlockInputs(*m_statement);
 }
 
 bool BlockStatement::run(int rows, std::vector<qint64> &results, std::optional<Error> &refusal)
 {
+    assert(m_statement->isPrepared());
     results.clear();
     refusal.reset();
     try {

@@ -20,6 +20,10 @@
 // live in the same module, so they see the same one. Install at start-up on
 // the user-interface thread, as the windows call them there.
 
+#include <QCoreApplication>
+#include <QThread>
+
+#include <cassert>
 #include <utility>
 
 namespace vardof::platform::hooks {
@@ -40,6 +44,8 @@ typename Tag::Funzione &installata()
 template <typename Tag>
 typename Tag::Funzione installa(typename Tag::Funzione funzione)
 {
+    // Windows read the seams on the interface thread without a lock.
+    assert(!QCoreApplication::instance() || QThread::currentThread() == QCoreApplication::instance()->thread());
     return std::exchange(detail::installata<Tag>(), std::move(funzione));
 }
 
