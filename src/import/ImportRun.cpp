@@ -224,11 +224,11 @@ void ImportRun::Impl::interrompi()
 
 void ImportRun::Impl::rollbackSeAttiva()
 {
-    try {
-        if (r.m_tra.isActive())
-            r.m_tra.rollbackRetaining();
-    } catch (const db::Error &) {
-        // The connection is gone: the server undoes the work by itself.
+    // A guard left unconfirmed gives back what the passes did since the last
+    // commit (quietly: when the connection is gone the server undoes the
+    // work by itself).
+    if (r.m_tra.isActive()) {
+        const db::TransactionGuard annulla(r.m_tra);
     }
 }
 

@@ -443,8 +443,7 @@ namespace {
 // answer table) made the server refuse the creation as an update conflict.
 db::Transaction transazioneDdl(db::Attachment &lavoro)
 {
-    return db::Transaction(lavoro, {QStringLiteral("isc_tpb_read_committed"), QStringLiteral("isc_tpb_rec_version"),
-                                    QStringLiteral("isc_tpb_wait")});
+    return db::Transaction(lavoro, db::TransactionOptions::readCommitted());
 }
 
 // A short transaction drops the table; when the query's own transaction

@@ -28,23 +28,13 @@ int lunghezza(db::Transaction &tra, const QString &table, const QString &column)
     return 0;
 }
 
+// A failed ALTER leaves its work half done in the transaction; the
+// preparation goes on, so the guard gives back a clean context.
 void eseguiECommit(db::Transaction &tra, const QString &sql)
 {
-    tra.ensureStarted();
+    db::TransactionGuard guard(tra);
     db::executeSql(tra, sql);
-    if (tra.isActive())
-        tra.commitRetaining();
-}
-
-void annullaSeAttiva(db::Transaction &tra)
-{
-    // A failed ALTER leaves its work half done in the transaction; the
-    // preparation goes on, so give back a clean context.
-    try {
-        if (tra.isActive())
-            tra.rollbackRetaining();
-    } catch (const db::Error &) {
-    }
+    guard.confirm();
 }
 
 const QString kImpossibile = QStringLiteral("Impossibile aggiornare il tracciato della tabella ");
@@ -74,7 +64,6 @@ void aggiungiColonneStoQuer(db::Transaction &tra, platform::RunFeedback &avvisi)
         try {
             eseguiECommit(tra, joined({QStringLiteral("ALTER TABLE STOQUER"), QLatin1String(riga)}));
         } catch (const db::Error &e) {
-            annullaSeAttiva(tra);
             avvisi.tell(platform::Error, QStringLiteral("Errore interno durante l'aggiornamento della tabella STOQUER:")
                           + QLatin1Char('\n') + e.message());
             break;
@@ -133,7 +122,6 @@ void PreparaTabelleQuery(db::Transaction &tra, platform::RunFeedback &avvisi)
                 eseguiECommit(tra, joined({QStringLiteral("ALTER TABLE STOINT"),
                                                 QStringLiteral("ALTER CONDIZIONE TYPE VARCHAR(1024)")}));
             } catch (const db::Error &e) {
-                annullaSeAttiva(tra);
                 avvisi.tell(platform::Error, QStringLiteral("Errore interno durante l'aggiornamento della tabella STOINT:")
                               + QLatin1Char('\n') + e.message());
             }
@@ -148,7 +136,6 @@ void PreparaTabelleQuery(db::Transaction &tra, platform::RunFeedback &avvisi)
             eseguiECommit(tra, QStringLiteral("ALTER TABLE STOINT ALTER NOME TYPE VARCHAR(40)"));
             avvisi.tell(platform::Information, QStringLiteral("Tracciato della tabella STOINT aggiornato"));
         } catch (const db::Error &) {
-            annullaSeAttiva(tra);
             avvisi.tell(platform::Warning, kImpossibile + QStringLiteral("STOINT") + kRiprovare);
         }
     }
@@ -161,7 +148,6 @@ void PreparaTabelleQuery(db::Transaction &tra, platform::RunFeedback &avvisi)
             eseguiECommit(tra, QStringLiteral("ALTER TABLE STOASP ALTER NOMECAMPO TYPE VARCHAR(31)"));
             avvisi.tell(platform::Information, QStringLiteral("Tracciato della tabella STOASP aggiornato"));
         } catch (const db::Error &) {
-            annullaSeAttiva(tra);
             avvisi.tell(platform::Warning, kImpossibile + QStringLiteral("STOASP") + kRiprovare + kFinche);
         }
     }
@@ -175,7 +161,6 @@ void PreparaTabelleQuery(db::Transaction &tra, platform::RunFeedback &avvisi)
             avvisi.tell(platform::Information, 
                 QStringLiteral("Tracciato della tabella STOQUER aggiornato per memorizzare nomi delle tabelle lunghi"));
         } catch (const db::Error &) {
-            annullaSeAttiva(tra);
             avvisi.tell(platform::Warning, QStringLiteral("Impossibile aggiornare il tracciato della tabella STOQUER.Per aggiornarlo "
                                          "provare ad accedere in un secondo momento a questa schermata.")
                           + kFinche);
@@ -204,7 +189,7 @@ QStringList sqlNuovoCodiceInserimento()
 
 int NuovoCodiceInserimento(db::Attachment &att)
 {
-    db::Transaction tra(att, {QStringLiteral("isc_tpb_concurrency"), QStringLiteral("isc_tpb_nowait")});
+    db::Transaction tra(att, db::TransactionOptions::noWait());
     db::Statement s(tra, joined(sqlNuovoCodiceInserimento()), db::ParamStyle::AsWritten);
     s.execute();
     const auto &ret = s.returned();

@@ -7,8 +7,6 @@
 #include "platform/Hooks.h"
 #include "querystore/StoredQueryTables.h"
 
-#include <functional>
-
 namespace vardof::storedqueries {
 
 namespace {
@@ -27,27 +25,13 @@ qint64 conta(db::Attachment &att, const QStringList &sql)
     return n;
 }
 
-// Runs `lavoro` and commits it; what failed is rolled back before the error
-// goes on, so that it does not ride along with the next commit of the context.
-void inUnCommit(db::Transaction &tra, const std::function<void()> &lavoro)
-{
-    tra.ensureStarted();
-    try {
-        lavoro();
-        tra.commitRetaining();
-    } catch (const db::Error &) {
-        try {
-            if (tra.isActive())
-                tra.rollbackRetaining();
-        } catch (const db::Error &) {
-        }
-        throw;
-    }
-}
-
+// What failed is rolled back before the error goes on, so that it does not
+// ride along with the next commit of the context.
 void eseguiECommit(db::Transaction &tra, const QStringList &sql)
 {
-    inUnCommit(tra, [&] { db::executeSql(tra, righe(sql)); });
+    db::TransactionGuard guard(tra);
+    db::executeSql(tra, righe(sql));
+    guard.confirm();
 }
 
 } // namespace
@@ -182,7 +166,8 @@ void inserisciClassificazione(db::Attachment &, db::Transaction &tra, int n, int
 void rinominaClassificazione(db::Attachment &, db::Transaction &tra, int n, int codice, const QString &descrizione)
 {
     const QString tabella = tabellaClassificazione(n);
-    inUnCommit(tra, [&] {
+    {
+        db::TransactionGuard guard(tra);
         // The stored queries name a value by its text: they follow the
         // rename in the same commit, so none is left carrying a value the
         // list no longer has (and the delete's usage test still sees them).
@@ -200,7 +185,8 @@ void rinominaClassificazione(db::Attachment &, db::Transaction &tra, int n, int 
                                        QStringLiteral("WHERE"),
                                        QStringLiteral("  CLASSIFICAZIONE") + QString::number(n) + QLatin1Char('=')
                                            + core::quotedLiteral(db::toText(vecchia))}));
-    });
+        guard.confirm();
+    }
 }
 
 void eliminaClassificazione(db::Attachment &, db::Transaction &tra, int n, int codice)

@@ -505,7 +505,7 @@ namespace {
 // holds is a refusal at once, not a wait.
 db::Transaction transazioneBreve(db::Attachment &att)
 {
-    db::Transaction t(att, {QStringLiteral("isc_tpb_concurrency"), QStringLiteral("isc_tpb_nowait")});
+    db::Transaction t(att, db::TransactionOptions::noWait());
     t.start();
     return t;
 }

@@ -445,20 +445,16 @@ qint64 TabellaEditor::generaProgressivo(const QString &campo, qint64 partenza, c
     const std::vector<RigaLetta> righe = leggi(statement, {});
     qint64 numero = partenza;
     qint64 fatte = 0;
-    try {
-        for (const RigaLetta &r : righe) {
-            aggiorna(r.identita, {{nome, db::Value(numero)}}, false);
-            ++numero;
-            ++fatte;
-            if (avanzamento)
-                avanzamento(fatte, qint64(righe.size()));
-        }
-    } catch (...) {
-        // A numbering that stops half way would leave a gap nobody sees.
-        m_tra.rollbackRetaining();
-        throw;
+    // A numbering that stops half way would leave a gap nobody sees.
+    db::TransactionGuard guard(m_tra);
+    for (const RigaLetta &r : righe) {
+        aggiorna(r.identita, {{nome, db::Value(numero)}}, false);
+        ++numero;
+        ++fatte;
+        if (avanzamento)
+            avanzamento(fatte, qint64(righe.size()));
     }
-    m_tra.commitRetaining();
+    guard.confirm();
     return fatte;
 }
 

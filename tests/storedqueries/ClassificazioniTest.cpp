@@ -61,9 +61,16 @@ TEST_F(Classificazioni, theRegistryPreparationCreatesBoth)
     EXPECT_TRUE(db::catalog::relationExists(t, QStringLiteral("QUERYCLASS2")));
 }
 
+db::TransactionOptions soloLettura()
+{
+    db::TransactionOptions o;
+    o.readOnly = true;
+    return o;
+}
+
 TEST_F(Classificazioni, aFailedCreationIsToldWithTheServersReason)
 {
-    db::Transaction lettura(att(), {QStringLiteral("isc_tpb_concurrency"), QStringLiteral("isc_tpb_read")});
+    db::Transaction lettura(att(), soloLettura());
     platform::RecordingFeedback f;
     EXPECT_FALSE(CheckTabQueryClass(att(), lettura, 1, f));
     ASSERT_EQ(f.asked.size(), 1);
@@ -78,7 +85,7 @@ TEST_F(Classificazioni, aFailedCreationDuringTheRegistryPreparationIsToldThrough
     preparaArchivio(att());
     exec(QStringLiteral("DROP TABLE QUERYCLASS1"));
     // The stored-query tables are current: only the classification step writes.
-    db::Transaction lettura(att(), {QStringLiteral("isc_tpb_concurrency"), QStringLiteral("isc_tpb_read")});
+    db::Transaction lettura(att(), soloLettura());
     platform::RecordingFeedback f;
     PreparaTabelleRegistro(att(), lettura, f);
     ASSERT_EQ(f.asked.size(), 1);

@@ -24,7 +24,7 @@ TPulisciQmtGridForm::TPulisciQmtGridForm(params::TTabXForm *store, QWidget *pare
     : QDialog(parent)
     , m_store(store)
     , m_tra(std::make_unique<db::Transaction>(
-          store->IBDatabase1(), QStringList{QStringLiteral("isc_tpb_concurrency"), QStringLiteral("isc_tpb_nowait")}))
+          store->IBDatabase1(), db::TransactionOptions::noWait()))
 {
     setObjectName(QStringLiteral("PulisciQmtGridForm"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
