@@ -22,7 +22,7 @@ QString prefissoOra()
 
 // The attachment is the transaction's own: every statement of the run
 // takes only the transaction.
-ImportRun::ImportRun(db::Attachment &, db::Transaction &transaction, const TParametriScript &parametri,
+ImportRun::ImportRun(db::Transaction &transaction, const TParametriScript &parametri,
                      const QList<TCampo> &colonne, const QList<TCampo> &chiavi)
     : m_tra(transaction), m_parametri(parametri), m_colonne(colonne), m_chiavi(chiavi)
 {

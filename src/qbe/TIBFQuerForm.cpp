@@ -243,7 +243,7 @@ bool TIBFQuerForm::EseguiInterrogazione(TabIntTmp &tab, const QString &tabellaFi
     } else if (sessione.modoStorico() && !m_modoClipboard && risposta.isOpen()) {
         std::vector<querystore::RigaStoAsp> aspetto;
         try {
-            aspetto = querystore::leggiStoAsp(m_storico, m_traStorico, sessione.codice1Aspetto(),
+            aspetto = querystore::leggiStoAsp(m_traStorico, sessione.codice1Aspetto(),
                                                  sessione.codice2Aspetto());
         } catch (const db::Error &) {
             // No saved appearance can be read: the answer keeps its default look.

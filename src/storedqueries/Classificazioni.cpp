@@ -48,7 +48,7 @@ QStringList creaQueryClass(int n)
             QStringLiteral(")")};
 }
 
-bool CheckTabQueryClass(db::Attachment &, db::Transaction &tra, int n, platform::RunFeedback &avvisi)
+bool CheckTabQueryClass(db::Transaction &tra, int n, platform::RunFeedback &avvisi)
 {
     const QString tabella = tabellaClassificazione(n);
     try {
@@ -67,10 +67,10 @@ bool CheckTabQueryClass(db::Attachment &, db::Transaction &tra, int n, platform:
     }
 }
 
-void PreparaTabelleClassificazione(db::Attachment &att, db::Transaction &tra, platform::RunFeedback &avvisi)
+void PreparaTabelleClassificazione(db::Attachment &, db::Transaction &tra, platform::RunFeedback &avvisi)
 {
-    CheckTabQueryClass(att, tra, 1, avvisi);
-    CheckTabQueryClass(att, tra, 2, avvisi);
+    CheckTabQueryClass(tra, 1, avvisi);
+    CheckTabQueryClass(tra, 2, avvisi);
 }
 
 void PreparaTabelleRegistro(db::Attachment &att, db::Transaction &tra, platform::RunFeedback &avvisi)
@@ -155,7 +155,7 @@ int nuovoCodiceClassificazione(db::Attachment &att, int n)
     return int(v ? db::toInt64(*v).value_or(0) : 0) + 1;
 }
 
-void inserisciClassificazione(db::Attachment &, db::Transaction &tra, int n, int codice, const QString &descrizione)
+void inserisciClassificazione(db::Transaction &tra, int n, int codice, const QString &descrizione)
 {
     eseguiECommit(tra, {QStringLiteral("INSERT INTO QUERYCLASS") + QString::number(n) + QLatin1Char('('),
                         QStringLiteral("CODICE,"), QStringLiteral("DESCRIZIONE"), QStringLiteral(")"),
@@ -163,7 +163,7 @@ void inserisciClassificazione(db::Attachment &, db::Transaction &tra, int n, int
                         core::quotedLiteral(descrizione), QStringLiteral(")")});
 }
 
-void rinominaClassificazione(db::Attachment &, db::Transaction &tra, int n, int codice, const QString &descrizione)
+void rinominaClassificazione(db::Transaction &tra, int n, int codice, const QString &descrizione)
 {
     const QString tabella = tabellaClassificazione(n);
     {
@@ -189,7 +189,7 @@ void rinominaClassificazione(db::Attachment &, db::Transaction &tra, int n, int 
     }
 }
 
-void eliminaClassificazione(db::Attachment &, db::Transaction &tra, int n, int codice)
+void eliminaClassificazione(db::Transaction &tra, int n, int codice)
 {
     eseguiECommit(tra, {QStringLiteral("DELETE FROM QUERYCLASS") + QString::number(n), QStringLiteral("WHERE"),
                         QStringLiteral("  CODICE=") + QString::number(codice)});

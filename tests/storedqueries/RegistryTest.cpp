@@ -264,8 +264,8 @@ TEST_F(Registry, queryButtonOpensTheQueryWindowOnTheWorkDatabase)
         ASSERT_TRUE(memorizzata);
         EXPECT_EQ(memorizzata->Titolo, QStringLiteral("Tutti i clienti"));
         EXPECT_EQ(memorizzata->Tabella, QStringLiteral("CLIENTI"));
-        EXPECT_FALSE(querystore::leggiStoInt(att(), t, 0, 1).empty());
-        EXPECT_FALSE(querystore::leggiStoAsp(att(), t, 0, 1).empty());
+        EXPECT_FALSE(querystore::leggiStoInt(t, 0, 1).empty());
+        EXPECT_FALSE(querystore::leggiStoAsp(t, 0, 1).empty());
     }
     EXPECT_TRUE(form->isVisible());
     // The work context is left in a running transaction, as the entry expects.
@@ -334,7 +334,7 @@ TEST_F(Registry, aStoredQueryOpensInStoredModeWithItsRowsAndSavesThemOnClose)
     exec(QStringLiteral("INSERT INTO STOQUER (CODICE, TITOLO, TABELLA, NOMEEXPORT) VALUES (4, 'Roma', 'CLIENTI', 'ROMA.CSV')"));
     {
         db::Transaction t(att());
-        querystore::scriviStoInt(att(), t, 0, 4, {{1, "CODICE", 0, ""}, {2, "CITTA", 1, "ROMA"}});
+        querystore::scriviStoInt(t, 0, 4, {{1, "CODICE", 0, ""}, {2, "CITTA", 1, "ROMA"}});
         t.commit();
     }
     bool storico = false;
@@ -359,7 +359,7 @@ TEST_F(Registry, aStoredQueryOpensInStoredModeWithItsRowsAndSavesThemOnClose)
     EXPECT_EQ(citta, QStringList{QStringLiteral("ROMA")});
     EXPECT_EQ(m_services.messages().texts(), QStringList{QStringLiteral("Aggiornare lo storico interrogazioni?")});
     db::Transaction t(att());
-    const auto righe = querystore::leggiStoInt(att(), t, 0, 4);
+    const auto righe = querystore::leggiStoInt(t, 0, 4);
     ASSERT_EQ(righe.size(), 2u);
     EXPECT_EQ(righe[1].Condizione, QStringLiteral("MILANO"));
 }

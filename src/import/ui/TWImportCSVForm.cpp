@@ -148,11 +148,10 @@ TWImportCSVForm::TWImportCSVForm(QWidget *owner, const QString &percorsoScript, 
     connect(ButtonOk, &QPushButton::clicked, this, &TWImportCSVForm::ButtonOkClick);
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    db::Attachment &att = m_context->database();
     db::Transaction &tra = m_context->transaction();
-    Configurazione_SP1_ComboTabDest->addItems(tabelleWizard(att, tra));
+    Configurazione_SP1_ComboTabDest->addItems(tabelleWizard(tra));
     Configurazione_SP1_ComboTabDest->setCurrentIndex(-1);
-    Configurazione_SP4_ComboGeneratore->addItems(generatoriWizard(att, tra));
+    Configurazione_SP4_ComboGeneratore->addItems(generatoriWizard(tra));
     Configurazione_SP4_ComboGeneratore->setCurrentIndex(-1);
     for (QComboBox *c : combiCampi())
         c->addItem(QString());
@@ -354,7 +353,7 @@ void TWImportCSVForm::Configurazione_SP1_ComboTabDestSelect()
     const QString tabella = Configurazione_SP1_ComboTabDest->currentText();
     QStringList campi;
     try {
-        campi = campiTabellaWizard(m_context->database(), m_context->transaction(), tabella);
+        campi = campiTabellaWizard(m_context->transaction(), tabella);
     } catch (const db::Error &e) {
         platform::error(e.message());
         return;
@@ -539,7 +538,7 @@ void TWImportCSVForm::ButtonOkClick()
     QStringList chiaviIndici;
     if (!c.tabella.isEmpty() && c.aggiornaPersonalizzato.isEmpty()) {
         try {
-            chiaviIndici = chiaviIndiciWizard(m_context->database(), m_context->transaction(), c.tabella);
+            chiaviIndici = chiaviIndiciWizard(m_context->transaction(), c.tabella);
         } catch (const db::Error &e) {
             platform::error(e.message());
             return;

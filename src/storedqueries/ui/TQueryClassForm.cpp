@@ -62,7 +62,7 @@ TQueryClassForm::TQueryClassForm(int userNumber, int classificazione, context::T
     if (!m_context->isConnected())
         return;
     platform::MessageBoxFeedback avvisi;
-    m_pronta = CheckTabQueryClass(m_context->database(), m_context->transaction(), m_n, avvisi);
+    m_pronta = CheckTabQueryClass(m_context->transaction(), m_n, avvisi);
     if (!m_pronta)
         return;
     m_query->collega(m_context->database(), m_context->transaction());
@@ -270,7 +270,7 @@ void TQueryClassForm::ButtonNuovoClick()
     int codice = 0;
     try {
         codice = nuovoCodiceClassificazione(m_context->database(), m_n);
-        inserisciClassificazione(m_context->database(), m_context->transaction(), m_n, codice, *descrizione);
+        inserisciClassificazione(m_context->transaction(), m_n, codice, *descrizione);
     } catch (const db::Error &e) {
         platform::error(QStringLiteral("Errore interno durante l'inserimento di una nuova classificazione:")
                         + QLatin1Char('\r') + e.message());
@@ -307,7 +307,7 @@ void TQueryClassForm::ButtonEditClick()
     if (!descrizione)
         return;
     try {
-        rinominaClassificazione(m_context->database(), m_context->transaction(), m_n, codice, *descrizione);
+        rinominaClassificazione(m_context->transaction(), m_n, codice, *descrizione);
     } catch (const db::Error &e) {
         platform::error(QStringLiteral("Errore interno durante il salvataggio delle modifiche:") + QLatin1Char('\r')
                         + e.message());
@@ -335,7 +335,7 @@ void TQueryClassForm::ButtonEliminaClick()
         return;
     const int posizione = GridQueryClass->rigaCorrente();
     try {
-        eliminaClassificazione(m_context->database(), m_context->transaction(), m_n, codice);
+        eliminaClassificazione(m_context->transaction(), m_n, codice);
     } catch (const db::Error &e) {
         platform::error(QStringLiteral("Errore interno durante l'eliminazione:") + QLatin1Char('\r') + e.message());
         return;
