@@ -15,6 +15,7 @@
 #include "qbe/ui/TIBLQueryForm.h"
 #include "storedqueries/RegistroQuery.h"
 #include "querystore/StoredQueryTables.h"
+#include "entry/ui/TListTabForm.h"
 #include "storedqueries/ui/TIBQGenForm.h"
 #include "storedqueries/ui/TMemoNoteForm.h"
 #include "support/FbFixture.h"
@@ -52,7 +53,7 @@ protected:
         m_context->DirectoryLavoro = m_dir.path() + QStringLiteral("/lavoro/");
         m_context->DirectoryBin = m_dir.path() + QStringLiteral("/bin/");
         m_context->DirectoryTemp = m_dir.path() + QStringLiteral("/temp/");
-        m_previousPicker = platform::hooks::installa<TIBQGenForm::SceltaTabella>(
+        m_previousPicker = platform::hooks::installa<entry::TListTabForm::SceltaTabella>(
             [this](db::Attachment &att, db::Transaction &, QWidget *) {
                 m_pickerDatabases << att.databaseName();
                 return m_pickerAnswer;
@@ -61,7 +62,7 @@ protected:
 
     void TearDown() override
     {
-        platform::hooks::installa<TIBQGenForm::SceltaTabella>(m_previousPicker);
+        platform::hooks::installa<entry::TListTabForm::SceltaTabella>(m_previousPicker);
         m_context.reset();
         FbFixture::TearDown();
     }
@@ -90,7 +91,7 @@ protected:
 
     platform::ScopedServices m_services;
     std::unique_ptr<context::TTabForm> m_context;
-    TIBQGenForm::SceltaTabella::Funzione m_previousPicker;
+    entry::TListTabForm::SceltaTabella::Funzione m_previousPicker;
     std::optional<QString> m_pickerAnswer;
     QStringList m_pickerDatabases;
 };

@@ -85,7 +85,7 @@ TPulisciQmtGridForm::TPulisciQmtGridForm(params::TTabXForm *store, QWidget *pare
     try {
         ListBoxUtenti->addItems(vociUtenti(store->TransazioneUser()));
     } catch (const db::Error &e) {
-        platform::error(QStringLiteral("Errore durante la lettura degli utenti:") + QLatin1Char('\r') + e.message());
+        platform::error(QStringLiteral("Errore durante la lettura degli utenti:"), e.message());
     }
 }
 
@@ -154,8 +154,7 @@ void TPulisciQmtGridForm::BitBtnPulisciClick()
                                   .arg(core::groupedText(QString::number(esito.aspetti)),
                                        core::groupedText(QString::number(esito.ricerche))));
     } catch (const db::Error &e) {
-        platform::error(QStringLiteral("Errore durante la pulizia degli aspetti griglia:") + QLatin1Char('\r')
-                        + e.message());
+        platform::error(QStringLiteral("Errore durante la pulizia degli aspetti griglia:"), e.message());
     }
     accept();
 }
