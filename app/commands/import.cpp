@@ -94,7 +94,7 @@ int commandImport(const QStringList &arguments)
 
     importcsv::CaricamentoScript script;
     try {
-        importcsv::ScriptLoader(context->database(), context->transaction())
+        importcsv::ScriptLoader(context->transaction())
             .carica(importcsv::percorsoScript(fileDati), script);
     } catch (const importcsv::ScriptFileError &e) {
         platform::error(e.message());
@@ -115,7 +115,7 @@ int commandImport(const QStringList &arguments)
     }
 
     ImportFeedback sink;
-    importcsv::ImportRun run(context->database(), context->transaction(), script.parametri, script.colonne,
+    importcsv::ImportRun run(context->transaction(), script.parametri, script.colonne,
                              script.chiavi);
     const importcsv::EsitoImport esito = run.esegui(fileDati, saltaPrimaRiga, sink, opzioni);
     if (esito != importcsv::EsitoImport::Completato && platform::interruptSignal() != 0)

@@ -98,7 +98,7 @@ void storeDemoQueries(const QString &archivePath)
     for (const auto &[n, descrizioni] : classi) {
         int codice = 0;
         for (const QString &d : descrizioni)
-            storedqueries::inserisciClassificazione(a, t, n, ++codice, d);
+            storedqueries::inserisciClassificazione(t, n, ++codice, d);
     }
 
     db::Statement quer(t, QStringLiteral("INSERT INTO STOQUER (CODICE, TITOLO, TABELLA, CLASSIFICAZIONE1, "
@@ -123,8 +123,8 @@ void storeDemoQueries(const QString &archivePath)
                 aspetto.push_back({n, QString::fromLatin1(c.nome), c.larghezza, 1, n, c.raggruppa});
             }
         }
-        querystore::scriviStoIntSenzaCommit(a, t, querystore::kCodice1Storico, q.codice, righe);
-        querystore::scriviStoAspSenzaCommit(a, t, querystore::kCodice1Storico, q.codice, aspetto);
+        querystore::scriviStoIntSenzaCommit(t, querystore::kCodice1Storico, q.codice, righe);
+        querystore::scriviStoAspSenzaCommit(t, querystore::kCodice1Storico, q.codice, aspetto);
     }
     t.commit();
     a.disconnect();

@@ -180,11 +180,11 @@ void eseguiImport(benchmark::State &state, const char *nome, const QStringList &
         QFile::remove(cartella().filePath(QStringLiteral("listino.txt")));
         platform::writeTextLines(cartella().filePath(QStringLiteral("listino.txt")), QStringList{"[SCRIPT]"} + script);
         importcsv::CaricamentoScript c;
-        importcsv::ScriptLoader(d.att, *d.tra).carica(cartella().filePath(QStringLiteral("listino.txt")), c);
+        importcsv::ScriptLoader(*d.tra).carica(cartella().filePath(QStringLiteral("listino.txt")), c);
         if (!c.valido)
             vardof::bench::failRun(QStringLiteral("script non valido"));
         SinkSilenzioso sink;
-        importcsv::ImportRun run(d.att, *d.tra, c.parametri, c.colonne, c.chiavi);
+        importcsv::ImportRun run(*d.tra, c.parametri, c.colonne, c.chiavi);
         QElapsedTimer t;
         t.start();
         const importcsv::EsitoImport esito = run.esegui(fileDati(), false, sink);

@@ -128,11 +128,11 @@ Measure runImport(const Target &t, const QString &data, const QString &dir, cons
     QFile::remove(scriptFile);
     platform::writeTextLines(scriptFile, QStringList{"[SCRIPT]"} + script);
     importcsv::CaricamentoScript c;
-    importcsv::ScriptLoader(d.att, *d.tra).carica(scriptFile, c);
+    importcsv::ScriptLoader(*d.tra).carica(scriptFile, c);
     Silent sink;
     importcsv::OpzioniImport o;
     o.righePerBlocco = linesPerBlock;
-    importcsv::ImportRun run(d.att, *d.tra, c.parametri, c.colonne, c.chiavi);
+    importcsv::ImportRun run(*d.tra, c.parametri, c.colonne, c.chiavi);
     Measure m;
     const double c0 = bench::cpuSeconds(), s0 = bench::cpuSecondsOf(t.serverPid);
     QElapsedTimer clock;

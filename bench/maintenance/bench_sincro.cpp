@@ -171,8 +171,8 @@ Run runFloor(const bench::Target &t)
     db::Attachment origin, destination;
     origin.connect(t.prefix + t.file(QStringLiteral("origine.fdb")), t.login);
     destination.connect(t.prefix + dest, t.login);
-    db::Transaction ot(origin, {QStringLiteral("concurrency"), QStringLiteral("nowait")});
-    db::Transaction dt(destination, {QStringLiteral("concurrency"), QStringLiteral("nowait")});
+    db::Transaction ot(origin, db::TransactionOptions::noWait());
+    db::Transaction dt(destination, db::TransactionOptions::noWait());
     const double c0 = cpuSeconds(t);
     QElapsedTimer clock;
     clock.start();
@@ -207,7 +207,7 @@ Run runEngineCopy(const bench::Target &t, bool findMissing)
     const QString dest = freshDestination(t);
     db::Attachment destination;
     destination.connect(t.prefix + dest, t.login);
-    db::Transaction dt(destination, {QStringLiteral("concurrency"), QStringLiteral("nowait")});
+    db::Transaction dt(destination, db::TransactionOptions::noWait());
     const QString user = t.login.value(0).section(QLatin1Char('='), 1);
     const QString password = t.login.value(1).section(QLatin1Char('='), 1);
     const QString sql =

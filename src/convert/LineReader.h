@@ -9,10 +9,9 @@
 // more than one limit and one chunk. Internal to the conversion engines;
 // a read error ends the lines and is told by failed().
 
-#include <QByteArray>
-#include <QFile>
 #include <QString>
 
+#include "platform/ReadBuffer.h"
 #include "platform/TextFile.h"
 
 #include <optional>
@@ -28,13 +27,13 @@ public:
     // Bytes read from the file at a time.
     static constexpr qsizetype kChunk = 1 << 20;
 
-    explicit LineReader(qint64 longest) : m_longest(longest) {}
+    explicit LineReader(qint64 longest) : m_buffer(kChunk), m_longest(longest) {}
 
     bool open(const QString &path);
     // The file's line end, as the pass over it decided.
     void setLineEnd(platform::LineEnd lineEnd) { m_lineEnd = lineEnd; }
-    QString errorString() const { return m_file.errorString(); }
-    bool failed() const { return m_failed; }
+    QString errorString() const { return m_buffer.file().errorString(); }
+    bool failed() const { return m_buffer.failed(); }
     // Whether the line just handed out had a line end (only a file's last
     // line can lack one).
     bool lineEnded() const { return m_lineEnded; }
@@ -45,18 +44,10 @@ public:
 
 private:
     bool skipLineFeed();
-    qsizetype nextOf(char c, qsizetype &found, qsizetype &scanned);
-    void refill();
 
-    QFile m_file;
-    QByteArray m_buffer;
+    platform::ReadBuffer m_buffer;
     qint64 m_longest;
-    qsizetype m_start = 0;
-    qsizetype m_lf = -1, m_lfScanned = 0;
-    qsizetype m_cr = -1, m_crScanned = 0;
     std::optional<platform::LineEnd> m_lineEnd;
-    bool m_eof = false;
-    bool m_failed = false;
     bool m_skipLf = false;
     bool m_lineEnded = false;
     qint64 m_dropped = 0; // bytes of the current line already let go

@@ -159,6 +159,11 @@ Transaction::Transaction(Attachment &attachment, const QStringList &params)
     d->params = params;
 }
 
+Transaction::Transaction(Attachment &attachment, const TransactionOptions &options)
+    : Transaction(attachment, options.params())
+{
+}
+
 Transaction::~Transaction() = default;
 Transaction::Transaction(Transaction &&) noexcept = default;
 Transaction &Transaction::operator=(Transaction &&) noexcept = default;
@@ -249,6 +254,77 @@ int Transaction::defaultLockTimeout()
 void Transaction::setDefaultLockTimeout(int seconds)
 {
     g_lockTimeout.store(seconds < 0 ? -1 : seconds);
+}
+
+TransactionOptions TransactionOptions::noWait()
+{
+    TransactionOptions o;
+    o.wait = LockWait::NoWait;
+    return o;
+}
+
+TransactionOptions TransactionOptions::readCommitted(LockWait wait)
+{
+    TransactionOptions o;
+    o.isolation = Isolation::ReadCommitted;
+    o.wait = wait;
+    return o;
+}
+
+QStringList TransactionOptions::params() const
+{
+    QStringList out;
+    switch (isolation) {
+    case Isolation::Concurrency:
+        out << QStringLiteral("isc_tpb_concurrency");
+        break;
+    case Isolation::ReadCommitted:
+        out << QStringLiteral("isc_tpb_read_committed") << QStringLiteral("isc_tpb_rec_version");
+        break;
+    case Isolation::Consistency:
+        out << QStringLiteral("isc_tpb_consistency");
+        break;
+    }
+    out << (wait == LockWait::Wait ? QStringLiteral("isc_tpb_wait") : QStringLiteral("isc_tpb_nowait"));
+    if (readOnly)
+        out << QStringLiteral("isc_tpb_read");
+    if (lockTimeout && wait == LockWait::Wait)
+        out << QStringLiteral("lock_timeout=") + QString::number(*lockTimeout);
+    return out;
+}
+
+TransactionGuard::TransactionGuard(Transaction &transaction)
+    : m_transaction(transaction)
+{
+    m_transaction.ensureStarted();
+}
+
+TransactionGuard::~TransactionGuard()
+{
+    if (m_done)
+        return;
+    try {
+        if (m_transaction.isActive())
+            m_transaction.rollbackRetaining();
+    } catch (...) {
+    }
+}
+
+void TransactionGuard::confirm()
+{
+    if (m_done)
+        return;
+    m_transaction.commitRetaining();
+    m_done = true;
+}
+
+void TransactionGuard::undo()
+{
+    if (m_done)
+        return;
+    if (m_transaction.isActive())
+        m_transaction.rollbackRetaining();
+    m_done = true;
 }
 
 bool lockWaitExpired(const Error &error)

@@ -14,11 +14,16 @@
 // limit) or setDefaultLockTimeout() was called; "lock_timeout=N" in the
 // parameter list sets it for one transaction. No-wait transactions fail at
 // once, as before.
+//
+// The program's own transactions say what they are with TransactionOptions;
+// the list of names stays for what comes as names (a user's settings, the
+// semaphores' parameter codes).
 
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 
 namespace Firebird { class ITransaction; }
 
@@ -27,10 +32,35 @@ namespace vardof::db {
 class Attachment;
 namespace detail { struct TransactionImpl; }
 
+enum class Isolation {
+    Concurrency,   // a snapshot of the database as it was at the start
+    ReadCommitted, // each statement sees what others committed (record versions)
+    Consistency,   // the snapshot, and the tables it reads reserved
+};
+
+enum class LockWait { Wait, NoWait };
+
+struct TransactionOptions
+{
+    Isolation isolation = Isolation::Concurrency;
+    LockWait wait = LockWait::Wait;
+    // Seconds a waiting transaction waits for a lock (0: without limit);
+    // unset, Transaction::defaultLockTimeout().
+    std::optional<int> lockTimeout;
+    bool readOnly = false;
+
+    // Concurrency that fails at once on another user's lock.
+    static TransactionOptions noWait();
+    static TransactionOptions readCommitted(LockWait wait = LockWait::Wait);
+    // The same transaction as a list of parameter names.
+    QStringList params() const;
+};
+
 class Transaction
 {
 public:
     explicit Transaction(Attachment &attachment, const QStringList &params = {});
+    Transaction(Attachment &attachment, const TransactionOptions &options);
     ~Transaction();
     Transaction(Transaction &&) noexcept;
     Transaction &operator=(Transaction &&) noexcept;
@@ -67,6 +97,33 @@ public:
 
 private:
     std::shared_ptr<detail::TransactionImpl> d;
+};
+
+// A piece of work on a transaction that is already running and lives on (the
+// work context's, committed "retaining"): confirm() commits it retaining;
+// leaving the scope without confirming (an error, an early return, a
+// failed commit) rolls it back retaining, so that half of the work does not
+// ride along with the next commit. A rollback that fails is not reported:
+// the connection is gone and the server undoes the work by itself.
+class TransactionGuard
+{
+public:
+    // Starts the transaction when it is not running yet.
+    explicit TransactionGuard(Transaction &transaction);
+    ~TransactionGuard();
+    TransactionGuard(const TransactionGuard &) = delete;
+    TransactionGuard &operator=(const TransactionGuard &) = delete;
+
+    // Throws db::Error when the commit fails (the work is then rolled back
+    // when the guard goes).
+    void confirm();
+    // Gives the work back now (a run stopped on purpose). Throws db::Error
+    // when the rollback fails (the guard tries again when it goes).
+    void undo();
+
+private:
+    Transaction &m_transaction;
+    bool m_done = false;
 };
 
 class Error;

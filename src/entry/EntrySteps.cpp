@@ -38,7 +38,7 @@ void RicalcolaIndici(TTabForm &context, platform::RunFeedback &avvisi)
     };
     try {
         db::Transaction transaction(context.database(),
-                                    {QStringLiteral("isc_tpb_concurrency"), QStringLiteral("isc_tpb_nowait")});
+                                    db::TransactionOptions::noWait());
         transaction.start();
         db::Statement statement(transaction, lines.join(QLatin1Char('\n')),
                                 db::ParamStyle::AsWritten);

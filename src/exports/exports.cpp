@@ -66,9 +66,9 @@ void ensureApplication()
 // keep their defaults, the real windows, and are left as they are (a test
 // may have put its own in): grid::TQmtGrid::SceltaColore (the colour
 // dialog), output::report::FinestraGrafico::SceltaStampante (the print
-// dialog), tabletools::TFormEdTab::SceltaTabella, tabletools::TStoSQL::
-// SceltaTabella and storedqueries::TIBQGenForm::SceltaTabella (the table
-// pickers), tabletools::TStoSQL::MostraRisultato (the result window) and
+// dialog), tabletools::TFormEdTab::SceltaTabella and
+// entry::TListTabForm::SceltaTabella (the table pickers),
+// tabletools::TStoSQL::MostraRisultato (the result window) and
 // tabletools::TSelectRisForm::ApriQuery (the registry on the copied result).
 void installaAgganci()
 {
@@ -103,13 +103,12 @@ std::int32_t guarded(Body body) noexcept
         body();
     } catch (const db::Error &e) {
         try {
-            platform::error(QStringLiteral("Errore durante l'apertura della funzione") + QLatin1Char('\r') + e.message());
+            platform::error(QStringLiteral("Errore durante l'apertura della funzione"), e.message());
         } catch (...) {
         }
     } catch (const std::exception &e) {
         try {
-            platform::error(QStringLiteral("Errore durante l'apertura della funzione") + QLatin1Char('\r')
-                            + QString::fromLocal8Bit(e.what()));
+            platform::error(QStringLiteral("Errore durante l'apertura della funzione"), QString::fromLocal8Bit(e.what()));
         } catch (...) {
         }
     } catch (...) {

@@ -547,7 +547,7 @@ CopiaAspetto::CopiaAspetto(db::Attachment &impostazioni, const ChiaveAspetto &ch
     : m_db(impostazioni)
     , m_chiave(chiave)
     , m_tra(std::make_unique<db::Transaction>(
-          impostazioni, QStringList{QStringLiteral("isc_tpb_concurrency"), QStringLiteral("isc_tpb_nowait")}))
+          impostazioni, db::TransactionOptions::noWait()))
 {
 }
 

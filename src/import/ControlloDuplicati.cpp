@@ -13,11 +13,6 @@ namespace {
 
 const QString kTabella = QStringLiteral("TMP_DUPLICATI");
 
-QString q(const QString &nome)
-{
-    return db::quotedName(nome);
-}
-
 void assegna(db::Statement &st, const std::vector<int> &indici, const std::vector<db::FieldValue> &chiavi)
 {
     for (size_t i = 0; i < chiavi.size(); ++i)
@@ -43,7 +38,7 @@ void ControlloDuplicati::crea()
 {
     QStringList nomi, letterali;
     for (const TCampo &k : m_chiavi) {
-        nomi << q(k.nome);
+        nomi << db::quotedName(k.nome);
         letterali << QStringLiteral("'%1'").arg(core::doubledQuotes(k.nome));
     }
     // Built on the server from the catalogue so that each key column gets
@@ -96,7 +91,7 @@ QStringList ControlloDuplicati::condizioni() const
 {
     QStringList condizioni;
     for (const TCampo &k : m_chiavi)
-        condizioni << QStringLiteral("(%1=:%2)").arg(q(k.nome), nomeParametro(k));
+        condizioni << QStringLiteral("(%1=:%2)").arg(db::quotedName(k.nome), nomeParametro(k));
     return elencoConSeparatore(condizioni, QStringLiteral("AND"));
 }
 
@@ -105,7 +100,7 @@ void ControlloDuplicati::preparaRegistrazione()
     QStringList insert{QStringLiteral("INSERT INTO TMP_DUPLICATI (")};
     QStringList valori{QStringLiteral("VALUES(")};
     for (const TCampo &k : m_chiavi) {
-        insert << q(k.nome) + u',';
+        insert << db::quotedName(k.nome) + u',';
         valori << u':' + nomeParametro(k) + u',';
     }
     insert << QStringLiteral("INSERITO") << QStringLiteral(")") << valori << QStringLiteral("0") << QStringLiteral(")");

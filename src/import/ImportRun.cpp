@@ -22,7 +22,7 @@ QString prefissoOra()
 
 // The attachment is the transaction's own: every statement of the run
 // takes only the transaction.
-ImportRun::ImportRun(db::Attachment &, db::Transaction &transaction, const TParametriScript &parametri,
+ImportRun::ImportRun(db::Transaction &transaction, const TParametriScript &parametri,
                      const QList<TCampo> &colonne, const QList<TCampo> &chiavi)
     : m_tra(transaction), m_parametri(parametri), m_colonne(colonne), m_chiavi(chiavi)
 {
@@ -224,11 +224,11 @@ void ImportRun::Impl::interrompi()
 
 void ImportRun::Impl::rollbackSeAttiva()
 {
-    try {
-        if (r.m_tra.isActive())
-            r.m_tra.rollbackRetaining();
-    } catch (const db::Error &) {
-        // The connection is gone: the server undoes the work by itself.
+    // A guard left unconfirmed gives back what the passes did since the last
+    // commit (quietly: when the connection is gone the server undoes the
+    // work by itself).
+    if (r.m_tra.isActive()) {
+        const db::TransactionGuard annulla(r.m_tra);
     }
 }
 

@@ -87,7 +87,7 @@ struct OpzioniImport
 class ImportRun
 {
 public:
-    ImportRun(db::Attachment &attachment, db::Transaction &transaction, const TParametriScript &parametri,
+    ImportRun(db::Transaction &transaction, const TParametriScript &parametri,
               const QList<TCampo> &colonne, const QList<TCampo> &chiavi);
     ~ImportRun();
     ImportRun(const ImportRun &) = delete;

@@ -11,15 +11,6 @@
 
 namespace vardof::importcsv {
 
-namespace {
-
-QString q(const QString &nome)
-{
-    return db::quotedName(nome);
-}
-
-} // namespace
-
 int indiceParametro(db::Statement &st, const QString &nome)
 {
     const QStringList nomi = st.paramNames();
@@ -46,7 +37,7 @@ IstruzioniImport::IstruzioniImport(db::Transaction &tra, const TParametriScript 
 
     QStringList condizioni;
     for (const TCampo &k : chiavi)
-        condizioni << QStringLiteral("%1=:%2").arg(q(k.nome), nomeParametro(k));
+        condizioni << QStringLiteral("%1=:%2").arg(db::quotedName(k.nome), nomeParametro(k));
     condizioni = elencoConSeparatore(condizioni, QStringLiteral("AND"));
 
     if (p.aggiungi)
@@ -90,11 +81,11 @@ void IstruzioniImport::preparaInsert(db::Transaction &tra, const QList<TCampo> &
 {
     QStringList nomi, valori;
     for (const TCampo &c : colonne) {
-        nomi << q(c.nome);
-        valori << (c.ruolo == RuoloGenerato ? QStringLiteral("GEN_ID(%1,1)").arg(q(c.generatore))
+        nomi << db::quotedName(c.nome);
+        valori << (c.ruolo == RuoloGenerato ? QStringLiteral("GEN_ID(%1,1)").arg(db::quotedName(c.generatore))
                                             : QStringLiteral(":%1").arg(nomeParametro(c)));
     }
-    QStringList sql{QStringLiteral("INSERT INTO %1 (").arg(q(m_tabella))};
+    QStringList sql{QStringLiteral("INSERT INTO %1 (").arg(db::quotedName(m_tabella))};
     sql << elencoConSeparatore(nomi, QStringLiteral(",")) << QStringLiteral(")") << QStringLiteral("VALUES(")
         << elencoConSeparatore(valori, QStringLiteral(",")) << QStringLiteral(")");
     m_insert = std::make_unique<db::Statement>(tra, sql.join(QLatin1Char('\n')));
@@ -108,9 +99,9 @@ void IstruzioniImport::preparaLookup(db::Transaction &tra, const QList<TCampo> &
 {
     QStringList colonneChiave;
     for (const TCampo &k : chiavi)
-        colonneChiave << q(k.nome);
+        colonneChiave << db::quotedName(k.nome);
     QStringList sql{QStringLiteral("SELECT")};
-    sql << elencoConSeparatore(colonneChiave, QStringLiteral(",")) << QStringLiteral("FROM %1").arg(q(m_tabella))
+    sql << elencoConSeparatore(colonneChiave, QStringLiteral(",")) << QStringLiteral("FROM %1").arg(db::quotedName(m_tabella))
         << QStringLiteral("WHERE") << condizioni;
     m_lookup = std::make_unique<db::Statement>(tra, sql.join(QLatin1Char('\n')));
     m_lookup->prepare();
@@ -125,11 +116,11 @@ void IstruzioniImport::preparaUpdate(db::Transaction &tra, const QList<TCampo> &
     QStringList assegna;
     for (const TCampo &c : colonne) {
         if (c.ruolo == RuoloGenerato || c.ruolo == RuoloEsclusoAggiornamento)
-            assegna << QStringLiteral("%1=%1").arg(q(c.nome));
+            assegna << QStringLiteral("%1=%1").arg(db::quotedName(c.nome));
         else
-            assegna << QStringLiteral("%1=:%2").arg(q(c.nome), nomeParametro(c));
+            assegna << QStringLiteral("%1=:%2").arg(db::quotedName(c.nome), nomeParametro(c));
     }
-    QStringList sql{QStringLiteral("UPDATE %1 SET").arg(q(m_tabella))};
+    QStringList sql{QStringLiteral("UPDATE %1 SET").arg(db::quotedName(m_tabella))};
     sql << elencoConSeparatore(assegna, QStringLiteral(",")) << QStringLiteral("WHERE") << condizioni;
     m_update = std::make_unique<db::Statement>(tra, sql.join(QLatin1Char('\n')));
     m_update->prepare();

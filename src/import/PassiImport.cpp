@@ -115,8 +115,7 @@ std::optional<EsitoImport> ImportRun::Impl::rigaDuplicati(const RigaPronta &pron
             log(coppieChiave(r.m_chiavi, pronta));
         }
     } catch (const db::Error &e) {
-        if (r.m_tra.isActive())
-            r.m_tra.rollbackRetaining();
+        rollbackSeAttiva();
         return duplicatiFalliti(QStringLiteral("Errore interno durante il controllo dei duplicati, riga %1: %2").arg(riga(pronta.numero), e.message()));
     }
     return std::nullopt;

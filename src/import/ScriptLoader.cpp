@@ -49,7 +49,7 @@ void limitiDecimali(const db::Column &col, TCampo &c)
 
 // The attachment is the transaction's own: the statements take only the
 // transaction.
-ScriptLoader::ScriptLoader(db::Attachment &, db::Transaction &transaction)
+ScriptLoader::ScriptLoader(db::Transaction &transaction)
     : m_tra(transaction)
 {
 }

@@ -33,7 +33,7 @@ struct CaricamentoScript
 class ScriptLoader
 {
 public:
-    ScriptLoader(db::Attachment &attachment, db::Transaction &transaction);
+    explicit ScriptLoader(db::Transaction &transaction);
 
     // Reads the file and checks it. `risultato` is reset once the file and
     // its first line are accepted and is filled as the load goes on, so a

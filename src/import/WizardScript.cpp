@@ -186,17 +186,17 @@ QString tabellaDi(db::Transaction &tra, const QString &tabella)
 
 } // namespace
 
-QStringList tabelleWizard(db::Attachment &, db::Transaction &tra)
+QStringList tabelleWizard(db::Transaction &tra)
 {
     return senzaDollaro(db::catalog::relations(tra));
 }
 
-QStringList generatoriWizard(db::Attachment &, db::Transaction &tra)
+QStringList generatoriWizard(db::Transaction &tra)
 {
     return senzaDollaro(db::catalog::generators(tra));
 }
 
-QStringList campiTabellaWizard(db::Attachment &, db::Transaction &tra, const QString &tabella)
+QStringList campiTabellaWizard(db::Transaction &tra, const QString &tabella)
 {
     QStringList campi;
     for (const db::TableColumn &c : db::catalog::relationColumns(tra, tabellaDi(tra, tabella)))
@@ -205,7 +205,7 @@ QStringList campiTabellaWizard(db::Attachment &, db::Transaction &tra, const QSt
     return campi;
 }
 
-QStringList chiaviIndiciWizard(db::Attachment &, db::Transaction &tra, const QString &tabella)
+QStringList chiaviIndiciWizard(db::Transaction &tra, const QString &tabella)
 {
     QStringList chiavi;
     for (const QStringList &indice : db::catalog::relationUniqueIndexes(tra, tabellaDi(tra, tabella)))

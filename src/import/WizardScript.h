@@ -67,10 +67,10 @@ QString verificaCampoPersonalizzato(const QStringList &elenco, const QString &ca
 QString verificaEsclusione(const QStringList &elenco, const QString &campo);
 
 // Catalogue lists, in the order the server returns them.
-QStringList tabelleWizard(db::Attachment &att, db::Transaction &tra);
-QStringList generatoriWizard(db::Attachment &att, db::Transaction &tra);
-QStringList campiTabellaWizard(db::Attachment &att, db::Transaction &tra, const QString &tabella);
+QStringList tabelleWizard(db::Transaction &tra);
+QStringList generatoriWizard(db::Transaction &tra);
+QStringList campiTabellaWizard(db::Transaction &tra, const QString &tabella);
 // Unique-index fields as the wizard checks them: a field in two indexes twice.
-QStringList chiaviIndiciWizard(db::Attachment &att, db::Transaction &tra, const QString &tabella);
+QStringList chiaviIndiciWizard(db::Transaction &tra, const QString &tabella);
 
 } // namespace vardof::importcsv

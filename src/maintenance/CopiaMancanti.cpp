@@ -10,18 +10,13 @@ namespace {
 
 const QString kNewLine = QStringLiteral("\n");
 
-QString q(const QString &name)
-{
-    return db::quotedName(name);
-}
-
 QString keyFieldLines(const QStringList &keys)
 {
     QStringList lines;
     for (int i = 0; i < keys.size(); ++i) {
         if (i > 0)
             lines << QStringLiteral("  ,");
-        lines << QStringLiteral("  ") + q(keys[i]);
+        lines << QStringLiteral("  ") + db::quotedName(keys[i]);
     }
     return lines.join(kNewLine);
 }
@@ -104,7 +99,7 @@ void ChiaviPresenti::leggi(db::Transaction &destinazione, const TabelleSincro &t
     m_numerica = chiaveNumerica(tabelle);
     m_inOrdine = m_numerica && ordinate;
     const QString testo = QStringLiteral("SELECT\n") + keyFieldLines(tabelle.chiavi) + QStringLiteral("\nFROM\n  ")
-                          + q(tabelle.destinazione);
+                          + db::quotedName(tabelle.destinazione);
     if (m_inOrdine) {
         m_cursore = std::make_unique<db::Statement>(*ordinate, testo + QStringLiteral("\nORDER BY\n")
                                                                   + keyFieldLines(tabelle.chiavi),
@@ -197,10 +192,10 @@ qint64 CopiaMancanti::esegui()
     platform::RunFeedback *bar = m_avanzamento;
     try {
         const db::FieldValue totalValue = db::queryValue(
-            m_origine, QStringLiteral("SELECT\n  COUNT(*) AS TOT\nFROM\n  ") + q(m_tabelle.origine));
+            m_origine, QStringLiteral("SELECT\n  COUNT(*) AS TOT\nFROM\n  ") + db::quotedName(m_tabelle.origine));
         const qint64 totale = totalValue ? db::toInt64(*totalValue).value_or(0) : 0;
         db::Statement cursore(m_origine,
-                              QStringLiteral("SELECT\n  *\nFROM\n  %1\nORDER BY\n").arg(q(m_tabelle.origine))
+                              QStringLiteral("SELECT\n  *\nFROM\n  %1\nORDER BY\n").arg(db::quotedName(m_tabelle.origine))
                                   + keyFieldLines(m_tabelle.chiavi),
                               db::ParamStyle::AsWritten);
         preparaRicerca();
@@ -232,12 +227,12 @@ void CopiaMancanti::preparaRicerca()
         return;
     }
     QStringList lines{QStringLiteral("SELECT"), QStringLiteral("  COUNT(*) AS TOT"), QStringLiteral("FROM"),
-                      QStringLiteral("  ") + q(m_tabelle.destinazione), QStringLiteral("WHERE")};
+                      QStringLiteral("  ") + db::quotedName(m_tabelle.destinazione), QStringLiteral("WHERE")};
     // Parameters by position: a key's name may be no identifier.
     for (int i = 0; i < m_tabelle.chiavi.size(); ++i) {
         if (i > 0)
             lines << QStringLiteral("  AND");
-        lines << QStringLiteral("  %1=:K%2").arg(q(m_tabelle.chiavi[i])).arg(i);
+        lines << QStringLiteral("  %1=:K%2").arg(db::quotedName(m_tabelle.chiavi[i])).arg(i);
     }
     m_conteggio = std::make_unique<db::Statement>(m_destinazione, lines.join(kNewLine));
     m_conteggio->prepare();
@@ -245,11 +240,11 @@ void CopiaMancanti::preparaRicerca()
 
 void CopiaMancanti::preparaInserimento()
 {
-    QStringList insert{QStringLiteral("INSERT INTO %1(").arg(q(m_tabelle.destinazione))};
+    QStringList insert{QStringLiteral("INSERT INTO %1(").arg(db::quotedName(m_tabelle.destinazione))};
     for (int i = 0; i < m_colonne.size(); ++i) {
         if (i > 0)
             insert << QStringLiteral(",");
-        insert << q(m_colonne[i]);
+        insert << db::quotedName(m_colonne[i]);
     }
     insert << QStringLiteral(")") << QStringLiteral("VALUES(");
     for (int i = 0; i < m_colonne.size(); ++i) {
@@ -283,10 +278,10 @@ void CopiaMancanti::apriBlocchi()
 
 QString CopiaMancanti::testoBlocco(int righe) const
 {
-    const QString tabella = q(m_tabelle.destinazione);
+    const QString tabella = db::quotedName(m_tabelle.destinazione);
     QStringList nomi;
     for (const QString &c : m_colonne)
-        nomi << q(c);
+        nomi << db::quotedName(c);
     db::ExecuteBlock b;
     for (int r = 0; r < righe; ++r) {
         QStringList valori;

@@ -12,11 +12,6 @@ namespace vardof::maintenance {
 
 namespace {
 
-QString q(const QString &name)
-{
-    return db::quotedName(name);
-}
-
 // The server part of a name ("host:" or "host/port:"), empty for a local
 // path or one the engine cannot tell (\\server\path).
 QString serverOf(const QString &name)
@@ -70,8 +65,8 @@ bool CopiaNelMotore::colonneTrovate()
         const int at = findColumn(m_tabelle.colonneOrigine, c.name, nameOf);
         if (at < 0)
             return false;
-        m_colonne << q(c.name);
-        m_colonneOrigine << q(m_tabelle.colonneOrigine[size_t(at)].name);
+        m_colonne << db::quotedName(c.name);
+        m_colonneOrigine << db::quotedName(m_tabelle.colonneOrigine[size_t(at)].name);
     }
     m_chiavi.clear();
     for (const QString &k : m_tabelle.chiavi) {
@@ -110,7 +105,7 @@ QString CopiaNelMotore::lettura(const std::function<QString(int)> &marker) const
     for (int k : m_chiavi)
         order << m_colonneOrigine[k];
     return QStringLiteral("SELECT ") + m_colonneOrigine.join(QLatin1Char(',')) + QStringLiteral(" FROM ")
-           + q(m_tabelle.origine) + (marker ? QStringLiteral(" WHERE ") + dopo(marker) : QString())
+           + db::quotedName(m_tabelle.origine) + (marker ? QStringLiteral(" WHERE ") + dopo(marker) : QString())
            + QStringLiteral(" ORDER BY ") + order.join(QLatin1Char(',')) + QStringLiteral(" ROWS ")
            + QString::number(kRighePerParte);
 }
@@ -120,7 +115,7 @@ QString CopiaNelMotore::lettura(const std::function<QString(int)> &marker) const
 // copied and the last key read.
 QString CopiaNelMotore::blocco(bool seguito) const
 {
-    const QString table = q(m_tabelle.destinazione);
+    const QString table = db::quotedName(m_tabelle.destinazione);
     const auto typeOf = [&table](const QString &column) { return QStringLiteral("TYPE OF COLUMN %1.%2").arg(table, column); };
     QStringList inputs, outputs{QStringLiteral("LETTE INTEGER"), QStringLiteral("COPIATE INTEGER")}, params, keyTest,
         lastKey;
@@ -166,7 +161,7 @@ bool CopiaNelMotore::esegui()
     qint64 lette = 0;
     try {
         const db::FieldValue totalValue = db::queryValue(
-            m_origine, QStringLiteral("SELECT\n  COUNT(*) AS TOT\nFROM\n  ") + q(m_tabelle.origine));
+            m_origine, QStringLiteral("SELECT\n  COUNT(*) AS TOT\nFROM\n  ") + db::quotedName(m_tabelle.origine));
         const qint64 totale = totalValue ? db::toInt64(*totalValue).value_or(0) : 0;
         db::Statement primo(m_destinazione, blocco(false), db::ParamStyle::AsWritten);
         db::Statement seguito(m_destinazione, blocco(true), db::ParamStyle::AsWritten);
@@ -220,7 +215,7 @@ void CopiaNelMotore::rifaiParte(std::vector<db::FieldValue> &ultima, qint64 &let
         keyTest << m_colonne[k] + QStringLiteral(" = ?");
     db::Statement conta(m_destinazione,
                         QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2")
-                            .arg(q(m_tabelle.destinazione), keyTest.join(QStringLiteral(" AND "))),
+                            .arg(db::quotedName(m_tabelle.destinazione), keyTest.join(QStringLiteral(" AND "))),
                         db::ParamStyle::AsWritten);
     for (const QString &c : m_colonne) {
         Q_UNUSED(c)
@@ -228,7 +223,7 @@ void CopiaNelMotore::rifaiParte(std::vector<db::FieldValue> &ultima, qint64 &let
     }
     db::Statement inserisci(m_destinazione,
                             QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                .arg(q(m_tabelle.destinazione), m_colonne.join(QLatin1Char(',')), markers.join(QLatin1Char(','))),
+                                .arg(db::quotedName(m_tabelle.destinazione), m_colonne.join(QLatin1Char(',')), markers.join(QLatin1Char(','))),
                             db::ParamStyle::AsWritten);
     // The same rows as the part: "?" markers bound in the order they appear.
     std::vector<int> order;

@@ -98,16 +98,13 @@ EsitoPulisciTmp eliminaTabelleTmp(db::Attachment &att, qint64 totale, platform::
                 fasi->tabella(k, name, percentuale);
             feedback.progress(percentuale);
             try {
+                db::TransactionGuard guard(*t);
                 // Quoted as the catalogue holds it: a work table made under a
                 // quoted name (lower case, a quote, a blank) is dropped too.
                 db::executeSql(*t, QStringLiteral("DROP TABLE ") + db::quotedName(name));
-                t->commitRetaining();
+                guard.confirm();
                 ++esito.eliminate;
             } catch (const db::Error &e) {
-                try {
-                    t->rollbackRetaining();
-                } catch (const db::Error &) {
-                }
                 esito.saltate.push_back({name, k, perche(*t, name, e)});
                 esito.fallita = true;
             }

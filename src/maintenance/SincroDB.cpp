@@ -57,11 +57,6 @@ int precisionOf(const db::TableColumn &c)
     }
 }
 
-QString q(const QString &name)
-{
-    return db::quotedName(name);
-}
-
 } // namespace
 
 TSincroDB::TSincroDB(DatabaseOpener opener)
@@ -124,7 +119,7 @@ QString tabellaTrovata(db::Transaction &tra, const QString &written, const QStri
         const QString table = db::catalog::relationName(tra, written);
         if (table.isEmpty())
             throw ErroreSincro(failure);
-        db::Statement s(tra, QStringLiteral("SELECT FIRST 1\n  *\nFROM\n  ") + q(table), db::ParamStyle::AsWritten);
+        db::Statement s(tra, QStringLiteral("SELECT FIRST 1\n  *\nFROM\n  ") + db::quotedName(table), db::ParamStyle::AsWritten);
         db::ResultSet rs = s.open();
         return table;
     } catch (const db::Error &) {

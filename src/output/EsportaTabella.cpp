@@ -40,8 +40,9 @@ QString tipoColonnaTabella(const db::Column &c)
 
 void eliminaTabella(db::Transaction &tra, const QString &sqlNome)
 {
+    db::TransactionGuard guard(tra);
     db::executeSql(tra, QStringLiteral("DROP TABLE ") + sqlNome);
-    tra.commitRetaining();
+    guard.confirm();
 }
 
 } // namespace
@@ -83,7 +84,6 @@ bool Esportatore::liberaDestinazione(db::Transaction &tra, const QString &nome)
             try {
                 eliminaTabella(tra, db::quotedName(nome));
             } catch (const db::Error &e) {
-                tra.rollbackRetaining();
                 return fallito(QStringLiteral("Fallita eliminazione tabella:\r") + e.message());
             }
         }
@@ -108,14 +108,18 @@ bool Esportatore::CreaCopiaTabellaExportFDB(const QString &nomeDato, const QStri
     QString insert;
     bool creata = false;
     try {
-        cur.apri();
-        QStringList elenco;
-        for (const db::Column &c : cur.colonne())
-            elenco << db::quotedName(c.alias.isEmpty() ? c.name : c.alias) + QLatin1Char(' ') + tipoColonnaTabella(c);
-        db::executeSql(tra, QStringLiteral("CREATE TABLE ") + sqlNome + QStringLiteral(" (")
-                                + elenco.join(QStringLiteral(", ")) + QLatin1Char(')'));
-        tra.commitRetaining();
+        {
+            db::TransactionGuard creazione(tra);
+            cur.apri();
+            QStringList elenco;
+            for (const db::Column &c : cur.colonne())
+                elenco << db::quotedName(c.alias.isEmpty() ? c.name : c.alias) + QLatin1Char(' ') + tipoColonnaTabella(c);
+            db::executeSql(tra, QStringLiteral("CREATE TABLE ") + sqlNome + QStringLiteral(" (")
+                                    + elenco.join(QStringLiteral(", ")) + QLatin1Char(')'));
+            creazione.confirm();
+        }
         creata = true;
+        db::TransactionGuard riempimento(tra);
         insert = QStringLiteral("INSERT INTO ") + sqlNome + QLatin1Char(' ') + m_risposta.sql.join(QLatin1Char('\n'));
         db::Statement st(tra, insert, db::ParamStyle::AsWritten);
         legaParametri(st, m_risposta);
@@ -125,14 +129,13 @@ bool Esportatore::CreaCopiaTabellaExportFDB(const QString &nomeDato, const QStri
         // command) keeps nothing of it.
         if (interrotto()) {
             m_righe = 0;
-            tra.rollbackRetaining();
+            riempimento.undo();
             eliminaTabella(tra, sqlNome);
             return false;
         }
-        tra.commitRetaining();
+        riempimento.confirm();
     } catch (const db::Error &e) {
         try {
-            tra.rollbackRetaining();
             // A table left empty by a failed fill would pass for the export.
             if (creata)
                 eliminaTabella(tra, sqlNome);

@@ -26,7 +26,7 @@ TTabXForm::TTabXForm(platform::RunFeedback &avvisi)
     : m_avvisi(&avvisi)
     , m_transazioneUser(std::make_unique<db::Transaction>(m_databaseUser))
     , m_transaction1(std::make_unique<db::Transaction>(
-          m_database1, QStringList{QStringLiteral("isc_tpb_concurrency"), QStringLiteral("isc_tpb_nowait")}))
+          m_database1, db::TransactionOptions::noWait()))
 {
     const QString hostDir = platform::hostDir();
     const QString userDir = hostDir + QStringLiteral("user");

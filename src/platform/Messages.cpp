@@ -82,6 +82,11 @@ void error(const QString &text)
     messages().show(Error, QString(), text, Buttons::Ok);
 }
 
+void error(const QString &lead, const QString &reason)
+{
+    error(lead + QLatin1Char('\r') + reason);
+}
+
 bool confirm(const QString &text)
 {
     return messages().show(Confirmation, QString(), text, Buttons::YesNo) == Answer::Yes;

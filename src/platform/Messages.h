@@ -45,6 +45,9 @@ void showMessage(const QString &text);
 void information(const QString &text);
 void warning(const QString &text);
 void error(const QString &text);
+// The Italian lead-in, then the server's or the system's reason on a line of
+// its own.
+void error(const QString &lead, const QString &reason);
 bool confirm(const QString &text);          // Yes/No; true on Yes
 bool confirmDefaultNo(const QString &text); // Yes/No with No as default; true on Yes
 bool confirmOkCancel(const QString &text);  // true on OK

@@ -235,16 +235,16 @@ TextFileKind textFileKind(const QString &path, QString *error)
 
 // ---- reader ----------------------------------------------------------------
 
-TextLineReader::TextLineReader(int chunkSize) : m_chunkSize(std::max(chunkSize, 1)) {}
+TextLineReader::TextLineReader(int chunkSize) : m_buffer(std::max(chunkSize, 1)), m_chunkSize(std::max(chunkSize, 1)) {}
 
 bool TextLineReader::open(const QString &path)
 {
     close();
-    m_file.setFileName(toNativeLocal(path));
-    if (!m_file.open(QIODevice::ReadOnly))
+    m_buffer.file().setFileName(toNativeLocal(path));
+    if (!m_buffer.file().open(QIODevice::ReadOnly))
         return false;
     if (!decideLineEnd()) {
-        m_file.close();
+        m_buffer.file().close();
         return false;
     }
     return true;
@@ -254,118 +254,74 @@ bool TextLineReader::decideLineEnd()
 {
     // As scanTextFile() decides: the first LF settles it (mostly within the
     // first line); only a file without any is read to its end for it.
+    QFile &file = m_buffer.file();
     QByteArray chunk(std::min(m_chunkSize, 1 << 16), Qt::Uninitialized);
     bool cr = false;
     m_lineEnd = LineEnd::Lf;
     for (;;) {
-        const qint64 n = m_file.read(chunk.data(), chunk.size());
+        const qint64 n = file.read(chunk.data(), chunk.size());
         if (n < 0)
             return false;
         if (n == 0)
             break;
         if (std::memchr(chunk.constData(), '\n', size_t(n)))
-            return m_file.seek(0);
+            return file.seek(0);
         cr = cr || std::memchr(chunk.constData(), '\r', size_t(n)) != nullptr;
     }
     if (cr)
         m_lineEnd = LineEnd::Cr;
-    return m_file.seek(0);
+    return file.seek(0);
 }
 
 void TextLineReader::close()
 {
-    m_file.close();
-    m_buffer.clear();
-    m_start = 0;
-    m_end = -1;
-    m_endScanned = 0;
+    m_buffer.file().close();
+    m_buffer.reset();
     m_lineEnd = LineEnd::Lf;
-    m_eof = false;
-    m_failed = false;
     m_lineEnded = false;
     m_lineNumber = 0;
     m_consumed = 0;
 }
 
-bool TextLineReader::fill()
-{
-    if (m_eof)
-        return false;
-    // Keep the unread tail, then read a whole chunk after it.
-    if (m_start > 0) {
-        m_end = m_end >= m_start ? m_end - m_start : -1;
-        m_endScanned = std::max<qsizetype>(0, m_endScanned - m_start);
-        m_buffer.remove(0, m_start);
-        m_start = 0;
-    }
-    const qsizetype old = m_buffer.size();
-    m_buffer.resize(old + m_chunkSize);
-    const qint64 n = m_file.read(m_buffer.data() + old, m_chunkSize);
-    if (n < 0) {
-        m_failed = true;
-        m_eof = true;
-        m_buffer.resize(old);
-        return false;
-    }
-    m_buffer.resize(old + qsizetype(n));
-    if (n == 0)
-        m_eof = true;
-    return n > 0;
-}
-
-qsizetype TextLineReader::nextEnd()
-{
-    if (m_end >= m_start)
-        return m_end;
-    const char c = m_lineEnd == LineEnd::Lf ? '\n' : '\r';
-    const qsizetype from = std::max(m_start, m_endScanned);
-    const qsizetype n = m_buffer.size();
-    if (from < n) {
-        const char *base = m_buffer.constData();
-        if (const void *hit = std::memchr(base + from, c, size_t(n - from))) {
-            m_end = static_cast<const char *>(hit) - base;
-            m_endScanned = m_end + 1;
-            return m_end;
-        }
-    }
-    m_end = -1;
-    m_endScanned = n;
-    return -1;
-}
-
 std::string_view TextLineReader::nextLine(bool *found)
 {
     *found = false;
-    if (!m_file.isOpen())
+    if (!m_buffer.file().isOpen())
         return {};
     const bool lf = m_lineEnd == LineEnd::Lf;
+    const char c = lf ? '\n' : '\r';
     for (;;) {
-        const qsizetype end = nextEnd();
+        const qsizetype end = m_buffer.find(c);
         if (end >= 0) {
+            const qsizetype start = m_buffer.start();
+            const char *base = m_buffer.data();
             // The CR of a CR LF belongs to the line end.
-            const qsizetype cut = lf && end > m_start && m_buffer.at(end - 1) == '\r' ? end - 1 : end;
-            const std::string_view view(m_buffer.constData() + m_start, size_t(cut - m_start));
-            m_consumed += end + 1 - m_start;
-            m_start = end + 1;
+            const qsizetype cut = lf && end > start && base[end - 1] == '\r' ? end - 1 : end;
+            const std::string_view view(base + start, size_t(cut - start));
+            m_consumed += end + 1 - start;
+            m_buffer.setStart(end + 1);
             ++m_lineNumber;
             m_lineEnded = true;
             *found = true;
             return view;
         }
-        if (!fill())
+        if (m_buffer.refill() <= 0)
             break;
     }
-    if (m_start >= m_buffer.size())
+    const qsizetype start = m_buffer.start();
+    const qsizetype size = m_buffer.size();
+    if (start >= size)
         return {};
     // The last line has no line end; in a LF file a CR at the very end is
     // what is left of one.
-    qsizetype cut = m_buffer.size();
-    m_lineEnded = lf && m_buffer.at(cut - 1) == '\r';
+    const char *base = m_buffer.data();
+    qsizetype cut = size;
+    m_lineEnded = lf && base[cut - 1] == '\r';
     if (m_lineEnded)
         --cut;
-    const std::string_view view(m_buffer.constData() + m_start, size_t(cut - m_start));
-    m_consumed += m_buffer.size() - m_start;
-    m_start = m_buffer.size();
+    const std::string_view view(base + start, size_t(cut - start));
+    m_consumed += size - start;
+    m_buffer.setStart(size);
     ++m_lineNumber;
     *found = true;
     return view;

@@ -8,6 +8,8 @@
 // CR and no LF at all (old Mac exports) ends its lines with CR. Sized for
 // import files of hundreds of megabytes and exports of millions of lines.
 
+#include "platform/ReadBuffer.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QString>
@@ -75,7 +77,7 @@ public:
     // Opens the file and decides its line end (a look for the first LF,
     // which most files have on their first line).
     bool open(const QString &path);
-    QString errorString() const { return m_file.errorString(); }
+    QString errorString() const { return m_buffer.file().errorString(); }
     void close();
     LineEnd lineEnd() const { return m_lineEnd; }
 
@@ -92,33 +94,24 @@ public:
     // for the conversion.
     bool readRawLine(QByteArray &line);
 
-    bool failed() const { return m_failed; }
+    bool failed() const { return m_buffer.failed(); }
     qint64 lineNumber() const { return m_lineNumber; } // of the last line read, from 1
     qint64 position() const { return m_consumed; }     // bytes consumed, for progress
-    qint64 size() const { return m_file.size(); }
+    qint64 size() const { return m_buffer.file().size(); }
     // Whether the last line read ended with a line end; only the last line
     // of a file can lack one (a file cut short, or written without it). A
     // CR at the very end of a LF file is taken for a line end cut short.
     bool lineEnded() const { return m_lineEnded; }
 
 private:
-    bool fill();
     bool decideLineEnd();
     // The next line's bytes, valid until the following call.
     std::string_view nextLine(bool *found);
-    // The first line end at or after m_start, or -1 when the buffer holds
-    // none; each byte is looked at once however long the lines are.
-    qsizetype nextEnd();
 
-    QFile m_file;
-    QByteArray m_buffer;
-    qsizetype m_start = 0; // first unread byte in m_buffer
-    qsizetype m_end = -1, m_endScanned = 0;
+    ReadBuffer m_buffer;
     int m_chunkSize;
     LineEnd m_lineEnd = LineEnd::Lf;
     TextEncoding m_encoding = TextEncoding::Cp1252;
-    bool m_eof = false;
-    bool m_failed = false;
     bool m_lineEnded = false;
     qint64 m_lineNumber = 0;
     qint64 m_consumed = 0;

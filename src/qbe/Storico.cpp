@@ -50,7 +50,7 @@ bool aspettoCambiato(const RigheAspetto &salvato, const RigheAspetto &catturato)
 bool StoricoQuery::RecuperaInterrogazionedaStorico(int codice1, double codice2, TabIntTmp &tab,
                                                     SessioneQuery &sessione)
 {
-    const auto salvate = querystore::leggiStoInt(m_att, m_tra, codice1, codice2);
+    const auto salvate = querystore::leggiStoInt(m_tra, codice1, codice2);
     if (salvate.empty())
         return false;
     std::vector<RigaInt> righe;
@@ -69,22 +69,22 @@ void StoricoQuery::SalvaInterrogazioneSuStorico(int codice1, double codice2, con
     righe.reserve(size_t(tab.size()));
     for (const RigaInt &r : tab.righe())
         righe.push_back(querystore::RigaStoInt{r.Numero, r.Nome, r.Mostra, r.Condizione});
-    querystore::scriviStoInt(m_att, m_tra, codice1, codice2, righe);
+    querystore::scriviStoInt(m_tra, codice1, codice2, righe);
 }
 
 bool StoricoQuery::ControllaInterrogazioneSalvata(int codice1, double codice2, const TabIntTmp &tab)
 {
-    return interrogazioneCambiata(querystore::leggiStoInt(m_att, m_tra, codice1, codice2), tab);
+    return interrogazioneCambiata(querystore::leggiStoInt(m_tra, codice1, codice2), tab);
 }
 
 void StoricoQuery::EliminaInterrogazioneDaStorico(int codice1, double codice2)
 {
-    querystore::eliminaChiave(m_att, m_tra, QStringLiteral("STOINT"), codice1, codice2);
+    querystore::eliminaChiave(m_tra, QStringLiteral("STOINT"), codice1, codice2);
 }
 
 RigheAspetto StoricoQuery::LeggiAspetto(int codice1, double codice2)
 {
-    return querystore::leggiStoAsp(m_att, m_tra, codice1, codice2);
+    return querystore::leggiStoAsp(m_tra, codice1, codice2);
 }
 
 bool StoricoQuery::ControllaAspettoSalvato(int codice1, double codice2, const RigheAspetto &catturato)
@@ -94,12 +94,12 @@ bool StoricoQuery::ControllaAspettoSalvato(int codice1, double codice2, const Ri
 
 void StoricoQuery::SalvaAspettoSuStorico(int codice1, double codice2, const RigheAspetto &catturato)
 {
-    querystore::scriviStoAsp(m_att, m_tra, codice1, codice2, catturato);
+    querystore::scriviStoAsp(m_tra, codice1, codice2, catturato);
 }
 
 void StoricoQuery::EliminaAspettoDaStorico(int codice1, double codice2)
 {
-    querystore::eliminaChiave(m_att, m_tra, QStringLiteral("STOASP"), codice1, codice2);
+    querystore::eliminaChiave(m_tra, QStringLiteral("STOASP"), codice1, codice2);
 }
 
 void StoricoQuery::InizializzaRaggruppa(int codice1, double codice2, CodiciColonne &codici)

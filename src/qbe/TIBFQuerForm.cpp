@@ -243,7 +243,7 @@ bool TIBFQuerForm::EseguiInterrogazione(TabIntTmp &tab, const QString &tabellaFi
     } else if (sessione.modoStorico() && !m_modoClipboard && risposta.isOpen()) {
         std::vector<querystore::RigaStoAsp> aspetto;
         try {
-            aspetto = querystore::leggiStoAsp(m_storico, m_traStorico, sessione.codice1Aspetto(),
+            aspetto = querystore::leggiStoAsp(m_traStorico, sessione.codice1Aspetto(),
                                                  sessione.codice2Aspetto());
         } catch (const db::Error &) {
             // No saved appearance can be read: the answer keeps its default look.
@@ -443,8 +443,7 @@ namespace {
 // answer table) made the server refuse the creation as an update conflict.
 db::Transaction transazioneDdl(db::Attachment &lavoro)
 {
-    return db::Transaction(lavoro, {QStringLiteral("isc_tpb_read_committed"), QStringLiteral("isc_tpb_rec_version"),
-                                    QStringLiteral("isc_tpb_wait")});
+    return db::Transaction(lavoro, db::TransactionOptions::readCommitted());
 }
 
 // A short transaction drops the table; when the query's own transaction

@@ -28,23 +28,13 @@ int lunghezza(db::Transaction &tra, const QString &table, const QString &column)
     return 0;
 }
 
+// A failed ALTER leaves its work half done in the transaction; the
+// preparation goes on, so the guard gives back a clean context.
 void eseguiECommit(db::Transaction &tra, const QString &sql)
 {
-    tra.ensureStarted();
+    db::TransactionGuard guard(tra);
     db::executeSql(tra, sql);
-    if (tra.isActive())
-        tra.commitRetaining();
-}
-
-void annullaSeAttiva(db::Transaction &tra)
-{
-    // A failed ALTER leaves its work half done in the transaction; the
-    // preparation goes on, so give back a clean context.
-    try {
-        if (tra.isActive())
-            tra.rollbackRetaining();
-    } catch (const db::Error &) {
-    }
+    guard.confirm();
 }
 
 const QString kImpossibile = QStringLiteral("Impossibile aggiornare il tracciato della tabella ");
@@ -74,7 +64,6 @@ void aggiungiColonneStoQuer(db::Transaction &tra, platform::RunFeedback &avvisi)
         try {
             eseguiECommit(tra, joined({QStringLiteral("ALTER TABLE STOQUER"), QLatin1String(riga)}));
         } catch (const db::Error &e) {
-            annullaSeAttiva(tra);
             avvisi.tell(platform::Error, QStringLiteral("Errore interno durante l'aggiornamento della tabella STOQUER:")
                           + QLatin1Char('\n') + e.message());
             break;
@@ -133,7 +122,6 @@ void PreparaTabelleQuery(db::Transaction &tra, platform::RunFeedback &avvisi)
                 eseguiECommit(tra, joined({QStringLiteral("ALTER TABLE STOINT"),
                                                 QStringLiteral("ALTER CONDIZIONE TYPE VARCHAR(1024)")}));
             } catch (const db::Error &e) {
-                annullaSeAttiva(tra);
                 avvisi.tell(platform::Error, QStringLiteral("Errore interno durante l'aggiornamento della tabella STOINT:")
                               + QLatin1Char('\n') + e.message());
             }
@@ -148,7 +136,6 @@ void PreparaTabelleQuery(db::Transaction &tra, platform::RunFeedback &avvisi)
             eseguiECommit(tra, QStringLiteral("ALTER TABLE STOINT ALTER NOME TYPE VARCHAR(40)"));
             avvisi.tell(platform::Information, QStringLiteral("Tracciato della tabella STOINT aggiornato"));
         } catch (const db::Error &) {
-            annullaSeAttiva(tra);
             avvisi.tell(platform::Warning, kImpossibile + QStringLiteral("STOINT") + kRiprovare);
         }
     }
@@ -161,7 +148,6 @@ void PreparaTabelleQuery(db::Transaction &tra, platform::RunFeedback &avvisi)
             eseguiECommit(tra, QStringLiteral("ALTER TABLE STOASP ALTER NOMECAMPO TYPE VARCHAR(31)"));
             avvisi.tell(platform::Information, QStringLiteral("Tracciato della tabella STOASP aggiornato"));
         } catch (const db::Error &) {
-            annullaSeAttiva(tra);
             avvisi.tell(platform::Warning, kImpossibile + QStringLiteral("STOASP") + kRiprovare + kFinche);
         }
     }
@@ -175,7 +161,6 @@ void PreparaTabelleQuery(db::Transaction &tra, platform::RunFeedback &avvisi)
             avvisi.tell(platform::Information, 
                 QStringLiteral("Tracciato della tabella STOQUER aggiornato per memorizzare nomi delle tabelle lunghi"));
         } catch (const db::Error &) {
-            annullaSeAttiva(tra);
             avvisi.tell(platform::Warning, QStringLiteral("Impossibile aggiornare il tracciato della tabella STOQUER.Per aggiornarlo "
                                          "provare ad accedere in un secondo momento a questa schermata.")
                           + kFinche);
@@ -204,7 +189,7 @@ QStringList sqlNuovoCodiceInserimento()
 
 int NuovoCodiceInserimento(db::Attachment &att)
 {
-    db::Transaction tra(att, {QStringLiteral("isc_tpb_concurrency"), QStringLiteral("isc_tpb_nowait")});
+    db::Transaction tra(att, db::TransactionOptions::noWait());
     db::Statement s(tra, joined(sqlNuovoCodiceInserimento()), db::ParamStyle::AsWritten);
     s.execute();
     const auto &ret = s.returned();
@@ -216,14 +201,14 @@ int NuovoCodiceInserimento(db::Attachment &att)
     return codice;
 }
 
-int NuovoCodicePosizione(db::Attachment &, db::Transaction &tra)
+int NuovoCodicePosizione(db::Transaction &tra)
 {
     const db::FieldValue v = db::queryValue(
         tra, QStringLiteral("SELECT FIRST 1 CODICE FROM STOQUER ORDER BY CODICE DESC"));
     return v ? int(db::toInt64(*v).value_or(0)) + 1 : 1;
 }
 
-int MassimoCodice(db::Attachment &, db::Transaction &tra)
+int MassimoCodice(db::Transaction &tra)
 {
     try {
         const db::FieldValue v = db::queryValue(
@@ -244,16 +229,16 @@ bool ApriAltroArchivio(db::Attachment &c, const QString &percorso, platform::Run
     return context::ApriOCreaDatabase(c, parti.dir, parti.file, avvisi).aperto;
 }
 
-int NuovoCodiceTraDatabase(db::Attachment &att, db::Transaction &tra, const QString &percorso,
+int NuovoCodiceTraDatabase(db::Transaction &tra, const QString &percorso,
                            platform::RunFeedback &avvisi)
 {
-    const int m1 = MassimoCodice(att, tra);
+    const int m1 = MassimoCodice(tra);
     int m2 = 0;
     db::Attachment altro;
     if (ApriAltroArchivio(altro, percorso, avvisi) && altro.isConnected()) {
         try {
             db::Transaction t(altro);
-            m2 = MassimoCodice(altro, t);
+            m2 = MassimoCodice(t);
         } catch (const db::Error &) {
             m2 = 0;
         }
@@ -262,7 +247,7 @@ int NuovoCodiceTraDatabase(db::Attachment &att, db::Transaction &tra, const QStr
     return qMax(m1, m2) + 1;
 }
 
-double NuovoCodiceCatena(db::Attachment &, db::Transaction &tra)
+double NuovoCodiceCatena(db::Transaction &tra)
 {
     const db::FieldValue v = db::queryValue(
         tra, joined({QStringLiteral("SELECT MAX(Codice2) FROM \"STOINT\""), QStringLiteral("WHERE Codice1=2000")}));
@@ -271,7 +256,7 @@ double NuovoCodiceCatena(db::Attachment &, db::Transaction &tra)
     return std::floor(db::toDouble(*v).value_or(0)) + 1;
 }
 
-QStringList tabelleConCodice(db::Attachment &, db::Transaction &tra, int nuovo)
+QStringList tabelleConCodice(db::Transaction &tra, int nuovo)
 {
     const QString n = QString::number(nuovo);
     const std::pair<QString, QString> verifiche[] = {
@@ -294,13 +279,13 @@ QString messaggioCodiceOccupato(const QStringList &tabelle)
     return QStringLiteral("Codice già occupato ") + tabelle.join(QStringLiteral(", "));
 }
 
-bool RiassegnaNumero(db::Attachment &att, db::Transaction &tra, int vecchio, int nuovo, platform::RunFeedback &avvisi)
+bool RiassegnaNumero(db::Transaction &tra, int vecchio, int nuovo, platform::RunFeedback &avvisi)
 {
     const QString n = QString::number(nuovo);
     const QString o = QString::number(vecchio);
     // One message naming every table that has the code: a box per table
     // in a row told the same refusal three times.
-    const QStringList occupate = tabelleConCodice(att, tra, nuovo);
+    const QStringList occupate = tabelleConCodice(tra, nuovo);
     if (!occupate.isEmpty()) {
         avvisi.tell(platform::Plain, messaggioCodiceOccupato(occupate));
         return false;
@@ -344,7 +329,7 @@ QString testoCodice2(double codice2)
     return QString::number(qint64(std::llround(codice2)));
 }
 
-std::vector<RigaStoInt> leggiStoInt(db::Attachment &, db::Transaction &tra, int codice1, double codice2)
+std::vector<RigaStoInt> leggiStoInt(db::Transaction &tra, int codice1, double codice2)
 {
     db::Statement s(tra,
                     QStringLiteral("SELECT NUMERO, NOME, MOSTRA, CONDIZIONE FROM STOINT WHERE CODICE1=")
@@ -385,13 +370,13 @@ void sostituisciRighe(db::Transaction &tra, Scrivi scrivi)
 
 } // namespace
 
-void scriviStoInt(db::Attachment &att, db::Transaction &tra, int codice1, double codice2,
+void scriviStoInt(db::Transaction &tra, int codice1, double codice2,
                   const std::vector<RigaStoInt> &righe)
 {
-    sostituisciRighe(tra, [&] { scriviStoIntSenzaCommit(att, tra, codice1, codice2, righe); });
+    sostituisciRighe(tra, [&] { scriviStoIntSenzaCommit(tra, codice1, codice2, righe); });
 }
 
-void scriviStoIntSenzaCommit(db::Attachment &, db::Transaction &tra, int codice1, double codice2,
+void scriviStoIntSenzaCommit(db::Transaction &tra, int codice1, double codice2,
                              const std::vector<RigaStoInt> &righe)
 {
     const QString chiave = QString::number(codice1) + QStringLiteral(" AND CODICE2=") + testoCodice2(codice2);
@@ -410,7 +395,7 @@ void scriviStoIntSenzaCommit(db::Attachment &, db::Transaction &tra, int codice1
     }
 }
 
-std::vector<RigaStoAsp> leggiStoAsp(db::Attachment &, db::Transaction &tra, int codice1, double codice2)
+std::vector<RigaStoAsp> leggiStoAsp(db::Transaction &tra, int codice1, double codice2)
 {
     db::Statement s(tra,
                     QStringLiteral("SELECT NCAMPO, NOMECAMPO, DIM, VIS, POS, RAGGRUPPA FROM STOASP WHERE CODICE1=")
@@ -426,13 +411,13 @@ std::vector<RigaStoAsp> leggiStoAsp(db::Attachment &, db::Transaction &tra, int 
     return out;
 }
 
-void scriviStoAsp(db::Attachment &att, db::Transaction &tra, int codice1, double codice2,
+void scriviStoAsp(db::Transaction &tra, int codice1, double codice2,
                   const std::vector<RigaStoAsp> &righe)
 {
-    sostituisciRighe(tra, [&] { scriviStoAspSenzaCommit(att, tra, codice1, codice2, righe); });
+    sostituisciRighe(tra, [&] { scriviStoAspSenzaCommit(tra, codice1, codice2, righe); });
 }
 
-void scriviStoAspSenzaCommit(db::Attachment &, db::Transaction &tra, int codice1, double codice2,
+void scriviStoAspSenzaCommit(db::Transaction &tra, int codice1, double codice2,
                              const std::vector<RigaStoAsp> &righe)
 {
     const QString chiave = QString::number(codice1) + QStringLiteral(" AND CODICE2=") + testoCodice2(codice2);
@@ -453,7 +438,7 @@ void scriviStoAspSenzaCommit(db::Attachment &, db::Transaction &tra, int codice1
     }
 }
 
-void eliminaChiave(db::Attachment &, db::Transaction &tra, const QString &tabella, int codice1, double codice2)
+void eliminaChiave(db::Transaction &tra, const QString &tabella, int codice1, double codice2)
 {
     tra.ensureStarted();
     db::executeSql(tra,

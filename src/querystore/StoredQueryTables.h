@@ -61,16 +61,16 @@ QStringList sqlNuovoCodiceInserimento();
 
 // By position: the last CODICE in key order plus 1, 1 for an empty table.
 // Read in `tra`; nothing is written.
-int NuovoCodicePosizione(db::Attachment &att, db::Transaction &tra);
+int NuovoCodicePosizione(db::Transaction &tra);
 
 // Across databases: the greater of MAX(CODICE) in the work database and in
 // the database `percorso` (opened through ApriOCreaDatabase, 0 when it
 // cannot be opened or read), plus 1. `percorso` is a full file name; the
 // folder is split at '\' or '/'. What the opening tells goes to `avvisi`.
-int NuovoCodiceTraDatabase(db::Attachment &att, db::Transaction &tra, const QString &percorso,
+int NuovoCodiceTraDatabase(db::Transaction &tra, const QString &percorso,
                            platform::RunFeedback &avvisi);
 // The MAX(CODICE) read (0 for an empty table or a failed read).
-int MassimoCodice(db::Attachment &att, db::Transaction &tra);
+int MassimoCodice(db::Transaction &tra);
 // How the other database is opened: a seam of platform/Hooks.h that tests
 // replace (no dati.ini, no server); none installed: ApriOCreaDatabase.
 // Returns false when it cannot be opened.
@@ -86,7 +86,7 @@ bool ApriAltroArchivio(db::Attachment &c, const QString &percorso, platform::Run
 
 // The Codice2 of a new chained query: MAX(Codice2) of the STOINT rows with
 // Codice1 2000, plus 1; 1 when there is none.
-double NuovoCodiceCatena(db::Attachment &att, db::Transaction &tra);
+double NuovoCodiceCatena(db::Transaction &tra);
 
 // Renumbers stored query `vecchio` to `nuovo` in the work database. Refuses
 // (returns false, changes nothing) when `nuovo` is taken in STOQUER, STOINT
@@ -97,10 +97,10 @@ double NuovoCodiceCatena(db::Attachment &att, db::Transaction &tra);
 // ("QUERY PRECEDENTE") of its chained queries, each statement committed
 // keeping the context. Throws db::Error when one of the updates fails (the
 // earlier ones stay).
-bool RiassegnaNumero(db::Attachment &att, db::Transaction &tra, int vecchio, int nuovo, platform::RunFeedback &avvisi);
+bool RiassegnaNumero(db::Transaction &tra, int vecchio, int nuovo, platform::RunFeedback &avvisi);
 // The tables among STOQUER, STOINT and STOASP where stored query `nuovo`
 // already has rows (the check RiassegnaNumero makes first), and its message.
-QStringList tabelleConCodice(db::Attachment &att, db::Transaction &tra, int nuovo);
+QStringList tabelleConCodice(db::Transaction &tra, int nuovo);
 QString messaggioCodiceOccupato(const QStringList &tabelle);
 
 // ---- rows of one query key ------------------------------------------------
@@ -129,19 +129,19 @@ struct RigaStoAsp
 // the key stay as they were) and throws db::Error; whatever else the
 // transaction holds is left alone. The ...SenzaCommit forms do the writes
 // only, for a caller that makes them part of a larger unit.
-std::vector<RigaStoInt> leggiStoInt(db::Attachment &att, db::Transaction &tra, int codice1, double codice2);
-void scriviStoInt(db::Attachment &att, db::Transaction &tra, int codice1, double codice2,
+std::vector<RigaStoInt> leggiStoInt(db::Transaction &tra, int codice1, double codice2);
+void scriviStoInt(db::Transaction &tra, int codice1, double codice2,
                   const std::vector<RigaStoInt> &righe);
-void scriviStoIntSenzaCommit(db::Attachment &att, db::Transaction &tra, int codice1, double codice2,
+void scriviStoIntSenzaCommit(db::Transaction &tra, int codice1, double codice2,
                              const std::vector<RigaStoInt> &righe);
-std::vector<RigaStoAsp> leggiStoAsp(db::Attachment &att, db::Transaction &tra, int codice1, double codice2);
-void scriviStoAsp(db::Attachment &att, db::Transaction &tra, int codice1, double codice2,
+std::vector<RigaStoAsp> leggiStoAsp(db::Transaction &tra, int codice1, double codice2);
+void scriviStoAsp(db::Transaction &tra, int codice1, double codice2,
                   const std::vector<RigaStoAsp> &righe);
 
-void scriviStoAspSenzaCommit(db::Attachment &att, db::Transaction &tra, int codice1, double codice2,
+void scriviStoAspSenzaCommit(db::Transaction &tra, int codice1, double codice2,
                              const std::vector<RigaStoAsp> &righe);
 // Deletes every row of a key from "STOINT" or "STOASP", committing (retaining).
-void eliminaChiave(db::Attachment &att, db::Transaction &tra, const QString &tabella, int codice1, double codice2);
+void eliminaChiave(db::Transaction &tra, const QString &tabella, int codice1, double codice2);
 
 // Codice2 as statements write it: a plain whole number, no separators.
 QString testoCodice2(double codice2);

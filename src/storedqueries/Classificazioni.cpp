@@ -7,8 +7,6 @@
 #include "platform/Hooks.h"
 #include "querystore/StoredQueryTables.h"
 
-#include <functional>
-
 namespace vardof::storedqueries {
 
 namespace {
@@ -27,27 +25,13 @@ qint64 conta(db::Attachment &att, const QStringList &sql)
     return n;
 }
 
-// Runs `lavoro` and commits it; what failed is rolled back before the error
-// goes on, so that it does not ride along with the next commit of the context.
-void inUnCommit(db::Transaction &tra, const std::function<void()> &lavoro)
-{
-    tra.ensureStarted();
-    try {
-        lavoro();
-        tra.commitRetaining();
-    } catch (const db::Error &) {
-        try {
-            if (tra.isActive())
-                tra.rollbackRetaining();
-        } catch (const db::Error &) {
-        }
-        throw;
-    }
-}
-
+// What failed is rolled back before the error goes on, so that it does not
+// ride along with the next commit of the context.
 void eseguiECommit(db::Transaction &tra, const QStringList &sql)
 {
-    inUnCommit(tra, [&] { db::executeSql(tra, righe(sql)); });
+    db::TransactionGuard guard(tra);
+    db::executeSql(tra, righe(sql));
+    guard.confirm();
 }
 
 } // namespace
@@ -64,7 +48,7 @@ QStringList creaQueryClass(int n)
             QStringLiteral(")")};
 }
 
-bool CheckTabQueryClass(db::Attachment &, db::Transaction &tra, int n, platform::RunFeedback &avvisi)
+bool CheckTabQueryClass(db::Transaction &tra, int n, platform::RunFeedback &avvisi)
 {
     const QString tabella = tabellaClassificazione(n);
     try {
@@ -83,10 +67,10 @@ bool CheckTabQueryClass(db::Attachment &, db::Transaction &tra, int n, platform:
     }
 }
 
-void PreparaTabelleClassificazione(db::Attachment &att, db::Transaction &tra, platform::RunFeedback &avvisi)
+void PreparaTabelleClassificazione(db::Attachment &, db::Transaction &tra, platform::RunFeedback &avvisi)
 {
-    CheckTabQueryClass(att, tra, 1, avvisi);
-    CheckTabQueryClass(att, tra, 2, avvisi);
+    CheckTabQueryClass(tra, 1, avvisi);
+    CheckTabQueryClass(tra, 2, avvisi);
 }
 
 void PreparaTabelleRegistro(db::Attachment &att, db::Transaction &tra, platform::RunFeedback &avvisi)
@@ -171,7 +155,7 @@ int nuovoCodiceClassificazione(db::Attachment &att, int n)
     return int(v ? db::toInt64(*v).value_or(0) : 0) + 1;
 }
 
-void inserisciClassificazione(db::Attachment &, db::Transaction &tra, int n, int codice, const QString &descrizione)
+void inserisciClassificazione(db::Transaction &tra, int n, int codice, const QString &descrizione)
 {
     eseguiECommit(tra, {QStringLiteral("INSERT INTO QUERYCLASS") + QString::number(n) + QLatin1Char('('),
                         QStringLiteral("CODICE,"), QStringLiteral("DESCRIZIONE"), QStringLiteral(")"),
@@ -179,10 +163,11 @@ void inserisciClassificazione(db::Attachment &, db::Transaction &tra, int n, int
                         core::quotedLiteral(descrizione), QStringLiteral(")")});
 }
 
-void rinominaClassificazione(db::Attachment &, db::Transaction &tra, int n, int codice, const QString &descrizione)
+void rinominaClassificazione(db::Transaction &tra, int n, int codice, const QString &descrizione)
 {
     const QString tabella = tabellaClassificazione(n);
-    inUnCommit(tra, [&] {
+    {
+        db::TransactionGuard guard(tra);
         // The stored queries name a value by its text: they follow the
         // rename in the same commit, so none is left carrying a value the
         // list no longer has (and the delete's usage test still sees them).
@@ -200,10 +185,11 @@ void rinominaClassificazione(db::Attachment &, db::Transaction &tra, int n, int 
                                        QStringLiteral("WHERE"),
                                        QStringLiteral("  CLASSIFICAZIONE") + QString::number(n) + QLatin1Char('=')
                                            + core::quotedLiteral(db::toText(vecchia))}));
-    });
+        guard.confirm();
+    }
 }
 
-void eliminaClassificazione(db::Attachment &, db::Transaction &tra, int n, int codice)
+void eliminaClassificazione(db::Transaction &tra, int n, int codice)
 {
     eseguiECommit(tra, {QStringLiteral("DELETE FROM QUERYCLASS") + QString::number(n), QStringLiteral("WHERE"),
                         QStringLiteral("  CODICE=") + QString::number(codice)});

@@ -34,7 +34,7 @@ QStringList creaQueryClass(int n);
 // Creates QUERYCLASSn when the database has no relation of that name.
 // A failed creation is told as "Errore interno durante la creazione della
 // tabella "QUERYCLASSn":" + CR + the server's message; false then.
-bool CheckTabQueryClass(db::Attachment &att, db::Transaction &tra, int n, platform::RunFeedback &avvisi);
+bool CheckTabQueryClass(db::Transaction &tra, int n, platform::RunFeedback &avvisi);
 
 // Creates both tables.
 void PreparaTabelleClassificazione(db::Attachment &att, db::Transaction &tra, platform::RunFeedback &avvisi);
@@ -66,14 +66,14 @@ QString messaggioDescrizione(EsitoDescrizione esito);
 // The greatest CODICE plus one (1 for an empty table), read on its own.
 int nuovoCodiceClassificazione(db::Attachment &att, int n);
 // Each statement in `tra`, committed keeping the transaction context.
-void inserisciClassificazione(db::Attachment &att, db::Transaction &tra, int n, int codice,
+void inserisciClassificazione(db::Transaction &tra, int n, int codice,
                               const QString &descrizione);
 // Renaming carries the new text to the stored queries that carry the old
 // one in CLASSIFICAZIONEn, in the same commit (nothing when STOQUER does
 // not exist yet).
-void rinominaClassificazione(db::Attachment &att, db::Transaction &tra, int n, int codice,
+void rinominaClassificazione(db::Transaction &tra, int n, int codice,
                              const QString &descrizione);
-void eliminaClassificazione(db::Attachment &att, db::Transaction &tra, int n, int codice);
+void eliminaClassificazione(db::Transaction &tra, int n, int codice);
 // Whether some stored query carries the description in CLASSIFICAZIONEn.
 bool classificazioneUsata(db::Attachment &att, int n, const QString &descrizione);
 

@@ -277,7 +277,7 @@ QStringList righeAspetto(db::Transaction &t, int c1, double c2, int codice)
 
 } // namespace
 
-QStringList EsportaDefinizioneQuery(db::Attachment &, db::Transaction &tra, const RigaStoQuer &riga,
+QStringList EsportaDefinizioneQuery(db::Transaction &tra, const RigaStoQuer &riga,
                                     platform::RunFeedback &avvisi)
 {
     const int codice = riga.Codice;
@@ -311,13 +311,13 @@ QStringList EsportaDefinizioneQuery(db::Attachment &, db::Transaction &tra, cons
     return out;
 }
 
-QStringList TestoDefinizione(db::Attachment &att, db::Transaction &tra, int codice, platform::RunFeedback &avvisi,
+QStringList TestoDefinizione(db::Transaction &tra, int codice, platform::RunFeedback &avvisi,
                              const QDateTime &quando)
 {
     const std::optional<RigaStoQuer> riga = leggiStoQuer(tra, codice);
     if (!riga)
         throw ErroreDefinizione(QStringLiteral("Query n° %1 non trovata").arg(codice));
-    return intestazioneDefinizione(quando) + EsportaDefinizioneQuery(att, tra, *riga, avvisi);
+    return intestazioneDefinizione(quando) + EsportaDefinizioneQuery(tra, *riga, avvisi);
 }
 
 bool ScriviDefinizione(const QString &file, const QStringList &righe, QString &motivo)

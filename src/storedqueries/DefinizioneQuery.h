@@ -69,11 +69,11 @@ private:
 // message and the work database is read instead). Throws db::Error when the
 // queried table cannot be read, ErroreDefinizione when a value cannot be
 // carried by the format.
-QStringList EsportaDefinizioneQuery(db::Attachment &att, db::Transaction &tra, const RigaStoQuer &riga,
+QStringList EsportaDefinizioneQuery(db::Transaction &tra, const RigaStoQuer &riga,
                                     platform::RunFeedback &avvisi);
 
 // The header and the body of stored query `codice`, as a file holds them.
-QStringList TestoDefinizione(db::Attachment &att, db::Transaction &tra, int codice, platform::RunFeedback &avvisi,
+QStringList TestoDefinizione(db::Transaction &tra, int codice, platform::RunFeedback &avvisi,
                              const QDateTime &quando = QDateTime::currentDateTime());
 
 // Writes the lines in CP1252 with CR LF, through a temporary file renamed

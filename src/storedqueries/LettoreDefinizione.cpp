@@ -227,8 +227,8 @@ void LettoreDefinizione::rigaQuery(const QString &riga)
         if (!sembraArchivio(percorso) || !prova.apri(percorso, m_avvisi))
             throw ErroreDefinizione(messaggioArchivioNonDatabase(percorso));
     }
-    r.Codice = archivioEsiste(percorso) ? querystore::NuovoCodiceTraDatabase(m_lavoro, m_traLavoro, percorso, m_avvisi)
-                                        : querystore::NuovoCodicePosizione(m_lavoro, m_traLavoro);
+    r.Codice = archivioEsiste(percorso) ? querystore::NuovoCodiceTraDatabase(m_traLavoro, percorso, m_avvisi)
+                                        : querystore::NuovoCodicePosizione(m_traLavoro);
     if (!ControlloSalvataggio(r, m_avvisi)) {
         m_annullata = true;
         return;
@@ -279,7 +279,7 @@ void LettoreDefinizione::rigaInterrogazione(const QString &riga, const QString &
     }
     if (nome == kSuccessiva) {
         // A fresh number, above those this file already gave.
-        m_N = std::max(querystore::NuovoCodiceCatena(m_righe, m_traRighe), m_ultimaCatena + 1);
+        m_N = std::max(querystore::NuovoCodiceCatena(m_traRighe), m_ultimaCatena + 1);
         m_ultimaCatena = m_N;
         condizione = db::Value(querystore::testoCodice2(m_N));
     } else if (nome == kPrecedente) {

@@ -267,10 +267,10 @@ bool PostStoQuer(db::Transaction &tra, RigaStoQuer &riga, platform::RunFeedback 
     return true;
 }
 
-int rinumeraTraDatabase(db::Attachment &att, db::Transaction &tra, int codice, const QString &percorso,
+int rinumeraTraDatabase(db::Transaction &tra, int codice, const QString &percorso,
                         platform::RunFeedback &avvisi)
 {
-    const int nuovo = querystore::NuovoCodiceTraDatabase(att, tra, percorso, avvisi);
+    const int nuovo = querystore::NuovoCodiceTraDatabase(tra, percorso, avvisi);
     if (nuovo == codice)
         return codice;
     std::optional<RigaStoQuer> riga = leggiStoQuer(tra, codice);
@@ -323,7 +323,7 @@ std::vector<ChiaveQuery> chiaviCatena(db::Transaction &tra, int codice)
     return out;
 }
 
-std::optional<std::pair<ChiaveQuery, ChiaveQuery>> copiaPasso(db::Attachment &att, db::Transaction &tra,
+std::optional<std::pair<ChiaveQuery, ChiaveQuery>> copiaPasso(db::Transaction &tra,
                                                               ChiaveQuery sorgente, ChiaveQuery destinazione,
                                                               double precedente)
 {
@@ -365,7 +365,7 @@ std::optional<std::pair<ChiaveQuery, ChiaveQuery>> copiaPasso(db::Attachment &at
         if (m.nome == kSuccessiva) {
             const std::optional<double> s = db::toDouble(db::Value(m.condizione));
             if (s && !prossima) {
-                const double n = querystore::NuovoCodiceCatena(att, tra);
+                const double n = querystore::NuovoCodiceCatena(tra);
                 condizione = querystore::testoCodice2(n);
                 prossima = std::make_pair(ChiaveQuery{querystore::kCodice1Catena, *s},
                                           ChiaveQuery{querystore::kCodice1Catena, n});
@@ -392,14 +392,14 @@ std::optional<std::pair<ChiaveQuery, ChiaveQuery>> copiaPasso(db::Attachment &at
 namespace {
 
 // Copies a whole chain, step by step, in one database and transaction.
-void copiaCatena(db::Attachment &att, db::Transaction &tra, ChiaveQuery sorgente, ChiaveQuery destinazione)
+void copiaCatena(db::Transaction &tra, ChiaveQuery sorgente, ChiaveQuery destinazione)
 {
     std::set<ChiaveQuery> visti;
     std::optional<std::pair<ChiaveQuery, ChiaveQuery>> passo = std::make_pair(sorgente, destinazione);
     double precedente = 0;
     while (passo && visti.insert(passo->first).second) {
         const double arrivo = passo->second.second;
-        passo = copiaPasso(att, tra, passo->first, passo->second, precedente);
+        passo = copiaPasso(tra, passo->first, passo->second, precedente);
         precedente = arrivo;
     }
 }
@@ -423,14 +423,14 @@ EsitoOperazione nellArchivio(const QString &percorso, platform::RunFeedback &avv
 
 } // namespace
 
-EsitoOperazione DuplicaQuery(db::Attachment &att, db::Transaction &tra, int codice, platform::RunFeedback &avvisi,
+EsitoOperazione DuplicaQuery(db::Transaction &tra, int codice, platform::RunFeedback &avvisi,
                              int *nuovo)
 {
     const std::optional<RigaStoQuer> sorgente = leggiStoQuer(tra, codice);
     if (!sorgente)
         return EsitoOperazione::RecordMancante;
     RigaStoQuer riga = *sorgente;
-    riga.Codice = querystore::NuovoCodicePosizione(att, tra);
+    riga.Codice = querystore::NuovoCodicePosizione(tra);
     if (!ControlloSalvataggio(riga, avvisi))
         return EsitoOperazione::Rifiutata;
     copiaSuArchivioDellaRiga(riga, avvisi);
@@ -438,7 +438,7 @@ EsitoOperazione DuplicaQuery(db::Attachment &att, db::Transaction &tra, int codi
     tra.commitRetaining();
     const QString percorso = riga.percorso();
     if (archivioEsiste(percorso))
-        riga.Codice = rinumeraTraDatabase(att, tra, riga.Codice, percorso, avvisi);
+        riga.Codice = rinumeraTraDatabase(tra, riga.Codice, percorso, avvisi);
     if (nuovo)
         *nuovo = riga.Codice;
 
@@ -446,12 +446,12 @@ EsitoOperazione DuplicaQuery(db::Attachment &att, db::Transaction &tra, int codi
     const ChiaveQuery a{querystore::kCodice1Storico, double(riga.Codice)};
     try {
         if (percorso.isEmpty()) {
-            comeUnaSola(tra, [&] { copiaCatena(att, tra, da, a); });
+            comeUnaSola(tra, [&] { copiaCatena(tra, da, a); });
             tra.commitRetaining();
             return EsitoOperazione::Eseguita;
         }
         return nellArchivio(percorso, avvisi, [&](AltroArchivio &altro) {
-            comeUnaSola(*altro.transazione, [&] { copiaCatena(altro.connessione, *altro.transazione, da, a); });
+            comeUnaSola(*altro.transazione, [&] { copiaCatena(*altro.transazione, da, a); });
         });
     } catch (const db::Error &) {
         // The new row must not stay without the rows it stands for.
@@ -464,7 +464,7 @@ EsitoOperazione DuplicaQuery(db::Attachment &att, db::Transaction &tra, int codi
     }
 }
 
-EsitoOperazione EliminaQuery(db::Attachment &, db::Transaction &tra, int codice, platform::RunFeedback &avvisi)
+EsitoOperazione EliminaQuery(db::Transaction &tra, int codice, platform::RunFeedback &avvisi)
 {
     const std::optional<RigaStoQuer> riga = leggiStoQuer(tra, codice);
     if (!riga)
@@ -505,7 +505,7 @@ namespace {
 // holds is a refusal at once, not a wait.
 db::Transaction transazioneBreve(db::Attachment &att)
 {
-    db::Transaction t(att, {QStringLiteral("isc_tpb_concurrency"), QStringLiteral("isc_tpb_nowait")});
+    db::Transaction t(att, db::TransactionOptions::noWait());
     t.start();
     return t;
 }
@@ -563,7 +563,7 @@ int MemorizzaQueryGenerica(db::Attachment &att, db::Transaction &tra, RigaStoQue
     // does), so that two users storing at the same moment get two numbers;
     // when they collide, the second is refused before anything is written.
     if (altroArchivio) {
-        riga.Codice = querystore::NuovoCodiceTraDatabase(att, tra, percorso, avvisi);
+        riga.Codice = querystore::NuovoCodiceTraDatabase(tra, percorso, avvisi);
         prenotaCodice(att, riga.Codice);
     } else {
         riga.Codice = querystore::NuovoCodiceInserimento(att);

@@ -118,7 +118,7 @@ bool PostStoQuer(db::Transaction &tra, RigaStoQuer &riga, platform::RunFeedback 
 // Gives the row of `codice` the number across databases (its Percorso must
 // name an existing file) and saves it without the check and without the
 // copy. Returns the new number.
-int rinumeraTraDatabase(db::Attachment &att, db::Transaction &tra, int codice, const QString &percorso);
+int rinumeraTraDatabase(db::Transaction &tra, int codice, const QString &percorso);
 
 // ---- chains ----------------------------------------------------------------------
 
@@ -135,7 +135,7 @@ std::vector<ChiaveQuery> chiaviCatena(db::Transaction &tra, int codice);
 // back link to `precedente` (the target code of the step that led here, 0
 // for the first). Returns the next (source, target) keys when the source
 // announced one. No commit.
-std::optional<std::pair<ChiaveQuery, ChiaveQuery>> copiaPasso(db::Attachment &att, db::Transaction &tra,
+std::optional<std::pair<ChiaveQuery, ChiaveQuery>> copiaPasso(db::Transaction &tra,
                                                               ChiaveQuery sorgente, ChiaveQuery destinazione,
                                                               double precedente);
 
@@ -148,14 +148,14 @@ enum class EsitoOperazione { Eseguita, Rifiutata, ArchivioNonTrovato, ArchivioNo
 // Percorso), then the rows of the query and of its whole chain copied where
 // they live. `nuovo` gets the new code. Rifiutata when the save check was
 // answered No: nothing is written then.
-EsitoOperazione DuplicaQuery(db::Attachment &att, db::Transaction &tra, int codice, platform::RunFeedback &avvisi,
+EsitoOperazione DuplicaQuery(db::Transaction &tra, int codice, platform::RunFeedback &avvisi,
                              int *nuovo = nullptr);
 
 // Deletes stored query `codice`: its interrogation and appearance rows and
 // those of the queries chained after it where they live, then its STOQUER
 // row. An archive that is missing or does not open deletes nothing (the
 // missing one is told with the archive message).
-EsitoOperazione EliminaQuery(db::Attachment &att, db::Transaction &tra, int codice, platform::RunFeedback &avvisi);
+EsitoOperazione EliminaQuery(db::Transaction &tra, int codice, platform::RunFeedback &avvisi);
 
 // Stores a query built on a table in the generic mode (never stored yet):
 // a new STOQUER row for `riga` (Titolo, Tabella, Percorso; its Codice is

@@ -170,7 +170,7 @@ bool RegistroStorico::elimina(int codice)
         return false;
     try {
         primaDiScrivere();
-        EliminaQuery(m_att, *m_tra, codice, m_avvisi);
+        EliminaQuery(*m_tra, codice, m_avvisi);
     } catch (const db::Error &e) {
         m_avvisi.tell(platform::Error, e.message());
     }
@@ -184,7 +184,7 @@ std::optional<int> RegistroStorico::duplica(int codice)
     int nuovo = 0;
     try {
         primaDiScrivere();
-        DuplicaQuery(m_att, *m_tra, codice, m_avvisi, &nuovo);
+        DuplicaQuery(*m_tra, codice, m_avvisi, &nuovo);
     } catch (const db::Error &e) {
         m_avvisi.tell(platform::Error, e.message());
     }
@@ -205,13 +205,13 @@ std::optional<int> RegistroStorico::rinumera(int vecchio, const QString &rispost
     try {
         // A code already taken is refused before the list is touched: it
         // stays as it was, on the same row.
-        const QStringList occupate = querystore::tabelleConCodice(m_att, *m_tra, nuovo);
+        const QStringList occupate = querystore::tabelleConCodice(*m_tra, nuovo);
         if (!occupate.isEmpty()) {
             m_avvisi.tell(platform::Plain, querystore::messaggioCodiceOccupato(occupate));
             return std::nullopt;
         }
         primaDiScrivere();
-        fatto = querystore::RiassegnaNumero(m_att, *m_tra, vecchio, nuovo, m_avvisi);
+        fatto = querystore::RiassegnaNumero(*m_tra, vecchio, nuovo, m_avvisi);
     } catch (const db::Error &e) {
         m_avvisi.tell(platform::Error, e.message());
     }
@@ -222,7 +222,7 @@ std::optional<int> RegistroStorico::spostaSuArchivio(RigaStoQuer riga, int vecch
 {
     libera();
     try {
-        riga.Codice = querystore::NuovoCodiceTraDatabase(m_att, *m_tra, percorso, m_avvisi);
+        riga.Codice = querystore::NuovoCodiceTraDatabase(*m_tra, percorso, m_avvisi);
         scriviStoQuer(*m_tra, riga, vecchio);
         m_tra->commitRetaining();
     } catch (const db::Error &e) {
@@ -253,7 +253,7 @@ std::optional<RigaStoQuer> RegistroStorico::rigaDaInterrogare(int codice)
 std::optional<QStringList> RegistroStorico::definizione(int codice)
 {
     try {
-        return TestoDefinizione(m_att, *m_tra, codice, m_avvisi);
+        return TestoDefinizione(*m_tra, codice, m_avvisi);
     } catch (const ErroreDefinizione &e) {
         m_avvisi.tell(platform::Error, e.messaggio());
     } catch (const db::Error &e) {

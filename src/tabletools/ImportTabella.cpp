@@ -447,7 +447,8 @@ qint64 TImportFile::EseguiImportazione()
     QElapsedTimer tempo;
     tempo.start();
     m_feedback.line(QStringLiteral("Inizio ") + ora(inizio));
-    try {
+    {
+        db::TransactionGuard guard(m_tra);
         const qint64 totale = std::max<qint64>(m_righe, 1);
         m_feedback.report(0, totale);
         if (m_opz.perNumeroCampi)
@@ -462,15 +463,9 @@ qint64 TImportFile::EseguiImportazione()
             m_interrotta = true;
         }
         if (m_interrotta && m_opz.annullaSeInterrotta)
-            m_tra.rollbackRetaining();
+            guard.undo();
         else
-            m_tra.commitRetaining();
-    } catch (...) {
-        try {
-            m_tra.rollbackRetaining();
-        } catch (...) {
-        }
-        throw;
+            guard.confirm();
     }
     const qint64 ms = tempo.elapsed();
     m_feedback.line(QStringLiteral("Fine ") + ora(QTime::currentTime()) + QStringLiteral(" (tempo elaborazione: ")

@@ -10,8 +10,6 @@ namespace vardof::tabletools {
 
 namespace {
 
-QString q(const QString &nome) { return db::quotedName(nome); }
-
 // Writes the marker of the next value (":P1", ":P2", ...) and keeps the value under its name.
 QString parametro(db::NamedValues &parametri, const db::FieldValue &v)
 {
@@ -48,7 +46,7 @@ TabellaEditor::TabellaEditor(db::Transaction &tra, const QString &tabella)
     m_pk = db::catalog::primaryKeyFields(tra, tabella);
 }
 
-QString TabellaEditor::tabellaQuotata() const { return q(m_tabella); }
+QString TabellaEditor::tabellaQuotata() const { return db::quotedName(m_tabella); }
 
 const db::TableColumn *TabellaEditor::colonna(const QString &nome) const
 {
@@ -83,7 +81,7 @@ QStringList TabellaEditor::statementGriglia() const
         for (qsizetype i = 0; i < m_chiaveNotNull.size(); ++i) {
             if (i)
                 sql << QStringLiteral(",");
-            sql << q(m_chiaveNotNull[i]);
+            sql << db::quotedName(m_chiaveNotNull[i]);
         }
     }
     return sql;
@@ -105,7 +103,7 @@ QStringList TabellaEditor::statementFiltrato(const QString &filtro) const
         for (qsizetype i = 0; i < m_chiaveNotNull.size(); ++i) {
             if (i)
                 sql << QStringLiteral(",");
-            sql << q(m_chiaveNotNull[i]);
+            sql << db::quotedName(m_chiaveNotNull[i]);
         }
     }
     return sql;
@@ -181,11 +179,11 @@ QString TabellaEditor::condizioneRiga(const IdentitaRiga &riga, db::NamedValues 
         parti << QStringLiteral("RDB$DB_KEY = ") + parametro(parametri, db::Value(riga.dbKey));
     } else if (!riga.chiave.empty()) {
         for (size_t i = 0; i < riga.chiave.size() && i < size_t(m_pk.size()); ++i)
-            parti << QStringLiteral("(") + q(m_pk[qsizetype(i)]) + QStringLiteral("=") + parametro(parametri, riga.chiave[i])
+            parti << QStringLiteral("(") + db::quotedName(m_pk[qsizetype(i)]) + QStringLiteral("=") + parametro(parametri, riga.chiave[i])
                          + QStringLiteral(")");
     } else {
         for (const auto &[nome, valore] : riga.vecchiValori)
-            parti << q(nome) + (valore ? QStringLiteral(" = ") + parametro(parametri, valore) : QStringLiteral(" IS NULL"));
+            parti << db::quotedName(nome) + (valore ? QStringLiteral(" = ") + parametro(parametri, valore) : QStringLiteral(" IS NULL"));
     }
     if (parti.isEmpty())
         throw RigaNonTrovata();
@@ -203,7 +201,7 @@ void TabellaEditor::aggiorna(const IdentitaRiga &riga, const std::vector<std::pa
     db::NamedValues parametri;
     QStringList set;
     for (const auto &[nome, valore] : nuovi)
-        set << q(nome) + QStringLiteral(" = ") + parametro(parametri, valore);
+        set << db::quotedName(nome) + QStringLiteral(" = ") + parametro(parametri, valore);
     const QString sql = QStringLiteral("UPDATE ") + tabellaQuotata() + QStringLiteral("\nSET ")
                         + set.join(QStringLiteral(",\n")) + condizioneRiga(riga, parametri);
     if (db::executeSql(m_tra, sql, parametri) == 0)
@@ -228,7 +226,7 @@ std::vector<db::FieldValue> TabellaEditor::inserisci(const std::vector<std::pair
     db::NamedValues parametri;
     QStringList nomi, marcatori;
     for (const auto &[nome, valore] : valori) {
-        nomi << q(nome);
+        nomi << db::quotedName(nome);
         marcatori << parametro(parametri, valore);
     }
     QString sql = QStringLiteral("INSERT INTO ") + tabellaQuotata();
@@ -248,7 +246,7 @@ std::vector<db::FieldValue> TabellaEditor::inserisci(const std::vector<std::pair
             ritorno << QStringLiteral("RDB$DB_KEY");
         } else if (const db::TableColumn *t = colonna(c.name); t && t->typeCode != db::TypeBlob) {
             daRitorno[i] = int(ritorno.size());
-            ritorno << q(t->name);
+            ritorno << db::quotedName(t->name);
         }
     }
     if (!ritorno.isEmpty())
@@ -367,7 +365,7 @@ qint64 TabellaEditor::ripetiValore(const QString &campo, const db::FieldValue &v
         // A parameter of the column's type: a date written as text would be
         // read month first by the server, an amount with its comma refused.
         const qint64 righe = db::executeSql(
-            m_tra, QStringLiteral("UPDATE ") + tabellaQuotata() + QStringLiteral(" \n SET ") + q(nome) + QStringLiteral(" = :P1"),
+            m_tra, QStringLiteral("UPDATE ") + tabellaQuotata() + QStringLiteral(" \n SET ") + db::quotedName(nome) + QStringLiteral(" = :P1"),
             {{QStringLiteral("P1"), valore}});
         m_tra.commitRetaining();
         return righe;
@@ -386,14 +384,14 @@ qint64 TabellaEditor::riempiConZeri(const QString &campo, int lunghezza, const Q
     if (filtrato(statement)) {
         const QString condizione = condizioneDaAggiungere(statement);
         righe = db::executeSql(m_tra,
-               QStringLiteral("UPDATE ") + tabellaQuotata() + QStringLiteral(" XX \n SET XX.") + q(nome)
-                   + QStringLiteral(" = LPAD(XX.") + q(nome) + QStringLiteral(", ") + n + QStringLiteral(", '0')\n WHERE (")
-                   + condizione + QStringLiteral(")\n AND CHAR_LENGTH(XX.") + q(nome) + QStringLiteral(") < ") + n,
+               QStringLiteral("UPDATE ") + tabellaQuotata() + QStringLiteral(" XX \n SET XX.") + db::quotedName(nome)
+                   + QStringLiteral(" = LPAD(XX.") + db::quotedName(nome) + QStringLiteral(", ") + n + QStringLiteral(", '0')\n WHERE (")
+                   + condizione + QStringLiteral(")\n AND CHAR_LENGTH(XX.") + db::quotedName(nome) + QStringLiteral(") < ") + n,
                db::NamedValues());
     } else {
         righe = db::executeSql(m_tra,
-               QStringLiteral("UPDATE ") + tabellaQuotata() + QStringLiteral(" \n SET ") + q(nome) + QStringLiteral(" = LPAD(")
-                   + q(nome) + QStringLiteral(", ") + n + QStringLiteral(", '0')\n WHERE CHAR_LENGTH(") + q(nome)
+               QStringLiteral("UPDATE ") + tabellaQuotata() + QStringLiteral(" \n SET ") + db::quotedName(nome) + QStringLiteral(" = LPAD(")
+                   + db::quotedName(nome) + QStringLiteral(", ") + n + QStringLiteral(", '0')\n WHERE CHAR_LENGTH(") + db::quotedName(nome)
                    + QStringLiteral(") < ") + n,
                db::NamedValues());
     }
@@ -445,20 +443,16 @@ qint64 TabellaEditor::generaProgressivo(const QString &campo, qint64 partenza, c
     const std::vector<RigaLetta> righe = leggi(statement, {});
     qint64 numero = partenza;
     qint64 fatte = 0;
-    try {
-        for (const RigaLetta &r : righe) {
-            aggiorna(r.identita, {{nome, db::Value(numero)}}, false);
-            ++numero;
-            ++fatte;
-            if (avanzamento)
-                avanzamento(fatte, qint64(righe.size()));
-        }
-    } catch (...) {
-        // A numbering that stops half way would leave a gap nobody sees.
-        m_tra.rollbackRetaining();
-        throw;
+    // A numbering that stops half way would leave a gap nobody sees.
+    db::TransactionGuard guard(m_tra);
+    for (const RigaLetta &r : righe) {
+        aggiorna(r.identita, {{nome, db::Value(numero)}}, false);
+        ++numero;
+        ++fatte;
+        if (avanzamento)
+            avanzamento(fatte, qint64(righe.size()));
     }
-    m_tra.commitRetaining();
+    guard.confirm();
     return fatte;
 }
 

@@ -236,6 +236,7 @@ QString preparaTabellaLavoro(db::Transaction &tra, const QString &file, const QS
     const TCampoSQLList campi = leggiTracciato(intestazione);
     const QString tabella = nomeTabellaLavoro(file);
     if (!esistenti.contains(tabella)) {
+        db::TransactionGuard guard(tra);
         try {
             db::executeSql(tra, creazioneTabellaLavoro(tabella, campi));
         } catch (const db::Error &e) {
@@ -252,12 +253,8 @@ QString preparaTabellaLavoro(db::Transaction &tra, const QString &file, const QS
         try {
             // The server checks a new table whole when it is committed (a
             // row too large is refused only then).
-            tra.commitRetaining();
+            guard.confirm();
         } catch (const db::Error &e) {
-            try {
-                tra.rollbackRetaining();
-            } catch (const db::Error &) {
-            }
             throw ErroreTracciato(QStringLiteral("Fallita creazione tabella %1:\r%2").arg(tabella, e.message()), true);
         }
         return tabella;

@@ -188,6 +188,127 @@ TEST_F(TransactionTest, everyUsualParameterSetStarts)
     EXPECT_THROW(bad.start(), Error);
 }
 
+// How a piece of work on a long-lived transaction ends, and what of it is
+// left: committed (seen by another connection), or given back with the
+// transaction still running for the next piece.
+enum class FineLavoro { Confermato, Eccezione, UscitaAnticipata, Annullato };
+
+struct GuardCase
+{
+    FineLavoro fine;
+    qint64 vistiDaAltri;
+};
+
+class TransactionGuardTest : public TransactionTest, public ::testing::WithParamInterface<GuardCase>
+{
+};
+
+TEST_P(TransactionGuardTest, confirmCommitsAndAnythingElseRollsBackRetaining)
+{
+    exec(QStringLiteral("CREATE TABLE T (A INTEGER)"));
+    Attachment other = Attachment::attach(dbPath(), vardof::test::adminParams());
+    Transaction reader(other, TransactionOptions::readCommitted());
+    Transaction lunga(att());
+    executeSql(lunga, QStringLiteral("INSERT INTO T VALUES (0)"));
+    lunga.commitRetaining();
+    const auto lavoro = [&] {
+        TransactionGuard guard(lunga);
+        executeSql(lunga, QStringLiteral("INSERT INTO T VALUES (1)"));
+        switch (GetParam().fine) {
+        case FineLavoro::Confermato:
+            guard.confirm();
+            return;
+        case FineLavoro::Eccezione:
+            executeSql(lunga, QStringLiteral("INSERT INTO NESSUNA VALUES (1)"));
+            break;
+        case FineLavoro::UscitaAnticipata:
+            return;
+        case FineLavoro::Annullato:
+            guard.undo();
+            guard.confirm(); // nothing left to commit
+            return;
+        }
+    };
+    if (GetParam().fine == FineLavoro::Eccezione)
+        EXPECT_THROW(lavoro(), Error);
+    else
+        EXPECT_NO_THROW(lavoro());
+    EXPECT_TRUE(lunga.isActive());
+    EXPECT_EQ(count(reader), GetParam().vistiDaAltri);
+    EXPECT_EQ(count(lunga), GetParam().vistiDaAltri);
+    lunga.commit();
+    EXPECT_EQ(count(reader), GetParam().vistiDaAltri);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fine, TransactionGuardTest,
+                         ::testing::Values(GuardCase{FineLavoro::Confermato, 2}, GuardCase{FineLavoro::Eccezione, 1},
+                                           GuardCase{FineLavoro::UscitaAnticipata, 1},
+                                           GuardCase{FineLavoro::Annullato, 1}));
+
+TEST_F(TransactionTest, aGuardStartsATransactionNotRunningYet)
+{
+    exec(QStringLiteral("CREATE TABLE T (A INTEGER)"));
+    Transaction t(att());
+    {
+        TransactionGuard guard(t);
+        EXPECT_TRUE(t.isActive());
+        executeSql(t, QStringLiteral("INSERT INTO T VALUES (1)"));
+        guard.confirm();
+    }
+    EXPECT_TRUE(t.isActive());
+    EXPECT_EQ(count(tra()), 1);
+}
+
+struct OptionsCase
+{
+    TransactionOptions options;
+    const char *names;
+};
+
+class TransactionOptionsTest : public TransactionTest, public ::testing::WithParamInterface<OptionsCase>
+{
+};
+
+TEST_P(TransactionOptionsTest, typedOptionsAreTheServersParametersAndStart)
+{
+    EXPECT_EQ(GetParam().options.params().join(QLatin1Char(',')).toStdString(), GetParam().names);
+    Transaction t(att(), GetParam().options);
+    EXPECT_NO_THROW(t.start());
+    EXPECT_TRUE(t.isActive());
+}
+
+TransactionOptions soloLettura()
+{
+    TransactionOptions o;
+    o.readOnly = true;
+    return o;
+}
+
+TransactionOptions attesaDi(int seconds)
+{
+    TransactionOptions o;
+    o.lockTimeout = seconds;
+    return o;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Usuali, TransactionOptionsTest,
+    ::testing::Values(OptionsCase{TransactionOptions(), "isc_tpb_concurrency,isc_tpb_wait"},
+                      OptionsCase{TransactionOptions::noWait(), "isc_tpb_concurrency,isc_tpb_nowait"},
+                      OptionsCase{TransactionOptions::readCommitted(),
+                                  "isc_tpb_read_committed,isc_tpb_rec_version,isc_tpb_wait"},
+                      OptionsCase{TransactionOptions::readCommitted(LockWait::NoWait),
+                                  "isc_tpb_read_committed,isc_tpb_rec_version,isc_tpb_nowait"},
+                      OptionsCase{soloLettura(), "isc_tpb_concurrency,isc_tpb_wait,isc_tpb_read"},
+                      OptionsCase{attesaDi(3), "isc_tpb_concurrency,isc_tpb_wait,lock_timeout=3"}));
+
+TEST_F(TransactionTest, aReadOnlyTransactionRefusesAWrite)
+{
+    exec(QStringLiteral("CREATE TABLE T (A INTEGER)"));
+    Transaction t(att(), soloLettura());
+    EXPECT_THROW(executeSql(t, QStringLiteral("INSERT INTO T VALUES (1)")), Error);
+}
+
 TEST(AttachmentTest, openingAMissingFileKeepsTheServerMessage)
 {
     vardof::test::TempDir dir;

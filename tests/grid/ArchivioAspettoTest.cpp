@@ -382,7 +382,7 @@ TEST_P(Pulizia, deletesTheUsersRowsAsLimited)
                 a.scrivi({progetto, situazione, utente}, {colonna("codice", 60)}, {});
                 a.scriviMemoria({progetto, situazione, utente}, {});
             }
-    db::Transaction t(att(), {QStringLiteral("isc_tpb_concurrency"), QStringLiteral("isc_tpb_nowait")});
+    db::Transaction t(att(), db::TransactionOptions::noWait());
     pulisciAspetti(t, 12, GetParam().progetto, GetParam().situazione);
     db::Transaction r(att());
     EXPECT_EQ(db::toInt64(*db::queryValue(r, "SELECT COUNT(*) FROM STOASP1")), GetParam().restanti);
@@ -406,7 +406,7 @@ TEST_F(PuliziaSenzaAspetti, archiveWithoutLayoutTablesIsCleanAlready)
     for (const auto &[progetto, situazione] :
          {std::pair<std::optional<QString>, std::optional<QString>>{std::nullopt, std::nullopt},
           {QStringLiteral("526"), QStringLiteral("3")}}) {
-        db::Transaction t(att(), {QStringLiteral("isc_tpb_concurrency"), QStringLiteral("isc_tpb_nowait")});
+        db::Transaction t(att(), db::TransactionOptions::noWait());
         EXPECT_NO_THROW(pulisciAspetti(t, 12, progetto, situazione));
     }
 }

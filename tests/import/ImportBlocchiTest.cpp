@@ -126,7 +126,7 @@ protected:
         OpzioniImport o;
         o.maxErrori = c.maxErrori;
         o.righePerBlocco = righePerBlocco;
-        ImportRun run(att(), tra(), s.parametri, s.colonne, s.chiavi);
+        ImportRun run(tra(), s.parametri, s.colonne, s.chiavi);
         Esito e;
         e.esito = run.esegui(file("dati.csv"), false, sink, o, &sink);
         e.riepilogo = senzaOra(sink.righe);
@@ -278,7 +278,7 @@ protected:
         o.maxErrori = c.maxErrori;
         o.righePerBlocco = righePerBlocco;
         o.fileScarti = scarti;
-        ImportRun run(att(), tra(), s.parametri, s.colonne, s.chiavi);
+        ImportRun run(tra(), s.parametri, s.colonne, s.chiavi);
         Fatto f;
         f.esito = run.esegui(file("dati.csv"), false, sink, o, &sink);
         f.riepilogo = test::senzaOra(sink.righe);

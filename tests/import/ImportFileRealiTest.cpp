@@ -58,12 +58,12 @@ TEST_P(FileReali, areReadAsTheyWereWritten)
     test::scriviFile(percorsoScript(file("dati.csv")), {"[SCRIPT]", "TABELLADESTINAZIONE=ARTICOLI"});
     test::scriviByte(file("dati.csv"), c.dati);
     CaricamentoScript script;
-    ScriptLoader(att(), tra()).carica(percorsoScript(file("dati.csv")), script);
+    ScriptLoader(tra()).carica(percorsoScript(file("dati.csv")), script);
     ASSERT_TRUE(script.valido);
     OpzioniImport o;
     o.righePerBlocco = righePerBlocco;
     o.fileScarti = file("scarti.csv");
-    ImportRun run(att(), tra(), script.parametri, script.colonne, script.chiavi);
+    ImportRun run(tra(), script.parametri, script.colonne, script.chiavi);
     EXPECT_EQ(run.esegui(file("dati.csv"), false, sink, o, &sink), EsitoImport::Completato);
 
     QStringList messaggi;

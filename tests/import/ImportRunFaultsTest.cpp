@@ -37,12 +37,12 @@ protected:
         test::scriviFile(percorsoScript(file("dati.csv")), script);
         test::scriviByte(file("dati.csv"), dati);
         CaricamentoScript c;
-        ScriptLoader(att(), tra()).carica(percorsoScript(file("dati.csv")), c);
+        ScriptLoader(tra()).carica(percorsoScript(file("dati.csv")), c);
         return c;
     }
     EsitoImport esegui(const CaricamentoScript &c, const OpzioniImport &o = OpzioniImport())
     {
-        ImportRun run(att(), tra(), c.parametri, c.colonne, c.chiavi);
+        ImportRun run(tra(), c.parametri, c.colonne, c.chiavi);
         const EsitoImport e = run.esegui(file("dati.csv"), false, sink, o, &sink);
         contatori = run.contatori();
         return e;
@@ -306,7 +306,7 @@ TEST_F(ImportFaults, rejectsOntoAnInputAreRefusedAndTheInputsStayWhole)
         test::RecordingSink s;
         OpzioniImport o;
         o.fileScarti = file(QString::fromLatin1(k.scarti));
-        ImportRun run(att(), tra(), c.parametri, c.colonne, c.chiavi);
+        ImportRun run(tra(), c.parametri, c.colonne, c.chiavi);
         EXPECT_EQ(run.esegui(file("dati.csv"), false, s, o, &s), EsitoImport::NonAvviato);
         ASSERT_EQ(s.messaggi.size(), 1);
         EXPECT_TRUE(s.messaggi.last().startsWith(QStringLiteral("errore: Il file degli scarti \"%1\" coincide con un "
@@ -334,7 +334,7 @@ TEST_F(ImportFaults, rejectsKeepEveryLineNotStoredAsItWasWithItsReason)
     ASSERT_TRUE(c.valido);
     OpzioniImport o;
     o.fileScarti = file("scarti.csv");
-    ImportRun run(att(), tra(), c.parametri, c.colonne, c.chiavi);
+    ImportRun run(tra(), c.parametri, c.colonne, c.chiavi);
     EXPECT_EQ(run.esegui(file("dati.csv"), true, sink, o, &sink), EsitoImport::Completato);
 
     EXPECT_EQ(leggi(o.fileScarti), lunga + chiave + binaria + utf8);
@@ -449,7 +449,7 @@ TEST_F(ImportFaults, aRunKeepsItsScriptWhenTheLoadItCameFromChanges)
     exec("CREATE TABLE ALTRA (CODICE VARCHAR(15) NOT NULL PRIMARY KEY, DESCRIZIONE VARCHAR(60))");
     auto c = carica({"[SCRIPT]", "TABELLADESTINAZIONE=ARTICOLI", "AGGIORNA=NO"}, {"A1;uno", "A2;due"});
     ASSERT_TRUE(c.valido);
-    ImportRun run(att(), tra(), c.parametri, c.colonne, c.chiavi);
+    ImportRun run(tra(), c.parametri, c.colonne, c.chiavi);
     // The window loads the next script into the same place before a run
     // it had built is started.
     c.parametri.tabellaDestinazione = QStringLiteral("ALTRA");

@@ -73,7 +73,7 @@ TEST_F(ImportRunTest, headerOnlyFileEndsQuietly)
 TEST_F(ImportRunTest, missingFileAndNoConfirmationStartNothing)
 {
     const auto c = carica({"[SCRIPT]", "TABELLADESTINAZIONE=ARTICOLI"}, {"A;B"});
-    ImportRun run(att(), tra(), c.parametri, c.colonne, c.chiavi);
+    ImportRun run(tra(), c.parametri, c.colonne, c.chiavi);
     EXPECT_EQ(run.esegui(file("manca.csv"), false, sink), EsitoImport::NonAvviato);
     EXPECT_EQ(sink.messaggi, (QStringList{"avviso: Attenzione: il file \"" + file("manca.csv") + "\" non esiste"}));
     sink.risposte = {false};

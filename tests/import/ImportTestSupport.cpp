@@ -123,13 +123,13 @@ CaricamentoScript ImportFixture::carica(const QStringList &script, const QString
     scriviFile(file(nome), dati);
     scriviFile(percorsoScript(file(nome)), script);
     CaricamentoScript c;
-    ScriptLoader(att(), tra()).carica(percorsoScript(file(nome)), c);
+    ScriptLoader(tra()).carica(percorsoScript(file(nome)), c);
     return c;
 }
 
 EsitoImport ImportFixture::esegui(const CaricamentoScript &c, bool saltaPrimaRiga, const QString &nome)
 {
-    ImportRun run(att(), tra(), c.parametri, c.colonne, c.chiavi);
+    ImportRun run(tra(), c.parametri, c.colonne, c.chiavi);
     const EsitoImport e = run.esegui(file(nome), saltaPrimaRiga, sink, OpzioniImport(), &sink);
     contatori = run.contatori();
     return e;

@@ -67,7 +67,7 @@ TEST_P(NomiCitati, changeOnlyTheTableNamed)
         ASSERT_TRUE(s.valido) << s.memoScript.join('\n').toStdString() << s.memoRiepilogo.join('\n').toStdString();
         OpzioniImport o;
         o.righePerBlocco = righePerBlocco;
-        ImportRun run(att(), tra(), s.parametri, s.colonne, s.chiavi);
+        ImportRun run(tra(), s.parametri, s.colonne, s.chiavi);
         EXPECT_EQ(run.esegui(file("dati.csv"), false, sink, o, &sink), c.esito) << testing::PrintToString(sink.righe);
         for (const QString &attesa : c.riepilogo)
             EXPECT_TRUE(sink.righe.contains(attesa)) << attesa.toStdString() << testing::PrintToString(sink.righe);
@@ -174,7 +174,7 @@ TEST_F(BlocchiCitati, blocksOnAQuotedTable)
     ASSERT_TRUE(s.valido);
     OpzioniImport o;
     o.righePerBlocco = 2;
-    ImportRun run(att(), tra(), s.parametri, s.colonne, s.chiavi);
+    ImportRun run(tra(), s.parametri, s.colonne, s.chiavi);
     ASSERT_EQ(run.esegui(file("dati.csv"), false, sink, o, &sink), EsitoImport::Completato);
     EXPECT_EQ(run.contatori().blocchi, 2);
     EXPECT_EQ(run.contatori().aggiunti, 3);
@@ -195,7 +195,7 @@ TEST_F(BlocchiCitati, generatedOnlyKeyInBlocks)
     ASSERT_TRUE(s.valido) << s.memoRiepilogo.join('\n').toStdString();
     OpzioniImport o;
     o.righePerBlocco = 2;
-    ImportRun run(att(), tra(), s.parametri, s.colonne, s.chiavi);
+    ImportRun run(tra(), s.parametri, s.colonne, s.chiavi);
     ASSERT_EQ(run.esegui(file("dati.csv"), false, sink, o, &sink), EsitoImport::Completato);
     EXPECT_EQ(run.contatori().blocchi, 2);
     EXPECT_EQ(run.contatori().aggiunti, 5);

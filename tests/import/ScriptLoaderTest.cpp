@@ -250,7 +250,7 @@ TEST_F(CaricaScript, aTableHeldOnlyInLowerCaseIsTheOneNamed)
     test::scriviFile(file("x.csv"), {});
     test::scriviFile(file("x.txt"), {"[SCRIPT]", "TABELLADESTINAZIONE=minuscola"});
     CaricamentoScript r;
-    ScriptLoader(att(), tra()).carica(file("x.txt"), r);
+    ScriptLoader(tra()).carica(file("x.txt"), r);
     EXPECT_EQ(r.memoScript.first(), "Tabella di destinazione = minuscola");
     EXPECT_TRUE(r.valido) << r.memoRiepilogo.join('\n').toStdString();
     ASSERT_EQ(r.colonne.size(), 1);

@@ -194,9 +194,9 @@ TEST_F(CatalogoWizard, composedScriptOnQuotedNamesLoads)
 {
     exec(R"(CREATE TABLE "zone x" ("c o" VARCHAR(5) NOT NULL PRIMARY KEY, "nome,x" VARCHAR(20), NOME VARCHAR(20)))");
     exec(R"(CREATE TABLE ZONE (COD VARCHAR(5) NOT NULL PRIMARY KEY))");
-    EXPECT_TRUE(tabelleWizard(att(), tra()).contains("zone x"));
-    EXPECT_EQ(campiTabellaWizard(att(), tra(), "zone x"), (QStringList{"c o", "nome,x", "NOME"}));
-    EXPECT_EQ(chiaviIndiciWizard(att(), tra(), "zone x"), QStringList{"c o"});
+    EXPECT_TRUE(tabelleWizard(tra()).contains("zone x"));
+    EXPECT_EQ(campiTabellaWizard(tra(), "zone x"), (QStringList{"c o", "nome,x", "NOME"}));
+    EXPECT_EQ(chiaviIndiciWizard(tra(), "zone x"), QStringList{"c o"});
 
     ComposizioneWizard c = base();
     c.tabella = "zone x";
@@ -206,7 +206,7 @@ TEST_F(CatalogoWizard, composedScriptOnQuotedNamesLoads)
     test::scriviFile(file("z.csv"), {});
     test::scriviFile(file("z.txt"), righeScript(c));
     CaricamentoScript r;
-    ScriptLoader(att(), tra()).carica(file("z.txt"), r);
+    ScriptLoader(tra()).carica(file("z.txt"), r);
     ASSERT_TRUE(r.valido) << r.memoRiepilogo.join('\n').toStdString();
     ASSERT_EQ(r.chiavi.size(), 1);
     EXPECT_EQ(r.chiavi[0].nome, "c o");
@@ -217,11 +217,11 @@ TEST_F(CatalogoWizard, composedScriptOnQuotedNamesLoads)
 
 TEST_F(CatalogoWizard, listsComeFromTheCatalogue)
 {
-    const QStringList tabelle = tabelleWizard(att(), tra());
+    const QStringList tabelle = tabelleWizard(tra());
     EXPECT_EQ(tabelle, (QStringList{"ARTICOLI", "CHIAVECHAR", "LISTINO", "MOVIMENTI"}));
-    EXPECT_EQ(generatoriWizard(att(), tra()), QStringList{"CONTATOREIDLISTINO"});
-    EXPECT_EQ(campiTabellaWizard(att(), tra(), "LISTINO"), (QStringList{"ID", "CODICE", "PREZZO", "INFO3", "QTA"}));
-    QStringList chiavi = chiaviIndiciWizard(att(), tra(), "LISTINO");
+    EXPECT_EQ(generatoriWizard(tra()), QStringList{"CONTATOREIDLISTINO"});
+    EXPECT_EQ(campiTabellaWizard(tra(), "LISTINO"), (QStringList{"ID", "CODICE", "PREZZO", "INFO3", "QTA"}));
+    QStringList chiavi = chiaviIndiciWizard(tra(), "LISTINO");
     chiavi.sort();
     EXPECT_EQ(chiavi, (QStringList{"CODICE", "ID"}));
 }

@@ -53,7 +53,7 @@ protected:
         platform::RecordingFeedback muto;
         querystore::PreparaTabelleQuery(t, muto);
         t.commitRetaining();
-        querystore::scriviStoInt(m_att, t, 0, 5,
+        querystore::scriviStoInt(t, 0, 5,
                                     {{1, "CODICE", 1, ""}, {2, "RAGIONESOCIALE", 1, ""}, {3, "CITTA", 1, "ROMA"}});
         t.commit();
     }

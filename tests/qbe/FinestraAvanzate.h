@@ -87,13 +87,13 @@ protected:
     void salvaRighe(const std::vector<querystore::RigaStoInt> &righe, int codice1, double codice2)
     {
         db::Transaction t(att());
-        querystore::scriviStoInt(att(), t, codice1, codice2, righe);
+        querystore::scriviStoInt(t, codice1, codice2, righe);
         t.commit();
     }
     std::vector<querystore::RigaStoInt> righeSalvate(int codice1, double codice2)
     {
         db::Transaction t(att());
-        return querystore::leggiStoInt(att(), t, codice1, codice2);
+        return querystore::leggiStoInt(t, codice1, codice2);
     }
     // Stored rows as "Numero|Nome|Mostra|Condizione", for comparing.
     static QStringList testo(const std::vector<querystore::RigaStoInt> &righe)

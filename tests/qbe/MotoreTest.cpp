@@ -326,7 +326,7 @@ protected:
 
 TEST_F(AspettoSalvato, aCompatibleAppearanceIsHandedOverWithItsCodes)
 {
-    querystore::scriviStoAsp(att(), tra(), 0, 3,
+    querystore::scriviStoAsp(tra(), 0, 3,
                                 {{0, QStringLiteral("CODICE"), 6, 1, 1, 0}, {1, QStringLiteral("CITTA"), 20, 1, 0, 10100}});
     auto m = motore(QStringLiteral("CLIENTI"));
     aggancia(*m);
@@ -345,11 +345,11 @@ TEST_F(AspettoSalvato, anAppearanceThatDoesNotFitIsIgnored)
     auto m = motore(QStringLiteral("CLIENTI"));
     aggancia(*m);
     // A column the answer lacks, then an answer column without a row.
-    querystore::scriviStoAsp(att(), tra(), 0, 3,
+    querystore::scriviStoAsp(tra(), 0, 3,
                                 {{0, QStringLiteral("CODICE"), 6, 1, 0, 0}, {1, QStringLiteral("ZONA"), 5, 1, 1, 0},
                                  {2, QStringLiteral("CITTA"), 5, 1, 2, 0}});
     ASSERT_TRUE(esegui(*m, QStringLiteral("CLIENTI"), 0, true, 0, 3));
-    querystore::scriviStoAsp(att(), tra(), 0, 3, {{0, QStringLiteral("CODICE"), 6, 1, 0, 0}});
+    querystore::scriviStoAsp(tra(), 0, 3, {{0, QStringLiteral("CODICE"), 6, 1, 0, 0}});
     ASSERT_TRUE(esegui(*m, QStringLiteral("CLIENTI"), 0, true, 0, 3));
     EXPECT_EQ(chiamate, 0);
 }
@@ -360,9 +360,9 @@ TEST_F(AspettoSalvato, aChainedLevelUsesTheChainKey)
     auto m = motore(QStringLiteral("CLIENTI"));
     ASSERT_TRUE(esegui(*m, QStringLiteral("CLIENTI")));
     m->CreaTabellaRisposta(m_risposta);
-    querystore::scriviStoAsp(att(), tra(), 0, 3,
+    querystore::scriviStoAsp(tra(), 0, 3,
                                 {{0, QStringLiteral("CODICE"), 6, 1, 0, 0}, {1, QStringLiteral("CITTA"), 5, 1, 1, 0}});
-    querystore::scriviStoAsp(att(), tra(), 2000, 4,
+    querystore::scriviStoAsp(tra(), 2000, 4,
                                 {{0, QStringLiteral("CODICE"), 6, 1, 0, 1}, {1, QStringLiteral("CITTA"), 5, 1, 1, 2}});
     aggancia(*m);
     ASSERT_TRUE(esegui(*m, QStringLiteral("CLIENTI"), 1, true, 0, 3, 4));
@@ -373,9 +373,9 @@ TEST_F(AspettoSalvato, aChainedLevelUsesTheChainKey)
 TEST_F(AspettoSalvato, theSessionOfTheNextLevelGetsItsOwnCodesAndTheLevelLeftKeepsItsOwn)
 {
     dropSeEsiste(QStringLiteral("TMP_RSUCC0007_0000"));
-    querystore::scriviStoAsp(att(), tra(), 0, 3,
+    querystore::scriviStoAsp(tra(), 0, 3,
                                 {{0, QStringLiteral("CODICE"), 6, 1, 0, 10100}, {1, QStringLiteral("CITTA"), 5, 1, 1, 0}});
-    querystore::scriviStoAsp(att(), tra(), 2000, 4,
+    querystore::scriviStoAsp(tra(), 2000, 4,
                                 {{0, QStringLiteral("CODICE"), 6, 1, 0, 1}, {1, QStringLiteral("CITTA"), 5, 1, 1, 2}});
     auto m = motore(QStringLiteral("CLIENTI"));
     m_sessione.setChiaveStorico(0, 3);

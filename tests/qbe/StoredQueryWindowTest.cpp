@@ -106,17 +106,17 @@ protected:
     std::vector<querystore::RigaStoInt> righeSalvate(double codice = 5)
     {
         db::Transaction t(att());
-        return querystore::leggiStoInt(att(), t, 0, codice);
+        return querystore::leggiStoInt(t, 0, codice);
     }
     std::vector<querystore::RigaStoAsp> aspettoSalvato(double codice = 5)
     {
         db::Transaction t(att());
-        return querystore::leggiStoAsp(att(), t, 0, codice);
+        return querystore::leggiStoAsp(t, 0, codice);
     }
     void salvaRighe(const std::vector<querystore::RigaStoInt> &righe, double codice = 5)
     {
         db::Transaction t(att());
-        querystore::scriviStoInt(att(), t, 0, codice, righe);
+        querystore::scriviStoInt(t, 0, codice, righe);
         t.commit();
     }
 
@@ -276,7 +276,7 @@ TEST_P(AspettoSullaGriglia, afterARunTheSavedLookIsPutBack)
     salvaRighe({{1, "CODICE", 1, ""}, {2, "RAGIONESOCIALE", 1, ""}, {3, "CITTA", 1, ""}});
     {
         db::Transaction t(att());
-        querystore::scriviStoAsp(att(), t, 0, 5, GetParam().aspetto);
+        querystore::scriviStoAsp(t, 0, 5, GetParam().aspetto);
         t.commit();
     }
     auto form = apri();

@@ -132,8 +132,8 @@ TEST_F(Storico, aSaveReplacesTheRowsOfItsKeyOnly)
     EXPECT_FALSE(s.ControllaInterrogazioneSalvata(0, 7, corta));
     EXPECT_FALSE(s.ControllaInterrogazioneSalvata(2000, 7, t));
     s.EliminaInterrogazioneDaStorico(0, 7);
-    EXPECT_TRUE(querystore::leggiStoInt(att(), tra(), 0, 7).empty());
-    EXPECT_EQ(querystore::leggiStoInt(att(), tra(), 2000, 7).size(), size_t(t.size()));
+    EXPECT_TRUE(querystore::leggiStoInt(tra(), 0, 7).empty());
+    EXPECT_EQ(querystore::leggiStoInt(tra(), 2000, 7).size(), size_t(t.size()));
 }
 
 TEST_F(Storico, aSaveThatFailsPartWayKeepsTheStoredRows)

@@ -180,11 +180,11 @@ TEST_F(Tabelle, numbersByInsertionAndByPosition)
 {
     AvvisiRegistrati a;
     prepara(a);
-    EXPECT_EQ(NuovoCodicePosizione(att(), tra()), 1);
+    EXPECT_EQ(NuovoCodicePosizione(tra()), 1);
     EXPECT_EQ(NuovoCodiceInserimento(att()), 1);
     exec(QStringLiteral("INSERT INTO STOQUER (CODICE) VALUES (2)"));
     exec(QStringLiteral("INSERT INTO STOQUER (CODICE) VALUES (10)"));
-    EXPECT_EQ(NuovoCodicePosizione(att(), tra()), 11);
+    EXPECT_EQ(NuovoCodicePosizione(tra()), 11);
     EXPECT_EQ(NuovoCodiceInserimento(att()), 11);
     tra().commit(); // a fresh snapshot sees the other transaction's row
     // The inserted row is committed at once and carries only its code.
@@ -229,9 +229,9 @@ TEST_F(Tabelle, numberAcrossDatabasesTakesTheGreaterMaximum)
             return false;
         }
     });
-    EXPECT_EQ(NuovoCodiceTraDatabase(att(), tra(), altroPercorso, platform::boxFeedback()), 41);
+    EXPECT_EQ(NuovoCodiceTraDatabase(tra(), altroPercorso, platform::boxFeedback()), 41);
     // A database that cannot be opened counts as 0.
-    EXPECT_EQ(NuovoCodiceTraDatabase(att(), tra(), m_dir.file(QStringLiteral("manca.fdb")), platform::boxFeedback()), 13);
+    EXPECT_EQ(NuovoCodiceTraDatabase(tra(), m_dir.file(QStringLiteral("manca.fdb")), platform::boxFeedback()), 13);
     EXPECT_EQ(aperti.size(), 2);
 }
 
@@ -239,10 +239,10 @@ TEST_F(Tabelle, theFirstChainedQueryIsNumberOne)
 {
     AvvisiRegistrati a;
     prepara(a);
-    EXPECT_EQ(NuovoCodiceCatena(att(), tra()), 1.0);
+    EXPECT_EQ(NuovoCodiceCatena(tra()), 1.0);
     exec(QStringLiteral("INSERT INTO STOINT (CODICE1, CODICE2, NUMERO) VALUES (2000, 7, 1)"));
     exec(QStringLiteral("INSERT INTO STOINT (CODICE1, CODICE2, NUMERO) VALUES (0, 99, 1)"));
-    EXPECT_EQ(NuovoCodiceCatena(att(), tra()), 8.0);
+    EXPECT_EQ(NuovoCodiceCatena(tra()), 8.0);
 }
 
 class Rinumera : public Tabelle
@@ -268,7 +268,7 @@ protected:
 TEST_F(Rinumera, movesTheQueryItsRowsAndItsBackLinks)
 {
     AvvisiRegistrati a;
-    ASSERT_TRUE(RiassegnaNumero(att(), tra(), 5, 7, a));
+    ASSERT_TRUE(RiassegnaNumero(tra(), 5, 7, a));
     EXPECT_TRUE(a.righe.isEmpty());
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM STOQUER WHERE CODICE = 7 AND TITOLO = 'Cinque'")), 1);
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM STOQUER WHERE CODICE = 5")), 0);
@@ -290,7 +290,7 @@ TEST_P(RinumeraOccupato, refusesAndChangesNothing)
 {
     exec(QString::fromUtf8(GetParam().occupa));
     AvvisiRegistrati a;
-    EXPECT_FALSE(RiassegnaNumero(att(), tra(), 5, 7, a));
+    EXPECT_FALSE(RiassegnaNumero(tra(), 5, 7, a));
     EXPECT_EQ(a.righe, GetParam().messaggi);
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM STOQUER WHERE CODICE = 5")), 1);
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM STOINT WHERE CODICE1 = 0 AND CODICE2 = 5")), 2);
@@ -319,19 +319,19 @@ TEST_F(Tabelle, rowsOfOneKeyAreReplacedWholeAndReadInOrder)
 {
     AvvisiRegistrati a;
     prepara(a);
-    scriviStoInt(att(), tra(), 0, 3,
+    scriviStoInt(tra(), 0, 3,
                  {{2, QStringLiteral("B"), 0, QStringLiteral("D'ANGELO")}, {1, QStringLiteral("A"), 1, QString()}});
-    scriviStoInt(att(), tra(), 2000, 3, {{1, QStringLiteral("X"), 1, QString()}});
-    auto righe = leggiStoInt(att(), tra(), 0, 3);
+    scriviStoInt(tra(), 2000, 3, {{1, QStringLiteral("X"), 1, QString()}});
+    auto righe = leggiStoInt(tra(), 0, 3);
     ASSERT_EQ(righe.size(), 2u);
     EXPECT_EQ(righe[0].Nome, QStringLiteral("A"));
     EXPECT_EQ(righe[1].Condizione, QStringLiteral("D'ANGELO"));
-    scriviStoInt(att(), tra(), 0, 3, {{1, QStringLiteral("C"), 1, QString()}});
-    EXPECT_EQ(leggiStoInt(att(), tra(), 0, 3).size(), 1u);
-    EXPECT_EQ(leggiStoInt(att(), tra(), 2000, 3).size(), 1u);
+    scriviStoInt(tra(), 0, 3, {{1, QStringLiteral("C"), 1, QString()}});
+    EXPECT_EQ(leggiStoInt(tra(), 0, 3).size(), 1u);
+    EXPECT_EQ(leggiStoInt(tra(), 2000, 3).size(), 1u);
 
-    scriviStoAsp(att(), tra(), 0, 3, {{1, QStringLiteral("B"), 10, 1, 1, 10000}, {0, QStringLiteral("A"), 5, 0, 0, 0}});
-    const auto asp = leggiStoAsp(att(), tra(), 0, 3);
+    scriviStoAsp(tra(), 0, 3, {{1, QStringLiteral("B"), 10, 1, 1, 10000}, {0, QStringLiteral("A"), 5, 0, 0, 0}});
+    const auto asp = leggiStoAsp(tra(), 0, 3);
     ASSERT_EQ(asp.size(), 2u);
     EXPECT_EQ(asp[0].NomeCampo, QStringLiteral("A"));
     EXPECT_EQ(asp[1].Raggruppa, 10000);

@@ -30,8 +30,8 @@ protected:
     void crea()
     {
         platform::RecordingFeedback f;
-        ASSERT_TRUE(CheckTabQueryClass(att(), tra(), 1, f));
-        ASSERT_TRUE(CheckTabQueryClass(att(), tra(), 2, f));
+        ASSERT_TRUE(CheckTabQueryClass(tra(), 1, f));
+        ASSERT_TRUE(CheckTabQueryClass(tra(), 2, f));
         tra().commit();
     }
 };
@@ -40,8 +40,8 @@ TEST_F(Classificazioni, checkCreatesTheTableOnceWithItsColumns)
 {
     platform::RecordingFeedback f;
     EXPECT_FALSE(db::catalog::relationExists(att(), tra(), QStringLiteral("QUERYCLASS2")));
-    ASSERT_TRUE(CheckTabQueryClass(att(), tra(), 2, f));
-    ASSERT_TRUE(CheckTabQueryClass(att(), tra(), 2, f));
+    ASSERT_TRUE(CheckTabQueryClass(tra(), 2, f));
+    ASSERT_TRUE(CheckTabQueryClass(tra(), 2, f));
     EXPECT_TRUE(f.asked.isEmpty());
     const auto colonne = db::catalog::columns(att(), tra(), QStringLiteral("QUERYCLASS2"));
     ASSERT_EQ(colonne.size(), 2u);
@@ -61,11 +61,18 @@ TEST_F(Classificazioni, theRegistryPreparationCreatesBoth)
     EXPECT_TRUE(db::catalog::relationExists(t, QStringLiteral("QUERYCLASS2")));
 }
 
+db::TransactionOptions soloLettura()
+{
+    db::TransactionOptions o;
+    o.readOnly = true;
+    return o;
+}
+
 TEST_F(Classificazioni, aFailedCreationIsToldWithTheServersReason)
 {
-    db::Transaction lettura(att(), {QStringLiteral("isc_tpb_concurrency"), QStringLiteral("isc_tpb_read")});
+    db::Transaction lettura(att(), soloLettura());
     platform::RecordingFeedback f;
-    EXPECT_FALSE(CheckTabQueryClass(att(), lettura, 1, f));
+    EXPECT_FALSE(CheckTabQueryClass(lettura, 1, f));
     ASSERT_EQ(f.asked.size(), 1);
     EXPECT_EQ(f.asked[0].kind, platform::Error);
     EXPECT_TRUE(f.asked[0].text.startsWith(QStringLiteral("Errore interno durante la creazione della tabella \"QUERYCLASS1\":\r")))
@@ -78,7 +85,7 @@ TEST_F(Classificazioni, aFailedCreationDuringTheRegistryPreparationIsToldThrough
     preparaArchivio(att());
     exec(QStringLiteral("DROP TABLE QUERYCLASS1"));
     // The stored-query tables are current: only the classification step writes.
-    db::Transaction lettura(att(), {QStringLiteral("isc_tpb_concurrency"), QStringLiteral("isc_tpb_read")});
+    db::Transaction lettura(att(), soloLettura());
     platform::RecordingFeedback f;
     PreparaTabelleRegistro(att(), lettura, f);
     ASSERT_EQ(f.asked.size(), 1);
@@ -157,18 +164,18 @@ TEST_F(Classificazioni, theNextCodeIsOneAboveTheGreatest)
 TEST_F(Classificazioni, addRenameAndDeleteAreCommittedAtOnce)
 {
     crea();
-    inserisciClassificazione(att(), tra(), 1, 1, QString::fromUtf8("D´Amico"));
+    inserisciClassificazione(tra(), 1, 1, QString::fromUtf8("D´Amico"));
     {
         db::Transaction altra(att());
         EXPECT_EQ(descrizioniClassificazione(altra, 1), QStringList{QString::fromUtf8("D´Amico")});
     }
-    rinominaClassificazione(att(), tra(), 1, 1, QStringLiteral("Acquisti"));
-    inserisciClassificazione(att(), tra(), 1, 2, QStringLiteral("Vendite"));
+    rinominaClassificazione(tra(), 1, 1, QStringLiteral("Acquisti"));
+    inserisciClassificazione(tra(), 1, 2, QStringLiteral("Vendite"));
     {
         db::Transaction altra(att());
         EXPECT_EQ(descrizioniClassificazione(altra, 1), (QStringList{"Acquisti", "Vendite"}));
     }
-    eliminaClassificazione(att(), tra(), 1, 1);
+    eliminaClassificazione(tra(), 1, 1);
     db::Transaction altra(att());
     EXPECT_EQ(descrizioniClassificazione(altra, 1), QStringList{"Vendite"});
 }
@@ -176,8 +183,8 @@ TEST_F(Classificazioni, addRenameAndDeleteAreCommittedAtOnce)
 TEST_F(Classificazioni, twoValuesUnderOneCodeAreRefusedByTheServer)
 {
     crea();
-    inserisciClassificazione(att(), tra(), 1, 1, QStringLiteral("Vendite"));
-    EXPECT_THROW(inserisciClassificazione(att(), tra(), 1, 1, QStringLiteral("Altro")), db::Error);
+    inserisciClassificazione(tra(), 1, 1, QStringLiteral("Vendite"));
+    EXPECT_THROW(inserisciClassificazione(tra(), 1, 1, QStringLiteral("Altro")), db::Error);
     // The failed insert leaves nothing for the context's next commit.
     tra().commit();
     db::Transaction t(att());
@@ -202,7 +209,7 @@ TEST_F(Classificazioni, aRenameCarriesToTheStoredQueriesOfItsOwnClassification)
     exec(QStringLiteral("INSERT INTO STOQUER (CODICE, CLASSIFICAZIONE1, CLASSIFICAZIONE2) VALUES (1, 'Vendite', 'Vendite')"));
     exec(QStringLiteral("INSERT INTO STOQUER (CODICE, CLASSIFICAZIONE1) VALUES (2, 'Acquisti')"));
     exec(QStringLiteral("INSERT INTO STOQUER (CODICE, CLASSIFICAZIONE1) VALUES (3, 'Vendite')"));
-    rinominaClassificazione(att(), tra(), 1, 1, QString::fromUtf8("Vendite d´Italia"));
+    rinominaClassificazione(tra(), 1, 1, QString::fromUtf8("Vendite d´Italia"));
     db::Transaction altra(att());
     const auto classi = [&](int codice) {
         db::Statement s(altra,
@@ -221,7 +228,7 @@ TEST_F(Classificazioni, aRenameBeforeAnyStoredQueryOnlyRenames)
 {
     crea();
     valori(1, {{1, "Vendite"}});
-    rinominaClassificazione(att(), tra(), 1, 1, QStringLiteral("Acquisti"));
+    rinominaClassificazione(tra(), 1, 1, QStringLiteral("Acquisti"));
     db::Transaction altra(att());
     EXPECT_EQ(descrizioniClassificazione(altra, 1), QStringList{"Acquisti"});
 }

@@ -124,7 +124,7 @@ protected:
     {
         db::Transaction t(a);
         platform::RecordingFeedback f;
-        const QStringList righe = TestoDefinizione(a, t, codice, f, kQuando);
+        const QStringList righe = TestoDefinizione(t, codice, f, kQuando);
         QString motivo;
         ASSERT_TRUE(ScriviDefinizione(file, righe, motivo)) << motivo.toStdString();
         EXPECT_TRUE(f.asked.isEmpty());
@@ -224,7 +224,7 @@ TEST_F(ArchivioQuery, theFileIsWindowsTextWithTheLayoutLineByLine)
     righeInt({{0, 12, 1, "CODICE", 1, "(CODICE > 1)"}, {0, 12, 2, "CITTA", 1, QString()}});
     righeAsp({{0, 12, 0, "CODICE", 8, 1, 0, 0}, {0, 12, 1, "CITTA", 20, 1, 1, 0}, {0, 12, 2, "X", 5, 0, 2, 0}});
     platform::RecordingFeedback f;
-    const QStringList righe = TestoDefinizione(att(), tra(), 12, f, kQuando);
+    const QStringList righe = TestoDefinizione(tra(), 12, f, kQuando);
     const QStringList attese{
         "Definizione query.", "File generato il 05/03/2024 alle 09:07:02", "", "<TESTAFILE>", "", "<TESTAQUERY>",
         QString::fromUtf8("<query=12;Città;CLIENTI;;Vendite;;clienti.csv;>"), "", "<TESTAPASSO>", "",
@@ -265,7 +265,7 @@ TEST_F(ArchivioQuery, theFilesCodePageIsDecidedOnceAndNulBytesRefuseIt)
     const QString file = m_dir.file(QStringLiteral("cp1252.txt"));
     platform::RecordingFeedback f;
     QString motivo;
-    ASSERT_TRUE(ScriviDefinizione(file, TestoDefinizione(att(), tra(), 1, f, kQuando), motivo));
+    ASSERT_TRUE(ScriviDefinizione(file, TestoDefinizione(tra(), 1, f, kQuando), motivo));
     const QByteArray cp1252 = leggiFile(file);
     ASSERT_TRUE(cp1252.contains("Forl\xEC"));
     const struct
@@ -310,7 +310,7 @@ TEST_F(ArchivioQuery, aConditionBeginningWithBlanksComesBackWithoutThem)
     const QString file = m_dir.file(QStringLiteral("spazi.txt"));
     platform::RecordingFeedback f;
     QString motivo;
-    ASSERT_TRUE(ScriviDefinizione(file, TestoDefinizione(att(), tra(), 1, f, kQuando), motivo));
+    ASSERT_TRUE(ScriviDefinizione(file, TestoDefinizione(tra(), 1, f, kQuando), motivo));
     ASSERT_TRUE(ImportaDefinizioneQuery(att(), tra(), file, f).completa);
     EXPECT_EQ(leggiInt(QStringLiteral("CODICE2=2"))[0].condizione, std::optional<QString>("ROMA"));
 }
@@ -330,7 +330,7 @@ TEST_F(ArchivioQuery, aChainReadBackGetsFreshNumbersAndItsMarkersRelinked)
         db::Transaction t(origine);
         platform::RecordingFeedback f;
         QString motivo;
-        ASSERT_TRUE(ScriviDefinizione(file, TestoDefinizione(origine, t, 1, f, kQuando), motivo));
+        ASSERT_TRUE(ScriviDefinizione(file, TestoDefinizione(t, 1, f, kQuando), motivo));
         t.commit();
         origine.dropDatabase();
     }
@@ -611,7 +611,7 @@ TEST_P(ScritturaRifiutata, givesTheReasonInsteadOfAFileThatReadsBackDifferent)
     righeInt({GetParam().riga});
     platform::RecordingFeedback f;
     try {
-        TestoDefinizione(att(), tra(), 1, f, kQuando);
+        TestoDefinizione(tra(), 1, f, kQuando);
         FAIL() << "written";
     } catch (const ErroreDefinizione &e) {
         EXPECT_TRUE(e.messaggio().contains(QString::fromUtf8(GetParam().motivo))) << e.messaggio().toStdString();
@@ -632,7 +632,7 @@ TEST_F(ArchivioQuery, aMissingTableStopsTheWriterWithTheReason)
 {
     query(att(), 1, QStringLiteral("Persa"), QStringLiteral("SPARITA"));
     platform::RecordingFeedback f;
-    EXPECT_THROW(TestoDefinizione(att(), tra(), 1, f, kQuando), db::Error);
+    EXPECT_THROW(TestoDefinizione(tra(), 1, f, kQuando), db::Error);
 }
 
 TEST_F(ArchivioQuery, aFailedWriteLeavesTheOldFile)
@@ -663,7 +663,7 @@ TEST_F(ArchivioQuery, aQueryOfAnotherArchiveIsWrittenFromThereAndReadBackThere)
     righeInt(altro, {{0, 3, 1, "CODICE", 1, ""}, {0, 3, 2, "PREZZO", 1, "(PREZZO > 10)"}});
 
     platform::RecordingFeedback f;
-    const QStringList righe = TestoDefinizione(att(), tra(), 3, f, kQuando);
+    const QStringList righe = TestoDefinizione(tra(), 3, f, kQuando);
     EXPECT_TRUE(righe.contains(QStringLiteral("<tabdb=ARTICOLI;") + altroPath + QStringLiteral(";2;0;0;0;0;0;>")));
     EXPECT_TRUE(righe.contains(QStringLiteral("<campo=0;3;2;PREZZO;1;>")));
     EXPECT_TRUE(f.asked.isEmpty());

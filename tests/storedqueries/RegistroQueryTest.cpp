@@ -89,7 +89,7 @@ TEST_F(Registro, duplicatingAQueryWithOneChainedQueryRelinksTheCopy)
 
     platform::RecordingFeedback f;
     int nuovo = 0;
-    ASSERT_EQ(DuplicaQuery(att(), tra(), 5, f, &nuovo), EsitoOperazione::Eseguita);
+    ASSERT_EQ(DuplicaQuery(tra(), 5, f, &nuovo), EsitoOperazione::Eseguita);
     EXPECT_EQ(nuovo, 6);
     const std::optional<RigaStoQuer> copia = leggiStoQuer(tra(), 6);
     ASSERT_TRUE(copia);
@@ -125,7 +125,7 @@ TEST_P(DuplicaCatene, everyLevelGetsAFreshNumberAndBothLinks)
     righeInt(catena(1, 1, GetParam().livelli));
     platform::RecordingFeedback f;
     int nuovo = 0;
-    ASSERT_EQ(DuplicaQuery(att(), tra(), 1, f, &nuovo), EsitoOperazione::Eseguita);
+    ASSERT_EQ(DuplicaQuery(tra(), 1, f, &nuovo), EsitoOperazione::Eseguita);
     ASSERT_EQ(nuovo, 2);
     double precedente = 2;
     ChiaveQuery k{0, 2};
@@ -155,7 +155,7 @@ TEST_F(Registro, aChainThatLoopsBackIsCopiedOnce)
     righeInt({{0, 1, 1, "CODICE", 1, ""}, {0, 1, 2, "QUERY SUCCESSIVA", 4, "1"},
               {2000, 1, 1, "QUERY PRECEDENTE", 4, "1"}, {2000, 1, 2, "QUERY SUCCESSIVA", 4, "1"}});
     platform::RecordingFeedback f;
-    ASSERT_EQ(DuplicaQuery(att(), tra(), 1, f), EsitoOperazione::Eseguita);
+    ASSERT_EQ(DuplicaQuery(tra(), 1, f), EsitoOperazione::Eseguita);
     EXPECT_EQ(leggiInt(QStringLiteral("CODICE1=2000")).size(), 4u);
 }
 
@@ -165,7 +165,7 @@ TEST_F(Registro, aDuplicateAnsweredNoCreatesNothing)
     righeInt({{0, 1, 1, "CODICE", 1, ""}});
     platform::RecordingFeedback f;
     f.answers.push_back(platform::Answer::No);
-    EXPECT_EQ(DuplicaQuery(att(), tra(), 1, f), EsitoOperazione::Rifiutata);
+    EXPECT_EQ(DuplicaQuery(tra(), 1, f), EsitoOperazione::Rifiutata);
     tra().commit();
     EXPECT_EQ(righeTotali(att()), (std::vector<qint64>{1, 1, 0}));
 }
@@ -181,7 +181,7 @@ TEST_F(Registro, aDuplicateOfAQueryOfAnotherArchiveIsNumberedAcrossBoth)
     righeInt(altro, {{0, 12, 1, "CODICE", 1, "(CODICE > 3)"}});
     platform::RecordingFeedback f;
     int nuovo = 0;
-    ASSERT_EQ(DuplicaQuery(att(), tra(), 12, f, &nuovo), EsitoOperazione::Eseguita);
+    ASSERT_EQ(DuplicaQuery(tra(), 12, f, &nuovo), EsitoOperazione::Eseguita);
     EXPECT_EQ(nuovo, 41);
     EXPECT_EQ(leggiInt(altro, QStringLiteral("CODICE2=41")).size(), 1u);
     EXPECT_TRUE(leggiInt().empty());
@@ -198,7 +198,7 @@ TEST_F(Registro, deletingAStoredQueryTakesItsChainAndLeavesTheOthers)
     righeInt(catena(2, 3, 1));
     righeAsp({{0, 1, 0, "CODICE", 8, 1, 0, 0}, {2000, 2, 0, "CODICE", 8, 1, 0, 0}, {2000, 3, 0, "CODICE", 8, 1, 0, 0}});
     platform::RecordingFeedback f;
-    ASSERT_EQ(EliminaQuery(att(), tra(), 1, f), EsitoOperazione::Eseguita);
+    ASSERT_EQ(EliminaQuery(tra(), 1, f), EsitoOperazione::Eseguita);
     EXPECT_FALSE(leggiStoQuer(tra(), 1));
     EXPECT_TRUE(leggiStoQuer(tra(), 2));
     EXPECT_EQ(leggiInt().size(), catena(2, 3, 1).size());
@@ -209,7 +209,7 @@ TEST_F(Registro, deletingAQueryOfAMissingArchiveDeletesNothing)
 {
     query(att(), 3, QStringLiteral("Persa"), QStringLiteral("CLIENTI"), QStringLiteral("/non/esiste/altro.fdb"));
     platform::RecordingFeedback f;
-    EXPECT_EQ(EliminaQuery(att(), tra(), 3, f), EsitoOperazione::ArchivioNonTrovato);
+    EXPECT_EQ(EliminaQuery(tra(), 3, f), EsitoOperazione::ArchivioNonTrovato);
     ASSERT_EQ(f.asked.size(), 1);
     EXPECT_EQ(f.asked[0].text, QString::fromUtf8("L'archivio \"/non/esiste/altro.fdb\" non è stato trovato"));
     EXPECT_TRUE(leggiStoQuer(tra(), 3));
@@ -224,7 +224,7 @@ TEST_F(Registro, deletingAQueryOfAnotherArchiveDeletesItsRowsThere)
     query(att(), 3, QStringLiteral("Altrove"), QStringLiteral("CLIENTI"), altroPath);
     righeInt(altro, catena(3, 1, 1));
     platform::RecordingFeedback f;
-    ASSERT_EQ(EliminaQuery(att(), tra(), 3, f), EsitoOperazione::Eseguita);
+    ASSERT_EQ(EliminaQuery(tra(), 3, f), EsitoOperazione::Eseguita);
     EXPECT_TRUE(leggiInt(altro).empty());
     EXPECT_FALSE(leggiStoQuer(tra(), 3));
     altro.dropDatabase();
@@ -233,8 +233,8 @@ TEST_F(Registro, deletingAQueryOfAnotherArchiveDeletesItsRowsThere)
 TEST_F(Registro, aMissingRowIsReportedAsSuch)
 {
     platform::RecordingFeedback f;
-    EXPECT_EQ(EliminaQuery(att(), tra(), 9, f), EsitoOperazione::RecordMancante);
-    EXPECT_EQ(DuplicaQuery(att(), tra(), 9, f), EsitoOperazione::RecordMancante);
+    EXPECT_EQ(EliminaQuery(tra(), 9, f), EsitoOperazione::RecordMancante);
+    EXPECT_EQ(DuplicaQuery(tra(), 9, f), EsitoOperazione::RecordMancante);
 }
 
 // ---- renumbering --------------------------------------------------------------------
@@ -252,15 +252,15 @@ TEST_F(Registro, renumberingMovesTheChainBackLinkOfItsOwnChainOnly)
               {2000, 7, 1, "QUERY PRECEDENTE", 4, "6"}});
     // Renumber 5 to 9: only (2000, 6)'s back link follows.
     platform::RecordingFeedback f;
-    ASSERT_TRUE(querystore::RiassegnaNumero(att(), tra(), 5, 9, f));
+    ASSERT_TRUE(querystore::RiassegnaNumero(tra(), 5, 9, f));
     EXPECT_EQ(leggiInt(QStringLiteral("CODICE1=2000 AND CODICE2=6"))[0].condizione, std::optional<QString>("9"));
     EXPECT_EQ(leggiInt(QStringLiteral("CODICE1=0 AND CODICE2=9")).size(), 2u);
     // Renumbering to 6 and then away from it must not touch (2000, 7),
     // whose back link (6) names the chained query (2000, 6).
-    ASSERT_TRUE(querystore::RiassegnaNumero(att(), tra(), 9, 6, f));
+    ASSERT_TRUE(querystore::RiassegnaNumero(tra(), 9, 6, f));
     EXPECT_EQ(leggiInt(QStringLiteral("CODICE1=2000 AND CODICE2=6"))[0].condizione, std::optional<QString>("6"));
     EXPECT_EQ(leggiInt(QStringLiteral("CODICE1=2000 AND CODICE2=7"))[0].condizione, std::optional<QString>("6"));
-    ASSERT_TRUE(querystore::RiassegnaNumero(att(), tra(), 6, 8, f));
+    ASSERT_TRUE(querystore::RiassegnaNumero(tra(), 6, 8, f));
     EXPECT_EQ(leggiInt(QStringLiteral("CODICE1=2000 AND CODICE2=6"))[0].condizione, std::optional<QString>("8"));
     EXPECT_EQ(leggiInt(QStringLiteral("CODICE1=2000 AND CODICE2=7"))[0].condizione, std::optional<QString>("6"));
 }
@@ -270,7 +270,7 @@ TEST_F(Registro, renumberingToATakenCodeChangesNothing)
     query(5, QStringLiteral("Cinque"));
     righeAsp({{0, 7, 0, "CODICE", 8, 1, 0, 0}});
     platform::RecordingFeedback f;
-    EXPECT_FALSE(querystore::RiassegnaNumero(att(), tra(), 5, 7, f));
+    EXPECT_FALSE(querystore::RiassegnaNumero(tra(), 5, 7, f));
     ASSERT_EQ(f.asked.size(), 1);
     EXPECT_EQ(f.asked[0].text, QString::fromUtf8("Codice già occupato STOASP"));
     EXPECT_TRUE(leggiStoQuer(tra(), 5));
@@ -288,7 +288,7 @@ TEST_F(Registro, aGenericQueryStoredOnClosingGetsTheNextCodeAndItsRows)
     int scritte = 0;
     const int codice = MemorizzaQueryGenerica(att(), tra(), riga, [&](int c) {
         scritte = c;
-        querystore::scriviStoInt(att(), tra(), 0, c, {{1, QStringLiteral("CITTA"), 1, QStringLiteral("ROMA")}});
+        querystore::scriviStoInt(tra(), 0, c, {{1, QStringLiteral("CITTA"), 1, QStringLiteral("ROMA")}});
     }, f);
     EXPECT_EQ(codice, 4);
     EXPECT_EQ(scritte, 4);
@@ -297,7 +297,7 @@ TEST_F(Registro, aGenericQueryStoredOnClosingGetsTheNextCodeAndItsRows)
     ASSERT_TRUE(letta);
     EXPECT_EQ(letta->Titolo, QStringLiteral("Clienti di Roma"));
     EXPECT_EQ(letta->Tabella, QStringLiteral("CLIENTI"));
-    EXPECT_EQ(querystore::leggiStoInt(att(), altra, 0, 4).size(), 1u);
+    EXPECT_EQ(querystore::leggiStoInt(altra, 0, 4).size(), 1u);
     EXPECT_TRUE(f.asked.isEmpty());
 }
 
@@ -346,7 +346,7 @@ TEST_P(RitiroGenerica, takesBackTheRowsWrittenUnderTheNewNumber)
                                             scritta = c;
                                             if (GetParam().interrogazione) {
                                                 db::Transaction t(righe);
-                                                querystore::scriviStoInt(righe, t, 0, c, {{1, QStringLiteral("CODICE"), 1, QString()}});
+                                                querystore::scriviStoInt(t, 0, c, {{1, QStringLiteral("CODICE"), 1, QString()}});
                                                 t.commit();
                                             }
                                             throw db::Error(QStringLiteral("STOASP non scrivibile"));

@@ -15,6 +15,7 @@
 #include "qbe/ui/TIBLQueryForm.h"
 #include "storedqueries/RegistroQuery.h"
 #include "querystore/StoredQueryTables.h"
+#include "entry/ui/TListTabForm.h"
 #include "storedqueries/ui/TIBQGenForm.h"
 #include "storedqueries/ui/TMemoNoteForm.h"
 #include "support/FbFixture.h"
@@ -52,7 +53,7 @@ protected:
         m_context->DirectoryLavoro = m_dir.path() + QStringLiteral("/lavoro/");
         m_context->DirectoryBin = m_dir.path() + QStringLiteral("/bin/");
         m_context->DirectoryTemp = m_dir.path() + QStringLiteral("/temp/");
-        m_previousPicker = platform::hooks::installa<TIBQGenForm::SceltaTabella>(
+        m_previousPicker = platform::hooks::installa<entry::TListTabForm::SceltaTabella>(
             [this](db::Attachment &att, db::Transaction &, QWidget *) {
                 m_pickerDatabases << att.databaseName();
                 return m_pickerAnswer;
@@ -61,7 +62,7 @@ protected:
 
     void TearDown() override
     {
-        platform::hooks::installa<TIBQGenForm::SceltaTabella>(m_previousPicker);
+        platform::hooks::installa<entry::TListTabForm::SceltaTabella>(m_previousPicker);
         m_context.reset();
         FbFixture::TearDown();
     }
@@ -90,7 +91,7 @@ protected:
 
     platform::ScopedServices m_services;
     std::unique_ptr<context::TTabForm> m_context;
-    TIBQGenForm::SceltaTabella::Funzione m_previousPicker;
+    entry::TListTabForm::SceltaTabella::Funzione m_previousPicker;
     std::optional<QString> m_pickerAnswer;
     QStringList m_pickerDatabases;
 };
@@ -264,8 +265,8 @@ TEST_F(Registry, queryButtonOpensTheQueryWindowOnTheWorkDatabase)
         ASSERT_TRUE(memorizzata);
         EXPECT_EQ(memorizzata->Titolo, QStringLiteral("Tutti i clienti"));
         EXPECT_EQ(memorizzata->Tabella, QStringLiteral("CLIENTI"));
-        EXPECT_FALSE(querystore::leggiStoInt(att(), t, 0, 1).empty());
-        EXPECT_FALSE(querystore::leggiStoAsp(att(), t, 0, 1).empty());
+        EXPECT_FALSE(querystore::leggiStoInt(t, 0, 1).empty());
+        EXPECT_FALSE(querystore::leggiStoAsp(t, 0, 1).empty());
     }
     EXPECT_TRUE(form->isVisible());
     // The work context is left in a running transaction, as the entry expects.
@@ -334,7 +335,7 @@ TEST_F(Registry, aStoredQueryOpensInStoredModeWithItsRowsAndSavesThemOnClose)
     exec(QStringLiteral("INSERT INTO STOQUER (CODICE, TITOLO, TABELLA, NOMEEXPORT) VALUES (4, 'Roma', 'CLIENTI', 'ROMA.CSV')"));
     {
         db::Transaction t(att());
-        querystore::scriviStoInt(att(), t, 0, 4, {{1, "CODICE", 0, ""}, {2, "CITTA", 1, "ROMA"}});
+        querystore::scriviStoInt(t, 0, 4, {{1, "CODICE", 0, ""}, {2, "CITTA", 1, "ROMA"}});
         t.commit();
     }
     bool storico = false;
@@ -359,7 +360,7 @@ TEST_F(Registry, aStoredQueryOpensInStoredModeWithItsRowsAndSavesThemOnClose)
     EXPECT_EQ(citta, QStringList{QStringLiteral("ROMA")});
     EXPECT_EQ(m_services.messages().texts(), QStringList{QStringLiteral("Aggiornare lo storico interrogazioni?")});
     db::Transaction t(att());
-    const auto righe = querystore::leggiStoInt(att(), t, 0, 4);
+    const auto righe = querystore::leggiStoInt(t, 0, 4);
     ASSERT_EQ(righe.size(), 2u);
     EXPECT_EQ(righe[1].Condizione, QStringLiteral("MILANO"));
 }

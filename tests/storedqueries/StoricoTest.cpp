@@ -430,7 +430,7 @@ TEST_F(FinestraClassi, theFirstOpeningCreatesTheTableAndNewGivesCodeOne)
 TEST_F(FinestraClassi, newTakesTheNextCodeAndAsksAgainUntilAccepted)
 {
     platform::RecordingFeedback muto;
-    CheckTabQueryClass(att(), tra(), 2, muto);
+    CheckTabQueryClass(tra(), 2, muto);
     tra().commit();
     exec(QString::fromUtf8("INSERT INTO QUERYCLASS2 VALUES (1, 'Vendite')"));
     exec(QString::fromUtf8("INSERT INTO QUERYCLASS2 VALUES (2, 'O´Neil')"));

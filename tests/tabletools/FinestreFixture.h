@@ -15,6 +15,7 @@
 #include "tabletools/ui/TFormEdTab.h"
 #include "tabletools/ui/TParametriSQLForm.h"
 #include "tabletools/ui/TSelectRisForm.h"
+#include "entry/ui/TListTabForm.h"
 #include "tabletools/ui/TStoSQL.h"
 
 #include "context/WorkContext.h"
@@ -73,7 +74,7 @@ protected:
         m_context = std::make_unique<context::TTabForm>(m_dir.path() + QLatin1Char('/'));
         m_context->NomeProgetto = QStringLiteral("DEMO");
         m_context->database().connect(dbPath(), test::adminParams());
-        m_vecchiaScelta = platform::hooks::installa<TStoSQL::SceltaTabella>(
+        m_vecchiaScelta = platform::hooks::installa<entry::TListTabForm::SceltaTabella>(
             [](db::Attachment &, db::Transaction &, QWidget *) { return std::optional<QString>(QStringLiteral("CLIENTI")); });
         m_vecchioRisultato = platform::hooks::installa<TStoSQL::MostraRisultato>(
             [this](TStoSQL &, const QString &sql, const ValoriParametri &p) {
@@ -87,7 +88,7 @@ protected:
     }
     void TearDown() override
     {
-        platform::hooks::installa<TStoSQL::SceltaTabella>(m_vecchiaScelta);
+        platform::hooks::installa<entry::TListTabForm::SceltaTabella>(m_vecchiaScelta);
         platform::hooks::installa<TStoSQL::MostraRisultato>(m_vecchioRisultato);
         platform::hooks::installa<TFormEdTab::SceltaTabella>(m_vecchiaTabella);
         m_context.reset();
@@ -108,7 +109,7 @@ protected:
 
     platform::ScopedServices m_services;
     std::unique_ptr<context::TTabForm> m_context;
-    TStoSQL::SceltaTabella::Funzione m_vecchiaScelta;
+    entry::TListTabForm::SceltaTabella::Funzione m_vecchiaScelta;
     TStoSQL::MostraRisultato::Funzione m_vecchioRisultato;
     TFormEdTab::SceltaTabella::Funzione m_vecchiaTabella;
     QStringList m_mostrate;

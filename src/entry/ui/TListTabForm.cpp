@@ -10,6 +10,17 @@
 
 namespace vardof::entry {
 
+TListTabForm::SceltaTabella::Funzione TListTabForm::SceltaTabella::predefinita()
+{
+    return [](db::Attachment &att, db::Transaction &tra, QWidget *parent) -> std::optional<QString> {
+        TListTabForm picker(att, tra, parent);
+        picker.exec();
+        if (picker.Risposta != 1 || picker.tabellaScelta().isEmpty())
+            return std::nullopt;
+        return picker.tabellaScelta();
+    };
+}
+
 TListTabForm::TListTabForm(db::Attachment &database, db::Transaction &transaction, QWidget *parent)
     : QDialog(parent)
 {
@@ -32,7 +43,7 @@ TListTabForm::TListTabForm(db::Attachment &database, db::Transaction &transactio
     try {
         ListBox1->addItems(db::catalog::userTables(database, transaction));
     } catch (const db::Error &e) {
-        platform::error(QStringLiteral("Impossibile leggere l'elenco delle tabelle") + QLatin1Char('\r') + e.message());
+        platform::error(QStringLiteral("Impossibile leggere l'elenco delle tabelle"), e.message());
     }
     if (ListBox1->count() > 0)
         ListBox1->setCurrentRow(0);

@@ -1,6 +1,10 @@
 #pragma once
 
 #include <QDialog>
+#include <QString>
+
+#include <functional>
+#include <optional>
 
 class QListWidget;
 class QListWidgetItem;
@@ -24,6 +28,15 @@ public:
     QPushButton *ButtonAnnulla;
 
     QString tabellaScelta() const;
+
+    // The seam (platform/Hooks.h) of every window that asks for a table of
+    // an archive, replaceable by tests: the chosen table, nullopt on Cancel
+    // or with none chosen. The default shows this picker.
+    struct SceltaTabella
+    {
+        using Funzione = std::function<std::optional<QString>(db::Attachment &, db::Transaction &, QWidget *parent)>;
+        static Funzione predefinita();
+    };
 
 private:
     void ButtonApriClick();

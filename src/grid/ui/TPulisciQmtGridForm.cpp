@@ -24,7 +24,7 @@ TPulisciQmtGridForm::TPulisciQmtGridForm(params::TTabXForm *store, QWidget *pare
     : QDialog(parent)
     , m_store(store)
     , m_tra(std::make_unique<db::Transaction>(
-          store->IBDatabase1(), QStringList{QStringLiteral("isc_tpb_concurrency"), QStringLiteral("isc_tpb_nowait")}))
+          store->IBDatabase1(), db::TransactionOptions::noWait()))
 {
     setObjectName(QStringLiteral("PulisciQmtGridForm"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -85,7 +85,7 @@ TPulisciQmtGridForm::TPulisciQmtGridForm(params::TTabXForm *store, QWidget *pare
     try {
         ListBoxUtenti->addItems(vociUtenti(store->TransazioneUser()));
     } catch (const db::Error &e) {
-        platform::error(QStringLiteral("Errore durante la lettura degli utenti:") + QLatin1Char('\r') + e.message());
+        platform::error(QStringLiteral("Errore durante la lettura degli utenti:"), e.message());
     }
 }
 
@@ -154,8 +154,7 @@ void TPulisciQmtGridForm::BitBtnPulisciClick()
                                   .arg(core::groupedText(QString::number(esito.aspetti)),
                                        core::groupedText(QString::number(esito.ricerche))));
     } catch (const db::Error &e) {
-        platform::error(QStringLiteral("Errore durante la pulizia degli aspetti griglia:") + QLatin1Char('\r')
-                        + e.message());
+        platform::error(QStringLiteral("Errore durante la pulizia degli aspetti griglia:"), e.message());
     }
     accept();
 }

@@ -74,7 +74,7 @@ TQmtGrid::TQmtGrid(QWidget *parent)
     connect(this, &QWidget::customContextMenuRequested, m_azioni, &MenuGriglia::mostra);
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &i) { emit doppioClickRiga(i.row()); });
     connect(m_modello, &ModelloGriglia::fetchFailed, this, [](const QString &messaggio) {
-        platform::error(QStringLiteral("Errore durante la lettura dei dati:") + QLatin1Char('\r') + messaggio);
+        platform::error(QStringLiteral("Errore durante la lettura dei dati:"), messaggio);
     });
 }
 
@@ -517,7 +517,7 @@ void TQmtGrid::eseguiAzione(const std::function<void()> &azione)
     try {
         azione();
     } catch (const db::Error &e) {
-        platform::error(QStringLiteral("Operazione non riuscita:") + QLatin1Char('\r') + e.message());
+        platform::error(QStringLiteral("Operazione non riuscita:"), e.message());
     }
 }
 
@@ -577,14 +577,14 @@ void TQmtGrid::AcquisisciAspettoDa(TPQmtGridForm *finestra)
     try {
         copia.azzera();
     } catch (const db::Error &e) {
-        platform::error(QStringLiteral("Fallito azzeramento aspetto griglia:") + QLatin1Char('\r') + e.message());
+        platform::error(QStringLiteral("Fallito azzeramento aspetto griglia:"), e.message());
         return;
     }
     try {
         copia.copiaDa(*scelta.utente());
         copia.conferma();
     } catch (const db::Error &e) {
-        platform::error(QStringLiteral("Fallito copia aspetto griglia:") + QLatin1Char('\r') + e.message());
+        platform::error(QStringLiteral("Fallito copia aspetto griglia:"), e.message());
         return;
     }
     RipristinaSorgente();

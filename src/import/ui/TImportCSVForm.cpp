@@ -165,7 +165,7 @@ void TImportCSVForm::mostraErrore(const std::exception &e)
 
 void TImportCSVForm::CaricaScript(const QString &percorso)
 {
-    ScriptLoader loader(m_context->database(), m_context->transaction());
+    ScriptLoader loader(m_context->transaction());
     CaricamentoScript r;
     auto applica = [&] {
         m_parametri = r.parametri;
@@ -243,7 +243,7 @@ void TImportCSVForm::ButtonElaboraClick()
     for (QPushButton *b : {ButtonFile, ButtonWizard, ButtonElabora, ButtonChiudi})
         b->setEnabled(false);
     Sink sink(*this);
-    ImportRun run(m_context->database(), m_context->transaction(), m_parametri, m_colonne, m_chiavi);
+    ImportRun run(m_context->transaction(), m_parametri, m_colonne, m_chiavi);
     run.esegui(EditFile->text(), CheckSaltaRiga->isChecked(), sink, OpzioniImport(), &sink);
     m_inElaborazione = false;
     ButtonFile->setEnabled(true);

@@ -5,6 +5,7 @@
 #include "db/Error.h"
 #include "context/WorkContext.h"
 #include "platform/Messages.h"
+#include "platform/widgets/Bottone.h"
 #include "platform/TextFile.h"
 
 #include <QApplication>
@@ -39,12 +40,11 @@ T *crea(QWidget *parent, const char *nome)
     return w;
 }
 
-QPushButton *bottone(QWidget *parent, const QString &testo, const QString &suggerimento, const char *nome)
+// The narrow "+" and "-" beside a list, told by their tooltip.
+QPushButton *bottoneLista(QWidget *parent, const QString &testo, const QString &suggerimento, const char *nome)
 {
-    auto *b = crea<QPushButton>(parent, nome);
-    b->setText(testo);
+    QPushButton *b = platform::bottone(parent, nome, testo);
     b->setToolTip(suggerimento);
-    b->setAutoDefault(false);
     b->setMaximumWidth(40);
     return b;
 }
@@ -148,11 +148,10 @@ TWImportCSVForm::TWImportCSVForm(QWidget *owner, const QString &percorsoScript, 
     connect(ButtonOk, &QPushButton::clicked, this, &TWImportCSVForm::ButtonOkClick);
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    db::Attachment &att = m_context->database();
     db::Transaction &tra = m_context->transaction();
-    Configurazione_SP1_ComboTabDest->addItems(tabelleWizard(att, tra));
+    Configurazione_SP1_ComboTabDest->addItems(tabelleWizard(tra));
     Configurazione_SP1_ComboTabDest->setCurrentIndex(-1);
-    Configurazione_SP4_ComboGeneratore->addItems(generatoriWizard(att, tra));
+    Configurazione_SP4_ComboGeneratore->addItems(generatoriWizard(tra));
     Configurazione_SP4_ComboGeneratore->setCurrentIndex(-1);
     for (QComboBox *c : combiCampi())
         c->addItem(QString());
@@ -225,8 +224,8 @@ void TWImportCSVForm::creaSezioniElenchi(Sezioni &sezioni)
     Configurazione_SP5_EditPercentuale->setFixedWidth(60);
     Configurazione_SP5_EditPercentuale->installEventFilter(this);
     pl->addWidget(Configurazione_SP5_EditPercentuale);
-    auto *sp5Piu = bottone(pannello, QStringLiteral("+"), aggiungiUn, "Configurazione_SP5_ButtonAggiungi");
-    auto *sp5Meno = bottone(pannello, QStringLiteral("-"), eliminaUn, "Configurazione_SP5_ButtonElimina");
+    auto *sp5Piu = bottoneLista(pannello, QStringLiteral("+"), aggiungiUn, "Configurazione_SP5_ButtonAggiungi");
+    auto *sp5Meno = bottoneLista(pannello, QStringLiteral("-"), eliminaUn, "Configurazione_SP5_ButtonElimina");
     sezioni.lista(QStringLiteral("Aumento percentuale"), Configurazione_SP5_ComboCampo, "Configurazione_SP5_ComboCampo",
                   Configurazione_SP5_TabAumentiPercentuali, "Configurazione_SP5_TabAumentiPercentuali",
                   {QStringLiteral("Campo"), QStringLiteral("Percentuale")}, QStringLiteral("Elenco aumenti percentuali"),
@@ -242,8 +241,8 @@ void TWImportCSVForm::creaSezioniElenchi(Sezioni &sezioni)
     Configurazione_SP6_EditValore = crea<QLineEdit>(valoreBox, "Configurazione_SP6_EditValore");
     Configurazione_SP6_EditValore->setMaxLength(256);
     vl->addWidget(Configurazione_SP6_EditValore);
-    auto *sp6Piu = bottone(pannello, QStringLiteral("+"), aggiungiUn, "Configurazione_SP6_ButtonAggiungi");
-    auto *sp6Meno = bottone(pannello, QStringLiteral("-"), eliminaUn, "Configurazione_SP6_ButtonElimina");
+    auto *sp6Piu = bottoneLista(pannello, QStringLiteral("+"), aggiungiUn, "Configurazione_SP6_ButtonAggiungi");
+    auto *sp6Meno = bottoneLista(pannello, QStringLiteral("-"), eliminaUn, "Configurazione_SP6_ButtonElimina");
     sezioni.lista(QStringLiteral("Assegna valori"), Configurazione_SP6_ComboCampo, "Configurazione_SP6_ComboCampo",
                   Configurazione_SP6_TabAssegnaValori, "Configurazione_SP6_TabAssegnaValori",
                   {QStringLiteral("Campo"), QStringLiteral("Valore")}, QStringLiteral("Elenco assegna valori"), valoreBox,
@@ -252,8 +251,8 @@ void TWImportCSVForm::creaSezioniElenchi(Sezioni &sezioni)
     connect(sp6Meno, &QPushButton::clicked, this, &TWImportCSVForm::Configurazione_SP6_ButtonEliminaClick);
 
     // 7
-    auto *sp7Piu = bottone(pannello, QStringLiteral("+"), aggiungiUn, "Configurazione_SP7_ButtonAggiungi");
-    auto *sp7Meno = bottone(pannello, QStringLiteral("-"), eliminaUn, "Configurazione_SP7_ButtonElimina");
+    auto *sp7Piu = bottoneLista(pannello, QStringLiteral("+"), aggiungiUn, "Configurazione_SP7_ButtonAggiungi");
+    auto *sp7Meno = bottoneLista(pannello, QStringLiteral("-"), eliminaUn, "Configurazione_SP7_ButtonElimina");
     sezioni.lista(QStringLiteral("Aggiorna personalizzato (campi di match per aggiornamento)"), Configurazione_SP7_ComboCampo,
                   "Configurazione_SP7_ComboCampo", Configurazione_SP7_TabAggiornaPersonalizzato,
                   "Configurazione_SP7_TabAggiornaPersonalizzato", {QStringLiteral("Campo")},
@@ -268,10 +267,10 @@ void TWImportCSVForm::creaSezioniEsclusioniETag(Sezioni &sezioni, const QString 
 {
     QWidget *pannello = sezioni.pannello;
     // 8
-    auto *sp8Piu = bottone(pannello, QStringLiteral("+"), aggiungiUn, "Configurazione_SP8_ButtonAggiungi");
-    auto *sp8Tutti = bottone(pannello, QStringLiteral("+ +"), QStringLiteral("Aggiungi tutti i campi"), "Configurazione_SP8_ButtonAggiungiTutti");
-    auto *sp8Meno = bottone(pannello, QStringLiteral("-"), eliminaUn, "Configurazione_SP8_ButtonElimina");
-    auto *sp8Nessuno = bottone(pannello, QStringLiteral("- -"), QStringLiteral("Elimina tutti i campi"), "Configurazione_SP8_ButtonEliminaTutti");
+    auto *sp8Piu = bottoneLista(pannello, QStringLiteral("+"), aggiungiUn, "Configurazione_SP8_ButtonAggiungi");
+    auto *sp8Tutti = bottoneLista(pannello, QStringLiteral("+ +"), QStringLiteral("Aggiungi tutti i campi"), "Configurazione_SP8_ButtonAggiungiTutti");
+    auto *sp8Meno = bottoneLista(pannello, QStringLiteral("-"), eliminaUn, "Configurazione_SP8_ButtonElimina");
+    auto *sp8Nessuno = bottoneLista(pannello, QStringLiteral("- -"), QStringLiteral("Elimina tutti i campi"), "Configurazione_SP8_ButtonEliminaTutti");
     sezioni.lista(QStringLiteral("Esclusioni aggiorna (campi esclusi dall'aggiornamento)"), Configurazione_SP8_ComboCampo,
                   "Configurazione_SP8_ComboCampo", Configurazione_SP8_TabEsclusioniAggiorna,
                   "Configurazione_SP8_TabEsclusioniAggiorna", {QStringLiteral("Campo")},
@@ -354,7 +353,7 @@ void TWImportCSVForm::Configurazione_SP1_ComboTabDestSelect()
     const QString tabella = Configurazione_SP1_ComboTabDest->currentText();
     QStringList campi;
     try {
-        campi = campiTabellaWizard(m_context->database(), m_context->transaction(), tabella);
+        campi = campiTabellaWizard(m_context->transaction(), tabella);
     } catch (const db::Error &e) {
         platform::error(e.message());
         return;
@@ -539,7 +538,7 @@ void TWImportCSVForm::ButtonOkClick()
     QStringList chiaviIndici;
     if (!c.tabella.isEmpty() && c.aggiornaPersonalizzato.isEmpty()) {
         try {
-            chiaviIndici = chiaviIndiciWizard(m_context->database(), m_context->transaction(), c.tabella);
+            chiaviIndici = chiaviIndiciWizard(m_context->transaction(), c.tabella);
         } catch (const db::Error &e) {
             platform::error(e.message());
             return;

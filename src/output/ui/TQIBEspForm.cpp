@@ -86,7 +86,7 @@ void ImpostazioniEsportazione::scrivi(const QString &nome, const QString &valore
         try {
             m_store->ScriviParametroOstrel(m_store->Ditta, nome, valore);
         } catch (const db::Error &e) {
-            platform::error(QStringLiteral("Impossibile salvare il parametro \"%1\":\r").arg(nome) + e.message());
+            platform::error(QStringLiteral("Impossibile salvare il parametro \"%1\":").arg(nome), e.message());
         }
         return;
     }

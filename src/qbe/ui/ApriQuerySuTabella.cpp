@@ -39,7 +39,7 @@ void ApriQuerySuTabella(const QString &tabella, db::Attachment &connessione, db:
     try {
         propria.connect(connessione.databaseName(), context::adminLoginParams());
     } catch (const db::Error &e) {
-        platform::error(QStringLiteral("Errore apertura archivio") + QLatin1Char('\r') + e.message());
+        platform::error(QStringLiteral("Errore apertura archivio"), e.message());
         return;
     }
     db::Transaction propriaTransazione(propria, transazione.params());

@@ -46,14 +46,6 @@ QString didascalia(const QString &testo, const QString &ditta)
     return testo + QStringLiteral(" - Ditta: ") + ditta;
 }
 
-QPushButton *bottone(const QString &nome, const QString &testo, QWidget *parent)
-{
-    auto *b = new QPushButton(testo, parent);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
-    return b;
-}
-
 // A read-only list: the dialogs' own operations change it, never a cell
 // typed by the user.
 QTableWidget *lista(const QString &nome, const QStringList &titoli, QWidget *parent)
@@ -124,14 +116,6 @@ void centra(QWidget *w, int larghezza, int altezza, int alto)
         const QRect g = s->availableGeometry();
         w->move(g.x() + (g.width() - larghezza) / 2, alto >= 0 ? g.y() + alto : g.y() + (g.height() - altezza) / 2);
     }
-}
-
-QPushButton *bottone(QWidget *parent, const char *nome, const QString &testo)
-{
-    auto *b = new QPushButton(testo, parent);
-    b->setObjectName(QLatin1String(nome));
-    b->setAutoDefault(false);
-    return b;
 }
 
 QHBoxLayout *okCancel(QDialog *d, QPushButton *&ok, QPushButton *&cancel, const QString &testoOk)

@@ -6,6 +6,7 @@
 
 #include "db/Attachment.h"
 #include "db/Transaction.h"
+#include "platform/widgets/Bottone.h"
 
 #include <QColor>
 #include <QString>
@@ -33,8 +34,7 @@ QLabel *etichetta(const QString &testo, QWidget *parent);
 // "<testo> - Ditta: <ditta>".
 QString didascalia(const QString &testo, const QString &ditta);
 // A button with its object name that never takes Enter for itself.
-QPushButton *bottone(const QString &nome, const QString &testo, QWidget *parent);
-QPushButton *bottone(QWidget *parent, const char *nome, const QString &testo);
+using platform::bottone;
 // "OK" (the default) and "Cancel" on the right, wired to accept and reject.
 QHBoxLayout *okCancel(QDialog *d, QPushButton *&ok, QPushButton *&cancel,
                       const QString &testoOk = QStringLiteral("OK"));

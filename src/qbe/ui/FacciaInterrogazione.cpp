@@ -354,8 +354,7 @@ void FacciaInterrogazione::inserisciSomma()
     try {
         tabella = TabellaSorgente::leggi(m_w.m_connessione, m_w.m_transazione, questionata);
     } catch (const db::Error &e) {
-        platform::error(QStringLiteral("Impossibile leggere le colonne della tabella ") + questionata
-                        + QLatin1Char('\r') + e.message());
+        platform::error(QStringLiteral("Impossibile leggere le colonne della tabella ") + questionata, e.message());
         return;
     }
     QStringList campi;

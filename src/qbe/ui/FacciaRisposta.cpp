@@ -427,7 +427,7 @@ void FacciaRisposta::mostraCampo(int column)
 
 void FacciaRisposta::mostraErroreLettura(const QString &serverMessage)
 {
-    platform::error(QStringLiteral("Errore durante la lettura della risposta") + QLatin1Char('\r') + serverMessage);
+    platform::error(QStringLiteral("Errore durante la lettura della risposta"), serverMessage);
 }
 
 int FacciaRisposta::larghezzaCaratteri(int caratteri) const
@@ -509,8 +509,7 @@ void FacciaRisposta::ordina()
             m_w.m_engine->ApplicaOrdinamento(m_risposta);
         } catch (const db::Error &e) {
             rimostraRisposta(catturato);
-            platform::error(QStringLiteral("Errore durante l'ordinamento della risposta") + QLatin1Char('\r')
-                            + e.message());
+            platform::error(QStringLiteral("Errore durante l'ordinamento della risposta"), e.message());
             m_w.LayoutCorrente = false;
             return;
         }

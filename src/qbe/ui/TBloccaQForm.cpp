@@ -34,12 +34,12 @@ TBloccaQForm::TBloccaQForm(const QString &ditta, TabIntTmp &tab, SessioneQuery &
     EditChiave->setObjectName(QStringLiteral("EditChiave"));
     EditChiave->setMaxLength(kLunghezzaChiave);
     p->addWidget(EditChiave);
-    ButtonAccettaChiave = bottone(QStringLiteral("ButtonAccettaChiave"), QStringLiteral("&Accetta chiave"), Panel2);
+    ButtonAccettaChiave = bottone(Panel2, "ButtonAccettaChiave", QStringLiteral("&Accetta chiave"));
     p->addWidget(ButtonAccettaChiave);
     l->addWidget(Panel2);
     auto *b = new QHBoxLayout;
-    ButtonOK = bottone(QStringLiteral("ButtonOK"), QStringLiteral("OK"), this);
-    ButtonCancel = bottone(QStringLiteral("ButtonCancel"), QStringLiteral("Cancel"), this);
+    ButtonOK = bottone(this, "ButtonOK", QStringLiteral("OK"));
+    ButtonCancel = bottone(this, "ButtonCancel", QStringLiteral("Cancel"));
     b->addStretch();
     b->addWidget(ButtonOK);
     b->addWidget(ButtonCancel);

@@ -17,7 +17,7 @@ TElabAvanForm::TElabAvanForm(const StatoElaborazione &stato, const QString &ditt
     setWindowTitle(didascalia(QStringLiteral("Elaborazioni avanzate"), ditta));
     auto *l = new QVBoxLayout(this);
     auto voce = [this, l](QPushButton *&b, const char *nome, const char *testo, VoceElaborazione v) {
-        b = bottone(QString::fromLatin1(nome), QString::fromUtf8(testo), this);
+        b = bottone(this, nome, QString::fromUtf8(testo));
         l->addWidget(b);
         connect(b, &QPushButton::clicked, this, [this, v] { scegli(v); });
     };

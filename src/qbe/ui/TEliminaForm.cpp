@@ -23,8 +23,8 @@ TEliminaForm::TEliminaForm(const QStringList &testate, QWidget *parent) : QDialo
     ComboTabelle->setCurrentIndex(-1);
     l->addWidget(ComboTabelle);
     auto *b = new QHBoxLayout;
-    ButtonOK = bottone(QStringLiteral("ButtonOK"), QStringLiteral("OK"), this);
-    ButtonCancel = bottone(QStringLiteral("ButtonCancel"), QStringLiteral("Cancel"), this);
+    ButtonOK = bottone(this, "ButtonOK", QStringLiteral("OK"));
+    ButtonCancel = bottone(this, "ButtonCancel", QStringLiteral("Cancel"));
     b->addStretch();
     b->addWidget(ButtonOK);
     b->addWidget(ButtonCancel);

@@ -26,7 +26,7 @@ TIBAggForm::TIBAggForm(const QString &ditta, db::Attachment &att, db::Transactio
     setWindowTitle(didascalia(QStringLiteral("Aggiungi tabella"), ditta));
     auto *l = new QVBoxLayout(this);
     auto *testa = new QHBoxLayout;
-    ButtonNomeTabella = bottone(QStringLiteral("ButtonNomeTabella"), QStringLiteral("Tabella da aggiungere"), this);
+    ButtonNomeTabella = bottone(this, "ButtonNomeTabella", QStringLiteral("Tabella da aggiungere"));
     EditNomeTabella = new QLineEdit(this);
     EditNomeTabella->setObjectName(QStringLiteral("EditNomeTabella"));
     EditNomeTabella->setReadOnly(true);
@@ -49,7 +49,7 @@ TIBAggForm::TIBAggForm(const QString &ditta, db::Attachment &att, db::Transactio
     combo->addWidget(EditNomeCampiTabPrincipale, 1, 0);
     combo->addWidget(EditNomeCampiTabCollegata, 1, 1);
     ButtonAggiungiAllaTab =
-        bottone(QStringLiteral("ButtonAggiungiAllaTab"), QStringLiteral("Aggiungi alla tabella"), PannelloJoin);
+        bottone(PannelloJoin, "ButtonAggiungiAllaTab", QStringLiteral("Aggiungi alla tabella"));
     combo->addWidget(ButtonAggiungiAllaTab, 1, 2);
     pj->addLayout(combo);
 
@@ -65,7 +65,7 @@ TIBAggForm::TIBAggForm(const QString &ditta, db::Attachment &att, db::Transactio
     l->addWidget(PannelloJoin, 1);
 
     auto *fondo = new QHBoxLayout;
-    ButtonChiudi = bottone(QStringLiteral("ButtonChiudi"), QStringLiteral("Ch&iudi"), this);
+    ButtonChiudi = bottone(this, "ButtonChiudi", QStringLiteral("Ch&iudi"));
     fondo->addStretch();
     fondo->addWidget(ButtonChiudi);
     l->addLayout(fondo);
@@ -101,9 +101,9 @@ QHBoxLayout *TIBAggForm::costruisciCampi()
     sinistra->addWidget(navigatore(GridCampi, PannelloJoin));
     campi->addLayout(sinistra, 1);
     auto *destra = new QVBoxLayout;
-    ButtonSelezionaTutto = bottone(QStringLiteral("ButtonSelezionaTutto"), QStringLiteral("&Seleziona Tutto"), PannelloJoin);
+    ButtonSelezionaTutto = bottone(PannelloJoin, "ButtonSelezionaTutto", QStringLiteral("&Seleziona Tutto"));
     ButtonDeselezionaTutto =
-        bottone(QStringLiteral("ButtonDeselezionaTutto"), QStringLiteral("&Deseleziona Tutto"), PannelloJoin);
+        bottone(PannelloJoin, "ButtonDeselezionaTutto", QStringLiteral("&Deseleziona Tutto"));
     destra->addWidget(ButtonSelezionaTutto);
     destra->addWidget(ButtonDeselezionaTutto);
     auto *gruppo = new QGroupBox(QStringLiteral("Modalità Join"), PannelloJoin);
@@ -127,8 +127,8 @@ QHBoxLayout *TIBAggForm::costruisciCampi()
     nota->setWordWrap(true);
     destra->addWidget(nota);
     destra->addStretch();
-    ButtonAnnulla = bottone(QStringLiteral("ButtonAnnulla"), QStringLiteral("&Annulla"), PannelloJoin);
-    ButtonRiporta = bottone(QStringLiteral("ButtonRiporta"), QStringLiteral("&Riporta"), PannelloJoin);
+    ButtonAnnulla = bottone(PannelloJoin, "ButtonAnnulla", QStringLiteral("&Annulla"));
+    ButtonRiporta = bottone(PannelloJoin, "ButtonRiporta", QStringLiteral("&Riporta"));
     destra->addWidget(ButtonAnnulla);
     destra->addWidget(ButtonRiporta);
     campi->addLayout(destra);
@@ -198,7 +198,7 @@ void TIBAggForm::EditNomeTabellaChange()
     try {
         colonne = colonneDiTabella(m_att, m_tra, nome);
     } catch (const db::Error &e) {
-        platform::error(QStringLiteral("Impossibile aprire la tabella ") + nome + QLatin1Char('\r') + e.message());
+        platform::error(QStringLiteral("Impossibile aprire la tabella ") + nome, e.message());
         return;
     }
     EditNomeCampiTabCollegata->clear();

@@ -31,8 +31,8 @@ TIBCamVisForm::TIBCamVisForm(const QString &ditta, const QString &tabellaSorgent
     GridTabelle->setColumnWidth(2, 3 * carattere + 8);
     l->addWidget(GridTabelle, 1);
     auto *b1 = new QHBoxLayout;
-    ButtonMostraCampi = bottone(QStringLiteral("ButtonMostraCampi"), QStringLiteral("&Mostra campi"), this);
-    ButtonChiudi = bottone(QStringLiteral("ButtonChiudi"), QStringLiteral("Ch&iudi"), this);
+    ButtonMostraCampi = bottone(this, "ButtonMostraCampi", QStringLiteral("&Mostra campi"));
+    ButtonChiudi = bottone(this, "ButtonChiudi", QStringLiteral("Ch&iudi"));
     b1->addWidget(ButtonMostraCampi);
     b1->addWidget(ButtonChiudi);
     l->addLayout(b1);
@@ -48,11 +48,11 @@ TIBCamVisForm::TIBCamVisForm(const QString &ditta, const QString &tabellaSorgent
     pc->addWidget(GridCampi, 1);
     pc->addWidget(navigatore(GridCampi, PannelloCampi));
     auto *b2 = new QHBoxLayout;
-    ButtonRendiVisibili = bottone(QStringLiteral("ButtonRendiVisibili"), QStringLiteral("Rendi tutto vis."), PannelloCampi);
+    ButtonRendiVisibili = bottone(PannelloCampi, "ButtonRendiVisibili", QStringLiteral("Rendi tutto vis."));
     ButtonRendiInvisibili =
-        bottone(QStringLiteral("ButtonRendiInvisibili"), QStringLiteral("Rendi tutto invis."), PannelloCampi);
-    ButtonAggiorna = bottone(QStringLiteral("ButtonAggiorna"), QStringLiteral("Aggiorna e chiudi"), PannelloCampi);
-    ButtonAnnulla = bottone(QStringLiteral("ButtonAnnulla"), QStringLiteral("Annulla e chiudi"), PannelloCampi);
+        bottone(PannelloCampi, "ButtonRendiInvisibili", QStringLiteral("Rendi tutto invis."));
+    ButtonAggiorna = bottone(PannelloCampi, "ButtonAggiorna", QStringLiteral("Aggiorna e chiudi"));
+    ButtonAnnulla = bottone(PannelloCampi, "ButtonAnnulla", QStringLiteral("Annulla e chiudi"));
     for (QPushButton *b : {ButtonRendiVisibili, ButtonRendiInvisibili, ButtonAggiorna, ButtonAnnulla})
         b2->addWidget(b);
     pc->addLayout(b2);
@@ -139,8 +139,7 @@ void TIBCamVisForm::ButtonMostraCampiClick()
         m_campi = RiempiTabCVTmp2(m_tabelle, m_tab,
                                   [this](const QString &tabella) { return colonneDiTabella(m_att, m_tra, tabella); });
     } catch (const db::Error &e) {
-        platform::error(QStringLiteral("Impossibile leggere le colonne delle tabelle scelte") + QLatin1Char('\r')
-                        + e.message());
+        platform::error(QStringLiteral("Impossibile leggere le colonne delle tabelle scelte"), e.message());
         return;
     }
     m_campiMostrati = true;

@@ -88,8 +88,7 @@ TIBLQueryForm::TIBLQueryForm(QWidget *owner, int numeroUtente, db::Attachment &c
     try {
         m_engine->RiempiTabIntTmp(m_tabInt, m_tabella);
     } catch (const db::Error &e) {
-        platform::error(QStringLiteral("Impossibile leggere le colonne della tabella ") + m_tabella + QLatin1Char('\r')
-                        + e.message());
+        platform::error(QStringLiteral("Impossibile leggere le colonne della tabella ") + m_tabella, e.message());
     }
     m_tabInt.sortByNumero();
     m_intModel->reset();
@@ -318,8 +317,7 @@ bool TIBLQueryForm::eseguiInterrogazione()
             m_transazione.rollback();
         m_transazione.start();
     } catch (const db::Error &e) {
-        platform::error(QStringLiteral("Errore durante il riavvio della transazione") + QLatin1Char('\r')
-                        + e.message());
+        platform::error(QStringLiteral("Errore durante il riavvio della transazione"), e.message());
         return false;
     }
     m_tabInt.setCurrentRow(DBGrid1->currentIndex().row());
@@ -480,7 +478,7 @@ void TIBLQueryForm::CopiaSqlnelclipboard1Click()
 
 void TIBLQueryForm::erroreStorico(const QString &lead, const QString &serverMessage)
 {
-    platform::error(lead + QLatin1Char('\r') + serverMessage);
+    platform::error(lead, serverMessage);
 }
 
 void TIBLQueryForm::aggiornaLegendaCatena()

@@ -34,17 +34,6 @@
 
 namespace vardof::storedqueries {
 
-TIBQGenForm::SceltaTabella::Funzione TIBQGenForm::SceltaTabella::predefinita()
-{
-    return [](db::Attachment &att, db::Transaction &tra, QWidget *parent) -> std::optional<QString> {
-        entry::TListTabForm form(att, tra, parent);
-        form.exec();
-        if (form.Risposta != 1)
-            return std::nullopt;
-        return form.tabellaScelta();
-    };
-}
-
 QString TIBQGenForm::messaggioArchivioNonTrovato(const QString &percorso)
 {
     return storedqueries::messaggioArchivioNonTrovato(percorso);
@@ -149,8 +138,7 @@ void TIBQGenForm::Creazione()
     try {
         PreparaTabelleRegistro(m_context->database(), m_context->transaction(), m_avvisi);
     } catch (const db::Error &e) {
-        platform::error(QStringLiteral("Impossibile preparare le tabelle delle query memorizzate") + QLatin1Char('\r')
-                        + e.message());
+        platform::error(QStringLiteral("Impossibile preparare le tabelle delle query memorizzate"), e.message());
         return;
     }
     // Each classification's edit and filter lists hold the same entries.
@@ -234,7 +222,7 @@ void TIBQGenForm::ButtonTabellaClick()
     if (percorso.isEmpty()) {
         if (!m_context->isConnected())
             return;
-        scelta = platform::hooks::di<SceltaTabella>()(m_context->database(), m_context->transaction(), this);
+        scelta = platform::hooks::di<entry::TListTabForm::SceltaTabella>()(m_context->database(), m_context->transaction(), this);
     } else if (!archivioEsiste(percorso)) {
         platform::warning(messaggioArchivioNonTrovato(percorso));
         return;
@@ -242,7 +230,7 @@ void TIBQGenForm::ButtonTabellaClick()
         AltroArchivio altro;
         if (!altro.apri(percorso, m_avvisi))
             return;
-        scelta = platform::hooks::di<SceltaTabella>()(altro.connessione, *altro.transazione, this);
+        scelta = platform::hooks::di<entry::TListTabForm::SceltaTabella>()(altro.connessione, *altro.transazione, this);
     }
     if (scelta && !scelta->isEmpty())
         campoTabella->setText(*scelta);
@@ -320,8 +308,7 @@ void TIBQGenForm::ApriQueryStorico(int codice)
         db::Transaction lettura(m_context->database());
         riga = leggiStoQuer(lettura, codice);
     } catch (const db::Error &e) {
-        platform::error(QStringLiteral("Errore durante la lettura della query memorizzata") + QLatin1Char('\r')
-                        + e.message());
+        platform::error(QStringLiteral("Errore durante la lettura della query memorizzata"), e.message());
         return;
     }
     if (!riga) {
@@ -348,7 +335,7 @@ void TIBQGenForm::ApriQuery(const QString &tabella, const QString &percorso, con
             traContesto.commit();
         traContesto.start();
     } catch (const db::Error &e) {
-        platform::error(QStringLiteral("Errore durante il riavvio della transazione") + QLatin1Char('\r') + e.message());
+        platform::error(QStringLiteral("Errore durante il riavvio della transazione"), e.message());
         return;
     }
 
@@ -371,8 +358,7 @@ void TIBQGenForm::ApriQuery(const QString &tabella, const QString &percorso, con
     try {
         nome = db::catalog::relationName(*tra, tabella);
     } catch (const db::Error &e) {
-        platform::error(QStringLiteral("Impossibile verificare la tabella \"") + tabella + QStringLiteral("\"")
-                        + QLatin1Char('\r') + e.message());
+        platform::error(QStringLiteral("Impossibile verificare la tabella \"") + tabella + QStringLiteral("\""), e.message());
         return;
     }
     if (nome.isEmpty()) {

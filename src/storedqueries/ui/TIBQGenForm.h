@@ -56,14 +56,6 @@ public:
     QString DirectoryBin;
     QString NomeProgetto;
 
-    // A seam (platform/Hooks.h): the table picker, replaceable by tests: the
-    // chosen table, nullopt on Cancel. The default shows TListTabForm.
-    struct SceltaTabella
-    {
-        using Funzione = std::function<std::optional<QString>(db::Attachment &, db::Transaction &, QWidget *parent)>;
-        static Funzione predefinita();
-    };
-
     // ---- controls (table-selection layout) -------------------------------
     QWidget *PanelAlto;
     QPushButton *ButtonTabella;   // "&Tabella da interr."

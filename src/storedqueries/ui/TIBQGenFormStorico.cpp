@@ -13,6 +13,7 @@
 #include "grid/SorgenteDati.h"
 #include "grid/ui/TQmtGrid.h"
 #include "platform/Messages.h"
+#include "platform/widgets/Bottone.h"
 #include "storedqueries/RegistroStorico.h"
 
 #include <QAction>
@@ -29,13 +30,6 @@
 namespace vardof::storedqueries {
 
 namespace {
-
-QPushButton *bottone(QWidget *parent, const QString &testo, const char *nome)
-{
-    auto *b = new QPushButton(testo, parent);
-    b->setObjectName(QLatin1String(nome));
-    return b;
-}
 
 QLineEdit *campo(QWidget *parent, const char *nome)
 {
@@ -104,11 +98,11 @@ void TIBQGenForm::creaCampiStorico(QWidget *alto, QGridLayout *griglia)
     Titolo->setMaxLength(40);
     NOMEEXPORT = campo(alto, "NOMEEXPORT");
     NOMEEXPORT->setMaxLength(31);
-    ButtonCodiceQuery = bottone(alto, QStringLiteral("Codice Query"), "ButtonCodiceQuery");
-    ButtonTitolo = bottone(alto, QStringLiteral("Titolo"), "ButtonTitolo");
-    ButtonClassificazione1 = bottone(alto, QStringLiteral("Classificazione 1"), "ButtonClassificazione1");
-    ButtonClassificazione2 = bottone(alto, QStringLiteral("Classificazione 2"), "ButtonClassificazione2");
-    ButtonNomeExport = bottone(alto, QStringLiteral("Nome exp - opz."), "ButtonNomeExport");
+    ButtonCodiceQuery = platform::bottone(alto, "ButtonCodiceQuery", QStringLiteral("Codice Query"), platform::Invio::AlBottone);
+    ButtonTitolo = platform::bottone(alto, "ButtonTitolo", QStringLiteral("Titolo"), platform::Invio::AlBottone);
+    ButtonClassificazione1 = platform::bottone(alto, "ButtonClassificazione1", QStringLiteral("Classificazione 1"), platform::Invio::AlBottone);
+    ButtonClassificazione2 = platform::bottone(alto, "ButtonClassificazione2", QStringLiteral("Classificazione 2"), platform::Invio::AlBottone);
+    ButtonNomeExport = platform::bottone(alto, "ButtonNomeExport", QStringLiteral("Nome exp - opz."), platform::Invio::AlBottone);
     ButtonNomeExport->setFocusPolicy(Qt::NoFocus);
     PaginaClassificazione1 = pagina(alto, "PaginaClassificazione1", ValoreClassificazione1, FiltroClassificazione1,
                                     ComboClassificazione1, 1);
@@ -120,10 +114,10 @@ void TIBQGenForm::creaCampiStorico(QWidget *alto, QGridLayout *griglia)
     auto *nav = new QHBoxLayout(Navigatore);
     nav->setContentsMargins(0, 0, 0, 0);
     nav->setSpacing(2);
-    ButtonPrimo = bottone(Navigatore, QStringLiteral("|<"), "ButtonPrimo");
-    ButtonPrecedente = bottone(Navigatore, QStringLiteral("<"), "ButtonPrecedente");
-    ButtonSuccessivo = bottone(Navigatore, QStringLiteral(">"), "ButtonSuccessivo");
-    ButtonUltimo = bottone(Navigatore, QStringLiteral(">|"), "ButtonUltimo");
+    ButtonPrimo = platform::bottone(Navigatore, "ButtonPrimo", QStringLiteral("|<"), platform::Invio::AlBottone);
+    ButtonPrecedente = platform::bottone(Navigatore, "ButtonPrecedente", QStringLiteral("<"), platform::Invio::AlBottone);
+    ButtonSuccessivo = platform::bottone(Navigatore, "ButtonSuccessivo", QStringLiteral(">"), platform::Invio::AlBottone);
+    ButtonUltimo = platform::bottone(Navigatore, "ButtonUltimo", QStringLiteral(">|"), platform::Invio::AlBottone);
     for (QPushButton *b : {ButtonPrimo, ButtonPrecedente, ButtonSuccessivo, ButtonUltimo}) {
         b->setFixedWidth(30);
         nav->addWidget(b);
@@ -158,15 +152,15 @@ void TIBQGenForm::creaBottoniStorico()
     GridStorico->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->addWidget(GridStorico);
 
-    ButtonChiudiStorico = bottone(this, QStringLiteral("&Chiudi Storico"), "ButtonChiudiStorico");
-    ButtonRicerche = bottone(this, QStringLiteral("&Ricerche"), "ButtonRicerche");
-    ButtonDuplica = bottone(this, QStringLiteral("&Duplica"), "ButtonDuplica");
-    ButtonNuovo = bottone(this, QStringLiteral("&Nuovo"), "ButtonNuovo");
-    ButtonAnnulla = bottone(this, QStringLiteral("&Annulla"), "ButtonAnnulla");
-    ButtonElimina = bottone(this, QStringLiteral("&Elimina"), "ButtonElimina");
-    ButtonMemorizza = bottone(this, QStringLiteral("&Memorizza"), "ButtonMemorizza");
-    ButtonEdit = bottone(this, QStringLiteral("Edit &X"), "ButtonEdit");
-    ButtonChiudi = bottone(this, QStringLiteral("Ch&iudi"), "ButtonChiudi");
+    ButtonChiudiStorico = platform::bottone(this, "ButtonChiudiStorico", QStringLiteral("&Chiudi Storico"), platform::Invio::AlBottone);
+    ButtonRicerche = platform::bottone(this, "ButtonRicerche", QStringLiteral("&Ricerche"), platform::Invio::AlBottone);
+    ButtonDuplica = platform::bottone(this, "ButtonDuplica", QStringLiteral("&Duplica"), platform::Invio::AlBottone);
+    ButtonNuovo = platform::bottone(this, "ButtonNuovo", QStringLiteral("&Nuovo"), platform::Invio::AlBottone);
+    ButtonAnnulla = platform::bottone(this, "ButtonAnnulla", QStringLiteral("&Annulla"), platform::Invio::AlBottone);
+    ButtonElimina = platform::bottone(this, "ButtonElimina", QStringLiteral("&Elimina"), platform::Invio::AlBottone);
+    ButtonMemorizza = platform::bottone(this, "ButtonMemorizza", QStringLiteral("&Memorizza"), platform::Invio::AlBottone);
+    ButtonEdit = platform::bottone(this, "ButtonEdit", QStringLiteral("Edit &X"), platform::Invio::AlBottone);
+    ButtonChiudi = platform::bottone(this, "ButtonChiudi", QStringLiteral("Ch&iudi"), platform::Invio::AlBottone);
 
 }
 

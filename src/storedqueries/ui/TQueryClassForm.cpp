@@ -6,6 +6,7 @@
 #include "grid/SorgenteDati.h"
 #include "grid/ui/TQmtGrid.h"
 #include "platform/Messages.h"
+#include "platform/widgets/Bottone.h"
 #include "platform/RunFeedback.h"
 #include "storedqueries/Classificazioni.h"
 
@@ -34,13 +35,6 @@ QLineEdit *campoLettura(QWidget *parent, const char *nome)
     return e;
 }
 
-QPushButton *bottone(QWidget *parent, const QString &testo, const char *nome)
-{
-    auto *b = new QPushButton(testo, parent);
-    b->setObjectName(QLatin1String(nome));
-    return b;
-}
-
 } // namespace
 
 TQueryClassForm::TQueryClassForm(int userNumber, int classificazione, context::TTabForm *context, QWidget *parent)
@@ -62,7 +56,7 @@ TQueryClassForm::TQueryClassForm(int userNumber, int classificazione, context::T
     if (!m_context->isConnected())
         return;
     platform::MessageBoxFeedback avvisi;
-    m_pronta = CheckTabQueryClass(m_context->database(), m_context->transaction(), m_n, avvisi);
+    m_pronta = CheckTabQueryClass(m_context->transaction(), m_n, avvisi);
     if (!m_pronta)
         return;
     m_query->collega(m_context->database(), m_context->transaction());
@@ -78,8 +72,8 @@ void TQueryClassForm::creaControlli()
     auto *layout = new QVBoxLayout(this);
     auto *alto = new QHBoxLayout;
     auto *campi = new QGridLayout;
-    ButtonCodice = bottone(this, QStringLiteral("Codice"), "ButtonCodice");
-    ButtonDescrizione = bottone(this, QStringLiteral("Descrizione"), "ButtonDescrizione");
+    ButtonCodice = platform::bottone(this, "ButtonCodice", QStringLiteral("Codice"), platform::Invio::AlBottone);
+    ButtonDescrizione = platform::bottone(this, "ButtonDescrizione", QStringLiteral("Descrizione"), platform::Invio::AlBottone);
     for (QPushButton *b : {ButtonCodice, ButtonDescrizione})
         b->setFocusPolicy(Qt::NoFocus);
     CODICE = campoLettura(this, "CODICE");
@@ -92,10 +86,10 @@ void TQueryClassForm::creaControlli()
     campi->setColumnStretch(1, 1);
     alto->addLayout(campi, 1);
     auto *bottoni = new QGridLayout;
-    ButtonNuovo = bottone(this, QStringLiteral("Nuovo"), "ButtonNuovo");
-    ButtonEdit = bottone(this, QStringLiteral("Edit"), "ButtonEdit");
-    ButtonElimina = bottone(this, QStringLiteral("Elimina"), "ButtonElimina");
-    ButtonChiudi = bottone(this, QStringLiteral("Chiudi"), "ButtonChiudi");
+    ButtonNuovo = platform::bottone(this, "ButtonNuovo", QStringLiteral("Nuovo"), platform::Invio::AlBottone);
+    ButtonEdit = platform::bottone(this, "ButtonEdit", QStringLiteral("Edit"), platform::Invio::AlBottone);
+    ButtonElimina = platform::bottone(this, "ButtonElimina", QStringLiteral("Elimina"), platform::Invio::AlBottone);
+    ButtonChiudi = platform::bottone(this, "ButtonChiudi", QStringLiteral("Chiudi"), platform::Invio::AlBottone);
     bottoni->addWidget(ButtonNuovo, 0, 0);
     bottoni->addWidget(ButtonEdit, 0, 1);
     bottoni->addWidget(ButtonElimina, 1, 0);
@@ -270,10 +264,9 @@ void TQueryClassForm::ButtonNuovoClick()
     int codice = 0;
     try {
         codice = nuovoCodiceClassificazione(m_context->database(), m_n);
-        inserisciClassificazione(m_context->database(), m_context->transaction(), m_n, codice, *descrizione);
+        inserisciClassificazione(m_context->transaction(), m_n, codice, *descrizione);
     } catch (const db::Error &e) {
-        platform::error(QStringLiteral("Errore interno durante l'inserimento di una nuova classificazione:")
-                        + QLatin1Char('\r') + e.message());
+        platform::error(QStringLiteral("Errore interno durante l'inserimento di una nuova classificazione:"), e.message());
         return;
     }
     riapriSu(codice);
@@ -307,10 +300,9 @@ void TQueryClassForm::ButtonEditClick()
     if (!descrizione)
         return;
     try {
-        rinominaClassificazione(m_context->database(), m_context->transaction(), m_n, codice, *descrizione);
+        rinominaClassificazione(m_context->transaction(), m_n, codice, *descrizione);
     } catch (const db::Error &e) {
-        platform::error(QStringLiteral("Errore interno durante il salvataggio delle modifiche:") + QLatin1Char('\r')
-                        + e.message());
+        platform::error(QStringLiteral("Errore interno durante il salvataggio delle modifiche:"), e.message());
         return;
     }
     riapriSu(codice);
@@ -335,9 +327,9 @@ void TQueryClassForm::ButtonEliminaClick()
         return;
     const int posizione = GridQueryClass->rigaCorrente();
     try {
-        eliminaClassificazione(m_context->database(), m_context->transaction(), m_n, codice);
+        eliminaClassificazione(m_context->transaction(), m_n, codice);
     } catch (const db::Error &e) {
-        platform::error(QStringLiteral("Errore interno durante l'eliminazione:") + QLatin1Char('\r') + e.message());
+        platform::error(QStringLiteral("Errore interno durante l'eliminazione:"), e.message());
         return;
     }
     try {

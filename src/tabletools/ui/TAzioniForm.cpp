@@ -38,12 +38,12 @@ TAzioniForm::TAzioniForm(TabellaEditor &tabella, const QStringList &statement, c
     resize(900, 640);
     QHBoxLayout *alto = costruisciScelte(colonne);
     auto *bottoni = new QHBoxLayout;
-    ButtonAggiungi = bottone(QStringLiteral("Aggiungi"), "ButtonAggiungi", this);
-    ButtonElimina = bottone(QStringLiteral("Elimina"), "ButtonElimina", this);
-    ButtonSalva = bottone(QStringLiteral("Salva"), "ButtonSalva", this);
-    ButtonCarica = bottone(QStringLiteral("Carica"), "ButtonCarica", this);
-    ButtonEsegui = bottone(QStringLiteral("Esegui"), "ButtonEsegui", this);
-    ButtonChiudi = bottone(QStringLiteral("Chiudi"), "ButtonChiudi", this);
+    ButtonAggiungi = bottone(this, "ButtonAggiungi", QStringLiteral("Aggiungi"));
+    ButtonElimina = bottone(this, "ButtonElimina", QStringLiteral("Elimina"));
+    ButtonSalva = bottone(this, "ButtonSalva", QStringLiteral("Salva"));
+    ButtonCarica = bottone(this, "ButtonCarica", QStringLiteral("Carica"));
+    ButtonEsegui = bottone(this, "ButtonEsegui", QStringLiteral("Esegui"));
+    ButtonChiudi = bottone(this, "ButtonChiudi", QStringLiteral("Chiudi"));
     for (QPushButton *b : {ButtonAggiungi, ButtonElimina, ButtonSalva, ButtonCarica, ButtonEsegui, ButtonChiudi})
         bottoni->addWidget(b);
     GridRiepil = new QTableWidget(0, 8, this);
@@ -122,7 +122,7 @@ QHBoxLayout *TAzioniForm::costruisciScelte(const QStringList &colonne)
                                                    {QStringLiteral("Valore 2"), EditVal2}};
     int r = 0;
     for (const auto &[testo, campo] : righe) {
-        auto *b = bottone(testo, "", this);
+        auto *b = bottone(this, "", testo);
         QWidget *bersaglio = campo;
         connect(b, &QPushButton::clicked, bersaglio, [bersaglio] { bersaglio->setFocus(); });
         campi->addWidget(b, r, 0);
@@ -216,7 +216,7 @@ void TAzioniForm::ButtonSalvaClick()
         righe << rigaFile(a);
     QString errore;
     if (!platform::writeTextLines(nomeFileSequenza(*scelto), righe, nullptr, &errore)) {
-        platform::error(QStringLiteral("Salvataggio fallito") + QLatin1Char('\r') + errore);
+        platform::error(QStringLiteral("Salvataggio fallito"), errore);
         return;
     }
     platform::information(QStringLiteral("Riepilogo Azioni salvato"));
@@ -235,7 +235,7 @@ void TAzioniForm::ButtonCaricaClick()
     QString errore;
     const std::optional<QStringList> righe = platform::readTextLines(*scelto, &errore);
     if (!righe) {
-        platform::error(QStringLiteral("Caricamento fallito") + QLatin1Char('\r') + errore);
+        platform::error(QStringLiteral("Caricamento fallito"), errore);
         return;
     }
     m_sequenza.clear();
@@ -260,7 +260,7 @@ void TAzioniForm::ButtonEseguiClick()
                          .arg(m_tabella.tabella(), n)
                    : QStringLiteral("Le azioni riguardano tutte le righe della tabella %1 (%2).").arg(m_tabella.tabella(), n);
     } catch (const db::Error &e) {
-        platform::error(QStringLiteral("Elaborazione fallita") + QLatin1Char('\r') + e.message());
+        platform::error(QStringLiteral("Elaborazione fallita"), e.message());
         return;
     }
     if (!platform::confirmDefaultNo(QStringLiteral("Sicuro di voler eseguire la sequenza di azioni?\r") + dove))

@@ -163,10 +163,10 @@ void TEdTabIBImportForm::ButtonImportaClick()
             return;
         }
     } catch (const db::Error &e) {
-        platform::error(QStringLiteral("Importazione non consentita") + QLatin1Char('\r') + e.message());
+        platform::error(QStringLiteral("Importazione non consentita"), e.message());
         return;
     } catch (const std::exception &e) {
-        platform::error(QStringLiteral("Importazione non consentita") + QLatin1Char('\r') + QString::fromUtf8(e.what()));
+        platform::error(QStringLiteral("Importazione non consentita"), QString::fromUtf8(e.what()));
         return;
     }
     if (!platform::confirm(QStringLiteral("Avviare l'importazione?")))
@@ -185,9 +185,9 @@ void TEdTabIBImportForm::ButtonImportaClick()
         importer.EseguiImportazione();
         riuscita = true;
     } catch (const db::Error &e) {
-        platform::error(QStringLiteral("Importazione fallita") + QLatin1Char('\r') + e.message());
+        platform::error(QStringLiteral("Importazione fallita"), e.message());
     } catch (const std::exception &e) {
-        platform::error(QStringLiteral("Importazione fallita") + QLatin1Char('\r') + QString::fromUtf8(e.what()));
+        platform::error(QStringLiteral("Importazione fallita"), QString::fromUtf8(e.what()));
     }
     disconnect(stop);
     m_inCorso = false;

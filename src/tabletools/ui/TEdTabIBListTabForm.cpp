@@ -27,10 +27,10 @@ TEdTabIBListTabForm::TEdTabIBListTabForm(context::TTabForm *context, QWidget *pa
     LabelTabella->setObjectName(QStringLiteral("LabelTabella"));
     ListTabelle = new QListWidget(this);
     ListTabelle->setObjectName(QStringLiteral("ListTabelle"));
-    ButtonApri = bottone(QStringLiteral("Apri"), "ButtonApri", this);
-    ButtonAnnulla = bottone(QStringLiteral("Annulla"), "ButtonAnnulla", this);
-    ButtonImportTmp = bottone(QStringLiteral("Import con crea tabella TMP"), "ButtonImportTmp", this);
-    ButtonAiuto = bottone(QStringLiteral("?"), "ButtonAiuto", this);
+    ButtonApri = bottone(this, "ButtonApri", QStringLiteral("Apri"));
+    ButtonAnnulla = bottone(this, "ButtonAnnulla", QStringLiteral("Annulla"));
+    ButtonImportTmp = bottone(this, "ButtonImportTmp", QStringLiteral("Import con crea tabella TMP"));
+    ButtonAiuto = bottone(this, "ButtonAiuto", QStringLiteral("?"));
     auto *b = new QHBoxLayout;
     b->addWidget(ButtonApri);
     b->addWidget(ButtonAnnulla);
@@ -45,7 +45,7 @@ TEdTabIBListTabForm::TEdTabIBListTabForm(context::TTabForm *context, QWidget *pa
     try {
         ListTabelle->addItems(db::catalog::userTables(context->transaction()));
     } catch (const db::Error &e) {
-        platform::error(QStringLiteral("Impossibile leggere l'elenco delle tabelle") + QLatin1Char('\r') + e.message());
+        platform::error(QStringLiteral("Impossibile leggere l'elenco delle tabelle"), e.message());
     }
     ListTabelle->sortItems();
     connect(ListTabelle, &QListWidget::currentTextChanged, LabelTabella, &QLabel::setText);

@@ -19,8 +19,8 @@ TEditMemoForm::TEditMemoForm(const QString &campo, const QString &testo, const Q
     Memo->setObjectName(QStringLiteral("Memo"));
     Memo->setLineWrapMode(QPlainTextEdit::NoWrap);
     Memo->setPlainText(testo);
-    ButtonOk = bottone(QStringLiteral("Ok"), "ButtonOk", this);
-    ButtonCancel = bottone(QStringLiteral("Cancel"), "ButtonCancel", this);
+    ButtonOk = bottone(this, "ButtonOk", QStringLiteral("Ok"));
+    ButtonCancel = bottone(this, "ButtonCancel", QStringLiteral("Cancel"));
     auto *b = new QHBoxLayout;
     b->addStretch(1);
     b->addWidget(ButtonOk);

@@ -66,9 +66,9 @@ bool operazione(const std::function<void()> &esegui)
         esegui();
         return true;
     } catch (const db::Error &e) {
-        platform::error(QStringLiteral("Operazione fallita") + QLatin1Char('\r') + e.message());
+        platform::error(QStringLiteral("Operazione fallita"), e.message());
     } catch (const std::exception &e) {
-        platform::error(QStringLiteral("Operazione fallita") + QLatin1Char('\r') + QString::fromUtf8(e.what()));
+        platform::error(QStringLiteral("Operazione fallita"), QString::fromUtf8(e.what()));
     }
     return false;
 }
@@ -134,14 +134,14 @@ TFormEdTab::TFormEdTab(context::TTabForm *context, int userNumber, QWidget *pare
 QHBoxLayout *TFormEdTab::costruisciPulsanti()
 {
     auto *strumenti = new QHBoxLayout;
-    ButtonSelezione = bottone(QStringLiteral("Selezione tabella"), "ButtonSelezione", this);
-    ButtonAnnullaFiltro = bottone(QStringLiteral("Annulla filtro"), "ButtonAnnullaFiltro", this);
-    ButtonF3 = bottone(QStringLiteral("F3 = ripeti"), "ButtonF3", this);
-    ButtonFiltro = bottone(QStringLiteral("Filtro"), "ButtonFiltro", this);
-    ButtonImport = bottone(QStringLiteral("Import/Export"), "ButtonImport", this);
-    ButtonHelp = bottone(QStringLiteral("Help"), "ButtonHelp", this);
-    ButtonF5 = bottone(QStringLiteral("F5 = zeri"), "ButtonF5", this);
-    ButtonQuery = bottone(QString(), "ButtonQuery", this);
+    ButtonSelezione = bottone(this, "ButtonSelezione", QStringLiteral("Selezione tabella"));
+    ButtonAnnullaFiltro = bottone(this, "ButtonAnnullaFiltro", QStringLiteral("Annulla filtro"));
+    ButtonF3 = bottone(this, "ButtonF3", QStringLiteral("F3 = ripeti"));
+    ButtonFiltro = bottone(this, "ButtonFiltro", QStringLiteral("Filtro"));
+    ButtonImport = bottone(this, "ButtonImport", QStringLiteral("Import/Export"));
+    ButtonHelp = bottone(this, "ButtonHelp", QStringLiteral("Help"));
+    ButtonF5 = bottone(this, "ButtonF5", QStringLiteral("F5 = zeri"));
+    ButtonQuery = bottone(this, "ButtonQuery", QString());
     ButtonQuery->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     ButtonQuery->setToolTip(QStringLiteral("Query sulla tabella"));
     for (QPushButton *b : {ButtonSelezione, ButtonAnnullaFiltro, ButtonF3, ButtonFiltro, ButtonImport, ButtonHelp, ButtonF5,
@@ -184,7 +184,7 @@ void TFormEdTab::costruisciGriglia()
     m_righe->puoAggiungere = [this] { return m_modificabile && m_sorgente && m_sorgente->eAperta(); };
     m_righe->contoVariato = [this](int differenza) { contoVariato(differenza); };
     connect(m_griglia, &grid::ModelloGriglia::fetchFailed, this, [](const QString &perche) {
-        platform::error(QStringLiteral("Lettura delle righe non riuscita") + QLatin1Char('\r') + perche);
+        platform::error(QStringLiteral("Lettura delle righe non riuscita"), perche);
     });
 }
 
@@ -213,7 +213,7 @@ void TFormEdTab::confermaLavoro() noexcept
             } catch (const db::Error &) {
                 // The refusal of the commit says already why.
             }
-            platform::error(kConfermaNonRiuscita + QLatin1Char('\r') + e.message());
+            platform::error(kConfermaNonRiuscita, e.message());
         }
     } catch (...) {
         // A destructor lets nothing escape into the host.
@@ -274,7 +274,7 @@ bool TFormEdTab::riapri()
         return true;
     } catch (const db::Error &e) {
         aggiornaStato(kSelezionare);
-        platform::error(QStringLiteral("Apertura della tabella non riuscita") + QLatin1Char('\r') + e.message());
+        platform::error(QStringLiteral("Apertura della tabella non riuscita"), e.message());
         return false;
     }
 }
@@ -357,7 +357,7 @@ bool TFormEdTab::ImpostaTabella(const QString &scritta)
         });
     } catch (const db::Error &e) {
         aggiornaStato(kSelezionare);
-        platform::error(QStringLiteral("Apertura della tabella non riuscita") + QLatin1Char('\r') + e.message());
+        platform::error(QStringLiteral("Apertura della tabella non riuscita"), e.message());
         return false;
     }
     m_modificabile = !m_editor->colonneChiave().isEmpty();
@@ -561,7 +561,7 @@ void TFormEdTab::AzzeraTabella1Click()
     try {
         m_editor->azzera();
     } catch (const db::Error &e) {
-        platform::error(QStringLiteral("E' avvenuto un errore durante l'azzeramento") + QLatin1Char('\r') + e.message());
+        platform::error(QStringLiteral("E' avvenuto un errore durante l'azzeramento"), e.message());
     }
     riapri();
     aggiornaConteggio();

@@ -32,10 +32,10 @@ TGenProForm::TGenProForm(const QStringList &candidati, const QString &preselezio
     ComboCampo->setCurrentText(candidati.contains(preselezione) ? preselezione : QString());
     EditProgressivo = new QLineEdit(QStringLiteral("1"), this);
     EditProgressivo->setObjectName(QStringLiteral("EditProgressivo"));
-    auto *bCampo = bottone(QStringLiteral("Scegliere un campo"), "ButtonCampo", this);
-    auto *bValore = bottone(QStringLiteral("Specificare il valore di partenza"), "ButtonValore", this);
-    ButtonOk = bottone(QStringLiteral("Ok"), "ButtonOk", this);
-    ButtonCancel = bottone(QStringLiteral("Annulla"), "ButtonCancel", this);
+    auto *bCampo = bottone(this, "ButtonCampo", QStringLiteral("Scegliere un campo"));
+    auto *bValore = bottone(this, "ButtonValore", QStringLiteral("Specificare il valore di partenza"));
+    ButtonOk = bottone(this, "ButtonOk", QStringLiteral("Ok"));
+    ButtonCancel = bottone(this, "ButtonCancel", QStringLiteral("Annulla"));
     auto *l = new QVBoxLayout(this);
     auto *r1 = new QHBoxLayout;
     r1->addWidget(bCampo);

@@ -42,8 +42,8 @@ TSelectRisForm::TSelectRisForm(context::TTabForm *context, const QString &sql, Q
     GridRisultato->setObjectName(QStringLiteral("GridRisultato"));
     GridRisultato->AbilitaRicerca = false;
     GridRisultato->TabellaPiccola = false;
-    ButtonElabora = bottone(QStringLiteral("Elabora Query"), "ButtonElabora", this);
-    ButtonChiudi = bottone(QStringLiteral("Chiudi"), "ButtonChiudi", this);
+    ButtonElabora = bottone(this, "ButtonElabora", QStringLiteral("Elabora Query"));
+    ButtonChiudi = bottone(this, "ButtonChiudi", QStringLiteral("Chiudi"));
     auto *bottoni = new QHBoxLayout;
     bottoni->addStretch(1);
     bottoni->addWidget(ButtonElabora);
@@ -87,16 +87,13 @@ void TSelectRisForm::ButtonElaboraClick()
     GridRisultato->setUpdatesEnabled(true);
     switch (esito.fallito) {
     case PassoCopia::Drop:
-        platform::error(QStringLiteral("Errore interno di DROP: impossibile eliminare la tabella temporanea TMP222. Riprovare.")
-                        + QLatin1Char('\r') + esito.messaggio);
+        platform::error(QStringLiteral("Errore interno di DROP: impossibile eliminare la tabella temporanea TMP222. Riprovare."), esito.messaggio);
         return;
     case PassoCopia::Create:
-        platform::error(QStringLiteral("Errore interno di CREATE: impossibile creare la tabella TMP222. Riprovare")
-                        + QLatin1Char('\r') + esito.messaggio);
+        platform::error(QStringLiteral("Errore interno di CREATE: impossibile creare la tabella TMP222. Riprovare"), esito.messaggio);
         return;
     case PassoCopia::Insert:
-        platform::error(QStringLiteral("Errore interno di INSERT: impossibile elaborare la query. Riprovare")
-                        + QLatin1Char('\r') + esito.messaggio);
+        platform::error(QStringLiteral("Errore interno di INSERT: impossibile elaborare la query. Riprovare"), esito.messaggio);
         return;
     case PassoCopia::Nessuno: break;
     }

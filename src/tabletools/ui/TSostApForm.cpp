@@ -32,8 +32,8 @@ TSostApForm::TSostApForm(TabellaEditor *tabella, const QStringList &statement, Q
     BarraProgresso->setValue(0);
     MemoModifiche = new QPlainTextEdit(this);
     MemoModifiche->setReadOnly(true);
-    ButtonElabora = bottone(QStringLiteral("&Elabora"), "ButtonElabora", this);
-    ButtonChiudi = bottone(QStringLiteral("&Chiudi"), "ButtonChiudi", this);
+    ButtonElabora = bottone(this, "ButtonElabora", QStringLiteral("&Elabora"));
+    ButtonChiudi = bottone(this, "ButtonChiudi", QStringLiteral("&Chiudi"));
     auto *b = new QHBoxLayout;
     b->addStretch(1);
     b->addWidget(ButtonElabora);

@@ -35,17 +35,6 @@ const QString kEsecuzioneFallita = QStringLiteral("Esecuzione fallita. Controlla
 
 } // namespace
 
-TStoSQL::SceltaTabella::Funzione TStoSQL::SceltaTabella::predefinita()
-{
-    return [](db::Attachment &att, db::Transaction &tra, QWidget *parent) -> std::optional<QString> {
-        entry::TListTabForm picker(att, tra, parent);
-        picker.exec();
-        if (picker.Risposta != 1 || picker.tabellaScelta().isEmpty())
-            return std::nullopt;
-        return picker.tabellaScelta();
-    };
-}
-
 TStoSQL::MostraRisultato::Funzione TStoSQL::MostraRisultato::predefinita()
 {
     return [](TStoSQL &finestra, const QString &sql, const ValoriParametri &parametri) {
@@ -78,9 +67,9 @@ QVBoxLayout *TStoSQL::costruisciTesto()
 {
     auto *sinistra = new QVBoxLayout;
     auto *testate = new QHBoxLayout;
-    ButtonCodice = bottone(QStringLiteral("Codice"), "ButtonCodice", this);
-    ButtonTitolo = bottone(QStringLiteral("Titolo"), "ButtonTitolo", this);
-    ButtonScript = bottone(QStringLiteral("Script SQL"), "ButtonScript", this);
+    ButtonCodice = bottone(this, "ButtonCodice", QStringLiteral("Codice"));
+    ButtonTitolo = bottone(this, "ButtonTitolo", QStringLiteral("Titolo"));
+    ButtonScript = bottone(this, "ButtonScript", QStringLiteral("Script SQL"));
     ButtonCodice->setFixedWidth(90);
     testate->addWidget(ButtonCodice);
     testate->addWidget(ButtonTitolo, 1);
@@ -121,24 +110,24 @@ QVBoxLayout *TStoSQL::costruisciTesto()
 QWidget *TStoSQL::costruisciComandi()
 {
     auto *destra = new QVBoxLayout;
-    ButtonNuovo = bottone(QStringLiteral("Nuovo"), "ButtonNuovo", this);
-    ButtonMemorizza = bottone(QStringLiteral("Memorizza"), "ButtonMemorizza", this);
-    ButtonAnnulla = bottone(QStringLiteral("Annulla"), "ButtonAnnulla", this);
-    ButtonElimina = bottone(QStringLiteral("Elimina"), "ButtonElimina", this);
-    ButtonEdit = bottone(QStringLiteral("Edit"), "ButtonEdit", this);
-    ButtonEsegui = bottone(QStringLiteral("Esegui"), "ButtonEsegui", this);
-    ButtonEseguiBlock = bottone(QStringLiteral("Esegui block"), "ButtonEseguiBlock", this);
-    ButtonAggiorna = bottone(QStringLiteral("Aggiorna ±"), "ButtonAggiorna", this);
-    ButtonChiudi = bottone(QStringLiteral("Chiudi"), "ButtonChiudi", this);
+    ButtonNuovo = bottone(this, "ButtonNuovo", QStringLiteral("Nuovo"));
+    ButtonMemorizza = bottone(this, "ButtonMemorizza", QStringLiteral("Memorizza"));
+    ButtonAnnulla = bottone(this, "ButtonAnnulla", QStringLiteral("Annulla"));
+    ButtonElimina = bottone(this, "ButtonElimina", QStringLiteral("Elimina"));
+    ButtonEdit = bottone(this, "ButtonEdit", QStringLiteral("Edit"));
+    ButtonEsegui = bottone(this, "ButtonEsegui", QStringLiteral("Esegui"));
+    ButtonEseguiBlock = bottone(this, "ButtonEseguiBlock", QStringLiteral("Esegui block"));
+    ButtonAggiorna = bottone(this, "ButtonAggiorna", QStringLiteral("Aggiorna ±"));
+    ButtonChiudi = bottone(this, "ButtonChiudi", QStringLiteral("Chiudi"));
     for (QPushButton *b : {ButtonNuovo, ButtonMemorizza, ButtonAnnulla, ButtonElimina, ButtonEdit, ButtonEsegui,
                            ButtonEseguiBlock, ButtonAggiorna, ButtonChiudi})
         destra->addWidget(b);
     destra->addSpacing(12);
     destra->addWidget(new QLabel(QStringLiteral("Wizard:"), this));
-    ButtonDelete = bottone(QStringLiteral("DELETE"), "ButtonDelete", this);
-    ButtonUpdate = bottone(QStringLiteral("UPDATE"), "ButtonUpdate", this);
-    ButtonAlter = bottone(QStringLiteral("ALTER"), "ButtonAlter", this);
-    ButtonSelect = bottone(QStringLiteral("SELECT"), "ButtonSelect", this);
+    ButtonDelete = bottone(this, "ButtonDelete", QStringLiteral("DELETE"));
+    ButtonUpdate = bottone(this, "ButtonUpdate", QStringLiteral("UPDATE"));
+    ButtonAlter = bottone(this, "ButtonAlter", QStringLiteral("ALTER"));
+    ButtonSelect = bottone(this, "ButtonSelect", QStringLiteral("SELECT"));
     for (QPushButton *b : {ButtonDelete, ButtonUpdate, ButtonAlter, ButtonSelect})
         destra->addWidget(b);
     PanelWizard = new QWidget(this);
@@ -148,8 +137,8 @@ QWidget *TStoSQL::costruisciComandi()
     GroupWizard = new QGroupBox(PanelWizard);
     GroupWizard->setLayout(new QVBoxLayout);
     m_scelte = new QButtonGroup(this);
-    ButtonAvanti = bottone(QStringLiteral("Avanti"), "ButtonAvanti", PanelWizard);
-    ButtonAnnullaWizard = bottone(QStringLiteral("Annulla"), "ButtonAnnullaWizard", PanelWizard);
+    ButtonAvanti = bottone(PanelWizard, "ButtonAvanti", QStringLiteral("Avanti"));
+    ButtonAnnullaWizard = bottone(PanelWizard, "ButtonAnnullaWizard", QStringLiteral("Annulla"));
     wiz->addWidget(GroupWizard);
     auto *wizBottoni = new QHBoxLayout;
     wizBottoni->addWidget(ButtonAvanti);
@@ -221,7 +210,7 @@ void TStoSQL::Creazione()
     } catch (const db::Error &e) {
         // Without its table the window cannot work: it says why and stays
         // empty, and the entry still returns to the host.
-        platform::error(QStringLiteral("Impossibile aprire la tabella STOSQL") + QLatin1Char('\r') + e.message());
+        platform::error(QStringLiteral("Impossibile aprire la tabella STOSQL"), e.message());
         for (QPushButton *b : findChildren<QPushButton *>())
             b->setEnabled(b == ButtonChiudi);
     }
@@ -505,7 +494,7 @@ void TStoSQL::ButtonEseguiBlockClick()
         platform::information(QStringLiteral("Script SQL eseguito correttamente")
                               + (cambiaRighe ? QLatin1Char('\r') + righeInteressate(righe) : QString()));
     } catch (const db::Error &e) {
-        platform::error(kEsecuzioneFallita + QStringLiteral(":\r") + e.message());
+        platform::error(kEsecuzioneFallita + QStringLiteral(":"), e.message());
     } catch (const std::exception &e) {
         platform::error(kEsecuzioneFallita + QStringLiteral(":\r") + QString::fromUtf8(e.what()));
     }
@@ -541,7 +530,7 @@ void TStoSQL::ButtonAvantiClick()
 {
     ButtonAnnullaWizardClick();
     const std::optional<QString> tabella =
-        platform::hooks::di<SceltaTabella>()(m_context->database(), m_context->transaction(), this);
+        platform::hooks::di<entry::TListTabForm::SceltaTabella>()(m_context->database(), m_context->transaction(), this);
     if (!tabella)
         return;
     if (!m_editing) {

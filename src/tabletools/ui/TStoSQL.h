@@ -46,12 +46,7 @@ public:
     QString NomeProgetto;
 
     // The window's seams (platform/Hooks.h).
-    // The table picker of the wizard (TListTabForm), replaceable by tests.
-    struct SceltaTabella
-    {
-        using Funzione = std::function<std::optional<QString>(db::Attachment &, db::Transaction &, QWidget *parent)>;
-        static Funzione predefinita();
-    };
+    // The table picker of the wizard is entry::TListTabForm::SceltaTabella.
     // How a query's result is shown (the result window by default), replaceable by tests.
     struct MostraRisultato
     {

@@ -471,7 +471,7 @@ void ApriDisegno(QWidget *owner, const QString &file, FinestraDisegno::Anteprima
         return;
     }
     if (!f.open(QIODevice::ReadOnly)) {
-        platform::error(QStringLiteral("Impossibile leggere il report \"") + file + QStringLiteral("\":\r") + f.errorString());
+        platform::error(QStringLiteral("Impossibile leggere il report \"") + file + QStringLiteral("\":"), f.errorString());
         return;
     }
     QString motivo;

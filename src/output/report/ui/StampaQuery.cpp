@@ -50,7 +50,7 @@ bool scriviLayout(const QString &file, const QByteArray &testo)
     QDir().mkpath(QFileInfo(file).absolutePath());
     platform::OutputFile f(file);
     if (!f.open() || !f.write(testo) || !f.commit()) {
-        platform::error(QStringLiteral("Errore di scrittura del file ") + file + QStringLiteral(":\r") + f.errorString());
+        platform::error(QStringLiteral("Errore di scrittura del file ") + file + QStringLiteral(":"), f.errorString());
         return false;
     }
     return true;

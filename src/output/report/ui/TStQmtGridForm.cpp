@@ -185,7 +185,7 @@ void TStQmtGridForm::ButtonAnteprimaClick()
             mostraAnteprima(this, *m);
         }
     } catch (const db::Error &e) {
-        platform::error(QStringLiteral("Errore nell'accesso alla stampa:\r") + e.message());
+        platform::error(QStringLiteral("Errore nell'accesso alla stampa:"), e.message());
     }
     QFile::remove(file);
 }
@@ -205,7 +205,7 @@ void TStQmtGridForm::EditaReportClick()
             anteprima = [this](QWidget *sopra, const ModelloReport &m) { mostraAnteprima(sopra, m); };
         ApriDisegno(this, file, anteprima, eseguiDisegno);
     } catch (const db::Error &e) {
-        platform::error(QStringLiteral("Errore nell'accesso alla stampa:\r") + e.message());
+        platform::error(QStringLiteral("Errore nell'accesso alla stampa:"), e.message());
     }
     // As after a preview: the layout lives only while it is being used.
     QFile::remove(file);

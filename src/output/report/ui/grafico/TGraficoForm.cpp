@@ -4,6 +4,7 @@
 #include "output/report/ui/grafico/FinestraGrafico.h"
 #include "platform/LocalTable.h"
 #include "platform/Messages.h"
+#include "platform/widgets/Bottone.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -81,18 +82,12 @@ QRadioButton *RadioGroup::button(int i) const
 
 namespace {
 
+using platform::bottone;
+
 QWidget *nominato(QWidget *w, const char *nome)
 {
     w->setObjectName(QLatin1String(nome));
     return w;
-}
-
-QPushButton *bottone(QWidget *padre, const char *nome, const QString &testo)
-{
-    auto *b = new QPushButton(testo, padre);
-    nominato(b, nome);
-    b->setAutoDefault(false);
-    return b;
 }
 
 template<class Controllo>
