@@ -14,6 +14,7 @@
 #include "qbe/ui/TIBLQueryForm.h"
 #include "storedqueries/Classificazioni.h"
 #include "querystore/StoredQueryTables.h"
+#include "storedqueries/ui/PannelloStorico.h"
 #include "storedqueries/ui/TMemoNoteForm.h"
 #include "storedqueries/RegistroStorico.h"
 #include "grid/ui/TQmtGrid.h"
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QCloseEvent>
 #include <QStyle>
 
 #include <memory>
@@ -71,7 +73,8 @@ TIBQGenForm::TIBQGenForm(context::TTabForm *context, int userNumber, Mode mode, 
     NOTE->setReadOnly(true);
     NOTE->hide();
 
-    creaStorico(PanelAlto, griglia);
+    m_pannello = new PannelloStorico(*this);
+    m_pannello->crea(PanelAlto, griglia);
     layout->addWidget(PanelGriglia, 1);
 
     auto *basso = new QHBoxLayout;
@@ -158,7 +161,7 @@ void TIBQGenForm::Creazione()
 void TIBQGenForm::LayoutSceltaTabella()
 {
     m_storico = false;
-    mostraControlliStorico(false);
+    m_pannello->mostraControlli(false);
     ButtonGeneraQuery->setEnabled(true);
     ButtonTabella->setEnabled(true);
     PanelAlto->setFixedHeight(72);
@@ -197,11 +200,11 @@ void TIBQGenForm::AggiornaCampoDatabase()
     bool libero;
     if (!m_storico)
         libero = EditTabella->text().isEmpty();
-    else if (m_stato == 1)
+    else if (m_pannello->stato() == 1)
         libero = false;
     else
         libero = Tabella->text().isEmpty();
-    ButtonDatabase->setEnabled(m_storico && m_stato == 1 ? true : libero);
+    ButtonDatabase->setEnabled(m_storico && m_pannello->stato() == 1 ? true : libero);
     campo->setReadOnly(!libero);
     // A field that does not accept input looks like the window around it.
     QPalette p = campo->palette();
@@ -211,8 +214,8 @@ void TIBQGenForm::AggiornaCampoDatabase()
 
 void TIBQGenForm::ButtonTabellaClick()
 {
-    if (m_storico && m_stato == 1) {
-        cercaSuColonna(QStringLiteral("TABELLA"));
+    if (m_storico && m_pannello->stato() == 1) {
+        m_pannello->cercaSuColonna(QStringLiteral("TABELLA"));
         return;
     }
     QLineEdit *campoTabella = m_storico ? Tabella : EditTabella;
@@ -238,8 +241,8 @@ void TIBQGenForm::ButtonTabellaClick()
 
 void TIBQGenForm::ButtonDatabaseClick()
 {
-    if (m_storico && m_stato == 1) {
-        cercaSuColonna(QStringLiteral("PERCORSO"));
+    if (m_storico && m_pannello->stato() == 1) {
+        m_pannello->cercaSuColonna(QStringLiteral("PERCORSO"));
         return;
     }
     const QString percorso = (m_storico ? Percorso : EditPercorso)->text().trimmed();
@@ -256,9 +259,9 @@ void TIBQGenForm::ButtonDatabaseClick()
     }
     // The row takes a number free in both databases at once, saved
     // without the question; the lock follows it to its new number.
-    RigaStoQuer riga = rigaDaiCampi();
+    RigaStoQuer riga = m_pannello->rigaDaiCampi();
     riga.Percorso = testoCampo(*scelto);
-    const std::optional<int> codice = m_registro->spostaSuArchivio(riga, Codice->text().toInt(), *scelto);
+    const std::optional<int> codice = m_pannello->registro()->spostaSuArchivio(riga, Codice->text().toInt(), *scelto);
     if (!codice)
         return;
     Percorso->setText(*scelto);
@@ -279,9 +282,9 @@ void TIBQGenForm::ButtonGeneraQueryClick()
     QString percorso = EditPercorso->text().trimmed();
     std::optional<RigaStoQuer> memorizzata;
     if (m_storico) {
-        if (!controlliRiga())
+        if (!m_pannello->controlliRiga())
             return;
-        memorizzata = m_registro->rigaDaInterrogare(codiceCorrente());
+        memorizzata = m_pannello->registro()->rigaDaInterrogare(codiceCorrente());
         if (!memorizzata)
             return;
         tabella = memorizzata->Tabella.value_or(QString()).trimmed();
@@ -394,7 +397,7 @@ void TIBQGenForm::ApriQuery(const QString &tabella, const QString &percorso, con
         if (!m_storico)
             Storico();
         else
-            riapriStorico(storico ? std::optional<int>(int(storico->codice2)) : std::nullopt);
+            m_pannello->riapri(storico ? std::optional<int>(int(storico->codice2)) : std::nullopt);
     } else {
         LayoutSceltaTabella();
         EditTabella->setFocus();
@@ -425,6 +428,83 @@ int TIBQGenForm::memorizzaQueryGenerica(const QString &tabella, const QString &p
         MemorizzaQueryGenerica(m_context->database(), m_context->transaction(), riga, scriviRighe, m_avvisi);
     platform::information(QStringLiteral("Query memorizzata nello storico con il numero %1").arg(codice));
     return codice;
+}
+
+// ---- the history layout: its panel does the work -----------------------------
+
+TIBQGenForm::~TIBQGenForm()
+{
+    m_pannello->rilascia();
+}
+
+int TIBQGenForm::stato() const
+{
+    return m_pannello->stato();
+}
+
+int TIBQGenForm::codiceCorrente() const
+{
+    return m_pannello->codiceCorrente();
+}
+
+QList<int> TIBQGenForm::codiciMostrati() const
+{
+    return m_pannello->codiciMostrati();
+}
+
+bool TIBQGenForm::posiziona(int codice)
+{
+    return m_pannello->posiziona(codice);
+}
+
+void TIBQGenForm::Storico() { m_pannello->apri(); }
+void TIBQGenForm::ButtonChiudiStoricoClick() { m_pannello->chiudi(); }
+void TIBQGenForm::ButtonNuovoClick() { m_pannello->nuovo(); }
+void TIBQGenForm::ButtonEditClick() { m_pannello->modifica(); }
+void TIBQGenForm::ButtonMemorizzaClick() { m_pannello->memorizza(); }
+void TIBQGenForm::ButtonAnnullaClick() { m_pannello->annulla(); }
+void TIBQGenForm::ButtonEliminaClick() { m_pannello->elimina(); }
+void TIBQGenForm::ButtonDuplicaClick() { m_pannello->duplica(); }
+void TIBQGenForm::IBLQueryFormRiassegnanumeroquery1Click() { m_pannello->rinumera(); }
+void TIBQGenForm::SalvaQuerySuFileClick() { m_pannello->salvaSuFile(); }
+void TIBQGenForm::CaricaQueryDaFileClick() { m_pannello->caricaDaFile(); }
+void TIBQGenForm::CopiaQueryInRitaglioClick() { m_pannello->copiaInRitaglio(); }
+void TIBQGenForm::CaricaQueryDaRitaglioClick() { m_pannello->caricaDaRitaglio(); }
+void TIBQGenForm::ButtonCodiceQueryClick() { m_pannello->codiceQuery(); }
+void TIBQGenForm::ButtonTitoloClick() { m_pannello->titolo(); }
+void TIBQGenForm::ButtonClassificazione1Click() { m_pannello->classificazione1(); }
+void TIBQGenForm::ButtonClassificazione2Click() { m_pannello->classificazione2(); }
+
+void TIBQGenForm::ButtonChiudiClick()
+{
+    if (!m_pannello->postInSospeso())
+        return;
+    if (RegistroStorico *registro = m_pannello->registro())
+        registro->conferma();
+    close();
+}
+
+void TIBQGenForm::closeEvent(QCloseEvent *event)
+{
+    // The dialog's own close goes through reject(), where the refusal is.
+    QDialog::closeEvent(event);
+}
+
+void TIBQGenForm::reject()
+{
+    if (m_storico && m_pannello->stato() != 1) {
+        platform::warning(
+            QStringLiteral("E' necessario memorizzare o annullare le modifiche in corso prima di chiudere la finestra"));
+        return;
+    }
+    if (m_storico) {
+        try {
+            GridStorico->SalvaAspetto();
+        } catch (const db::Error &e) {
+            platform::error(e.message());
+        }
+    }
+    QDialog::reject();
 }
 
 } // namespace vardof::storedqueries

@@ -36,7 +36,7 @@ namespace vardof::context { class TTabForm; }
 namespace vardof::grid { class TQmtGrid; class SorgenteQuery; }
 namespace vardof::storedqueries {
 
-class RegistroStorico;
+class PannelloStorico;
 
 class TIBQGenForm : public QDialog
 {
@@ -145,7 +145,7 @@ public:
     // ---- state, for the owner and tests -------------------------------------------
     bool layoutStorico() const { return m_storico; }
     // 1 browsing, 0 editing a row, 2 editing a row just created.
-    int stato() const { return m_stato; }
+    int stato() const;
     // The code of the grid's current row, 0 without one.
     int codiceCorrente() const;
     // The codes the history shows, in grid order.
@@ -185,45 +185,16 @@ private:
     int memorizzaQueryGenerica(const QString &tabella, const QString &percorso,
                                const std::function<void(int codice)> &scriviRighe);
 
-    void creaStorico(QWidget *alto, QGridLayout *griglia);
-    void creaCampiStorico(QWidget *alto, QGridLayout *griglia);
-    void creaBottoniStorico();
-    void creaMenuStorico(QWidget *alto);
-    void collegaStorico();
-    void collegaNavigatore();
-    void creaSorgenteStorico();
-    // The grid of the history on its source, opened on the first row.
-    void apriGrigliaStorico();
-    void mostraControlliStorico(bool storico);
-    void SettaInterfaccia(int stato);
-    void riempiCampi();
-    RigaStoQuer rigaDaiCampi() const;
-    // The filters back to their empty entry, without reading the list again.
-    void azzeraFiltri();
-    // Remembers the current code, reopens the list in a fresh transaction
-    // and goes back to it: false when that row is gone.
-    bool aggiornaERiposiziona();
-    void riapriStorico(std::optional<int> codice);
-    bool controlliRiga(bool conRiposiziona = true);
-    // Posts a row being edited (with the save check): false when it stays in edit.
-    bool postInSospeso();
-    void cercaSuColonna(const QString &campo);
-    // The history is open on at least one row; told otherwise.
-    bool storicoPronto(int codice) const;
-    bool storicoAperto() const;
-    void caricaDaFile(const QString &file);
-
     context::TTabForm *m_context;
     int m_utente;
     Mode m_mode;
     bool m_storico = false;
-    int m_stato = 1;
     bool m_inApertura = false;
-    grid::SorgenteQuery *m_tabStoQuer = nullptr;
     platform::MessageBoxFeedback m_avvisi;
-    // The history's transaction, lock and record operations; made the first
-    // time the history opens.
-    std::unique_ptr<RegistroStorico> m_registro;
+    // The history layout's list, state and engine; a child of the window.
+    PannelloStorico *m_pannello = nullptr;
+
+    friend class PannelloStorico;
 };
 
 } // namespace vardof::storedqueries
