@@ -451,7 +451,19 @@ void nessunDato(QChart *grafico)
     colloca();
 }
 
+// A line under the title, inside its centred block.
+void aggiungiSottotitolo(QChart *grafico, const QString &riga)
+{
+    grafico->setTitle(grafico->title().replace(
+        QStringLiteral("</div>"), QStringLiteral("<br><small>") + riga.toHtmlEscaped() + QStringLiteral("</small></div>")));
+}
+
 } // namespace
+
+QString testoAltri(int mostrate, int raccolte)
+{
+    return QStringLiteral("Le %1 categorie maggiori; le altre %2 sommate in \"%3\"").arg(mostrate).arg(raccolte).arg(kAltri);
+}
 
 QString titoloGrafico(const SceltaGrafico &scelta, const TestiGrafico &testi)
 {
@@ -470,14 +482,22 @@ QString titoloGrafico(const SceltaGrafico &scelta, const TestiGrafico &testi)
     return QStringLiteral("<div align=\"center\">") + html + QStringLiteral("</div>");
 }
 
-QChart *costruisciGrafico(const SceltaGrafico &scelta, const DatiGrafico &dati, const TestiGrafico &testi)
+QChart *costruisciGrafico(const SceltaGrafico &scelta, const DatiGrafico &tutti, const TestiGrafico &testi)
 {
+    // Lines and areas follow a course and keep every category; slices and
+    // bars past a readable number give way to "Altri", said once under the title.
+    int raccolte = 0;
+    const DatiGrafico dati = scelta.forma == FormaGrafico::Linee || scelta.forma == FormaGrafico::Area
+                                 ? tutti
+                                 : categoriePrincipali(tutti, MassimoCategorie, &raccolte);
     auto *grafico = new QChart;
     grafico->setLocale(QLocale(QLocale::Italian, QLocale::Italy));
     grafico->setLocalizeNumbers(true);
     grafico->setTitle(titoloGrafico(scelta, testi));
     grafico->legend()->setAlignment(Qt::AlignBottom);
     grafico->setAnimationOptions(QChart::NoAnimation);
+    if (raccolte > 0)
+        aggiungiSottotitolo(grafico, testoAltri(int(dati.categorie.size()) - 1, raccolte));
     if (dati.categorie.isEmpty() || dati.serie.isEmpty()) {
         nessunDato(grafico);
         return grafico;
@@ -499,9 +519,7 @@ QChart *costruisciGrafico(const SceltaGrafico &scelta, const DatiGrafico &dati, 
         if (!torte(grafico, scelta, una.serie.isEmpty() ? dati : una, negativi))
             nessunDato(grafico);
         if (negativi > 0) // a pie cannot show them: the title says how many were left out
-            grafico->setTitle(grafico->title().replace(
-                QStringLiteral("</div>"),
-                QStringLiteral("<br><small>Valori negativi non rappresentati: %1</small></div>").arg(negativi)));
+            aggiungiSottotitolo(grafico, QStringLiteral("Valori negativi non rappresentati: %1").arg(negativi));
         return grafico;
     }
     }
