@@ -78,9 +78,10 @@ TQmtGrid::TQmtGrid(QWidget *parent)
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &i) { emit doppioClickRiga(i.row()); });
     // A reset leaves no current row without telling currentChanged: a
     // search that finds nothing would leave the owner's fields on the
-    // record that was current before it.
+    // record that was current before it. A source the owner closed for a
+    // moment is no answer yet (its picture stays, and so do the fields).
     connect(m_modello, &QAbstractItemModel::modelReset, this, [this] {
-        if (!currentIndex().isValid())
+        if (!currentIndex().isValid() && m_sorgente && m_sorgente->eAperta())
             emit rigaCorrenteCambiata(-1);
     });
     connect(m_modello, &ModelloGriglia::fetchFailed, this, [](const QString &messaggio) {
