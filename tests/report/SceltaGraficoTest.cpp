@@ -378,10 +378,10 @@ double uguali(int) { return 5; }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Altri, ::testing::Values(
     AltriCase{"asManyAsReadable", MassimoCategorie, crescente, false, 0, "", 0},
-    // 300 categories: C278..C300 kept, C001..C277 summed (277 * 278 / 2).
-    AltriCase{"threeHundred", 300, crescente, false, 277, "C278", 277.0 * 278 / 2},
+    // 300 categories: C282..C300 kept, C001..C281 summed (281 * 282 / 2).
+    AltriCase{"threeHundred", 300, crescente, false, 281, "C282", 281.0 * 282 / 2},
     AltriCase{"oneMoreThanReadable", MassimoCategorie + 1, crescente, true, 2, "C003", 3},
-    AltriCase{"negativesBySize", 100, alterno, false, 77, "C078", -39},
+    AltriCase{"negativesBySize", 100, alterno, false, 81, "C082", -41},
     // Equals: the first ones in the answer's order stay.
-    AltriCase{"equalValues", 50, uguali, false, 27, "C001", 27 * 5.0}),
+    AltriCase{"equalValues", 50, uguali, false, 31, "C001", 31 * 5.0}),
     [](const auto &info) { return std::string(info.param.nome); });

@@ -71,10 +71,10 @@ struct DatiGrafico
 DatiGrafico raccogliPunti(const QList<PuntoGrafico> &punti, bool prefissate = false);
 
 // Past this many categories slices and bars are slivers nobody reads and a
-// legend runs off its chart (24 is the most a pie's legend names legibly
-// in the chart window): the largest are shown and the rest go into one
-// category "Altri".
-constexpr int MassimoCategorie = 24;
+// legend runs off its chart (20 is the most a pie's legend names whole in
+// the chart window as it opens): the largest are shown and the rest go
+// into one category "Altri".
+constexpr int MassimoCategorie = 20;
 inline const QString kAltri = QStringLiteral("Altri");
 
 // `d` itself while it has at most `massimo` categories; else its

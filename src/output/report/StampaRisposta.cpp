@@ -3,6 +3,9 @@
 #include "db/Error.h"
 
 #include <QDate>
+#include <QImage>
+
+#include <algorithm>
 
 namespace vardof::output::report {
 
@@ -32,6 +35,35 @@ QString messaggioColonneFuori(const QStringList &colonne)
     return QStringLiteral("Le colonne non entrano nella pagina: ") + colonne.join(QStringLiteral(", "));
 }
 
+namespace {
+
+// The one-record print lists the field names down its first column: a name
+// cut to "DE…" tells nothing, so the column takes the longest name as the
+// print's letters write it (capitals are wider than the two millimetres a
+// character of the layout is given), and 1 mm either side.
+int caratteriNomi(SorgenteRisposta &s, const FontStampa &font)
+{
+    if (s.campi().empty())
+        return 0;
+    QImage foglio(1, 1, QImage::Format_RGB32);
+    foglio.setDotsPerMeterX(47244); // 1200 dpi, as a printer measures
+    foglio.setDotsPerMeterY(47244);
+    MisuratoreDispositivo misura(&foglio);
+    FontModello f;
+    f.nome = font.nome;
+    f.punti = font.punti;
+    f.grassetto = font.grassetto;
+    f.corsivo = font.corsivo;
+    const QString campo = s.campi().front().nome;
+    int massimo = 0;
+    while (s.prossimo())
+        if (const std::optional<ValoreReport> v = s.campo(campo))
+            massimo = std::max(massimo, misura.larghezza(v->testo, f));
+    return (massimo + 2000 + 1999) / 2000;
+}
+
+} // namespace
+
 QByteArray layoutAvanzatoRisposta(const RispostaDaEsportare &risposta, const OpzioniStampaRisposta &o, QString *errore)
 {
     SorgenteRisposta s(risposta);
@@ -39,6 +71,11 @@ QByteArray layoutAvanzatoRisposta(const RispostaDaEsportare &risposta, const Opz
         return {};
     OpzioniLayoutAvanzato l;
     l.campi = l.colonneGriglia = campiLayout(s.campi(), s.colonne());
+    if (o.unRecord && !l.campi.empty()) {
+        const int nomi = caratteriNomi(s, o.font);
+        for (std::vector<CampoLayout> *c : {&l.campi, &l.colonneGriglia})
+            c->front().larghezza = std::max(c->front().larghezza, nomi);
+    }
     l.unRecord = o.unRecord;
     l.orizzontale = o.orizzontale;
     l.numeraPagine = o.dati.numeraPagine;
