@@ -356,14 +356,18 @@ void legendaInColonna(QChart *grafico, int voci)
     const QFont normale = legenda->font();
     auto adatta = [grafico, legenda, normale, voci] {
         QFont f = normale;
-        // A legend line takes about twice its letters' height.
-        const double altezza = grafico->size().height() - 60;
-        const double punti = std::clamp(altezza / (voci * 2.0) * 0.75, 6.0, normale.pointSizeF());
+        // The legend stands beside the plot area, as high as it; a line of
+        // it takes about 2.8 times its letters' size in points (the letters
+        // and the gap under them, on a screen of 96 dots an inch).
+        const double area = grafico->plotArea().height();
+        const double altezza = area > 0 ? area : grafico->size().height() - 60;
+        const double punti = std::clamp(altezza / (voci * 2.8), 6.0, normale.pointSizeF());
         f.setPointSizeF(punti);
         if (legenda->font() != f)
             legenda->setFont(f);
     };
     QObject::connect(grafico, &QGraphicsWidget::geometryChanged, grafico, adatta);
+    QObject::connect(grafico, &QChart::plotAreaChanged, grafico, adatta);
     adatta();
 }
 
