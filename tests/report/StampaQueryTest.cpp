@@ -626,10 +626,10 @@ output::RispostaDaEsportare unRecord(db::Transaction &tra, const QStringList &no
         lunghezza = std::max(lunghezza, int(n.size()));
     QStringList righe;
     for (const QString &n : nomi) {
-        righe << QStringLiteral("SELECT CAST(? AS VARCHAR(%1)) AS CAMPO, CAST(? AS VARCHAR(20)) AS VALORE "
+        righe << QStringLiteral("SELECT CAST(? AS VARCHAR(%1)) AS CAMPO, CAST(? AS VARCHAR(23)) AS VALORE "
                                 "FROM RDB$DATABASE").arg(lunghezza);
         r.parametri.push_back(db::FieldValue(n));
-        r.parametri.push_back(db::FieldValue(QStringLiteral("valore")));
+        r.parametri.push_back(db::FieldValue(QStringLiteral("Martello da carpentiere")));
     }
     r.sql = QStringList{righe.join(QStringLiteral("\nUNION ALL\n"))};
     r.campi = {{0, QStringLiteral("CAMPO"), {}, std::min(lunghezza, 31), 0}, {1, QStringLiteral("VALORE"), {}, 20, 0}};
@@ -654,7 +654,7 @@ class NomiUnRecord : public ConClienti, public ::testing::WithParamInterface<Nom
 } // namespace
 
 // Capitals in the print's letters are wider than a layout character: the
-// names column is measured, not counted, and every name prints whole.
+// columns are measured, not counted, and every name and value prints whole.
 TEST_P(NomiUnRecord, theNamesColumnHoldsTheLongestName)
 {
     const NomiCase &c = GetParam();
@@ -673,6 +673,7 @@ TEST_P(NomiUnRecord, theNamesColumnHoldsTheLongestName)
     EXPECT_FALSE(testo.contains(QChar(0x2026))) << testo.toStdString();
     for (const QString &n : nomi)
         EXPECT_TRUE(testo.contains(n + QStringLiteral(" "))) << n.toStdString() << "\n" << testo.toStdString();
+    EXPECT_EQ(testo.count(QStringLiteral("Martello da carpentiere")), nomi.size()) << testo.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, NomiUnRecord, ::testing::Values(
