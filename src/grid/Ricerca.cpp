@@ -2,6 +2,7 @@
 
 #include "core/TypedInput.h"
 #include "db/Column.h"
+#include "grid/StatoOrdinamento.h"
 
 namespace vardof::grid {
 
@@ -111,8 +112,11 @@ QStringList ordineRicerca(const ParametriRicerca &p)
     if (p.ordine != OrdineCrescente && p.ordine != OrdineDecrescente)
         return {};
     const bool maiuscole = p.classe == ClasseCampo::Stringa && p.upper;
+    const bool alfabetico = p.classe == ClasseCampo::Stringa && p.caratteri > 0;
     QString riga = QStringLiteral("ORDER BY ")
-                   + (maiuscole ? QStringLiteral("UPPER(") + p.espressione + QLatin1Char(')') : p.espressione);
+                   + (alfabetico  ? espressioneAlfabetica(p.espressione, p.caratteri)
+                      : maiuscole ? QStringLiteral("UPPER(") + p.espressione + QLatin1Char(')')
+                                  : p.espressione);
     if (p.ordine == OrdineDecrescente)
         riga += QLatin1String(" DESC");
     return {riga};

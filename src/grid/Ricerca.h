@@ -41,6 +41,7 @@ struct ParametriRicerca
     bool modoData = false; // the two date boxes instead of the text
     QString data1;         // dd/mm/yyyy as typed
     QString data2;
+    int caratteri = 0;     // the length of a text column named by its origin, else 0
 };
 
 // A date typed dd/mm/yyyy (one or two digits for day and month, four for
@@ -60,7 +61,9 @@ bool condizioneVuota(const ParametriRicerca &p);
 QString corpoCondizione(const ParametriRicerca &p);
 
 // The order a search asks for by its sort choice 1 or 2 ("ORDER BY
-// UPPER(EXPR) DESC" for a string compared in upper case); empty for 0.
+// UPPER(EXPR) DESC" for a string compared in upper case); empty for 0. A
+// text column whose length is known is ordered as a person reads it
+// (espressioneAlfabetica), case aside whatever the choice of upper case.
 QStringList ordineRicerca(const ParametriRicerca &p);
 
 // The search of a text in every column that has an origin: the lines "(",

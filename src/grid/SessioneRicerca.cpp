@@ -3,6 +3,8 @@
 #include "grid/RiscritturaSql.h"
 #include "grid/SorgenteDati.h"
 
+#include <algorithm>
+
 namespace vardof::grid {
 
 // ---- the source's columns as a statement names them -----------------------------
@@ -33,7 +35,8 @@ std::vector<CampoRisultato> campiRisultato(const SorgenteDati &sorgente, const Q
     for (const db::Column &c : sorgente.descrivi(base))
         campi.push_back({c.alias.isEmpty() ? c.name : c.alias,
                          perNome || c.relation.isEmpty() || c.name.isEmpty() ? QString()
-                                                                               : c.relation + QLatin1Char('.') + c.name});
+                                                                               : c.relation + QLatin1Char('.') + c.name,
+                         c.isText() && c.charSet != 1 ? std::max(c.length, 1) : 0}); // OCTETS: bytes, no letters
     return campi;
 }
 
@@ -110,8 +113,14 @@ EsitoRicerca SessioneRicerca::applica(SorgenteDati &sorgente, ParametriRicerca p
     ricordaFiltro(p.testo, p.upper, p.tipo);
     p.espressione = m_espressione;
     const int colonna = sorgente.indiceCampo(m_filtro->campo);
-    if (colonna >= 0)
-        p.classe = classeCampo(sorgente.colonna(colonna));
+    if (colonna >= 0) {
+        const db::Column &c = sorgente.colonna(colonna);
+        p.classe = classeCampo(c);
+        // A personalised expression may be longer than its column: only the
+        // column itself is cast to its length.
+        if (c.isText() && c.charSet != 1 && !p.espressione.isEmpty() && p.espressione == sorgente.origine(colonna))
+            p.caratteri = std::max(c.length, 1);
+    }
     if (const std::optional<EsitoRicerca> rifiuto = dateRifiutate(p))
         return *rifiuto;
     if (condizioneVuota(p)) {

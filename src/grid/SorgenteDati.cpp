@@ -1,5 +1,6 @@
 #include "grid/SorgenteDati.h"
 
+#include "core/OrdineAlfabetico.h"
 #include "db/Error.h"
 #include "db/Statement.h"
 
@@ -29,6 +30,7 @@ void SorgenteDati::chiudi()
 {
     if (!m_aperta)
         return;
+    emit inChiusura();
     if (primaDellaChiusura)
         primaDellaChiusura(*this);
     chiudiSenzaGestori();
@@ -240,8 +242,7 @@ void TabellaMemoria::ricostruisci()
         return;
     std::stable_sort(m_vista.begin(), m_vista.end(), [&](int a, int b) {
         for (int c : indici) {
-            const int r = db::toText(m_righe[size_t(a)][size_t(c)])
-                              .compare(db::toText(m_righe[size_t(b)][size_t(c)]), Qt::CaseInsensitive);
+            const int r = core::confrontaValori(m_righe[size_t(a)][size_t(c)], m_righe[size_t(b)][size_t(c)]);
             if (r != 0)
                 return m_decrescente ? r > 0 : r < 0;
         }

@@ -104,12 +104,15 @@ public:
     using Filtro = std::function<bool(const std::vector<db::FieldValue> &)>;
     virtual void setFiltro(Filtro) {}
     virtual void setFiltroAttivo(bool) {}
-    // Sorts on the named fields (case-insensitive text); an empty list
-    // gives the stored order back.
+    // Sorts on the named fields as a person reads them (core::confrontaValori:
+    // texts in Italian order, case and accents aside); an empty list gives
+    // the stored order back.
     virtual void ordina(const QStringList &, bool) {}
 
 signals:
     void aperta();
+    // Before an opened source closes (the rows still there), then after.
+    void inChiusura();
     void chiusa();
     // Rows were added by someone else than the model (leggiTutte of an export).
     void righeAggiunte();

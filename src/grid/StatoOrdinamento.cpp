@@ -168,6 +168,15 @@ QString nomeSql(const QString &nome)
 
 } // namespace
 
+QString espressioneAlfabetica(const QString &espressione, int caratteri)
+{
+    // WIN_PTBR is the one collation of WIN1252 blind to case and accents;
+    // the Italian alphabet has no letter of its own for it to misplace.
+    return QStringLiteral("CAST(%1 AS VARCHAR(%2) CHARACTER SET WIN1252) COLLATE WIN_PTBR")
+        .arg(espressione)
+        .arg(std::clamp(caratteri, 1, 32765));
+}
+
 QStringList righeOrderBy(const StatoOrdinamento &stato, const std::vector<CampoRisultato> &risultato,
                          const CampiPersonalizzati &personalizzati)
 {
@@ -179,7 +188,7 @@ QStringList righeOrderBy(const StatoOrdinamento &stato, const std::vector<CampoR
         } else {
             for (const CampoRisultato &r : risultato) {
                 if (!r.origine.isEmpty() && r.origine == k.espressione) {
-                    espressione = k.espressione;
+                    espressione = r.caratteri > 0 ? espressioneAlfabetica(k.espressione, r.caratteri) : k.espressione;
                     break;
                 }
             }

@@ -110,14 +110,26 @@ struct CampoRisultato
 {
     QString nome;
     QString origine;
+    int caratteri = 0; // a text column's length, 0 for other types
 };
+
+// A text column as ORDER BY names it so that the server orders it as a
+// person reads (core::confrontaValori does the same with rows held here):
+// through the code page's case- and accent-blind collation. The client
+// reads every text as WIN1252, so the cast loses nothing it could show;
+// it also gives the columns of charset NONE, which have no collation but
+// their bytes, a code page to be collated in.
+QString espressioneAlfabetica(const QString &espressione, int caratteri);
 
 // The ORDER BY lines for the keys that the result can still be ordered by:
 // "ORDER BY expr[ DESC]" for the first, ",expr[ DESC]" for each further
 // one. A key is usable when it is personalised, when its expression is the
 // origin of a result field, or, for a computed column, when it is the name
 // the result gives that column. Keys of fields gone from the statement are
-// left out without error.
+// left out without error. A text field named by its origin is ordered
+// alphabetically (espressioneAlfabetica); a personalised expression and
+// the name of a computed column are written as they are (the server takes
+// a column's name in ORDER BY only alone).
 QStringList righeOrderBy(const StatoOrdinamento &stato, const std::vector<CampoRisultato> &risultato,
                          const CampiPersonalizzati &personalizzati);
 

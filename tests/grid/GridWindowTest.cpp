@@ -6,6 +6,7 @@
 #include "grid/ArchivioAspetto.h"
 #include "grid/ModelloGriglia.h"
 #include "grid/SorgenteDati.h"
+#include "grid/StatoOrdinamento.h"
 #include "grid/ui/TPQmtGridForm.h"
 #include "grid/ui/TQmtGrid.h"
 #include "grid/ui/TRQmtGridForm.h"
@@ -35,6 +36,8 @@ using namespace vardof::grid;
 namespace {
 
 const QString kBase = QStringLiteral("SELECT CODICE, NOME, CITTA, SALDO FROM \"CLIENTI\"");
+// What ORDER BY names for the text column CITTA.
+const QString kCitta = espressioneAlfabetica("CLIENTI.CITTA", 20);
 
 // One opening of the grid by its owner; destroying it closes the source
 // (which saves the layout) as closing the owner's window does.
@@ -143,21 +146,23 @@ TEST_F(Griglia, opensAtOnceReadingOnlyTheFirstRows)
 
 TEST_F(Griglia, titleDoubleClicksSortByRerunningTheStatement)
 {
+    // Texts in the order a person reads them (OrdineAlfabeticoTest).
+    const QString nome = espressioneAlfabetica("CLIENTI.NOME", 30);
     Finestra f(att(), tra(), 1, 3);
     f.doppioClickTitolo("NOME");
-    EXPECT_EQ(f.sorgente.testo(), kBase + "\nORDER BY CLIENTI.NOME");
+    EXPECT_EQ(f.sorgente.testo(), kBase + "\nORDER BY " + nome);
     EXPECT_EQ(f.cella(0, "NOME"), "Cliente 1");
     EXPECT_EQ(f.coloreTitolo("NOME"), QColor(255, 0, 0));
     EXPECT_EQ(f.coloreTitolo("CODICE"), QColor(255, 255, 0)); // indexed
     EXPECT_EQ(f.griglia->campoSelezionato(), "NOME");
 
     f.doppioClickTitolo("NOME");
-    EXPECT_EQ(f.sorgente.testo(), kBase + "\nORDER BY CLIENTI.NOME DESC");
+    EXPECT_EQ(f.sorgente.testo(), kBase + "\nORDER BY " + nome + " DESC");
     EXPECT_EQ(f.cella(0, "NOME"), "Cliente 999");
 
     f.doppioClickTitolo("CITTA", Qt::ControlModifier);
     f.doppioClickTitolo("CODICE", Qt::ControlModifier);
-    EXPECT_EQ(f.sorgente.testo(), kBase + "\nORDER BY CLIENTI.NOME DESC\n,CLIENTI.CITTA\n,CLIENTI.CODICE");
+    EXPECT_EQ(f.sorgente.testo(), kBase + "\nORDER BY " + nome + " DESC\n," + kCitta + "\n,CLIENTI.CODICE");
     EXPECT_EQ(f.coloreTitolo("NOME"), QColor(255, 0, 0));
     EXPECT_EQ(f.coloreTitolo("CITTA"), QColor(243, 180, 180));
     EXPECT_EQ(f.coloreTitolo("CODICE"), QColor(255, 164, 119));
@@ -206,7 +211,7 @@ TEST_F(Griglia, personalisedLayoutComesBackAtTheNextOpening)
     EXPECT_EQ(f.colonneVisibili(), (QStringList{"SALDO", "NOME", "CITTA"}));
     EXPECT_EQ(f.titoli()->sectionSize(f.logica("NOME")), 222);
     EXPECT_EQ(f.griglia->modello()->headerData(f.logica("NOME"), Qt::Horizontal).toString(), "Ragione sociale");
-    EXPECT_EQ(f.sorgente.testo(), kBase + "\nORDER BY CLIENTI.CITTA");
+    EXPECT_EQ(f.sorgente.testo(), kBase + "\nORDER BY " + kCitta);
     EXPECT_EQ(f.coloreTitolo("CITTA"), QColor(255, 0, 0));
 
     // Another user and another situation keep their own natural layout.
@@ -325,7 +330,8 @@ TEST_F(Griglia, searchOnAColumnFiltersAndSurvivesTheOwnersReopening)
     f.griglia->CercaSuCampoCorrente();
     EXPECT_EQ(inizio, 1);
     EXPECT_EQ(fine, 2);
-    EXPECT_EQ(f.sorgente.testo(), kBase + "\nWHERE(UPPER(CLIENTI.NOME) LIKE '%E 29%')\nORDER BY UPPER(CLIENTI.NOME)");
+    EXPECT_EQ(f.sorgente.testo(),
+              kBase + "\nWHERE(UPPER(CLIENTI.NOME) LIKE '%E 29%')\nORDER BY " + espressioneAlfabetica("CLIENTI.NOME", 30));
     f.griglia->modello()->fetchAll();
     EXPECT_EQ(f.griglia->modello()->rowCount(), 111);
     EXPECT_EQ(f.cella(0, "NOME"), "Cliente 29");
@@ -338,7 +344,7 @@ TEST_F(Griglia, searchOnAColumnFiltersAndSurvivesTheOwnersReopening)
     f.griglia->AnnullaRicerca();
     EXPECT_EQ(f.sorgente.testo(), kBase);
     f.doppioClickTitolo("NOME");
-    EXPECT_EQ(f.sorgente.testo(), kBase + "\nORDER BY CLIENTI.NOME");
+    EXPECT_EQ(f.sorgente.testo(), kBase + "\nORDER BY " + espressioneAlfabetica("CLIENTI.NOME", 30));
 }
 
 TEST_F(Griglia, searchDialogRemembersItsPlaceAndOptions)

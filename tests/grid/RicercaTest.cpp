@@ -24,6 +24,13 @@ ParametriRicerca parametri(const char *espressione, ClasseCampo classe, const QS
     p.ordine = ordine;
     return p;
 }
+
+// The same of a text column 25 characters long.
+ParametriRicerca lungo(ParametriRicerca p)
+{
+    p.caratteri = 25;
+    return p;
+}
 } // namespace
 
 struct CondizioneCase
@@ -114,7 +121,13 @@ INSTANTIATE_TEST_SUITE_P(
         OrdineCase{"crescenteSenzaUpper", parametri("T.A", ClasseCampo::Stringa, "x", false, 0, OrdineCrescente),
                    {"ORDER BY T.A"}},
         OrdineCase{"numero", parametri("T.N", ClasseCampo::Numerico, "1", true, 0, OrdineDecrescente),
-                   {"ORDER BY T.N DESC"}}),
+                   {"ORDER BY T.N DESC"}},
+        // A text column of known length: as a person reads, upper case or not.
+        OrdineCase{"testoAlfabetico", lungo(parametri("T.A", ClasseCampo::Stringa, "x", true, 0, OrdineDecrescente)),
+                   {"ORDER BY CAST(T.A AS VARCHAR(25) CHARACTER SET WIN1252) COLLATE WIN_PTBR DESC"}},
+        OrdineCase{"testoAlfabeticoSenzaUpper",
+                   lungo(parametri("T.A", ClasseCampo::Stringa, "x", false, 0, OrdineCrescente)),
+                   {"ORDER BY CAST(T.A AS VARCHAR(25) CHARACTER SET WIN1252) COLLATE WIN_PTBR"}}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 TEST(Generica, oneLinePerColumnWithAnOrigin)

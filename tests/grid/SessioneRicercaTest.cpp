@@ -213,17 +213,20 @@ TEST_P(Istruzioni, carryTheConditionAndTheOrderAndRunOnTheServer)
     EXPECT_EQ(esito.condizione, !m_sessione.condizione().isEmpty());
 }
 
+// The text column B (VARCHAR(20)) as the server orders it for a reader.
+#define ALFA_B "CAST(T.B AS VARCHAR(20) CHARACTER SET WIN1252) COLLATE WIN_PTBR"
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, Istruzioni,
     ::testing::Values(
         IstruzioneCase{"contieneInMaiuscolo", "SELECT A, B FROM T", "B", testo("ro", Contiene), {},
-                       "SELECT A, B FROM T\nWHERE(UPPER(T.B) LIKE '%RO%')\nORDER BY UPPER(T.B)", {"3", "1"}},
+                       "SELECT A, B FROM T\nWHERE(UPPER(T.B) LIKE '%RO%')\nORDER BY " ALFA_B, {"3", "1"}},
         IstruzioneCase{"conIlWhereDelProprietario", "SELECT A, B FROM T WHERE A > 1", "B",
                        testo("R", IniziaCon, OrdineDecrescente, false), {},
-                       "SELECT A, B FROM T WHERE A > 1\nAND(T.B LIKE 'R%')\nORDER BY T.B DESC", {}},
+                       "SELECT A, B FROM T WHERE A > 1\nAND(T.B LIKE 'R%')\nORDER BY " ALFA_B " DESC", {}},
         IstruzioneCase{"senzaOrdineTieneQuelloDellaGriglia", "SELECT A, B FROM T", "A", testo("2", MaggioreUguale,
                        NessunOrdine), perCampo("B", "T.B", Decrescente),
-                       "SELECT A, B FROM T\nWHERE(T.A >= '2')\nORDER BY T.B DESC", {"3", "2"}},
+                       "SELECT A, B FROM T\nWHERE(T.A >= '2')\nORDER BY " ALFA_B " DESC", {"3", "2"}},
         IstruzioneCase{"testoVuotoMostraTutto", "SELECT A, B FROM T", "B", testo(""), {}, "SELECT A, B FROM T",
                        {"1", "2", "3"}},
         IstruzioneCase{"intervalloDiDate", "SELECT A, D FROM T", "D", date("1/3/2023", "01/04/23"), {},
@@ -235,6 +238,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "WHERE(UPPER(B) LIKE 'UNI%')\nORDER BY UPPER(B)",
                        {"9"}}),
     [](const auto &info) { return std::string(info.param.nome); });
+#undef ALFA_B
 
 TEST_F(SessioneSuIstruzione, cancellingGivesTheOwnersStatementBackAndForgetsTheCondition)
 {

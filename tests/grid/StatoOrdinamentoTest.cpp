@@ -228,7 +228,12 @@ INSTANTIATE_TEST_SUITE_P(
                     {"ORDER BY T.B", ",T.C"}},
         OrderByCase{"singolaSparita", {{"a", false}}, {{"B", "T.B"}}, {}},
         OrderByCase{"calcolataPerNome", {{"XTOT", false}}, {{"A", "T.A"}, {"XTOT", ""}}, {"ORDER BY XTOT"}},
-        OrderByCase{"calcolataMinuscola", {{"Xtot", false}}, {{"A", "T.A"}, {"Xtot", ""}}, {"ORDER BY \"Xtot\""}}),
+        OrderByCase{"calcolataMinuscola", {{"Xtot", false}}, {{"A", "T.A"}, {"Xtot", ""}}, {"ORDER BY \"Xtot\""}},
+        // A text column is ordered as a person reads it; a computed one by
+        // its name alone, which is all the server takes.
+        OrderByCase{"testo", {{"a", false}, {"b", true}, {"b", true}}, {{"A", "T.A", 30}, {"B", "T.B"}},
+                    {"ORDER BY CAST(T.A AS VARCHAR(30) CHARACTER SET WIN1252) COLLATE WIN_PTBR", ",T.B DESC"}},
+        OrderByCase{"testoCalcolato", {{"XT", false}}, {{"XT", "", 10}}, {"ORDER BY XT"}}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 TEST(RigheOrderBy, personalisedKeyNeedsNoOrigin)

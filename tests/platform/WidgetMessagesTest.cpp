@@ -21,6 +21,8 @@
 #include <QFontMetrics>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeView>
+#include <QHeaderView>
 
 #include "QtPrinters.h"
 
@@ -286,6 +288,60 @@ TEST(WidgetFileDialogs, ListShowsItalianDatesSizesAndKinds)
     EXPECT_EQ(clienti.at(2), QStringLiteral("05/03/2024 14:30:00"));
     ASSERT_EQ(cartella.size(), 3);
     EXPECT_EQ(cartella.at(1), QStringLiteral("Cartella"));
+}
+
+// A long name and a long kind are shown whole: the list with its columns,
+// the kinds as wide as the folder's need, the name taking the rest of a
+// dialog wide enough for it.
+TEST(WidgetFileDialogs, LongNamesAndKindsAreShownWhole)
+{
+    QTemporaryDir dir;
+    const QString nome = QStringLiteral("listino prezzi fornitore ricambi e accessori 2026.txt");
+    QFile file(dir.filePath(nome));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x");
+    file.close();
+
+    bool visto = false;
+    QFileDialog::ViewMode vista = QFileDialog::List;
+    int colonnaNome = 0, testoNome = 0, colonnaTipo = 0, testoTipo = 0;
+    QElapsedTimer waited;
+    waited.start();
+    QTimer timer;
+    timer.setInterval(10);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        auto *list = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+        const QAbstractProxyModel *proxy = dialog->proxyModel();
+        const auto *files = proxy ? qobject_cast<const QFileSystemModel *>(proxy->sourceModel()) : nullptr;
+        if (!list || !files) {
+            dialog->reject();
+            return;
+        }
+        const QModelIndex riga = proxy->mapFromSource(files->index(dir.filePath(nome)));
+        const QString tipo = riga.siblingAtColumn(2).data().toString();
+        if (tipo.isEmpty() && waited.elapsed() < 5000)
+            return;
+        QCoreApplication::processEvents();
+        visto = true;
+        vista = dialog->viewMode();
+        colonnaNome = list->header()->sectionSize(0);
+        testoNome = static_cast<const QAbstractItemView *>(list)->sizeHintForColumn(0);
+        colonnaTipo = list->header()->sectionSize(2);
+        testoTipo = list->fontMetrics().horizontalAdvance(tipo);
+        dialog->reject();
+    });
+    timer.start();
+    WidgetFileDialogs dialogs;
+    EXPECT_FALSE(dialogs.openFile(QStringLiteral("Scegli"), dir.path(), QStringLiteral("Tutti i file|*.*")));
+    timer.stop();
+
+    ASSERT_TRUE(visto);
+    EXPECT_EQ(vista, QFileDialog::Detail);
+    EXPECT_GE(colonnaNome, testoNome);
+    EXPECT_GT(colonnaTipo, testoTipo);
 }
 
 // While an entry runs the library's formats and Qt's Italian texts are in

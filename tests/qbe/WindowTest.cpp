@@ -287,6 +287,20 @@ TEST_F(QueryWindow, whatTheOpenerSetsAfterBuildingReachesTheEngine)
     EXPECT_EQ(form->engine().livello(), 0);
 }
 
+// Made as narrow as it goes, the window keeps the conditions in view: the
+// name, the mark and a start of the condition.
+TEST_F(QueryWindow, aNarrowWindowKeepsTheConditionsInView)
+{
+    auto form = apri();
+    form->resize(300, form->height());
+    QCoreApplication::processEvents();
+    EXPECT_GT(form->width(), 300);
+    QTableView *g = griglia(*form, "DBGrid1");
+    const int x = g->columnViewportPosition(InterrogationModel::ColCondizione);
+    EXPECT_GE(x, 0);
+    EXPECT_LE(x + 20 * form->fontMetrics().averageCharWidth(), g->viewport()->width());
+}
+
 TEST_F(QueryWindow, controlsAreFoundByTheirNames)
 {
     auto form = apri();

@@ -219,6 +219,11 @@ TEST_P(Messaggi, missingChoicesAreNamedAndNothingElseHappens)
     const QString atteso = QString::fromUtf8(c.messaggio);
     EXPECT_EQ(m_servizi.messages().texts(), atteso.isEmpty() ? QStringList() : QStringList{atteso});
     if (!atteso.isEmpty()) {
+        // Captioned as every other window's warnings, not after the window.
+        const platform::RecordedMessage m = m_servizi.messages().messages().value(0);
+        EXPECT_EQ(m.kind, platform::Warning);
+        EXPECT_TRUE(m.caption.isEmpty());
+        EXPECT_EQ(platform::defaultCaption(m.kind), QStringLiteral("Attenzione"));
         EXPECT_EQ(m_form->ultimoGrafico(), nullptr);
         EXPECT_TRUE(m_tabelle->paths().isEmpty());
         EXPECT_EQ(!m_form->ListBox2->isHidden(), sceltaPrima);

@@ -11,6 +11,7 @@
 #include "platform/Services.h"
 
 #include <QApplication>
+#include <QBarCategoryAxis>
 #include <QChart>
 #include <QChartView>
 #include <QGraphicsScene>
@@ -307,6 +308,46 @@ TEST(GraficoVuoto, aPieWithoutAPositiveValueSaysSo)
     QCoreApplication::sendPostedEvents();
     EXPECT_TRUE(testiVisibili(&scena).contains(kNessunDato));
     EXPECT_TRUE(g->title().contains(QStringLiteral("Valori negativi non rappresentati: 1")));
+}
+
+// Hundreds of categories: a pie and bars show the largest and "Altri", and
+// the title says so once; lines keep them all.
+TEST(GraficoAltri, hundredsOfCategoriesGiveTheLargestAndOneOther)
+{
+    QList<PuntoGrafico> punti;
+    for (int k = 1; k <= 300; ++k)
+        punti.push_back({QStringLiteral("Voce %1").arg(k, 3, 10, QLatin1Char('0')), QStringLiteral("Y"), double(k)});
+    const DatiGrafico d = raccogliPunti(punti);
+    const SceltaGrafico torta{F::Torta, I::Affiancate, false, false, false};
+    const SceltaGrafico barre{F::Barre, I::Affiancate, false, false, false};
+    const SceltaGrafico linee{F::Linee, I::Affiancate, false, false, false};
+    for (const SceltaGrafico &s : {torta, barre, linee}) {
+        QGraphicsScene scena;
+        QChart *g = costruisciGrafico(s, d, {});
+        scena.addItem(g);
+        g->setGeometry(QRectF(0, 0, 550, 350));
+        QCoreApplication::sendPostedEvents();
+        const bool tutte = s.forma == F::Linee;
+        EXPECT_EQ(g->title().count(QStringLiteral("sommate in")), tutte ? 0 : 1) << g->title().toStdString();
+        if (s.forma == F::Torta) {
+            auto *t = static_cast<QPieSeries *>(g->series().at(0));
+            ASSERT_EQ(t->count(), MassimoCategorie);
+            EXPECT_EQ(t->slices().last()->property("categoria").toString(), kAltri);
+            int nominate = 0;
+            for (QLegendMarker *m : g->legend()->markers())
+                nominate += m->isVisible();
+            EXPECT_EQ(nominate, MassimoCategorie);
+        } else {
+            QStringList categorie;
+            for (QAbstractAxis *a : g->axes(Qt::Horizontal))
+                if (auto *c = qobject_cast<QBarCategoryAxis *>(a))
+                    categorie = c->categories();
+            EXPECT_EQ(categorie.size(), tutte ? 300 : MassimoCategorie);
+            ASSERT_FALSE(categorie.isEmpty());
+            EXPECT_TRUE(categorie.last().contains(tutte ? QStringLiteral("300") : kAltri)) << categorie.last().toStdString();
+        }
+    }
+    EXPECT_EQ(testoAltri(23, 277), QStringLiteral("Le 23 categorie maggiori; le altre 277 sommate in \"Altri\""));
 }
 
 namespace vardof::output::report {

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace vardof;
 using namespace vardof::output::report;
 
@@ -308,3 +310,78 @@ TEST(TabellaPuntiSqlite, theTableFileIsWrittenAndAHeldOneGivesWayToTheNext)
     EXPECT_TRUE(QFileInfo::exists(cartella + QStringLiteral("GRAFT01.DB")));
     EXPECT_EQ(t.punti.size(), 5);
 }
+
+// ---- many categories: the largest and "Altri" ------------------------------
+
+namespace {
+
+// Categories "C1".."Cn" of one series worth `valore(k)` (k from 1), and a
+// second series when asked, worth ten times as much.
+DatiGrafico molte(int n, double (*valore)(int), bool dueSerie = false)
+{
+    QList<PuntoGrafico> punti;
+    for (int k = 1; k <= n; ++k) {
+        const QString nome = QStringLiteral("C%1").arg(k, 3, 10, QLatin1Char('0'));
+        punti.push_back({nome, QStringLiteral("Y"), valore(k)});
+        if (dueSerie)
+            punti.push_back({nome, QStringLiteral("Z"), 10 * valore(k)});
+    }
+    return raccogliPunti(punti);
+}
+
+struct AltriCase
+{
+    const char *nome;
+    int categorie;
+    double (*valore)(int);
+    bool dueSerie;
+    int raccolte;           // categories summed into "Altri"
+    const char *primaTenuta; // first category kept
+    double altri;           // value of "Altri" in the first series
+};
+
+void PrintTo(const AltriCase &c, std::ostream *os)
+{
+    *os << c.nome;
+}
+
+class Altri : public ::testing::TestWithParam<AltriCase> {};
+
+TEST_P(Altri, theLargestKeepTheirOrderAndTheRestIsOneCategory)
+{
+    const AltriCase &c = GetParam();
+    const DatiGrafico tutti = molte(c.categorie, c.valore, c.dueSerie);
+    int raccolte = -1;
+    const DatiGrafico d = categoriePrincipali(tutti, MassimoCategorie, &raccolte);
+    EXPECT_EQ(raccolte, c.raccolte);
+    if (c.raccolte == 0) {
+        EXPECT_EQ(d.categorie, tutti.categorie);
+        EXPECT_EQ(d.valori, tutti.valori);
+        return;
+    }
+    ASSERT_EQ(d.categorie.size(), MassimoCategorie);
+    EXPECT_EQ(d.categorie.last(), kAltri);
+    EXPECT_EQ(d.categorie.first(), QString::fromUtf8(c.primaTenuta));
+    EXPECT_TRUE(std::is_sorted(d.categorie.begin(), d.categorie.end() - 1));
+    ASSERT_EQ(d.serie, tutti.serie);
+    EXPECT_DOUBLE_EQ(d.valori[0].back(), c.altri);
+    // Nothing is lost: every series adds up as before.
+    for (int s = 0; s < d.serie.size(); ++s)
+        EXPECT_DOUBLE_EQ(d.totaleSerie(s), tutti.totaleSerie(s)) << s;
+}
+
+double crescente(int k) { return k; }
+double alterno(int k) { return k % 2 ? -k : k; } // negatives weigh by their size
+double uguali(int) { return 5; }
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Cases, Altri, ::testing::Values(
+    AltriCase{"asManyAsReadable", MassimoCategorie, crescente, false, 0, "", 0},
+    // 300 categories: C282..C300 kept, C001..C281 summed (281 * 282 / 2).
+    AltriCase{"threeHundred", 300, crescente, false, 281, "C282", 281.0 * 282 / 2},
+    AltriCase{"oneMoreThanReadable", MassimoCategorie + 1, crescente, true, 2, "C003", 3},
+    AltriCase{"negativesBySize", 100, alterno, false, 81, "C082", -41},
+    // Equals: the first ones in the answer's order stay.
+    AltriCase{"equalValues", 50, uguali, false, 31, "C001", 31 * 5.0}),
+    [](const auto &info) { return std::string(info.param.nome); });

@@ -609,3 +609,75 @@ TEST(CartellaBin, emptyOrTheWindowsFolderMeansTheCurrentFolder)
     EXPECT_EQ(cartellaBinStampa(QStringLiteral("C:\\WINDOWS\\")), corrente);
     EXPECT_EQ(cartellaBinStampa(QStringLiteral("/opt/bin/")), QStringLiteral("/opt/bin/"));
 }
+
+// ---- the one-record print ---------------------------------------------------------
+
+namespace {
+
+// The one record as the query window hands it over: a line per field, its
+// name and its value, the names column as wide as the longest name in
+// characters.
+output::RispostaDaEsportare unRecord(db::Transaction &tra, const QStringList &nomi)
+{
+    output::RispostaDaEsportare r;
+    r.transazione = &tra;
+    int lunghezza = 1;
+    for (const QString &n : nomi)
+        lunghezza = std::max(lunghezza, int(n.size()));
+    QStringList righe;
+    for (const QString &n : nomi) {
+        righe << QStringLiteral("SELECT CAST(? AS VARCHAR(%1)) AS CAMPO, CAST(? AS VARCHAR(23)) AS VALORE "
+                                "FROM RDB$DATABASE").arg(lunghezza);
+        r.parametri.push_back(db::FieldValue(n));
+        r.parametri.push_back(db::FieldValue(QStringLiteral("Martello da carpentiere")));
+    }
+    r.sql = QStringList{righe.join(QStringLiteral("\nUNION ALL\n"))};
+    r.campi = {{0, QStringLiteral("CAMPO"), {}, std::min(lunghezza, 31), 0}, {1, QStringLiteral("VALORE"), {}, 20, 0}};
+    return r;
+}
+
+struct NomiCase
+{
+    const char *nome;
+    const char *font;
+    int punti;
+    bool grassetto;
+};
+
+void PrintTo(const NomiCase &c, std::ostream *os)
+{
+    *os << c.nome;
+}
+
+class NomiUnRecord : public ConClienti, public ::testing::WithParamInterface<NomiCase> {};
+
+} // namespace
+
+// Capitals in the print's letters are wider than a layout character: the
+// columns are measured, not counted, and every name and value prints whole.
+TEST_P(NomiUnRecord, theNamesColumnHoldsTheLongestName)
+{
+    const NomiCase &c = GetParam();
+    const QStringList nomi{QStringLiteral("CODICE"), QStringLiteral("DESCRIZIONE"), QStringLiteral("MEMORIZZATO"),
+                           QStringLiteral("DATAULTIMOCARICO"), QStringLiteral("DE")};
+    OpzioniStampaRisposta o;
+    o.unRecord = true;
+    o.font.nome = QString::fromLatin1(c.font);
+    o.font.punti = c.punti;
+    o.font.grassetto = c.grassetto;
+    const QString pdf = m_out.file(QStringLiteral("record.pdf"));
+    QString errore;
+    ASSERT_TRUE(StampaRispostaPdf(unRecord(tra(), nomi), pdf, o, &errore)) << errore.toStdString();
+    const QString testo = test::testoDelPdf(pdf);
+    ASSERT_FALSE(testo.isEmpty());
+    EXPECT_FALSE(testo.contains(QChar(0x2026))) << testo.toStdString();
+    for (const QString &n : nomi)
+        EXPECT_TRUE(testo.contains(n + QStringLiteral(" "))) << n.toStdString() << "\n" << testo.toStdString();
+    EXPECT_EQ(testo.count(QStringLiteral("Martello da carpentiere")), nomi.size()) << testo.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NomiUnRecord, ::testing::Values(
+    NomiCase{"arialSmall", "Arial", 8, false},
+    NomiCase{"arialLargeBold", "Arial", 14, true},
+    NomiCase{"verdanaLarge", "Verdana", 18, false}),
+    [](const auto &info) { return std::string(info.param.nome); });

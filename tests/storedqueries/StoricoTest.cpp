@@ -7,6 +7,7 @@
 #include "ArchivioQuery.h"
 
 #include "context/WorkContext.h"
+#include "grid/ModelloGriglia.h"
 #include "grid/ui/TQmtGrid.h"
 #include "platform/Clipboard.h"
 #include "platform/ScriptedFileDialogs.h"
@@ -19,6 +20,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -341,6 +343,69 @@ TEST_F(Finestra, aQuerySavedToAFileComesBackAsANewQuery)
     EXPECT_EQ(form->codiceCorrente(), 4);
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM STOINT WHERE CODICE2=4")), 2);
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM STOQUER WHERE CODICE=4 AND TITOLO='Uno'")), 1);
+}
+
+// The list is closed while a loaded definition is written and its question
+// is asked: the grid keeps showing what it showed behind the box, and
+// shows the list again once it is read anew.
+class MessaggiGuardati : public platform::IMessages
+{
+public:
+    MessaggiGuardati(std::shared_ptr<platform::IMessages> dietro, std::function<void(const QString &)> guarda)
+        : m_dietro(std::move(dietro)), m_guarda(std::move(guarda))
+    {
+    }
+    platform::Answer show(platform::MessageKind kind, const QString &caption, const QString &text,
+                          platform::Buttons buttons) override
+    {
+        m_guarda(text);
+        return m_dietro->show(kind, caption, text, buttons);
+    }
+    std::optional<QString> input(const QString &caption, const QString &prompt, const QString &valore) override
+    {
+        return m_dietro->input(caption, prompt, valore);
+    }
+
+private:
+    std::shared_ptr<platform::IMessages> m_dietro;
+    std::function<void(const QString &)> m_guarda;
+};
+
+TEST_F(Finestra, theGridStaysInViewBehindTheQuestionOfALoad)
+{
+    queryDemo();
+    auto form = storico();
+    ASSERT_TRUE(form->posiziona(1));
+    auto *griglia = form->findChild<grid::TQmtGrid *>(QStringLiteral("GridStorico"));
+    ASSERT_NE(griglia, nullptr);
+    const QString file = m_context->DirectoryLavoro + QStringLiteral("clienti");
+    m_services.fileDialogs().queueFile(file);
+    form->SalvaQuerySuFile->trigger();
+
+    bool chiesto = false;
+    auto scripted = platform::setMessages(nullptr);
+    platform::setMessages(std::make_shared<MessaggiGuardati>(scripted, [&](const QString &testo) {
+        if (testo != QLatin1String("Memorizzo le ultime modifiche?"))
+            return;
+        chiesto = true;
+        // The list is closed for the write...
+        EXPECT_EQ(griglia->modello()->rowCount(), 0);
+        // ...and its picture stands in its place, headers included.
+        auto *foto = griglia->findChild<QLabel *>(QStringLiteral("FotoGriglia"));
+        ASSERT_NE(foto, nullptr);
+        EXPECT_TRUE(foto->isVisible());
+        EXPECT_EQ(foto->geometry(), griglia->rect());
+        EXPECT_FALSE(foto->pixmap().isNull());
+        EXPECT_TRUE(griglia->isVisible());
+        EXPECT_TRUE(griglia->updatesEnabled());
+    }));
+    m_services.fileDialogs().queueFile(file + QStringLiteral(".txt"));
+    form->CaricaQueryDaFile->trigger();
+    platform::setMessages(scripted);
+    EXPECT_TRUE(chiesto);
+    EXPECT_EQ(griglia->findChild<QLabel *>(QStringLiteral("FotoGriglia")), nullptr);
+    EXPECT_EQ(griglia->modello()->rowCount(), 4);
+    EXPECT_EQ(form->codiceCorrente(), 4);
 }
 
 TEST_F(Finestra, theClipboardCarriesAQueryToo)

@@ -5,6 +5,7 @@
 #include "grid/ModelloGriglia.h"
 #include "grid/RiscritturaSql.h"
 #include "grid/SorgenteDati.h"
+#include "grid/ui/FotoGriglia.h"
 #include "grid/ui/MenuGriglia.h"
 #include "grid/ui/TPQmtGridForm.h"
 #include "grid/ui/TRQmtGridForm.h"
@@ -14,6 +15,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 #include <cstdlib>
@@ -70,9 +72,18 @@ TQmtGrid::TQmtGrid(QWidget *parent)
     connect(m_timer, &QTimer::timeout, this, [this] { eseguiAzione([this] { ApplicaRicerca(); }); });
 
     m_azioni = new MenuGriglia(this);
+    m_foto = new FotoGriglia(this);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, m_azioni, &MenuGriglia::mostra);
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &i) { emit doppioClickRiga(i.row()); });
+    // A reset leaves no current row without telling currentChanged: a
+    // search that finds nothing would leave the owner's fields on the
+    // record that was current before it. A source the owner closed for a
+    // moment is no answer yet (its picture stays, and so do the fields).
+    connect(m_modello, &QAbstractItemModel::modelReset, this, [this] {
+        if (!currentIndex().isValid() && m_sorgente && m_sorgente->eAperta())
+            emit rigaCorrenteCambiata(-1);
+    });
     connect(m_modello, &ModelloGriglia::fetchFailed, this, [](const QString &messaggio) {
         platform::error(QStringLiteral("Errore durante la lettura dei dati:"), messaggio);
     });
@@ -147,6 +158,11 @@ void TQmtGrid::SetSorgenteDati(SorgenteDati *sorgente)
     sorgente->primaDellApertura = [this](SorgenteDati &s) { PrimaDellApertura(s); };
     sorgente->dopoLApertura = [this](SorgenteDati &s) { DopoLApertura(s); };
     connect(sorgente, &SorgenteDati::chiusa, this, &TQmtGrid::aggiornaMenu);
+    connect(sorgente, &SorgenteDati::inChiusura, this, [this] {
+        if (!m_riapre)
+            m_foto->scatta();
+    });
+    connect(sorgente, &SorgenteDati::aperta, m_foto, &FotoGriglia::togli);
     connect(sorgente, &QObject::destroyed, this, [this] { m_sorgente = nullptr; });
     m_modello->setSorgente(sorgente);
 
@@ -514,6 +530,7 @@ void TQmtGrid::ordinaPerTitolo(int colonnaLogica, bool ctrl)
 
 void TQmtGrid::eseguiAzione(const std::function<void()> &azione)
 {
+    const QScopedValueRollback riapre(m_riapre, true);
     try {
         azione();
     } catch (const db::Error &e) {

@@ -62,6 +62,7 @@ namespace vardof::db { class Attachment; class Transaction; }
 
 namespace vardof::grid {
 
+class FotoGriglia;
 class MenuGriglia;
 class ModelloGriglia;
 class TPQmtGridForm;
@@ -251,6 +252,10 @@ private:
     QHash<QString, int> m_larghezzeNascoste;
 
     MenuGriglia *m_azioni;
+    // The grid as it was while its owner has the source closed; not while
+    // the grid reopens the source itself (m_riapre).
+    FotoGriglia *m_foto;
+    bool m_riapre = false;
 
     // search: the session, its dialog while open, the pause in typing
     SessioneRicerca m_ricerca;

@@ -1,6 +1,9 @@
 #include "output/report/SceltaGrafico.h"
 
+#include "core/OrdineAlfabetico.h"
+
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <numeric>
 
@@ -59,10 +62,11 @@ double DatiGrafico::totaleSerie(int s) const
 
 DatiGrafico raccogliPunti(const QList<PuntoGrafico> &punti, bool prefissate)
 {
-    // Categories in text order regardless of case, then by case so that
-    // two texts differing only in case stay apart and in a fixed order.
+    // Categories in the order a person reads them (case and accents
+    // aside), then by their characters so that two texts differing only
+    // in case or accents stay apart and in a fixed order.
     auto prima = [](const QString &a, const QString &b) {
-        const int c = a.compare(b, Qt::CaseInsensitive);
+        const int c = core::confrontaTesti(a, b);
         return c != 0 ? c < 0 : a < b;
     };
     std::map<QString, int, decltype(prima)> categorie(prima);
@@ -83,6 +87,46 @@ DatiGrafico raccogliPunti(const QList<PuntoGrafico> &punti, bool prefissate)
     for (const PuntoGrafico &p : punti)
         d.valori[size_t(serie.indexOf(p.descrizione2))][size_t(categorie.at(p.descrizione1))] += p.valore;
     return d;
+}
+
+DatiGrafico categoriePrincipali(const DatiGrafico &d, int massimo, int *raccolte)
+{
+    if (raccolte)
+        *raccolte = 0;
+    const int n = int(d.categorie.size());
+    if (massimo < 2 || n <= massimo)
+        return d;
+    std::vector<double> peso(size_t(n), 0.0);
+    for (int c = 0; c < n; ++c)
+        for (int s = 0; s < d.serie.size(); ++s)
+            peso[size_t(c)] += std::abs(d.valore(s, c));
+    std::vector<int> ordine(static_cast<size_t>(n));
+    std::iota(ordine.begin(), ordine.end(), 0);
+    // The first of equals stays: the same answer always shows the same ones.
+    std::stable_sort(ordine.begin(), ordine.end(), [&](int a, int b) { return peso[size_t(a)] > peso[size_t(b)]; });
+    std::vector<bool> tenuta(size_t(n), false);
+    for (int i = 0; i < massimo - 1; ++i)
+        tenuta[size_t(ordine[size_t(i)])] = true;
+    DatiGrafico out;
+    out.serie = d.serie;
+    out.valori.assign(size_t(d.serie.size()), {});
+    std::vector<double> altri(size_t(d.serie.size()), 0.0);
+    for (int c = 0; c < n; ++c) {
+        if (tenuta[size_t(c)])
+            out.categorie << d.categorie.at(c);
+        for (int s = 0; s < d.serie.size(); ++s) {
+            if (tenuta[size_t(c)])
+                out.valori[size_t(s)].push_back(d.valore(s, c));
+            else
+                altri[size_t(s)] += d.valore(s, c);
+        }
+    }
+    out.categorie << kAltri;
+    for (int s = 0; s < d.serie.size(); ++s)
+        out.valori[size_t(s)].push_back(altri[size_t(s)]);
+    if (raccolte)
+        *raccolte = n - (massimo - 1);
+    return out;
 }
 
 TestiGrafico testiGrafico(const QString &titolo, const QString &asseX, const QString &asseY, const QString &asseZ)

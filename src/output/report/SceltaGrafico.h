@@ -70,6 +70,19 @@ struct DatiGrafico
 
 DatiGrafico raccogliPunti(const QList<PuntoGrafico> &punti, bool prefissate = false);
 
+// Past this many categories slices and bars are slivers nobody reads and a
+// legend runs off its chart (20 is the most a pie's legend names whole in
+// the chart window as it opens): the largest are shown and the rest go
+// into one category "Altri".
+constexpr int MassimoCategorie = 20;
+inline const QString kAltri = QStringLiteral("Altri");
+
+// `d` itself while it has at most `massimo` categories; else its
+// `massimo` - 1 largest (by their values' size over every series) in their
+// order, then "Altri" holding, series by series, the sum of the others,
+// whose number goes to `raccolte` (0 when none were).
+DatiGrafico categoriePrincipali(const DatiGrafico &d, int massimo, int *raccolte = nullptr);
+
 // What the chart shows of the four formulas "Titolo", "DescrizioneX",
 // "DescrizioneY" and "DescrizioneZ", read back from their literals: the
 // title ("Senza titolo " when none was typed), "Asse X: ..." and so on, or

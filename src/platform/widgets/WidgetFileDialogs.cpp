@@ -16,8 +16,11 @@
 #include <QFileSystemModel>
 #include <QIdentityProxyModel>
 #include <QLocale>
+#include <QScreen>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace vardof::platform {
 
@@ -100,9 +103,13 @@ public:
 void prepara(QFileDialog &dialog)
 {
     dialog.setProxyModel(new ElencoFileItaliano(&dialog));
+    // Names whole: the list with its columns (the icon view cuts long
+    // names in the middle, "listino…ore.txt").
+    dialog.setViewMode(QFileDialog::Detail);
     // The size, kind and date columns as wide as what they show, measured
-    // once on a sample (measuring every row of a large folder as it loads
-    // would be slow); the name takes the rest.
+    // on a sample and, once the folder is read, on the rows in view
+    // (measuring every row of a large folder as it loads would be slow);
+    // the name takes the rest.
     const QFontMetrics metrics(dialog.font());
     if (auto *list = dialog.findChild<QTreeView *>(QStringLiteral("treeView"))) {
         QHeaderView *header = list->header();
@@ -110,13 +117,36 @@ void prepara(QFileDialog &dialog)
         header->setSectionResizeMode(0, QHeaderView::Stretch);
         const int margine = metrics.horizontalAdvance(QLatin1Char('M')) * 2;
         const char *const campioni[] = {"1.023,99 MB", "Documento di testo", "31/12/2026 23:59:59"};
+        std::vector<int> minime;
         for (int column = 1; column < 4; ++column) {
             header->setSectionResizeMode(column, QHeaderView::Interactive);
-            header->resizeSection(column, metrics.horizontalAdvance(QString::fromUtf8(campioni[column - 1])) + margine);
+            minime.push_back(metrics.horizontalAdvance(QString::fromUtf8(campioni[column - 1])) + margine);
+            header->resizeSection(column, minime.back());
         }
+        // Kinds come in the session's words and may be longer than the
+        // sample ("Foglio di calcolo OpenDocument").
+        if (auto *files = dialog.findChild<QFileSystemModel *>())
+            QObject::connect(files, &QFileSystemModel::directoryLoaded, list, [list, header, minime] {
+                const QAbstractItemView *vista = list; // the measure is public there
+                int altre = 0;
+                for (int column = 1; column < 4; ++column) {
+                    header->resizeSection(column, std::max(minime[size_t(column - 1)], vista->sizeHintForColumn(column)));
+                    altre += header->sectionSize(column);
+                }
+                // A name longer than the room left keeps its length, and the
+                // list scrolls sideways, rather than lose its middle.
+                const int nome = vista->sizeHintForColumn(0);
+                if (nome > list->viewport()->width() - altre) {
+                    header->setSectionResizeMode(0, QHeaderView::Interactive);
+                    header->resizeSection(0, nome);
+                }
+            });
     }
-    dialog.resize(dialog.size().expandedTo(
-        QSize(metrics.horizontalAdvance(QLatin1Char('M')) * 60, metrics.height() * 26)));
+    // Wide enough for long names beside those columns, within the screen.
+    QSize dimensione(metrics.horizontalAdvance(QLatin1Char('M')) * 90, metrics.height() * 30);
+    if (const QScreen *schermo = dialog.screen())
+        dimensione = dimensione.boundedTo(schermo->availableSize() * 9 / 10);
+    dialog.resize(dialog.size().expandedTo(dimensione));
 }
 
 std::optional<QStringList> scelti(QFileDialog &dialog)

@@ -34,6 +34,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 
 #include <algorithm>
 #include <optional>
@@ -84,6 +85,13 @@ void FacciaInterrogazione::costruisciGriglia()
                                 std::max(m_w.fontMetrics().horizontalAdvance(QStringLiteral("MM")) + 6,
                                          titoli->sectionSizeHint(InterrogationModel::ColMostra)));
     m_w.DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    // The window may be made narrow, never so narrow that the conditions
+    // scroll out of view: the grid keeps the name, the mark and the first
+    // 20 characters of the condition.
+    m_w.DBGrid1->setMinimumWidth(m_w.DBGrid1->columnWidth(InterrogationModel::ColNome)
+                                 + m_w.DBGrid1->columnWidth(InterrogationModel::ColMostra) + 20 * carattere
+                                 + m_w.DBGrid1->style()->pixelMetric(QStyle::PM_ScrollBarExtent)
+                                 + 2 * m_w.DBGrid1->frameWidth());
     m_w.DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
     l5->addWidget(m_w.DBGrid1);
     l5->addWidget(m_w.DBGrid2);

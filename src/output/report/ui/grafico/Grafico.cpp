@@ -356,14 +356,18 @@ void legendaInColonna(QChart *grafico, int voci)
     const QFont normale = legenda->font();
     auto adatta = [grafico, legenda, normale, voci] {
         QFont f = normale;
-        // A legend line takes about twice its letters' height.
-        const double altezza = grafico->size().height() - 60;
-        const double punti = std::clamp(altezza / (voci * 2.0) * 0.75, 6.0, normale.pointSizeF());
+        // The legend stands beside the plot area, as high as it; a line of
+        // it takes about 2.8 times its letters' size in points (the letters
+        // and the gap under them, on a screen of 96 dots an inch).
+        const double area = grafico->plotArea().height();
+        const double altezza = area > 0 ? area : grafico->size().height() - 60;
+        const double punti = std::clamp(altezza / (voci * 2.8), 6.0, normale.pointSizeF());
         f.setPointSizeF(punti);
         if (legenda->font() != f)
             legenda->setFont(f);
     };
     QObject::connect(grafico, &QGraphicsWidget::geometryChanged, grafico, adatta);
+    QObject::connect(grafico, &QChart::plotAreaChanged, grafico, adatta);
     adatta();
 }
 
@@ -451,7 +455,19 @@ void nessunDato(QChart *grafico)
     colloca();
 }
 
+// A line under the title, inside its centred block.
+void aggiungiSottotitolo(QChart *grafico, const QString &riga)
+{
+    grafico->setTitle(grafico->title().replace(
+        QStringLiteral("</div>"), QStringLiteral("<br><small>") + riga.toHtmlEscaped() + QStringLiteral("</small></div>")));
+}
+
 } // namespace
+
+QString testoAltri(int mostrate, int raccolte)
+{
+    return QStringLiteral("Le %1 categorie maggiori; le altre %2 sommate in \"%3\"").arg(mostrate).arg(raccolte).arg(kAltri);
+}
 
 QString titoloGrafico(const SceltaGrafico &scelta, const TestiGrafico &testi)
 {
@@ -470,14 +486,22 @@ QString titoloGrafico(const SceltaGrafico &scelta, const TestiGrafico &testi)
     return QStringLiteral("<div align=\"center\">") + html + QStringLiteral("</div>");
 }
 
-QChart *costruisciGrafico(const SceltaGrafico &scelta, const DatiGrafico &dati, const TestiGrafico &testi)
+QChart *costruisciGrafico(const SceltaGrafico &scelta, const DatiGrafico &tutti, const TestiGrafico &testi)
 {
+    // Lines and areas follow a course and keep every category; slices and
+    // bars past a readable number give way to "Altri", said once under the title.
+    int raccolte = 0;
+    const DatiGrafico dati = scelta.forma == FormaGrafico::Linee || scelta.forma == FormaGrafico::Area
+                                 ? tutti
+                                 : categoriePrincipali(tutti, MassimoCategorie, &raccolte);
     auto *grafico = new QChart;
     grafico->setLocale(QLocale(QLocale::Italian, QLocale::Italy));
     grafico->setLocalizeNumbers(true);
     grafico->setTitle(titoloGrafico(scelta, testi));
     grafico->legend()->setAlignment(Qt::AlignBottom);
     grafico->setAnimationOptions(QChart::NoAnimation);
+    if (raccolte > 0)
+        aggiungiSottotitolo(grafico, testoAltri(int(dati.categorie.size()) - 1, raccolte));
     if (dati.categorie.isEmpty() || dati.serie.isEmpty()) {
         nessunDato(grafico);
         return grafico;
@@ -499,9 +523,7 @@ QChart *costruisciGrafico(const SceltaGrafico &scelta, const DatiGrafico &dati, 
         if (!torte(grafico, scelta, una.serie.isEmpty() ? dati : una, negativi))
             nessunDato(grafico);
         if (negativi > 0) // a pie cannot show them: the title says how many were left out
-            grafico->setTitle(grafico->title().replace(
-                QStringLiteral("</div>"),
-                QStringLiteral("<br><small>Valori negativi non rappresentati: %1</small></div>").arg(negativi)));
+            aggiungiSottotitolo(grafico, QStringLiteral("Valori negativi non rappresentati: %1").arg(negativi));
         return grafico;
     }
     }

@@ -14,7 +14,12 @@ namespace vardof::output::report {
 // What a chart without categories or without a slice shows in their place.
 inline const QString kNessunDato = QStringLiteral("Nessun dato da rappresentare");
 
-// A new chart (owned by the caller) of the kind `scelta` over `dati`.
+// The line under a chart's title when categories went into "Altri".
+QString testoAltri(int mostrate, int raccolte);
+
+// A new chart (owned by the caller) of the kind `scelta` over `dati`; a pie
+// or bar chart of more than MassimoCategorie categories shows the largest
+// and "Altri" (categoriePrincipali), and says so under its title.
 QChart *costruisciGrafico(const SceltaGrafico &scelta, const DatiGrafico &dati, const TestiGrafico &testi);
 
 // Texts of the category and value axes, the title's further lines: which

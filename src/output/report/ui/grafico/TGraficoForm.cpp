@@ -355,7 +355,7 @@ void TGraficoForm::facciaScelta(bool scelta)
 void TGraficoForm::ButtonCampiValoriAggiuntiviClick()
 {
     if (EditValore->currentIndex() < 0 || EditDescrizione1->currentIndex() < 0) {
-        platform::showMessage(QStringLiteral("Impostare prima i Campi relativi alle coordinate X e Y"));
+        platform::warning(QStringLiteral("Impostare prima i Campi relativi alle coordinate X e Y"));
         return;
     }
     facciaScelta(true);
@@ -392,12 +392,12 @@ void TGraficoForm::ButtonCancelClick()
 void TGraficoForm::ButtonVisualizzaClick()
 {
     if (EditDescrizione1->currentIndex() < 0 || EditValore->currentIndex() < 0) {
-        platform::showMessage(QStringLiteral("Dati non sufficienti per la creazione del grafico!\rVerificare e correggere"));
+        platform::warning(QStringLiteral("Dati non sufficienti per la creazione del grafico!\rVerificare e correggere"));
         return;
     }
     const bool xy = RadioGroup1->isEnabled();
     if ((xy && RadioGroup1->itemIndex() < 0) || (!xy && RadioGroup2->isEnabled() && RadioGroup2->itemIndex() < 0)) {
-        platform::showMessage(QStringLiteral("Selezionare il tipo grafico da visualizzare!"));
+        platform::warning(QStringLiteral("Selezionare il tipo grafico da visualizzare!"));
         return;
     }
     if (!xy && !RadioGroup2->isEnabled())
