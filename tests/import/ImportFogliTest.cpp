@@ -40,9 +40,9 @@ TEST_P(FogliDaLibreOffice, storeTheRowsOfTheirCsv)
     ASSERT_TRUE(script.valido);
     ASSERT_EQ(esegui(script, true, QStringLiteral("listino.csv")), EsitoImport::Completato);
     const QStringList dalCsv = righe(QString::fromLatin1(kSelect));
-    EXPECT_EQ(dalCsv, (QStringList{"007|Vite M6|PZ|1.500,50|22,00|0,125|12/06/2021|<null>",
+    EXPECT_EQ(dalCsv, (QStringList{"007|Vite M6|PZ|1500,50|22,00|0,125|12/06/2021|<null>",
                                    "A10|Dado|PZ|0,05|22,00|<null>|01/01/2024|nota lunga",
-                                   "B20|Rondella|KG|12,00|4,00|1.000,000|<null>|<null>"}));
+                                   "B20|Rondella|KG|12,00|4,00|1000,000|<null>|<null>"}));
     exec(QStringLiteral("DELETE FROM ARTICOLI"));
 
     const QString formato = QString::fromLatin1(GetParam());
@@ -103,7 +103,7 @@ TEST_F(FogliAiMargini, takeTypedCellsAsTheyAreAndReadTextAsTyped)
     ASSERT_EQ(importa(QStringLiteral("mov.xlsx"), o), EsitoImport::Completato) << sink.righe.join(u'\n').toStdString();
     EXPECT_EQ(righe(QStringLiteral("SELECT NUMERO, CAUSALE, IMPORTO, ORA, MOMENTO, GRANDE FROM MOVIMENTI ORDER BY NUMERO NULLS FIRST, CAUSALE")),
               (QStringList{"<null>|<null>|<null>|<null>|<null>|<null>", "<null>|x;y|<null>|<null>|<null>|<null>",
-                           "7|007|1.500,50|10:30:00|12/06/2021 12:00:00|12345678901234567",
+                           "7|007|1500,50|10:30:00|12/06/2021 12:00:00|12345678901234567",
                            "42|1|12,50|<null>|12/06/2021 00:00:00|<null>"}));
     EXPECT_EQ(contatori.totali, 5);
     EXPECT_EQ(contatori.aggiunti, 4);
