@@ -89,7 +89,7 @@ TEST_F(ImportFoglio, mapsTheHeaderByNameAndTakesTypedCells)
         {}, {0, 14});
     const Esito e = importa(f);
     EXPECT_EQ(e.inserite, 2) << e.righe.join(u'\n').toStdString();
-    EXPECT_EQ(righe(QString::fromLatin1(kSelect)), (QStringList{"007|7|1.500,50|12/06/2021|<null>", "B|<null>|1.500,50|12/06/2021|<null>"}));
+    EXPECT_EQ(righe(QString::fromLatin1(kSelect)), (QStringList{"007|7|1500,50|12/06/2021|<null>", "B|<null>|1500,50|12/06/2021|<null>"}));
     EXPECT_EQ(e.rifiutate, QStringList{"5: 12/06/2021;C;31/02/2021"});
     ASSERT_FALSE(e.righe.filter(QStringLiteral("Errore nella riga 5:")).isEmpty()) << e.righe.join(u'\n').toStdString();
 }
