@@ -49,7 +49,7 @@ protected:
     qint64 readData(char *data, qint64 max) override
     {
         if (!m_aperta || m_finita)
-            return m_finita && !m_fallita ? -1 : -1;
+            return -1;
         const int n = unzReadCurrentFile(m_zip, data, unsigned(std::min<qint64>(max, 1 << 30)));
         if (n > 0)
             return n;
