@@ -50,6 +50,9 @@ protected:
     {
         if (!m_aperta || m_finita)
             return -1;
+        // QIODevice asks for nothing at times: no end of the stream.
+        if (max <= 0)
+            return 0;
         const int n = unzReadCurrentFile(m_zip, data, unsigned(std::min<qint64>(max, 1 << 30)));
         if (n > 0)
             return n;

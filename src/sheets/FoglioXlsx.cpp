@@ -347,7 +347,7 @@ void FoglioXlsx::cella(std::vector<Cella> &celle, int &colonna, bool &conValore)
     const int daRif = rif.isEmpty() ? -1 : colonnaDa(rif);
     if (daRif >= 0)
         colonna = daRif;
-    const QString tipo = a.value(QLatin1String("t")).toString();
+    const QStringView tipo = a.value(QLatin1String("t"));
     const int stile = a.value(QLatin1String("s")).toInt();
     QString valore;
     bool haValore = false;

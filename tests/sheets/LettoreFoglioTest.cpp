@@ -185,6 +185,32 @@ TEST_F(Lettore, anEmptySheetHasNoRows)
     EXPECT_TRUE(righe(l).isEmpty());
 }
 
+// A sheet larger than the pieces its entry is inflated in: every row, in
+// order, the count the same.
+TEST_F(Lettore, readsASheetLargerThanOnePieceWhole)
+{
+    QByteArray r;
+    for (int i = 1; i <= 20000; ++i)
+        r += "<row r=\"" + QByteArray::number(i) + "\"><c r=\"A" + QByteArray::number(i) + "\"><v>" + QByteArray::number(i)
+             + "</v></c><c r=\"B" + QByteArray::number(i) + "\" t=\"inlineStr\"><is><t>riga " + QByteArray::number(i)
+             + "</t></is></c></row>";
+    test::scriviXlsx(file("grande.xlsx"), {{QStringLiteral("F"), r}});
+    LettoreFoglio l;
+    ASSERT_TRUE(l.apri(file("grande.xlsx")));
+    EXPECT_EQ(l.contaRighe(), 20000);
+    qint64 n = 0, attesa = 0;
+    std::vector<Cella> celle;
+    while (l.leggiRiga(n, celle)) {
+        ++attesa;
+        ASSERT_EQ(n, attesa);
+        ASSERT_EQ(celle.size(), 2u);
+        ASSERT_EQ(celle[0].testo, QString::number(attesa));
+        ASSERT_EQ(celle[1].testo, QStringLiteral("riga ") + QString::number(attesa));
+    }
+    EXPECT_TRUE(l.errore().isEmpty()) << qPrintable(l.errore());
+    EXPECT_EQ(attesa, 20000);
+}
+
 struct RifiutoCase
 {
     const char *nome;
