@@ -347,7 +347,9 @@ void FoglioXlsx::cella(std::vector<Cella> &celle, int &colonna, bool &conValore)
     const int daRif = rif.isEmpty() ? -1 : colonnaDa(rif);
     if (daRif >= 0)
         colonna = daRif;
-    const QStringView tipo = a.value(QLatin1String("t"));
+    // Copied: the attributes point into the reader's buffer, which the
+    // cell's own elements overwrite.
+    const QString tipo = a.value(QLatin1String("t")).toString();
     const int stile = a.value(QLatin1String("s")).toInt();
     QString valore;
     bool haValore = false;
