@@ -77,7 +77,10 @@ QString senzaEscape(QString t)
 // time, [Red] a colour); "m" is a month unless hours or seconds are shown.
 quint8 parteDelFormato(QStringView codice)
 {
-    // Only the first section: the one for positive numbers.
+    // Only the first section: the one for positive numbers. "General" is a
+    // number however a writer spells it.
+    if (codice.trimmed().compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
+        return 0;
     bool data = false, ora = false, mese = false;
     for (qsizetype i = 0; i < codice.size(); ++i) {
         const QChar c = codice[i];
@@ -101,7 +104,7 @@ quint8 parteDelFormato(QStringView codice)
             continue;
         }
         switch (c.toLower().unicode()) {
-        case 'y': case 'd': case 'e': data = true; break;
+        case 'y': case 'd': data = true; break;
         case 'h': case 's': ora = true; break;
         case 'm': mese = true; break;
         default: break;

@@ -67,8 +67,10 @@ protected:
 
 // Formats: 0 General, 1 a date (14), 2 date and time (22), 3 a custom time
 // "hh:mm", 4 a custom date "dd/mm/yyyy", 5 a currency with a colour.
-const QList<int> kFormati{0, 14, 22, 164, 165, 166};
-const QStringList kCodici{"hh:mm", "dd/mm/yyyy", "[Red]#,##0.00\\ &quot;€&quot;"};
+// 6 "General" written as a format of its own (LibreOffice does), 7 a
+// number with an exponent.
+const QList<int> kFormati{0, 14, 22, 164, 165, 166, 167, 168};
+const QStringList kCodici{"hh:mm", "dd/mm/yyyy", "[Red]#,##0.00\\ &quot;€&quot;", "General", "0.00E+00"};
 
 TEST_F(Lettore, readsEveryKindOfCell)
 {
@@ -78,7 +80,8 @@ TEST_F(Lettore, readsEveryKindOfCell)
                        "<c r=\"C1\" t=\"s\"><v>1</v></c></row>"
                        "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>2</v></c><c r=\"B2\"><v>1500.5</v></c><c r=\"C2\" s=\"1\"><v>44359</v></c>"
                        "<c r=\"D2\" s=\"2\"><v>44359.4375</v></c><c r=\"E2\" s=\"3\"><v>0.5</v></c><c r=\"F2\" s=\"4\"><v>44360</v></c>"
-                       "<c r=\"G2\" s=\"5\"><v>12.5</v></c><c r=\"H2\" t=\"b\"><v>1</v></c></row>"
+                       "<c r=\"G2\" s=\"5\"><v>12.5</v></c><c r=\"H2\" t=\"b\"><v>1</v></c><c r=\"I2\" s=\"6\" t=\"n\"><v>7</v></c>"
+                       "<c r=\"J2\" s=\"7\"><v>1500</v></c></row>"
                        // Row 3 is not there: an empty row in the middle.
                        "<row r=\"4\"><c r=\"A4\"><f>B2*2</f><v>3001</v></c><c r=\"C4\" t=\"e\"><v>#DIV/0!</v></c>"
                        "<c r=\"D4\" t=\"str\"><f>\"a\"&amp;\"b\"</f><v>ab</v></c></row>"
@@ -92,7 +95,7 @@ TEST_F(Lettore, readsEveryKindOfCell)
     EXPECT_EQ(righe(l), (QStringList{
                             "1: testo 007 | testo in linea | testo ricco",
                             "2: testo  a\rb  | numero 1500,5 | data 12/06/2021 | dataora 12/06/2021 10:30:00 | "
-                            "ora 12:00:00 | data 13/06/2021 | numero 12,5 | booleano 1",
+                            "ora 12:00:00 | data 13/06/2021 | numero 12,5 | booleano 1 | numero 7 | numero 1500",
                             "3: ",
                             "4: numero 3001 | vuota  | errore #DIV/0! | testo ab",
                         }));
