@@ -24,6 +24,7 @@ struct Cifre
 std::optional<Cifre> scomponi(QStringView t)
 {
     Cifre c;
+    c.cifre.reserve(t.size());
     qsizetype i = 0;
     if (i < t.size() && (t[i] == u'-' || t[i] == u'+'))
         c.negativo = t[i++] == u'-';
@@ -98,6 +99,41 @@ void arrotonda(Cifre &c, int n)
 
 std::optional<QString> testoNumero(QStringView memorizzato)
 {
+    // The common case, a plain decimal of at most 15 digits ("1500.5",
+    // "-3", "0.25"): the point becomes the comma, without taking it apart.
+    {
+        qsizetype i = !memorizzato.isEmpty() && memorizzato[0] == u'-' ? 1 : 0;
+        const qsizetype inizio = i;
+        qsizetype punto = -1;
+        int cifre = 0;
+        bool semplice = i < memorizzato.size();
+        for (; i < memorizzato.size() && semplice; ++i) {
+            const char16_t ch = memorizzato[i].unicode();
+            if (ch >= u'0' && ch <= u'9')
+                ++cifre;
+            else if (ch == u'.' && punto < 0 && i > inizio)
+                punto = i;
+            else
+                semplice = false;
+        }
+        // No leading zeros, no point at the end, digits a double keeps.
+        semplice = semplice && cifre > 0 && cifre <= kCifreFoglio && punto != memorizzato.size() - 1
+                   && !(memorizzato[inizio] == u'0' && memorizzato.size() > inizio + 1 && memorizzato[inizio + 1] != u'.');
+        if (semplice) {
+            QString r = memorizzato.toString();
+            if (punto >= 0) {
+                while (r.endsWith(u'0'))
+                    r.chop(1);
+                if (r.endsWith(u'.'))
+                    r.chop(1);
+                else
+                    r[punto] = u',';
+            }
+            if (r == QLatin1String("-0"))
+                r = QStringLiteral("0");
+            return r;
+        }
+    }
     std::optional<Cifre> c = scomponi(memorizzato.trimmed());
     if (!c)
         return std::nullopt;
