@@ -18,6 +18,7 @@
 #include "import/ScriptLoader.h"
 #include "platform/TextFile.h"
 
+#include "support/Options.h"
 #include "support/ResultsFile.h"
 #include "support/Rounds.h"
 #include "support/SilentFeedback.h"
@@ -32,7 +33,6 @@
 #include <xlsxwriter.h>
 
 #include <cstdio>
-#include <cstring>
 
 using namespace vardof;
 
@@ -144,22 +144,13 @@ int memoria(qint64 righe)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const char *const uso = "uso: bench_import_foglio [--righe N] [--giri N] | --memoria N";
-    qint64 righe = 300000;
-    int giri = 3;
-    for (int i = 1; i < argc; ++i) {
-        const bool valore = i + 1 < argc;
-        if (std::strcmp(argv[i], "--memoria") == 0 && valore)
-            return memoria(std::atoll(argv[++i]));
-        if (std::strcmp(argv[i], "--righe") == 0 && valore)
-            righe = std::atoll(argv[++i]);
-        else if (std::strcmp(argv[i], "--giri") == 0 && valore)
-            giri = std::atoi(argv[++i]);
-        else {
-            std::fprintf(stderr, "%s\n", uso);
-            return 2;
-        }
-    }
+    const char *const uso = "uso: bench_import_foglio [--righe N] [--giri N] [--memoria N]";
+    const vardof::bench::Options opzioni(app.arguments(), uso,
+                                         {QStringLiteral("--righe"), QStringLiteral("--giri"), QStringLiteral("--memoria")});
+    if (opzioni.has(QStringLiteral("--memoria")))
+        return memoria(opzioni.number(QStringLiteral("--memoria"), 100000));
+    const qint64 righe = opzioni.number(QStringLiteral("--righe"), 300000);
+    const int giri = opzioni.number(QStringLiteral("--giri"), 3);
     vardof::bench::stopOnSignals();
     const vardof::bench::TempFolder dir(QStringLiteral("bench_foglio"));
     scriviFile(dir, righe, true);
