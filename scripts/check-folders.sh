@@ -27,15 +27,16 @@ declare -A allowed=(
     [entry]="core db platform context params"
     [locks]="core db"
     [querystore]="core db platform context"
+    [sheets]=""
     [grid]="$base"
     [output]="$base grid"
     [qbe]="$base grid output"
     [storedqueries]="$base grid output qbe"
-    [tabletools]="$base grid output qbe storedqueries"
-    [import]="$base"
+    [tabletools]="$base sheets grid output qbe storedqueries"
+    [import]="$base sheets"
     [convert]="$base"
     [maintenance]="$base"
-    [exports]="$base grid output qbe storedqueries tabletools import convert maintenance"
+    [exports]="$base sheets grid output qbe storedqueries tabletools import convert maintenance"
 )
 
 # Every include of src/ and app/ as "file<TAB>path": the quoted ones, and

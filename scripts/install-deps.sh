@@ -16,6 +16,9 @@ packages=(
     qt6-translations-l10n
     libsqlite3-dev
     libxlsxwriter-dev
+    # Spreadsheets imported: minizip streams one entry of an XLSX or ODS
+    # zip (inflated as it is read); FreeXL reads the old binary XLS.
+    libminizip-dev libfreexl-dev
     libreoffice-calc-nogui
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth openbox xdotool fonts-dejavu-core poppler-utils gawk

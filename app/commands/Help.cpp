@@ -76,13 +76,15 @@ std::vector<HelpCommand> importCommands()
 {
     return {
         {"import",
-         {"import FILEDATI [--salta-prima-riga] [--scarti FILE] [--max-errori N] [--utente N]"},
+         {"import FILEDATI [--salta-prima-riga] [--foglio NOME|N] [--scarti FILE] [--max-errori N] [--utente N]"},
          "importa un file dati con il suo script di importazione",
          "Importa FILEDATI nell'archivio dell'utente con lo script di importazione che gli sta accanto "
          "(lo stesso nome con l'estensione .txt), come la finestra di importazione CSV: il riepilogo "
          "dello script e le righe dell'elaborazione vanno sullo standard output, i messaggi sullo "
-         "standard error.",
+         "standard error. FILEDATI può essere un foglio di calcolo (.xlsx, .ods, .xls): ogni riga del "
+         "foglio è un record, ogni colonna un campo.",
          {{"--salta-prima-riga", "", "la prima riga del file (intestazione) non viene acquisita"},
+          {"--foglio", "NOME|N", "il foglio da leggere di un foglio di calcolo, per nome o numero (il primo se omesso)"},
           {"--scarti", "FILE",
            "le righe non acquisite vanno in FILE come stanno nel file dati, con il numero di riga "
            "e il motivo in FILE.log"},
@@ -244,14 +246,16 @@ std::vector<HelpCommand> tableToolCommands()
           {"sql 4 --tutte-le-righe", "l'IVA al 22% su tutti gli articoli (un UPDATE senza WHERE)"}},
          commandSql},
         {"importa-tabella",
-         {"importa-tabella TABELLA FILE [--salta-prima-riga] [--scarti FILE] [--utente N]",
-          "importa-tabella [TABELLA] FILE --crea-tmp [--scarti FILE] [--utente N]"},
+         {"importa-tabella TABELLA FILE [--salta-prima-riga] [--foglio NOME|N] [--scarti FILE] [--utente N]",
+          "importa-tabella [TABELLA] FILE --crea-tmp [--foglio NOME|N] [--scarti FILE] [--utente N]"},
          "importa un file delimitato in una tabella",
          "Importa il file delimitato FILE nella tabella TABELLA campo per campo, come l'importazione "
          "dell'editor di tabelle; con --crea-tmp nella tabella TMP_ che l'intestazione del file "
          "descrive (TMP_ e il nome del file), creata se manca. Le righe del riepilogo vanno sullo "
-         "standard output.",
+         "standard output. FILE può essere un foglio di calcolo (.xlsx, .ods, .xls): ogni riga è un "
+         "record; se la prima riga, saltata, riporta i nomi dei campi, le colonne vanno ai campi per nome.",
          {{"--salta-prima-riga", "", "la prima riga del file (intestazione) non viene acquisita"},
+          {"--foglio", "NOME|N", "il foglio da leggere di un foglio di calcolo, per nome o numero (il primo se omesso)"},
           {"--crea-tmp", "", "crea la tabella TMP dall'intestazione del file (\"Import con crea tabella TMP\")"},
           {"--scarti", "FILE",
            "le righe rifiutate vanno in FILE come stanno nel file, con il numero di riga e il motivo "

@@ -1,5 +1,7 @@
-// vardof import FILEDATI [--salta-prima-riga] [--scarti FILE] [--max-errori N] [--utente N]
+// vardof import FILEDATI [--salta-prima-riga] [--foglio NOME|N] [--scarti FILE] [--max-errori N] [--utente N]
 //
+// FILEDATI may be a spreadsheet (.xlsx, .ods, .xls): its sheet (the first,
+// or --foglio) is read as the data file, a row a line, a column a field.
 // The import of the window, unattended, on the user's archive: the script
 // beside the data file is read and checked with the window's own loader,
 // the summary is printed, and the run is started with its confirmation
@@ -67,6 +69,12 @@ int commandImport(const QStringList &arguments)
             if (!opzioni.fileScarti.isEmpty())
                 return usageError("import", QStringLiteral("--scarti indicato due volte"));
             opzioni.fileScarti = args[++i];
+        } else if (arg == QLatin1String("--foglio")) {
+            if (i + 1 >= args.size() || args[i + 1].isEmpty())
+                return usageError("import", QStringLiteral("--foglio vuole il nome o il numero di un foglio"));
+            if (!opzioni.foglio.isEmpty())
+                return usageError("import", QStringLiteral("--foglio indicato due volte"));
+            opzioni.foglio = args[++i];
         } else if (arg == QLatin1String("--max-errori")) {
             QString motivo;
             const std::optional<qint64> n = leggiIntero(arg, args.value(i + 1), motivo, 0,

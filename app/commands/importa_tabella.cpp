@@ -1,6 +1,9 @@
-// vardof importa-tabella TABELLA FILE [--salta-prima-riga] [--scarti FILE] [--utente N]
-// vardof importa-tabella [TABELLA] FILE --crea-tmp [--scarti FILE] [--utente N]
+// vardof importa-tabella TABELLA FILE [--salta-prima-riga] [--foglio NOME|N] [--scarti FILE] [--utente N]
+// vardof importa-tabella [TABELLA] FILE --crea-tmp [--foglio NOME|N] [--scarti FILE] [--utente N]
 //
+// FILE may be a spreadsheet (.xlsx, .ods, .xls): its sheet (the first, or
+// --foglio) is read, a row a record; a first row skipped as a header that
+// names the table's columns maps them by name.
 // The table editor's import without a window: the ";" file goes field by
 // field into an existing table, or, with --crea-tmp, into the work table
 // its header declares ("Import con crea tabella TMP": TMP_ and the file's
@@ -46,6 +49,7 @@ struct RichiestaImport
     bool saltaPrimaRiga = false;
     bool creaTmp = false;
     QString fileScarti;
+    QString foglio;
     QString file;
     QString tabella; // as written; empty with --crea-tmp and no name
 };
@@ -69,6 +73,12 @@ std::optional<int> leggiRichiesta(const QStringList &arguments, RichiestaImport 
             if (!r.fileScarti.isEmpty())
                 return usageError("importa-tabella", QStringLiteral("--scarti indicato due volte"));
             r.fileScarti = args[++i];
+        } else if (a == QLatin1String("--foglio")) {
+            if (i + 1 >= args.size() || args[i + 1].isEmpty())
+                return usageError("importa-tabella", QStringLiteral("--foglio vuole il nome o il numero di un foglio"));
+            if (!r.foglio.isEmpty())
+                return usageError("importa-tabella", QStringLiteral("--foglio indicato due volte"));
+            r.foglio = args[++i];
         } else if (a.startsWith(u'-') && a.size() > 1) {
             return usageError("importa-tabella", QStringLiteral("opzione sconosciuta %1").arg(a));
         } else {
@@ -125,7 +135,7 @@ QString tabellaDestinazione(db::Transaction &tra, const RichiestaImport &r, bool
     const QStringList esistenti = db::catalog::userTables(tra);
     QString tabella;
     try {
-        tabella = tabletools::preparaTabellaLavoro(tra, r.file, esistenti);
+        tabella = tabletools::preparaTabellaLavoro(tra, r.file, esistenti, r.foglio);
     } catch (const tabletools::ErroreTracciato &e) {
         printError(QString(e.messaggio()).replace(QLatin1Char('\r'), QLatin1Char('\n')));
         return QString();
@@ -149,6 +159,7 @@ int importa(db::Transaction &tra, const RichiestaImport &r, const QString &tabel
     o.file = r.file;
     o.saltaPrimaRiga = r.saltaPrimaRiga;
     o.annullaSeInterrotta = true;
+    o.foglio = r.foglio;
     importcsv::RigheScartate scarti;
     std::optional<tabletools::TImportFile> importer(std::in_place, tra, o, feedback);
     // The importer goes first: the server does not drop a table that a

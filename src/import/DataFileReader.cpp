@@ -5,8 +5,16 @@
 
 namespace vardof::importcsv {
 
-bool DataFileReader::open(const QString &path, platform::TextEncoding codifica, bool saltaPrimaRiga)
+bool DataFileReader::open(const QString &path, platform::TextEncoding codifica, bool saltaPrimaRiga,
+                          const QString &foglio)
 {
+    m_foglio.reset();
+    m_rawStart = 0;
+    if (sheets::eFoglio(path)) {
+        m_foglio = std::make_unique<sheets::LettoreFoglio>();
+        m_fuoriCp1252 = m_incompleta = m_ultimoPiuCorto = false;
+        return m_foglio->apri(path, foglio);
+    }
     m_codifica = codifica;
     m_saltaPrimaRiga = saltaPrimaRiga;
     m_separatoriPrecedente = -1;
@@ -17,8 +25,35 @@ bool DataFileReader::open(const QString &path, platform::TextEncoding codifica, 
     return m_reader.open(path);
 }
 
+bool DataFileReader::rigaFoglio()
+{
+    if (!m_foglio->leggiRiga(m_numeroRiga, m_celle))
+        return false;
+    m_fuoriCp1252 = false;
+    for (const sheets::Cella &c : m_celle)
+        if (c.tipo == sheets::Cella::Testo && !c.testo.isEmpty() && !core::isCp1252(c.testo))
+            m_fuoriCp1252 = true;
+    if (m_conservaGrezza) {
+        // The row as a line of a ";" file: what the user would have typed.
+        QString riga;
+        for (size_t i = 0; i < m_celle.size(); ++i) {
+            if (i)
+                riga += u';';
+            riga += m_celle[i].testo;
+        }
+        riga.replace(QLatin1String("\r\n"), QLatin1String(" ")).replace(u'\n', u' ').replace(u'\r', u' ');
+        m_raw = core::toCp1252(riga);
+    }
+    return true;
+}
+
 bool DataFileReader::readLine(QString &line, bool &nonValida)
 {
+    if (m_foglio) {
+        line.clear();
+        nonValida = false;
+        return rigaFoglio();
+    }
     if (!m_reader.readRawLine(m_raw))
         return false;
     const bool utf8 = m_codifica == platform::TextEncoding::Utf8;
@@ -101,8 +136,21 @@ FileDati esaminaFileDati(const QString &path, QString *errore)
     return FileDati::Illeggibile;
 }
 
-qint64 contaRigheDati(const QString &path, bool saltaPrimaRiga, platform::TextEncoding *codifica)
+qint64 contaRigheDati(const QString &path, bool saltaPrimaRiga, platform::TextEncoding *codifica, const QString &foglio,
+                      QString *errore)
 {
+    if (sheets::eFoglio(path)) {
+        sheets::LettoreFoglio lettore;
+        qint64 righe = lettore.apri(path, foglio) ? lettore.contaRighe() : -1;
+        if (righe < 0) {
+            if (errore)
+                *errore = lettore.errore();
+            return -1;
+        }
+        if (saltaPrimaRiga && righe > 0)
+            --righe;
+        return righe;
+    }
     const platform::TextFileScan scan = platform::scanTextFile(path);
     if (!scan.ok)
         return -1;

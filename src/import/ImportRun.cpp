@@ -41,7 +41,14 @@ EsitoImport ImportRun::esegui(const QString &fileDati, bool saltaPrimaRiga, plat
     // A picture or an archive picked by mistake would otherwise go in as a
     // few rows of binary keys and end as a completed run.
     QString motivo;
-    switch (esaminaFileDati(fileDati, &motivo)) {
+    if (sheets::eFoglio(fileDati)) {
+        // Not what its extension says, encrypted, damaged: refused whole.
+        sheets::LettoreFoglio foglio;
+        if (!foglio.apri(fileDati, opzioni.foglio)) {
+            sink.tell(platform::Error, foglio.errore());
+            return EsitoImport::NonAvviato;
+        }
+    } else switch (esaminaFileDati(fileDati, &motivo)) {
     case FileDati::Testo:
         break;
     case FileDati::NonTesto:
@@ -147,7 +154,17 @@ EsitoImport ImportRun::Impl::esegui()
 
         m_fasi.mostraAvanzamento(true);
         logOra(QStringLiteral("Scansione preliminare file"));
-        m_totali = contaRigheDati(m_file, m_salta, &m_codifica);
+        QString illeggibile;
+        m_totali = contaRigheDati(m_file, m_salta, &m_codifica, m_opzioni.foglio, &illeggibile);
+        if (m_totali < 0 && !illeggibile.isEmpty()) {
+            // A sheet damaged or cut: nothing is read from it.
+            log(illeggibile);
+            m_sink.tell(platform::Error, QStringLiteral("Elaborazione interrotta"));
+            m_fasi.mostraAvanzamento(false);
+            m_scarti.annulla();
+            m_fasi.fine();
+            return EsitoImport::Fallito;
+        }
         if (m_totali < 0)
             m_totali = 0;
         r.m_contatori.totali = m_totali;
@@ -267,6 +284,15 @@ bool ImportRun::Impl::chiudiScarti()
     log(m_scarti.errore());
     m_sink.tell(platform::Error, QStringLiteral("Elaborazione interrotta"));
     return false;
+}
+
+EsitoImport ImportRun::Impl::letturaFallita(const QString &motivo)
+{
+    rollbackSeAttiva();
+    log(motivo);
+    logOra(QStringLiteral("acquisizione interrotta: le modifiche dell'elaborazione sono state annullate"));
+    m_sink.tell(platform::Error, QStringLiteral("Elaborazione interrotta"));
+    return EsitoImport::Fallito;
 }
 
 EsitoImport ImportRun::Impl::scartiNonScritti()

@@ -82,6 +82,9 @@ struct OpzioniImport
     // choose, 1 sends every line's statements on their own. The rows, the
     // counters and every line of the summary are the same either way.
     int righePerBlocco = 0;
+    // The sheet of a spreadsheet data file (.xlsx, .ods, .xls): its name or
+    // its number from 1; empty for the first. Fields are its columns.
+    QString foglio;
 };
 
 class ImportRun

@@ -99,6 +99,9 @@ private:
     // A write of the rejects failed during the pass: the run stops and
     // keeps nothing, as the user would not learn which lines were left out.
     EsitoImport scartiNonScritti();
+    // A spreadsheet found damaged while its rows were read: what the run
+    // did is undone.
+    EsitoImport letturaFallita(const QString &motivo);
 
     ImportRun &r;
     platform::RunFeedback &m_sink;

@@ -143,6 +143,25 @@ std::optional<db::Value> convertiValore(QStringView testo, const TCampo &c)
     return std::move(*letto.value);
 }
 
+std::optional<db::Value> convertiTestoCella(QStringView testo, const TCampo &c)
+{
+    core::ValueType tipo;
+    switch (c.tipo) {
+    case TipoTesto: return db::Value(testo.toString());
+    case TipoIntero: tipo = c.intero64 ? core::ValueType::bigint() : core::ValueType::integer(); break;
+    case TipoDecimale:
+        tipo = c.decimali >= 0 ? core::ValueType::exact(c.cifre, c.decimali) : core::ValueType::floating();
+        break;
+    case TipoData: tipo = core::ValueType::date(); break;
+    case TipoOra: tipo = core::ValueType::time(); break;
+    case TipoDataOra: tipo = core::ValueType::timestamp(); break;
+    }
+    core::TypedReading letto = core::readTyped(testo, tipo);
+    if (!letto.ok || !letto.value)
+        return std::nullopt;
+    return std::move(*letto.value);
+}
+
 QString fuoriDallaColonna(QStringView testo, const TCampo &c)
 {
     if (c.tipo != TipoDecimale || c.decimali < 0 || !convertiValore(testo, c.tipo, c.intero64))

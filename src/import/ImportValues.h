@@ -30,6 +30,11 @@ std::optional<db::Value> convertiValore(QStringView testo, TipoCampo tipo, bool 
 // an exact decimal column keeps, or too large for it, does not convert (the
 // server would round or refuse it; what is stored is what the file says).
 std::optional<db::Value> convertiValore(QStringView testo, const TCampo &campo);
+// A text cell of a spreadsheet in a column of another kind, typed by hand:
+// read by the one reading of typed values with the column's limits
+// ("1.500,50", "12/06/2021", "2021-06-12"). nullopt when it does not read.
+std::optional<db::Value> convertiTestoCella(QStringView testo, const TCampo &campo);
+
 // Why a number the conversion refuses does not fit its exact decimal
 // column, in the words of the one reading of typed values: "ha più di 2
 // decimali", "è troppo grande per il campo (al massimo 327,67)". Empty when

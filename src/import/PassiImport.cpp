@@ -67,7 +67,7 @@ std::optional<EsitoImport> ImportRun::Impl::passoDuplicati()
     }
 
     DataFileReader file;
-    if (!file.open(m_file, m_codifica, m_salta))
+    if (!file.open(m_file, m_codifica, m_salta, m_opzioni.foglio))
         return duplicatiFalliti(QStringLiteral("Errore interno durante il controllo duplicati: %1").arg(m_file));
     PreparazioneRighe::Opzioni o;
     o.passo = PreparazioneRighe::Passo::Duplicati;
@@ -81,6 +81,8 @@ std::optional<EsitoImport> ImportRun::Impl::passoDuplicati()
     });
     if (fermo)
         return fermo;
+    if (!file.errore().isEmpty())
+        return duplicatiFalliti(file.errore());
     if (m_sink.interruptRequested()) {
         interrompi();
         return EsitoImport::Interrotto;
@@ -126,7 +128,7 @@ EsitoImport ImportRun::Impl::passoImport()
     logOra(QStringLiteral("Inizio acquisizione file"));
     m_sink.progress(0);
     DataFileReader file;
-    if (!file.open(m_file, m_codifica, m_salta)) {
+    if (!file.open(m_file, m_codifica, m_salta, m_opzioni.foglio)) {
         log(QStringLiteral("Attenzione: il file \"%1\" non esiste").arg(m_file));
         m_sink.tell(platform::Error, QStringLiteral("Elaborazione interrotta"));
         return EsitoImport::NonAvviato;
@@ -149,6 +151,10 @@ EsitoImport ImportRun::Impl::passoImport()
         m_righe->leggi(file, consegna);
     if (fermo)
         return *fermo;
+    if (!file.errore().isEmpty()) {
+        (void)svuotaBlocco();
+        return letturaFallita(file.errore());
+    }
     // Asked once more at the end, as before every line.
     if (m_sink.interruptRequested())
         return *fermata();

@@ -51,6 +51,40 @@ void Campi::dividi(QStringView riga)
     }
 }
 
+void Campi::daCelle(const std::vector<sheets::Cella> &celle, const QString &tagCR)
+{
+    const size_t n = celle.size();
+    m_campi.resize(n);
+    if (m_testi.size() < n)
+        m_testi.resize(n);
+    m_daLeggere.assign(n, false);
+    m_dataOra.assign(n, false);
+    for (size_t i = 0; i < n; ++i) {
+        const sheets::Cella &c = celle[i];
+        m_daLeggere[i] = c.daLeggere();
+        m_dataOra[i] = c.tipo == sheets::Cella::DataOra;
+        if (tagCR.isEmpty() || c.tipo != sheets::Cella::Testo || !c.testo.contains(tagCR)) {
+            m_campi[i] = c.testo;
+            continue;
+        }
+        m_testi[i] = c.testo;
+        m_testi[i].replace(tagCR, QStringLiteral("\r\n"));
+        m_campi[i] = m_testi[i];
+    }
+}
+
+std::optional<db::Value> PreparazioneRighe::converti(const Campi &campi, const TCampo &c) const
+{
+    QStringView testo = campi[c.posizione];
+    // A date written under a date-and-time format, at midnight.
+    if (c.tipo == TipoData && campi.dataOra(c.posizione) && testo.endsWith(QLatin1String(" 00:00:00")))
+        testo = testo.left(10);
+    std::optional<db::Value> v = convertiValore(testo, c);
+    if (!v && c.tipo != TipoTesto && campi.daLeggere(c.posizione))
+        v = convertiTestoCella(testo, c);
+    return v;
+}
+
 PreparazioneRighe::PreparazioneRighe(const TParametriScript &parametri, const QList<TCampo> &colonne,
                                      const QList<TCampo> &chiavi, const Opzioni &opzioni)
     : m_colonne(colonne), m_chiavi(chiavi), m_tagCR(parametri.tagCR), m_opzioni(opzioni)
@@ -88,6 +122,7 @@ PreparazioneRighe::PreparazioneRighe(const TParametriScript &parametri, const QL
 
 bool PreparazioneRighe::leggi(DataFileReader &file, const Consegna &consegna) const
 {
+    file.conservaGrezza(m_opzioni.conGrezza);
     QString testo;
     bool nonValida = false;
     Campi campi;
@@ -164,9 +199,13 @@ void PreparazioneRighe::prepara(const DataFileReader &file, QString &testo, bool
         return;
     }
     const bool perImport = m_opzioni.passo == Passo::Import;
-    if (perImport && !m_tagCR.isEmpty())
-        testo.replace(m_tagCR, QStringLiteral("\r\n"));
-    campi.dividi(testo);
+    if (file.foglio()) {
+        campi.daCelle(file.celle(), perImport ? m_tagCR : QString());
+    } else {
+        if (perImport && !m_tagCR.isEmpty())
+            testo.replace(m_tagCR, QStringLiteral("\r\n"));
+        campi.dividi(testo);
+    }
     if (file.senzaFineRiga()) {
         pronta.motivo = campoTagliato(file, campi, numero);
         if (!pronta.motivo.isEmpty()) {
@@ -277,7 +316,7 @@ bool PreparazioneRighe::chiaviDellaRiga(const Campi &campi, qint64 numero, std::
             continue;
         std::optional<db::Value> v;
         if (!controlli)
-            v = convertiValore(testo, k);
+            v = converti(campi, k);
         if (!v && !controlli) {
             motivo = fuoriColonna(k, testo, numero);
             rifiutata = !motivo.isEmpty();
@@ -321,7 +360,7 @@ void PreparazioneRighe::chiaviPerDuplicati(const Campi &campi, RigaPronta &pront
             continue;
         std::optional<db::Value> v;
         if (!haCaratteriControllo(t))
-            v = convertiValore(t, k);
+            v = converti(campi, k);
         if (!v) {
             if (!perImport && !fuoriDallaColonna(t, k).isEmpty()) {
                 // Refused, and reported, by the import pass.
@@ -377,7 +416,10 @@ bool PreparazioneRighe::valoreColonna(const TCampo &c, const Campi &campi, qint6
     if (testo.isEmpty())
         return true;
     if (c.ruolo == RuoloAumentoPercentuale) {
-        if (auto d = decimaleDaTesto(testo)) {
+        std::optional<double> d = decimaleDaTesto(testo);
+        if (!d && campi.daLeggere(c.posizione))
+            d = core::readNumber(testo);
+        if (d) {
             valore = db::Value(*d * (1.0 + c.percentuale / 100.0));
         } else {
             messaggio = QStringLiteral("Riga %1: valore \"%2\" non valido per il campo n° %3 (%4)")
@@ -385,7 +427,7 @@ bool PreparazioneRighe::valoreColonna(const TCampo &c, const Campi &campi, qint6
         }
         return true;
     }
-    if (auto v = convertiValore(testo, c)) {
+    if (auto v = converti(campi, c)) {
         valore = std::move(*v);
         return true;
     }

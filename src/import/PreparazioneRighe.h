@@ -28,19 +28,37 @@
 
 namespace vardof::importcsv {
 
-// The fields of one line, as views into it. Fields past the end read empty.
+// The fields of one line, as views into it, or the cells of a sheet row
+// (their texts kept here). Fields past the end read empty.
 class Campi
 {
 public:
     void dividi(QStringView riga);
+    // The cells of a sheet row, the line-break tag (when given) turned into
+    // CR LF in its texts.
+    void daCelle(const std::vector<sheets::Cella> &celle, const QString &tagCR);
     QStringView operator[](int indice) const
     {
         return indice >= 0 && size_t(indice) < m_campi.size() ? m_campi[size_t(indice)] : QStringView();
     }
     int size() const { return int(m_campi.size()); }
+    // A text cell of a sheet: read, where its column is no text, by the one
+    // reading of typed values ("1.500,50"), as typed by hand.
+    bool daLeggere(int indice) const
+    {
+        return indice >= 0 && size_t(indice) < m_daLeggere.size() && m_daLeggere[size_t(indice)];
+    }
+    // A date and time cell of a sheet (its time may be midnight).
+    bool dataOra(int indice) const
+    {
+        return indice >= 0 && size_t(indice) < m_dataOra.size() && m_dataOra[size_t(indice)];
+    }
 
 private:
     std::vector<QStringView> m_campi;
+    std::vector<QString> m_testi;
+    std::vector<bool> m_daLeggere;
+    std::vector<bool> m_dataOra;
 };
 
 // One data line of a pass, ready for the statements.
@@ -142,6 +160,9 @@ private:
     // then the line's reason.
     bool valoreColonna(const TCampo &c, const Campi &campi, qint64 numero, db::FieldValue &valore,
                        QString &messaggio) const;
+    // The field of `c` converted by its kind; a text cell of a sheet that
+    // the file's rules do not take is read as typed by hand.
+    std::optional<db::Value> converti(const Campi &campi, const TCampo &c) const;
 
     const QList<TCampo> m_colonne;
     const QList<TCampo> m_chiavi;

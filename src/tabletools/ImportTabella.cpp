@@ -11,6 +11,8 @@
 #include "platform/BoundedQueue.h"
 #include "platform/Formats.h"
 #include "platform/TextFile.h"
+#include "sheets/LettoreFoglio.h"
+#include "tabletools/CelleFoglio.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -153,6 +155,15 @@ TImportFile::~TImportFile() = default;
 
 qint64 TImportFile::contaRighe()
 {
+    if (sheets::eFoglio(m_opz.file)) {
+        // The rows up to the last holding a value; the pass checks the
+        // whole sheet can be read before a row is stored.
+        sheets::LettoreFoglio lettore;
+        const qint64 n = lettore.apri(m_opz.file, m_opz.foglio) ? lettore.contaRighe() : -1;
+        if (n < 0)
+            throw std::runtime_error(lettore.errore().toStdString());
+        return m_opz.saltaPrimaRiga && n > 0 ? n - 1 : n;
+    }
     // One pass counts the lines as the import splits them (CR LF, LF or CR)
     // and finds the file's encoding.
     const platform::TextFileScan scan = platform::scanTextFile(m_opz.file, 64 * 1024);
@@ -196,11 +207,23 @@ int TImportFile::VerificaImportazione()
         return -1;
     }
     // A picture or a UTF-16 file would otherwise go in as rows of garbage.
-    if (const QString motivo = nonTesto(m_opz.file); !motivo.isEmpty()) {
+    const bool foglio = sheets::eFoglio(m_opz.file);
+    if (const QString motivo = foglio ? QString() : nonTesto(m_opz.file); !motivo.isEmpty()) {
         m_feedback.line(motivo);
         return -1;
     }
-    m_righe = contaRighe();
+    if (foglio) {
+        // Not what its extension says, encrypted, damaged or cut: refused
+        // before anything is stored.
+        try {
+            m_righe = contaRighe();
+        } catch (const std::runtime_error &e) {
+            m_feedback.line(QString::fromStdString(e.what()));
+            return -1;
+        }
+    } else {
+        m_righe = contaRighe();
+    }
     if (m_righe == 0) {
         m_feedback.line(QStringLiteral("Il file non ha righe da importare"));
         return -1;
@@ -451,7 +474,9 @@ qint64 TImportFile::EseguiImportazione()
         db::TransactionGuard guard(m_tra);
         const qint64 totale = std::max<qint64>(m_righe, 1);
         m_feedback.report(0, totale);
-        if (m_opz.perNumeroCampi)
+        if (sheets::eFoglio(m_opz.file))
+            importaFoglio(totale);
+        else if (m_opz.perNumeroCampi)
             importaRecord(totale);
         else
             importaRighe(totale);
@@ -640,6 +665,82 @@ void TImportFile::importaRecord(qint64 totale)
         rifiuta(riga + 1, grezzo, motivo);
         m_feedback.line(QStringLiteral("Errore nella riga %1: ").arg(riga + 1) + motivo);
     }
+}
+
+} // namespace vardof::tabletools
+
+namespace vardof::tabletools {
+
+void TImportFile::importaFoglio(qint64 totale)
+{
+    // A row is a record; a row without values is skipped as an empty line
+    // is. A second thread reads the sheet and converts while this one writes.
+    sheets::LettoreFoglio lettore;
+    if (!lettore.apri(m_opz.file, m_opz.foglio))
+        throw std::runtime_error(lettore.errore().toStdString());
+    if (!d->insert)
+        preparaInsert();
+    QStringList nomi;
+    std::vector<core::ValueType> tipi = d->tipi;
+    for (int i = 0; i < m_campi.count(); ++i) {
+        nomi << m_campi[i].nome;
+        if (m_campi[i].tipo == SqlSconosciuto)
+            tipi[size_t(i)] = core::ValueType{core::ValueType::Binary};
+    }
+    CelleFoglio celle(nomi, std::move(tipi), m_opz.perCampo);
+    const QString tag = m_opz.tagACapo ? m_opz.tag : QString();
+    platform::BoundedQueue<std::vector<Riga>> coda(4);
+    const platform::Producer<std::vector<Riga>> lettura(coda, [&](platform::BoundedQueue<std::vector<Riga>> &out) {
+        constexpr size_t kRighePerLotto = 256;
+        std::vector<Riga> lotto;
+        std::vector<sheets::Cella> cellule;
+        qint64 numero = 0;
+        while (lettore.leggiRiga(numero, cellule)) {
+            if (numero == 1 && m_opz.saltaPrimaRiga) {
+                Riga &r = lotto.emplace_back();
+                r.tipo = Riga::Vuota;
+                r.riga = 1;
+                r.rifiuti << celle.intestazione(cellule);
+                continue;
+            }
+            Riga &r = lotto.emplace_back();
+            r.riga = numero;
+            if (cellule.empty()) {
+                r.tipo = Riga::Vuota;
+            } else {
+                QStringList testi;
+                for (const sheets::Cella &c : cellule)
+                    testi << QString(c.testo).replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('\r'));
+                r.grezza = core::toCp1252(testi.join(QLatin1Char(';')));
+                celle.converti(cellule, numero, tag, r.valori, r.rifiuti);
+            }
+            if (lotto.size() >= kRighePerLotto) {
+                if (!out.put(std::move(lotto)))
+                    return;
+                lotto = std::vector<Riga>();
+            }
+        }
+        out.put(std::move(lotto));
+    });
+    qint64 lette = 0;
+    std::vector<Riga> lotto;
+    while (coda.take(lotto)) {
+        for (Riga &r : lotto) {
+            if (r.tipo == Riga::Vuota && r.riga == 1 && m_opz.saltaPrimaRiga) {
+                if (!r.rifiuti.value(0).isEmpty())
+                    m_feedback.line(r.rifiuti.value(0));
+                continue;
+            }
+            m_feedback.step(++lette, totale);
+            if (r.tipo == Riga::Record)
+                scrivi(r);
+            if (fermati())
+                return;
+        }
+    }
+    // A damage found at the end of the sheet: nothing of it is kept.
+    if (!lettore.errore().isEmpty())
+        throw letturaFallita(lettore.errore());
 }
 
 } // namespace vardof::tabletools

@@ -101,6 +101,11 @@ struct OpzioniImport
     // An interrupted run rolls back what it inserted instead of keeping it
     // (the command line, where an interruption keeps nothing).
     bool annullaSeInterrotta = false;
+    // The sheet of a spreadsheet file (.xlsx, .ods, .xls): its name or its
+    // number from 1; empty for the first. Its rows are the records, its
+    // cells the fields; a first row skipped as a header that names the
+    // table's columns maps the cells by name.
+    QString foglio;
 };
 
 // Told of each record not stored: its physical line, its bytes as they
@@ -135,6 +140,7 @@ public:
 private:
     struct Dati;
     void importaRighe(qint64 totale);
+    void importaFoglio(qint64 totale);
     void importaRecord(qint64 totale);
     // True (and said) when the user asked to stop.
     bool fermati();
@@ -165,6 +171,10 @@ private:
 };
 
 // ---- the work table from a header (TabellaLavoro.cpp) ---------------------
+
+// The header of a file: its first line, or a spreadsheet's first row with
+// its cells joined by ";" (sheet `foglio`). Throws ErroreTracciato.
+QString intestazioneFile(const QString &file, const QString &foglio = QString());
 
 // A header that cannot be used: the message for the user and whether it is
 // an error (an unrecognised qualifier) or a warning.
@@ -198,7 +208,8 @@ QString avvisoTracciatoDiverso(const QString &tabella, const QString &differenza
 // Reads the header of `file`, creates the work table or checks the existing
 // one (`esistenti`: the tables the user could pick), commits retaining.
 // Returns the table's name; throws ErroreTracciato with the user's message.
-QString preparaTabellaLavoro(db::Transaction &tra, const QString &file, const QStringList &esistenti);
+QString preparaTabellaLavoro(db::Transaction &tra, const QString &file, const QStringList &esistenti,
+                             const QString &foglio = QString());
 
 // The fixed text of the "?" button.
 QString testoAiutoTabellaLavoro();

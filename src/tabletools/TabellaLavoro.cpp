@@ -5,6 +5,7 @@
 #include "db/Statement.h"
 #include "db/Transaction.h"
 #include "platform/TextFile.h"
+#include "sheets/LettoreFoglio.h"
 
 #include <QFileInfo>
 
@@ -220,8 +221,22 @@ QString avvisoTracciatoDiverso(const QString &tabella, const QString &differenza
            + differenza;
 }
 
-QString preparaTabellaLavoro(db::Transaction &tra, const QString &file, const QStringList &esistenti)
+QString intestazioneFile(const QString &file, const QString &foglio)
 {
+    if (sheets::eFoglio(file)) {
+        sheets::LettoreFoglio lettore;
+        qint64 numero = 0;
+        std::vector<sheets::Cella> celle;
+        if (!lettore.apri(file, foglio))
+            throw ErroreTracciato(lettore.errore(), true);
+        if (!lettore.leggiRiga(numero, celle) && !lettore.errore().isEmpty())
+            throw ErroreTracciato(lettore.errore(), true);
+        QStringList campi;
+        if (numero == 1)
+            for (const sheets::Cella &c : celle)
+                campi << c.testo;
+        return campi.join(u';');
+    }
     if (const QString motivo = nonTesto(file); !motivo.isEmpty())
         throw ErroreTracciato(motivo, true);
     platform::TextLineReader reader(64 * 1024);
@@ -233,7 +248,12 @@ QString preparaTabellaLavoro(db::Transaction &tra, const QString &file, const QS
     // A UTF-8 file's byte-order mark, read as CP1252, is no part of the names.
     if (intestazione.startsWith(QStringLiteral("\u00EF\u00BB\u00BF")))
         intestazione.remove(0, 3);
-    const TCampoSQLList campi = leggiTracciato(intestazione);
+    return intestazione;
+}
+
+QString preparaTabellaLavoro(db::Transaction &tra, const QString &file, const QStringList &esistenti, const QString &foglio)
+{
+    const TCampoSQLList campi = leggiTracciato(intestazioneFile(file, foglio));
     const QString tabella = nomeTabellaLavoro(file);
     if (!esistenti.contains(tabella)) {
         db::TransactionGuard guard(tra);

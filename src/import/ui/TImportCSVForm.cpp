@@ -1,5 +1,8 @@
 #include "import/ui/TImportCSVForm.h"
 
+#include "platform/widgets/SceltaFoglio.h"
+#include "sheets/LettoreFoglio.h"
+
 #include "import/ImportRun.h"
 #include "import/ScriptLoader.h"
 #include "import/ui/TAvanzamentoForm.h"
@@ -81,6 +84,7 @@ TImportCSVForm::TImportCSVForm(context::TTabForm *context, int userNumber, QWidg
     EditFile = new QLineEdit(this);
     nomina(EditFile, "EditFile");
     EditFile->setReadOnly(true);
+    PannelloFoglio = new platform::SceltaFoglio(this);
     ButtonHelp = new QPushButton(QStringLiteral("?"), this);
     nomina(ButtonHelp, "ButtonHelp");
     LabelScript = new QLabel(QStringLiteral("Analisi script:"), this);
@@ -111,6 +115,7 @@ TImportCSVForm::TImportCSVForm(context::TTabForm *context, int userNumber, QWidg
     auto *alto = new QHBoxLayout;
     alto->addWidget(ButtonFile);
     alto->addWidget(EditFile, 1);
+    alto->addWidget(PannelloFoglio);
     alto->addWidget(ButtonHelp);
     layout->addLayout(alto);
     layout->addWidget(LabelScript);
@@ -198,6 +203,9 @@ void TImportCSVForm::ButtonFileClick()
     if (!scelto)
         return;
     EditFile->setText(*scelto);
+    // A workbook's sheets, to choose from when there are several; one that
+    // cannot be read is refused, with its reason, when the run starts.
+    PannelloFoglio->setFogli(sheets::eFoglio(*scelto) ? sheets::LettoreFoglio::elencoFogli(*scelto) : QStringList());
     ButtonWizard->setEnabled(!scelto->isEmpty());
     try {
         CaricaScript(percorsoScript(*scelto));
@@ -242,10 +250,14 @@ void TImportCSVForm::ButtonElaboraClick()
     // run would pull the parameters and the connection from under it.
     for (QPushButton *b : {ButtonFile, ButtonWizard, ButtonElabora, ButtonChiudi})
         b->setEnabled(false);
+    PannelloFoglio->setEnabled(false);
     Sink sink(*this);
     ImportRun run(m_context->transaction(), m_parametri, m_colonne, m_chiavi);
-    run.esegui(EditFile->text(), CheckSaltaRiga->isChecked(), sink, OpzioniImport(), &sink);
+    OpzioniImport opzioni;
+    opzioni.foglio = PannelloFoglio->foglio();
+    run.esegui(EditFile->text(), CheckSaltaRiga->isChecked(), sink, opzioni, &sink);
     m_inElaborazione = false;
+    PannelloFoglio->setEnabled(true);
     ButtonFile->setEnabled(true);
     ButtonWizard->setEnabled(!EditFile->text().isEmpty());
     ButtonElabora->setEnabled(true);

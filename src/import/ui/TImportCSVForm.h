@@ -19,6 +19,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
+namespace vardof::platform { class SceltaFoglio; }
 namespace vardof::context { class TTabForm; }
 namespace vardof::params { class TTabXForm; }
 
@@ -54,6 +55,8 @@ public:
 
     QPushButton *ButtonFile = nullptr;
     QLineEdit *EditFile = nullptr;
+    // The sheet of a spreadsheet with several.
+    platform::SceltaFoglio *PannelloFoglio = nullptr;
     QPushButton *ButtonHelp = nullptr;
     QLabel *LabelScript = nullptr;
     QPlainTextEdit *MemoScript = nullptr;

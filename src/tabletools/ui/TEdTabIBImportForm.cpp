@@ -6,7 +6,9 @@
 #include "platform/FileDialogs.h"
 #include "platform/Messages.h"
 #include "platform/Services.h"
+#include "platform/widgets/SceltaFoglio.h"
 #include "platform/widgets/WindowRunFeedback.h"
+#include "sheets/LettoreFoglio.h"
 #include "tabletools/ImportTabella.h"
 
 #include <QCheckBox>
@@ -76,8 +78,16 @@ void TEdTabIBImportForm::costruisciOpzioni()
     ButtonFile->setObjectName(QStringLiteral("ButtonFile"));
     EditFile = new QLineEdit(PanelAlto);
     EditFile->setObjectName(QStringLiteral("EditFile"));
+    PannelloFoglio = new platform::SceltaFoglio(PanelAlto);
     rigaFile->addWidget(ButtonFile);
     rigaFile->addWidget(EditFile, 1);
+    rigaFile->addWidget(PannelloFoglio);
+    connect(EditFile, &QLineEdit::editingFinished, this, [this] {
+        // A workbook's sheets, to choose from when there are several; one
+        // that cannot be read is refused, with its reason, by the import.
+        const QString file = EditFile->text();
+        PannelloFoglio->setFogli(sheets::eFoglio(file) ? sheets::LettoreFoglio::elencoFogli(file) : QStringList());
+    });
     CheckSaltaPrimaRiga = new QCheckBox(QStringLiteral("Salta prima riga"), PanelAlto);
     CheckSaltaPrimaRiga->setObjectName(QStringLiteral("CheckSaltaPrimaRiga"));
     CheckSaltaPrimaRiga->setChecked(true);
@@ -125,9 +135,13 @@ void TEdTabIBImportForm::costruisciOpzioni()
 void TEdTabIBImportForm::ButtonFileClick()
 {
     const std::optional<QString> scelto = platform::fileDialogs().openFile(
-        QStringLiteral("Selezione file"), QString(), QStringLiteral("File di testo (*.txt;*.csv)|*.txt;*.csv|Tutti i file (*.*)|*.*"));
-    if (scelto)
+        QStringLiteral("Selezione file"), QString(),
+        QStringLiteral("File di testo (*.txt;*.csv)|*.txt;*.csv|Fogli di calcolo (*.xlsx;*.ods;*.xls)|*.xlsx;*.ods;*.xls|"
+                       "Tutti i file (*.*)|*.*"));
+    if (scelto) {
         EditFile->setText(*scelto);
+        emit EditFile->editingFinished();
+    }
 }
 
 void TEdTabIBImportForm::ButtonImportaClick()
@@ -151,6 +165,7 @@ void TEdTabIBImportForm::ButtonImportaClick()
     o.campiPerRecord = SpinEditCR->value();
     o.tagACapo = CheckMemoEstesi->isChecked();
     o.tag = EditMemoEstesiTag->text();
+    o.foglio = PannelloFoglio->foglio();
     bool fermare = false;
     platform::WindowRunFeedback fb;
     fb.onLine = [this](const QString &t) { MemoRiepilogo->appendPlainText(t); };

@@ -16,6 +16,7 @@ class QSpinBox;
 class QWidget;
 
 namespace vardof::context { class TTabForm; }
+namespace vardof::platform { class SceltaFoglio; }
 
 namespace vardof::tabletools {
 
@@ -28,6 +29,8 @@ public:
     QWidget *PanelAlto;
     QPushButton *ButtonFile;
     QLineEdit *EditFile;
+    // The sheet of a spreadsheet with several.
+    platform::SceltaFoglio *PannelloFoglio;
     QCheckBox *CheckSaltaPrimaRiga;
     QCheckBox *CheckAbilitaCR;
     QLabel *LabelCR;

@@ -72,7 +72,9 @@ void TEdTabIBListTabForm::ButtonApriClick()
 void TEdTabIBListTabForm::ButtonImportTmpClick()
 {
     const std::optional<QString> file = platform::fileDialogs().openFile(
-        QStringLiteral("Selezione file"), QString(), QStringLiteral("File di testo (*.txt;*.csv)|*.txt;*.csv|Tutti i file (*.*)|*.*"));
+        QStringLiteral("Selezione file"), QString(),
+        QStringLiteral("File di testo (*.txt;*.csv)|*.txt;*.csv|Fogli di calcolo (*.xlsx;*.ods;*.xls)|*.xlsx;*.ods;*.xls|"
+                       "Tutti i file (*.*)|*.*"));
     if (!file)
         return;
     QStringList esistenti;
