@@ -102,7 +102,7 @@ public:
     const ContatoriImport &contatori() const { return m_contatori; }
 
 private:
-    class Impl;
+    friend class EsecuzioneImport;
     db::Transaction &m_tra;
     // Copies: a run built from a load that is replaced or goes out of scope
     // before esegui() still runs the script it was given.

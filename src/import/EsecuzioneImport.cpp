@@ -1,11 +1,19 @@
-#include "import/ImportRunImpl.h"
-#include "import/ImportValues.h"
+#include "import/EsecuzioneImport.h"
 
 #include "context/RecordInUso.h"
+#include "db/Catalog.h"
 #include "db/Error.h"
+#include "db/Statement.h"
 #include "db/Transaction.h"
+#include "import/ImportValues.h"
+#include "import/ScriptLoader.h"
+#include "platform/OutputFile.h"
+
+#include <QFileInfo>
+#include <QTime>
 
 namespace vardof::importcsv {
+
 
 namespace {
 
@@ -38,14 +46,261 @@ QString coppieChiave(const QList<TCampo> &chiavi, const RigaPronta &pronta)
 
 } // namespace
 
-std::optional<EsitoImport> ImportRun::Impl::duplicatiFalliti(const QString &messaggio)
+EsecuzioneImport::EsecuzioneImport(ImportRun &run, platform::RunFeedback &feedback, FasiImport *fasi, const QString &file,
+                      bool salta, const OpzioniImport &opzioni)
+    : r(run), m_sink(feedback), m_fasi(fasi ? *fasi : m_nessunaFase), m_file(file), m_salta(salta),
+      m_opzioni(opzioni), p(run.m_parametri)
+{
+}
+
+void EsecuzioneImport::log(const QString &testo)
+{
+    m_ultimaRiga = testo;
+    m_sink.line(testo);
+}
+
+void EsecuzioneImport::logOra(const QString &testo)
+{
+    log(prefissoOra() + testo);
+}
+
+void EsecuzioneImport::avanza(qint64 letti, bool forza)
+{
+    if (forza)
+        m_sink.report(letti, m_totali);
+    else
+        m_sink.step(letti, m_totali);
+}
+
+void EsecuzioneImport::prepara()
+{
+    m_istruzioni = std::make_unique<IstruzioniImport>(r.m_tra, p, r.m_colonne, r.m_chiavi);
+    if (!p.controlloDuplicati)
+        m_blocchi = ScritturaBlocchi::crea(
+            r.m_tra, *m_istruzioni, r.m_colonne, r.m_chiavi, m_opzioni.righePerBlocco,
+            [this](const std::vector<RigaPronta> &righe, const std::vector<qint64> &esiti) { bloccoScritto(righe, esiti); },
+            [this](const RigaPronta &riga) { return rigaDaSola(riga); });
+    PreparazioneRighe::Opzioni o;
+    // Adding only with the insert as the lookup: the keys are checked
+    // all the same, so that a key that does not convert skips the line as
+    // it does with a lookup, instead of going in as NULL.
+    o.chiaviDecidono = m_istruzioni->conLookup() || m_istruzioni->conUpdate() || m_istruzioni->insertVerifica();
+    o.chiaviSoloVerificate = !m_istruzioni->conLookup() && !m_istruzioni->conUpdate();
+    o.conDuplicati = p.controlloDuplicati;
+    o.conGrezza = m_scarti.aperto();
+    o.saltaPrimaRiga = m_salta;
+    m_righe = std::make_unique<PreparazioneRighe>(p, r.m_colonne, r.m_chiavi, o);
+}
+
+EsitoImport EsecuzioneImport::esegui()
+{
+    m_fasi.inizio();
+    (void)m_sink.interruptRequested();
+    if (!m_opzioni.fileScarti.isEmpty()) {
+        if (!m_scarti.apri(m_opzioni.fileScarti)) {
+            log(m_scarti.errore());
+            m_sink.tell(platform::Error, QStringLiteral("Elaborazione interrotta"));
+            m_fasi.fine();
+            return EsitoImport::NonAvviato;
+        }
+    }
+    EsitoImport esito = EsitoImport::Completato;
+    // Commit points of a run, all on the work context's transaction, which
+    // starts here afresh (whatever was open is rolled back):
+    // - with the duplicate check, the drop of an old TMP_DUPLICATI and the
+    //   creation of the new one each commit (retaining), which also makes the
+    //   deletion by reference value permanent (ControlloDuplicati);
+    // - the import pass commits once, retaining, after its last line and the
+    //   summary (riepilogo); blocks of lines add no commit of their own;
+    // - the final drop of TMP_DUPLICATI commits again (pulizia).
+    // Every other end (interruption, lost connection, too many failures,
+    // rejects not written) rolls back what the passes did.
+    try {
+        if (r.m_tra.isActive())
+            r.m_tra.rollback();
+        r.m_tra.start();
+        prepara();
+
+        m_fasi.mostraAvanzamento(true);
+        logOra(QStringLiteral("Scansione preliminare file"));
+        QString illeggibile;
+        m_totali = contaRigheDati(m_file, m_salta, &m_codifica, m_opzioni.foglio, &illeggibile);
+        if (m_totali < 0 && !illeggibile.isEmpty()) {
+            // A sheet damaged or cut: nothing is read from it.
+            log(illeggibile);
+            m_sink.tell(platform::Error, QStringLiteral("Elaborazione interrotta"));
+            m_fasi.mostraAvanzamento(false);
+            m_scarti.annulla();
+            m_fasi.fine();
+            return EsitoImport::Fallito;
+        }
+        if (m_totali < 0)
+            m_totali = 0;
+        r.m_contatori.totali = m_totali;
+        log(QStringLiteral("Individuati %1 record nel file").arg(m_totali));
+
+        if (m_totali == 0) {
+            esito = EsitoImport::NessunDato;
+        } else if (p.eliminaRecordCampoRiferimento && !eliminazione()) {
+            m_sink.tell(platform::Error, QStringLiteral("Elaborazione interrotta"));
+            esito = EsitoImport::EliminazioneFallita;
+        } else {
+            std::optional<EsitoImport> fermo;
+            if (p.controlloDuplicati)
+                fermo = passoDuplicati();
+            esito = fermo ? *fermo : passoImport();
+        }
+    } catch (const db::Error &e) {
+        // A statement the server refuses to prepare: nothing was written.
+        log(QStringLiteral("Istruzione rifiutata dal database, elaborazione non avviata: ") + e.message());
+        m_sink.tell(platform::Error, QStringLiteral("Elaborazione interrotta"));
+        esito = EsitoImport::NonAvviato;
+        m_scarti.annulla();
+    }
+    if (m_scarti.aperto()) {
+        // A run that did not complete says in its log how it ended: the
+        // lines before the stop were undone with the rest.
+        m_scarti.nota(m_ultimaRiga);
+        if (!chiudiScarti())
+            esito = EsitoImport::Fallito;
+    }
+    pulizia();
+    if (esito == EsitoImport::Completato)
+        m_sink.tell(platform::Information, QStringLiteral("Elaborazione terminata"));
+    return esito;
+}
+
+bool EsecuzioneImport::eliminazione()
+{
+    logOra(QStringLiteral("Inizio eliminazione dati campo di riferimento"));
+    const QString &campo = p.campoRiferimento;
+    const QString &valore = p.valoreCampoRiferimento;
+    const TCampo *colonna = nullptr;
+    try {
+        // The field comes from the script unchecked: only a real column of
+        // the table may stand in the WHERE clause, named as the catalogue
+        // holds it.
+        const QString &tabella = m_istruzioni->tabella();
+        const QString nome = campoCatalogo(r.m_tra, tabella, campo);
+        for (const TCampo &c : r.m_colonne) {
+            if (!nome.isEmpty() && c.nome == nome)
+                colonna = &c;
+        }
+        if (!colonna)
+            throw db::Error(QStringLiteral("Campo di riferimento inesistente"));
+        db::Statement del(r.m_tra, QStringList{QStringLiteral("DELETE FROM %1").arg(db::quotedName(tabella)),
+                                               QStringLiteral("WHERE %1=:VALORE").arg(db::quotedName(colonna->nome))}
+                                       .join(QLatin1Char('\n')));
+        std::optional<db::Value> v = colonna->tipo == TipoTesto ? std::nullopt : convertiValore(valore, *colonna);
+        del.setParam(QStringLiteral("VALORE"), v ? *v : db::Value(valore));
+        del.execute();
+        logOra(QStringLiteral("Eliminazione dati campo di riferimento terminata (%1 record)").arg(del.rowsAffected()));
+        return true;
+    } catch (const db::Error &) {
+        log(QStringLiteral("Errore interno di DELETE: impossibile eliminare i record con %1 pari a \"%2\"").arg(campo, valore));
+        return false;
+    }
+}
+
+void EsecuzioneImport::interrompi()
+{
+    rollbackSeAttiva();
+    logOra(QStringLiteral("acquisizione interrotta"));
+}
+
+void EsecuzioneImport::rollbackSeAttiva()
+{
+    // A guard left unconfirmed gives back what the passes did since the last
+    // commit (quietly: when the connection is gone the server undoes the
+    // work by itself).
+    if (r.m_tra.isActive()) {
+        const db::TransactionGuard annulla(r.m_tra);
+    }
+}
+
+void EsecuzioneImport::scarta(qint64 numero, QByteArrayView grezza, const QString &motivo)
+{
+    if (m_scarti.aperto())
+        m_scarti.aggiungi(numero, grezza, motivo);
+}
+
+bool EsecuzioneImport::oltreIlLimite() const
+{
+    return m_opzioni.maxErrori >= 0 && r.m_contatori.falliti > m_opzioni.maxErrori;
+}
+
+EsitoImport EsecuzioneImport::fermaPerErrori()
+{
+    rollbackSeAttiva();
+    logOra(QStringLiteral("acquisizione interrotta: più di %1 record falliti, le modifiche dell'elaborazione sono state annullate")
+               .arg(formatoNumero(m_opzioni.maxErrori)));
+    m_sink.tell(platform::Error, QStringLiteral("Elaborazione interrotta"));
+    return EsitoImport::Fallito;
+}
+
+EsitoImport EsecuzioneImport::connessionePersa()
+{
+    rollbackSeAttiva();
+    logOra(QStringLiteral("acquisizione interrotta: la connessione al database è stata persa, le modifiche dell'elaborazione non sono state salvate"));
+    m_sink.tell(platform::Error, QStringLiteral("Elaborazione interrotta"));
+    return EsitoImport::Fallito;
+}
+
+bool EsecuzioneImport::chiudiScarti()
+{
+    if (m_scarti.chiudi())
+        return true;
+    log(m_scarti.errore());
+    m_sink.tell(platform::Error, QStringLiteral("Elaborazione interrotta"));
+    return false;
+}
+
+EsitoImport EsecuzioneImport::letturaFallita(const QString &motivo)
+{
+    rollbackSeAttiva();
+    log(motivo);
+    logOra(QStringLiteral("acquisizione interrotta: le modifiche dell'elaborazione sono state annullate"));
+    m_sink.tell(platform::Error, QStringLiteral("Elaborazione interrotta"));
+    return EsitoImport::Fallito;
+}
+
+EsitoImport EsecuzioneImport::scartiNonScritti()
+{
+    rollbackSeAttiva();
+    (void)chiudiScarti();
+    logOra(QStringLiteral("acquisizione interrotta"));
+    return EsitoImport::Fallito;
+}
+
+void EsecuzioneImport::pulizia()
+{
+    m_fasi.mostraAvanzamento(false);
+    // The statements go first: TMP_DUPLICATI is dropped only when none
+    // uses it.
+    m_blocchi.reset();
+    m_istruzioni.reset();
+    if (m_duplicati)
+        m_duplicati->chiudi();
+    if (p.controlloDuplicati) {
+        try {
+            ControlloDuplicati(r.m_tra, QString(), r.m_chiavi).elimina();
+        } catch (const db::Error &e) {
+            m_sink.tell(platform::Warning, QStringLiteral("Impossibile azzerare la tabella di appoggio per il controllo duplicati:\n%1").arg(e.message()));
+        }
+    }
+    m_duplicati.reset();
+    m_fasi.fine();
+}
+
+
+std::optional<EsitoImport> EsecuzioneImport::duplicatiFalliti(const QString &messaggio)
 {
     log(messaggio);
     m_sink.tell(platform::Error, QStringLiteral("Elaborazione interrotta"));
     return EsitoImport::DuplicatiFalliti;
 }
 
-std::optional<EsitoImport> ImportRun::Impl::passoDuplicati()
+std::optional<EsitoImport> EsecuzioneImport::passoDuplicati()
 {
     QStringList nomi;
     for (const TCampo &k : r.m_chiavi)
@@ -99,7 +354,7 @@ std::optional<EsitoImport> ImportRun::Impl::passoDuplicati()
     return std::nullopt;
 }
 
-std::optional<EsitoImport> ImportRun::Impl::rigaDuplicati(const RigaPronta &pronta, qint64 &letti)
+std::optional<EsitoImport> EsecuzioneImport::rigaDuplicati(const RigaPronta &pronta, qint64 &letti)
 {
     if (m_sink.interruptRequested()) {
         interrompi();
@@ -123,7 +378,7 @@ std::optional<EsitoImport> ImportRun::Impl::rigaDuplicati(const RigaPronta &pron
     return std::nullopt;
 }
 
-EsitoImport ImportRun::Impl::passoImport()
+EsitoImport EsecuzioneImport::passoImport()
 {
     logOra(QStringLiteral("Inizio acquisizione file"));
     m_sink.progress(0);
@@ -171,7 +426,7 @@ EsitoImport ImportRun::Impl::passoImport()
     return riepilogo();
 }
 
-EsitoImport ImportRun::Impl::riepilogo()
+EsitoImport EsecuzioneImport::riepilogo()
 {
     const ContatoriImport &n = r.m_contatori;
     logOra(QStringLiteral("Terminata acquisizione file"));
@@ -199,7 +454,7 @@ EsitoImport ImportRun::Impl::riepilogo()
     return EsitoImport::Completato;
 }
 
-std::optional<EsitoImport> ImportRun::Impl::rigaImport(RigaPronta &pronta, qint64 &letti)
+std::optional<EsitoImport> EsecuzioneImport::rigaImport(RigaPronta &pronta, qint64 &letti)
 {
     if (m_sink.interruptRequested())
         return fermata();
@@ -224,7 +479,7 @@ std::optional<EsitoImport> ImportRun::Impl::rigaImport(RigaPronta &pronta, qint6
     return std::nullopt;
 }
 
-std::optional<EsitoImport> ImportRun::Impl::controlloDuplicata(const RigaPronta &pronta, bool &prosegui)
+std::optional<EsitoImport> EsecuzioneImport::controlloDuplicata(const RigaPronta &pronta, bool &prosegui)
 {
     // A line whose keys do not convert was refused by the duplicate pass.
     prosegui = true;
@@ -272,7 +527,7 @@ std::optional<EsitoImport> ImportRun::Impl::controlloDuplicata(const RigaPronta 
     return std::nullopt;
 }
 
-std::optional<EsitoImport> ImportRun::Impl::rigaFallita(qint64 numero, QByteArrayView grezza, const QString &motivo)
+std::optional<EsitoImport> EsecuzioneImport::rigaFallita(qint64 numero, QByteArrayView grezza, const QString &motivo)
 {
     if (auto e = svuotaBlocco())
         return e;
@@ -284,7 +539,7 @@ std::optional<EsitoImport> ImportRun::Impl::rigaFallita(qint64 numero, QByteArra
     return std::nullopt;
 }
 
-std::optional<EsitoImport> ImportRun::Impl::chiaveNonValida(qint64 numero, QByteArrayView grezza, const QString &motivo)
+std::optional<EsitoImport> EsecuzioneImport::chiaveNonValida(qint64 numero, QByteArrayView grezza, const QString &motivo)
 {
     if (auto e = svuotaBlocco())
         return e;
@@ -294,14 +549,14 @@ std::optional<EsitoImport> ImportRun::Impl::chiaveNonValida(qint64 numero, QByte
     return std::nullopt;
 }
 
-std::optional<EsitoImport> ImportRun::Impl::scartiFalliti()
+std::optional<EsitoImport> EsecuzioneImport::scartiFalliti()
 {
     if (auto e = svuotaBlocco())
         return e;
     return scartiNonScritti();
 }
 
-std::optional<EsitoImport> ImportRun::Impl::fermata()
+std::optional<EsitoImport> EsecuzioneImport::fermata()
 {
     if (auto e = svuotaBlocco())
         return e;
@@ -309,14 +564,14 @@ std::optional<EsitoImport> ImportRun::Impl::fermata()
     return EsitoImport::Interrotto;
 }
 
-std::optional<EsitoImport> ImportRun::Impl::svuotaBlocco()
+std::optional<EsitoImport> EsecuzioneImport::svuotaBlocco()
 {
     if (m_blocchi && !m_blocchi->svuota())
         return m_fermoBlocco;
     return std::nullopt;
 }
 
-db::RowOutcome ImportRun::Impl::rigaDaSola(const RigaPronta &riga)
+db::RowOutcome EsecuzioneImport::rigaDaSola(const RigaPronta &riga)
 {
     const qint64 falliti = r.m_contatori.falliti;
     m_fermoBlocco = scriviRiga(riga);
@@ -325,7 +580,7 @@ db::RowOutcome ImportRun::Impl::rigaDaSola(const RigaPronta &riga)
     return r.m_contatori.falliti > falliti ? db::RowOutcome::Failed : db::RowOutcome::Written;
 }
 
-void ImportRun::Impl::bloccoScritto(const std::vector<RigaPronta> &righe, const std::vector<qint64> &esiti)
+void EsecuzioneImport::bloccoScritto(const std::vector<RigaPronta> &righe, const std::vector<qint64> &esiti)
 {
     ++r.m_contatori.blocchi;
     // A block without results only adds: every line went in.
@@ -333,7 +588,7 @@ void ImportRun::Impl::bloccoScritto(const std::vector<RigaPronta> &righe, const 
         esitoNelBlocco(righe[k], esiti.empty() ? -1 : esiti[k]);
 }
 
-void ImportRun::Impl::esitoNelBlocco(const RigaPronta &pronta, qint64 esito)
+void EsecuzioneImport::esitoNelBlocco(const RigaPronta &pronta, qint64 esito)
 {
     ContatoriImport &n = r.m_contatori;
     if (esito > 0) {
@@ -349,14 +604,14 @@ void ImportRun::Impl::esitoNelBlocco(const RigaPronta &pronta, qint64 esito)
     }
 }
 
-void ImportRun::Impl::scriviMessaggi(const RigaPronta &pronta, const std::vector<int> &parametri)
+void EsecuzioneImport::scriviMessaggi(const RigaPronta &pronta, const std::vector<int> &parametri)
 {
     for (size_t i = 0; i < pronta.messaggi.size(); ++i)
         if (parametri[i] >= 0 && !pronta.messaggi[i].isEmpty())
             log(pronta.messaggi[i]);
 }
 
-std::optional<EsitoImport> ImportRun::Impl::scriviRiga(const RigaPronta &pronta)
+std::optional<EsitoImport> EsecuzioneImport::scriviRiga(const RigaPronta &pronta)
 {
     bool trovata = false;
     if (m_istruzioni->conLookup()) {
@@ -384,7 +639,7 @@ std::optional<EsitoImport> ImportRun::Impl::scriviRiga(const RigaPronta &pronta)
     return std::nullopt;
 }
 
-std::optional<EsitoImport> ImportRun::Impl::aggiornaRiga(const RigaPronta &pronta, bool &trovata)
+std::optional<EsitoImport> EsecuzioneImport::aggiornaRiga(const RigaPronta &pronta, bool &trovata)
 {
     try {
         const qint64 righe = m_istruzioni->aggiorna(pronta);
@@ -408,7 +663,7 @@ std::optional<EsitoImport> ImportRun::Impl::aggiornaRiga(const RigaPronta &pront
     return std::nullopt;
 }
 
-std::optional<EsitoImport> ImportRun::Impl::aggiungiRiga(const RigaPronta &pronta)
+std::optional<EsitoImport> EsecuzioneImport::aggiungiRiga(const RigaPronta &pronta)
 {
     scriviMessaggi(pronta, m_istruzioni->parametriInsert());
     try {
@@ -427,7 +682,7 @@ std::optional<EsitoImport> ImportRun::Impl::aggiungiRiga(const RigaPronta &pront
     return std::nullopt;
 }
 
-std::optional<EsitoImport> ImportRun::Impl::istruzioneFallita(const RigaPronta &pronta, const QString &motivo,
+std::optional<EsitoImport> EsecuzioneImport::istruzioneFallita(const RigaPronta &pronta, const QString &motivo,
                                                               bool persa)
 {
     log(motivo);

@@ -1,10 +1,10 @@
 #pragma once
 
-// The inside of one import run (ImportRun::esegui), shared by its two
-// sources: ImportRun.cpp holds the run's frame (its commit points, the
-// deletion by reference value, the ways a run ends), PassiImport.cpp the
-// passes over the file (the duplicate check's, the import's) and what
-// becomes of each line. The statements, the blocks, the duplicate check's
+// The inside of one import run (ImportRun::esegui, once the file and the
+// user have been checked): the run's frame (its commit points, the deletion
+// by reference value, the ways a run ends), the passes over the file (the
+// duplicate check's, the import's) and what becomes of each line. The
+// statements, the blocks, the duplicate check's
 // work table and the preparation of the lines each live in a class of their
 // own; this class decides, counts and reports.
 
@@ -21,10 +21,10 @@
 
 namespace vardof::importcsv {
 
-class ImportRun::Impl
+class EsecuzioneImport
 {
 public:
-    Impl(ImportRun &run, platform::RunFeedback &feedback, FasiImport *fasi, const QString &file, bool salta,
+    EsecuzioneImport(ImportRun &run, platform::RunFeedback &feedback, FasiImport *fasi, const QString &file, bool salta,
          const OpzioniImport &opzioni);
 
     EsitoImport esegui();
