@@ -290,7 +290,7 @@ TEST_P(Metodi, theRunSaysWhichWayTheRowsWent)
     EXPECT_EQ(column(m_dest, "SELECT K || V FROM T ORDER BY K"), (QStringList{"1a", "2x"}));
 }
 
-TEST_F(SincroTest, keysEqualForTheServerAreEqualForTheComparison)
+TEST_P(Metodi, keysEqualForTheServerAreEqualForTheComparison)
 {
     execOn(m_origin, "CREATE TABLE C (K CHAR(8) NOT NULL PRIMARY KEY, N NUMERIC(9,2))");
     execOn(m_dest, "CREATE TABLE C (K VARCHAR(10) NOT NULL PRIMARY KEY, N NUMERIC(9,3))");
@@ -299,8 +299,38 @@ TEST_F(SincroTest, keysEqualForTheServerAreEqualForTheComparison)
     execOn(m_dest, "INSERT INTO C VALUES ('AB', 7)");
     store(1, "", "C", "C");
     RecordingReporter r;
-    ASSERT_EQ(run(r), EsitoSincro::Completata) << r.messages.join('|').toStdString();
+    ASSERT_EQ(run(r, GetParam()), EsitoSincro::Completata) << r.messages.join('|').toStdString();
     EXPECT_EQ(column(m_dest, "SELECT TRIM(K) || '=' || N FROM C ORDER BY K"), (QStringList{"AB=7.000", "CD=2.000"}));
+}
+
+// Keys the destination's collation takes for equal (here without case or
+// accents: "caffè" is "CAFFE", "Ä" is "a"), one field or two: none of them is
+// copied on any way, whatever order the two sides read their keys in.
+TEST_P(Metodi, keysEqualByTheDestinationsCollation)
+{
+    execOn(m_origin, "CREATE TABLE U (K VARCHAR(8) CHARACTER SET UTF8 NOT NULL PRIMARY KEY, N INTEGER)");
+    execOn(m_dest, "CREATE TABLE U (K VARCHAR(8) CHARACTER SET UTF8 NOT NULL PRIMARY KEY COLLATE UNICODE_CI_AI, N INTEGER)");
+    execOn(m_origin, "CREATE TABLE D (A VARCHAR(4) CHARACTER SET UTF8 NOT NULL, B INTEGER NOT NULL, N INTEGER, PRIMARY KEY (A, B))");
+    execOn(m_dest, "CREATE TABLE D (A VARCHAR(4) CHARACTER SET UTF8 NOT NULL COLLATE UNICODE_CI_AI, B INTEGER NOT NULL, "
+                   "N INTEGER, PRIMARY KEY (A, B))");
+    for (const char *k : {"ab", "Zeta", "caffè", "b", "Ä"}) {
+        execOn(m_origin, QStringLiteral("INSERT INTO U VALUES ('%1', 1)").arg(QString::fromUtf8(k)));
+        execOn(m_origin, QStringLiteral("INSERT INTO D VALUES ('%1', 1, 1)").arg(QString::fromUtf8(k).left(4)));
+        execOn(m_origin, QStringLiteral("INSERT INTO D VALUES ('%1', 2, 1)").arg(QString::fromUtf8(k).left(4)));
+    }
+    for (const char *k : {"AB", "zeta", "CAFFE", "a"}) {
+        execOn(m_dest, QStringLiteral("INSERT INTO U VALUES ('%1', 0)").arg(QString::fromUtf8(k)));
+        execOn(m_dest, QStringLiteral("INSERT INTO D VALUES ('%1', 2, 0)").arg(QString::fromUtf8(k).left(4)));
+    }
+    store(1, "", "U", "U");
+    store(2, "", "D", "D");
+    RecordingReporter r;
+    ASSERT_EQ(run(r, GetParam()), EsitoSincro::Completata) << r.messages.join('|').toStdString();
+    EXPECT_EQ(column(m_dest, "SELECT K || N FROM U ORDER BY K"),
+              (QStringList{"a0", "AB0", "b1", "CAFFE0", "zeta0"}));
+    EXPECT_EQ(column(m_dest, "SELECT A || B || N FROM D ORDER BY A, B"),
+              (QStringList{QString::fromUtf8("Ä11"), "a20", "ab11", "AB20", "b11", "b21", "caff11", "CAFF20", "Zeta11",
+                           "zeta20"}));
 }
 
 TEST_F(SincroTest, aFailingInsertUndoesOnlyThatSynchronisation)
