@@ -64,8 +64,9 @@ public:
     // read the origin and copy the missing rows itself where it reaches the
     // origin (both local files, or one server for both), else goes on as
     // Confronto. Confronto reads the destination keys beside the origin's
-    // ordered rows (a whole-number key in order on a connection of its own,
-    // other keys once into memory); ConteggioPerRiga runs one prepared count on
+    // ordered rows on a connection of its own (a whole-number key in order,
+    // other keys asked a block of origin keys at a time), holding none of
+    // them; ConteggioPerRiga runs one prepared count on
     // the destination per origin row (kept to measure the difference and to
     // check that every way copies the same rows).
     enum class Metodo { NelMotore, Confronto, ConteggioPerRiga };
