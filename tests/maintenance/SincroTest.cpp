@@ -5,6 +5,7 @@
 #include "maintenance/SincroDB.h"
 #include "maintenance/ArchivioLavori.h"
 
+#include <algorithm>
 #include <functional>
 
 using namespace vardof;
@@ -512,6 +513,72 @@ const LetturaCase kLettura[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Lettura, ::testing::ValuesIn(kLettura),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// The progress of a copy longer than one part of the engine's and one batch
+// of the program's: it starts at 0, rises through the copy without going
+// back, reaches 100 before the commit and is set back to 0 after it, on
+// every way and for a key of a whole number as for one of text (asked in
+// blocks on the program's way). The throttle's clock moves on at every
+// reading, so that every report is due.
+struct AvanzamentoCase
+{
+    TSincroDB::Metodo metodo;
+    const char *keyType;
+};
+
+class RegistraAvanzamento : public RecordingReporter
+{
+public:
+    RegistraAvanzamento()
+    {
+        setThrottleClock([this] { return m_ora += 1000; });
+    }
+    void progress(int p) override
+    {
+        RecordingReporter::progress(p);
+        valori.push_back(p);
+    }
+    std::vector<int> valori;
+
+private:
+    qint64 m_ora = 0;
+};
+
+class Avanzamento : public SincroTest, public ::testing::WithParamInterface<AvanzamentoCase>
+{
+};
+
+TEST_P(Avanzamento, risesToTheEndThroughTheCopy)
+{
+    const QString table = QStringLiteral("CREATE TABLE V (K %1 NOT NULL PRIMARY KEY, T VARCHAR(20))").arg(GetParam().keyType);
+    execOn(m_origin, table);
+    execOn(m_dest, table);
+    execOn(m_origin, "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 20000) DO BEGIN "
+                     "INSERT INTO V VALUES (LPAD(:I, 6, '0'), 'riga'); I = I + 1; END END");
+    execOn(m_dest, "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 20000) DO BEGIN "
+                   "INSERT INTO V VALUES (LPAD(:I, 6, '0'), 'qui'); I = I + 3; END END");
+    store(1, "", "V", "V");
+    RegistraAvanzamento r;
+    ASSERT_EQ(run(r, GetParam().metodo), EsitoSincro::Completata) << r.messages.join('|').toStdString();
+    EXPECT_EQ(count(m_dest, "SELECT COUNT(*) FROM V WHERE T = 'riga'"), 20000 - 6667);
+    const std::vector<int> &v = r.valori;
+    ASSERT_GE(v.size(), 3u);
+    EXPECT_EQ(v.front(), 0);
+    EXPECT_EQ(v.back(), 0);
+    const auto fine = std::find(v.begin(), v.end(), 100);
+    ASSERT_NE(fine, v.end());
+    EXPECT_TRUE(std::is_sorted(v.begin(), fine + 1));
+    EXPECT_TRUE(std::any_of(v.begin(), fine, [](int p) { return p > 0 && p < 100; }));
+    EXPECT_TRUE(std::all_of(fine + 1, v.end(), [](int p) { return p == 100 || p == 0; }));
+}
+
+const AvanzamentoCase kAvanzamento[] = {
+    {TSincroDB::Metodo::NelMotore, "INTEGER"},     {TSincroDB::Metodo::Confronto, "INTEGER"},
+    {TSincroDB::Metodo::ConteggioPerRiga, "INTEGER"}, {TSincroDB::Metodo::NelMotore, "VARCHAR(6)"},
+    {TSincroDB::Metodo::Confronto, "VARCHAR(6)"},  {TSincroDB::Metodo::ConteggioPerRiga, "VARCHAR(6)"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Avanzamento, ::testing::ValuesIn(kAvanzamento));
 
 // A key of two fields, the origin longer than one part of the engine's copy:
 // each part starts right after the last key of the one before, so every
