@@ -7,7 +7,7 @@
 //
 //   bench_import_server [--rows N] [--rounds R] [--embedded] [--raw]
 //                       [--block N] [--only a|b] [--blocks-only] [--floor]
-//                       [--dir FOLDER]
+//                       [--disegni] [--dir FOLDER]
 //
 // Every variant runs once a round, the order reversed on odd rounds; the
 // seconds are given as min / median / max with the load average.
@@ -17,6 +17,8 @@
 // --floor adds the engine's own work for the same rows, with no client at
 // all: one server-side loop that inserts them (as the raw loop), one that
 // updates or adds them by key (as (b)), values made inside the loop.
+// --disegni adds the two designs of the by-key write on one client loop
+// (runDesign).
 // --dir puts the data file and the databases in FOLDER (a memory file
 // system there takes the disk's waits out of the comparison; the server
 // must be allowed to write there).
@@ -213,6 +215,106 @@ Measure runRaw(const Target &t, const QString &data, qint64)
     return m;
 }
 
+// Two designs of the by-key write, measured on the same client loop (the
+// file read and converted as the raw loop does, 64 lines a block, one round
+// trip a block) so that only the server's side differs:
+// - today's: per line UPDATE by the key, and INSERT when it touched no row,
+//   as the import's blocks do (its per-line outcome is the ROW_COUNT);
+// - the lines of a block inserted into a global temporary table (the
+//   insert-only path), then one MERGE of that block's lines into LISTINO, in
+//   the same block. The lines carry the block's number, indexed: a table
+//   emptied after each MERGE keeps its deleted rows until the commit, and
+//   every later MERGE read them all again (measured: 7 x the CPU at 20000
+//   lines, growing with the square of the lines). Its figures are a floor
+//   of the design: it gives back no per-line outcome at all.
+QString designBlock(int lines, bool merge)
+{
+    const QString columns = QStringLiteral("CODICE, DESCRIZIONE, PREZZO, QTA, DATA, NOTE");
+    const char *names[] = {"CODICE", "DESCRIZIONE", "PREZZO", "QTA", "DATA", "NOTE"};
+    QStringList inputs, body;
+    for (int r = 0; r < lines; ++r) {
+        QStringList p;
+        for (int c = 0; c < 6; ++c) {
+            p << QStringLiteral(":P%1_%2").arg(r).arg(c);
+            inputs << QStringLiteral("P%1_%2 TYPE OF COLUMN LISTINO.%3 = ?").arg(r).arg(c).arg(QLatin1String(names[c]));
+        }
+        if (merge)
+            body << QStringLiteral("INSERT INTO LISTINO_LAVORO (LOTTO, %1) VALUES (:LOTTO, %2);").arg(columns, p.join(u','));
+        else
+            body << QStringLiteral("UPDATE LISTINO SET CODICE = %1, DESCRIZIONE = %2, PREZZO = %3, QTA = %4, DATA = %5, "
+                                   "NOTE = %6 WHERE CODICE = %1; IF (ROW_COUNT = 0) THEN INSERT INTO LISTINO (%7) "
+                                   "VALUES (%8);")
+                        .arg(p[0], p[1], p[2], p[3], p[4], p[5], columns, p.join(u','));
+    }
+    if (merge)
+        body << QStringLiteral("MERGE INTO LISTINO T USING (SELECT * FROM LISTINO_LAVORO WHERE LOTTO = :LOTTO) S "
+                               "ON T.CODICE = S.CODICE "
+                               "WHEN MATCHED THEN UPDATE SET T.DESCRIZIONE = S.DESCRIZIONE, T.PREZZO = S.PREZZO, "
+                               "T.QTA = S.QTA, T.DATA = S.DATA, T.NOTE = S.NOTE "
+                               "WHEN NOT MATCHED THEN INSERT (%1) VALUES (S.CODICE, S.DESCRIZIONE, S.PREZZO, S.QTA, "
+                               "S.DATA, S.NOTE);")
+                    .arg(columns);
+    if (merge)
+        inputs << QStringLiteral("LOTTO INTEGER = ?");
+    return QStringLiteral("EXECUTE BLOCK (") + inputs.join(QStringLiteral(", ")) + QStringLiteral(") AS BEGIN ")
+           + body.join(u' ') + QStringLiteral(" END");
+}
+
+Measure runDesign(const Target &t, const QString &data, qint64 rows, bool merge)
+{
+    Database d(t, QStringLiteral("bench_design.fdb"));
+    preload(d, rows);
+    if (merge) {
+        db::executeSql(*d.tra, QStringLiteral("CREATE GLOBAL TEMPORARY TABLE LISTINO_LAVORO (LOTTO INTEGER, CODICE VARCHAR(15) NOT NULL, "
+                                              "DESCRIZIONE VARCHAR(60), PREZZO NUMERIC(15,2), QTA INTEGER, DATA DATE, "
+                                              "NOTE VARCHAR(40)) ON COMMIT DELETE ROWS"));
+        d.tra->commit();
+        db::executeSql(*d.tra, QStringLiteral("CREATE INDEX LISTINO_LAVORO_LOTTO ON LISTINO_LAVORO (LOTTO)"));
+        d.tra->commit();
+    }
+    constexpr int kLines = 64;
+    Measure m;
+    const double c0 = bench::cpuSeconds(), s0 = bench::cpuSecondsOf(t.serverPid);
+    QElapsedTimer clock;
+    clock.start();
+    db::Statement full(*d.tra, designBlock(kLines, merge), db::ParamStyle::AsWritten);
+    full.prepare();
+    const int rest = int(rows % kLines);
+    std::unique_ptr<db::Statement> last;
+    if (rest > 0)
+        last = std::make_unique<db::Statement>(*d.tra, designBlock(rest, merge), db::ParamStyle::AsWritten);
+    platform::TextLineReader r;
+    r.open(data);
+    QString line;
+    qint64 done = 0;
+    while (r.readLine(line)) {
+        db::Statement &s = rows - (done - done % kLines) < kLines ? *last : full;
+        const int at = int(done % kLines) * 6;
+        const QStringList c = line.split(u';');
+        s.setParam(at, db::Value(c[0]));
+        s.setParam(at + 1, db::Value(c[1]));
+        s.setParam(at + 2, importcsv::convertiValore(c[2], importcsv::TipoDecimale));
+        s.setParam(at + 3, importcsv::convertiValore(c[3], importcsv::TipoIntero));
+        s.setParam(at + 4, importcsv::convertiValore(c[4], importcsv::TipoData));
+        s.setParam(at + 5, db::Value(c[5]));
+        ++done;
+        if (done % kLines == 0 || done == rows) {
+            if (merge)
+                s.setParam(int((done - 1) % kLines + 1) * 6, db::Value(qint64(done / kLines)));
+            s.execute();
+        }
+    }
+    d.tra->commit();
+    m.wall = double(clock.nsecsElapsed()) / 1e9;
+    m.cpu = bench::cpuSeconds() - c0;
+    m.serverCpu = bench::cpuSecondsOf(t.serverPid) - s0;
+    db::Transaction check(d.att);
+    const db::FieldValue n = db::queryValue(check, QStringLiteral("SELECT COUNT(*) FROM LISTINO WHERE NOTE = 'nota'"));
+    if (!n || db::toInt64(*n).value_or(0) != rows)
+        bench::failRun(QStringLiteral("by-key design: the table does not hold every line"));
+    return m;
+}
+
 // ---- the run, step by step -------------------------------------------------
 
 struct Settings
@@ -223,6 +325,7 @@ struct Settings
     bool raw = false;
     bool blocksOnly = false;
     bool floor = false;
+    bool designs = false; // the two by-key designs on the same client loop
     int block = 0; // lines per block, 0: the run's own choice
     QString only;  // "a" or "b": that variant alone
     QString where; // the folder of the data file and the databases
@@ -232,11 +335,11 @@ Settings readSettings(const QStringList &arguments)
 {
     const bench::Options opzioni(arguments,
                                  "uso: bench_import_server [--rows N] [--rounds R] [--embedded] [--raw] [--block N] "
-                                 "[--only a|b] [--blocks-only] [--floor] [--dir CARTELLA]",
+                                 "[--only a|b] [--blocks-only] [--floor] [--disegni] [--dir CARTELLA]",
                                  {QStringLiteral("--rows"), QStringLiteral("--rounds"), QStringLiteral("--block"),
                                   QStringLiteral("--only"), QStringLiteral("--dir")},
                                  {QStringLiteral("--embedded"), QStringLiteral("--raw"), QStringLiteral("--blocks-only"),
-                                  QStringLiteral("--floor")});
+                                  QStringLiteral("--floor"), QStringLiteral("--disegni")});
     Settings s;
     s.rows = std::max(2, opzioni.number(QStringLiteral("--rows"), 100000));
     s.rounds = std::max(1, opzioni.number(QStringLiteral("--rounds"), 1));
@@ -244,6 +347,7 @@ Settings readSettings(const QStringList &arguments)
     s.raw = opzioni.has(QStringLiteral("--raw"));
     s.blocksOnly = opzioni.has(QStringLiteral("--blocks-only"));
     s.floor = opzioni.has(QStringLiteral("--floor"));
+    s.designs = opzioni.has(QStringLiteral("--disegni"));
     s.block = opzioni.has(QStringLiteral("--block")) ? std::max(2, opzioni.number(QStringLiteral("--block"), 2)) : 0;
     s.only = opzioni.text(QStringLiteral("--only"));
     s.where = opzioni.text(QStringLiteral("--dir"));
@@ -278,6 +382,12 @@ std::vector<Variant> chooseVariants(const Settings &s, const Target &t, const QS
     if (s.floor) {
         variants.push_back({QStringLiteral("engine alone: insert"), [=] { return runFloor(t, rows, false); }, {}});
         variants.push_back({QStringLiteral("engine alone: update or insert by key"), [=] { return runFloor(t, rows, true); }, {}});
+    }
+    if (s.designs) {
+        variants.push_back({QStringLiteral("by key, client loop: UPDATE + INSERT blocks"),
+                            [=] { return runDesign(t, data, rows, false); }, {}});
+        variants.push_back({QStringLiteral("by key, client loop: temporary table + MERGE blocks"),
+                            [=] { return runDesign(t, data, rows, true); }, {}});
     }
     const QStringList insertOnly{QStringLiteral("TABELLADESTINAZIONE=LISTINO"), QStringLiteral("AGGIORNA=NO")};
     const QStringList byKey{QStringLiteral("TABELLADESTINAZIONE=LISTINO")};

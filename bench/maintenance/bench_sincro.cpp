@@ -1,17 +1,20 @@
 // Fast synchronisation: our way of finding the missing keys (the
-// destination keys read once) against one prepared count per origin row,
+// destination's engine, or the destination keys read beside the origin's)
+// against one prepared count per origin row,
 // on the same table, side by side in one run, through the embedded engine
 // and through a Firebird server.
 //
 //   bench_sincro [--rows N] [--rounds R] [--scrittura-asincrona] [--senza-conteggio]
-//                [--memoria] [--solo-server] [--results bench/RESULTS.md]
+//                [--memoria [--chiave-testo] [--pagine N]] [--solo-server] [--results bench/RESULTS.md]
 //
 // Ours is the synchronisation as the run does it: the destination's engine
 // copies the rows where it reaches the origin (here always), else the
 // program does; "ours through the program" forces the second way.
 // --memoria measures instead the peak resident memory of ours, and of ours
 // through the program, each in a child process of its own (embedded only),
-// at N rows: the figure that must not grow with N.
+// at N rows: the figure that must not grow with N. With --chiave-testo the
+// table is keyed by text; --pagine N gives both databases a page cache of N
+// pages (the engine's own memory, which grows with the database up to it).
 //
 // --senza-conteggio leaves out the per-row count (through a server it takes
 // minutes a round, and the targets are against the floors).
@@ -68,16 +71,20 @@ struct Settings
     bool perRow = true;       // the per-row count measured too
     bool memory = false;      // peak memory of ours in a child, instead of the rounds
     bool serverOnly = false;  // the embedded engine left out
+    bool textKey = false;     // --memoria on a table keyed by text
+    int pageBuffers = 0;      // the databases' page cache, in pages (0: the engine's default)
 };
 
 Settings readSettings(const QStringList &arguments)
 {
     const bench::Options opzioni(arguments,
                                  "uso: bench_sincro [--rows N] [--rounds R] [--scrittura-asincrona] [--senza-conteggio] "
-                                 "[--memoria] [--solo-server] [--results FILE]",
-                                 {QStringLiteral("--rows"), QStringLiteral("--rounds"), QStringLiteral("--results")},
+                                 "[--memoria [--chiave-testo] [--pagine N]] [--solo-server] [--results FILE]",
+                                 {QStringLiteral("--rows"), QStringLiteral("--rounds"), QStringLiteral("--results"),
+                                  QStringLiteral("--pagine")},
                                  {QStringLiteral("--scrittura-asincrona"), QStringLiteral("--senza-conteggio"),
-                                  QStringLiteral("--memoria"), QStringLiteral("--solo-server")});
+                                  QStringLiteral("--memoria"), QStringLiteral("--solo-server"),
+                                  QStringLiteral("--chiave-testo")});
     Settings s;
     s.rows = opzioni.number(QStringLiteral("--rows"), 1000000);
     s.rounds = std::max(1, opzioni.number(QStringLiteral("--rounds"), 1));
@@ -86,19 +93,50 @@ Settings readSettings(const QStringList &arguments)
     s.perRow = !opzioni.has(QStringLiteral("--senza-conteggio"));
     s.memory = opzioni.has(QStringLiteral("--memoria"));
     s.serverOnly = opzioni.has(QStringLiteral("--solo-server"));
+    s.textKey = opzioni.has(QStringLiteral("--chiave-testo"));
+    s.pageBuffers = opzioni.number(QStringLiteral("--pagine"), 0);
     return s;
 }
 
-void makeDatabases(const bench::Target &t, int rows, bool asyncWrites)
+// The same table keyed by a text of 11 characters ("A0000000001"), for the
+// memory of a key the program asks the destination in blocks.
+void createArticoliTesto(const bench::Target &t, const QString &name, int rows, int step)
+{
+    QFile::remove(t.file(name));
+    db::Attachment att;
+    att.create(t.prefix + t.file(name), t.login + QStringList{QStringLiteral("PAGE_SIZE 8192")});
+    bench::exec(att, QStringLiteral("CREATE TABLE ARTICOLI (CODICE VARCHAR(11) NOT NULL PRIMARY KEY, DESCRIZIONE VARCHAR(60), "
+                                    "UNITAMISURA VARCHAR(3), PREZZO NUMERIC(15,2), GIACENZA NUMERIC(15,3), "
+                                    "DATAULTIMOCARICO DATE)"));
+    bench::exec(att, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                                    "INSERT INTO ARTICOLI VALUES ('A' || LPAD(:I, 10, '0'), 'Articolo numero ' || :I, 'PZ', "
+                                    ":I * 0.37, :I * 0.001, DATEADD(MOD(:I, 3650) DAY TO DATE '2015-01-01')); "
+                                    "I = I + %2; END END")
+                         .arg(rows)
+                         .arg(step));
+    att.disconnect();
+}
+
+void gfix(const bench::Target &t, const char *name, const QStringList &what)
+{
+    QProcess::execute(QStringLiteral("gfix"), QStringList{QStringLiteral("-user"), QStringLiteral("SYSDBA"),
+                                                          QStringLiteral("-password"), t.login.last().section('=', 1)}
+                                                  + what + QStringList{t.prefix + t.file(QString::fromLatin1(name))});
+}
+
+void makeDatabases(const bench::Target &t, const Settings &s)
 {
     for (const char *name : {"origine.fdb", "destinazione_base.fdb"}) {
-        bench::createArticoli(t, QString::fromLatin1(name), rows, name[0] == 'o' ? 1 : 2,
-                              QStringLiteral("Articolo numero"));
-        if (asyncWrites)
-            QProcess::execute(QStringLiteral("gfix"), {QStringLiteral("-user"), QStringLiteral("SYSDBA"),
-                                                       QStringLiteral("-password"), t.login.last().section('=', 1),
-                                                       QStringLiteral("-write"), QStringLiteral("async"),
-                                                       t.prefix + t.file(QString::fromLatin1(name))});
+        const int step = name[0] == 'o' ? 1 : 2;
+        if (s.textKey)
+            createArticoliTesto(t, QString::fromLatin1(name), s.rows, step);
+        else
+            bench::createArticoli(t, QString::fromLatin1(name), s.rows, step, QStringLiteral("Articolo numero"));
+        if (s.asyncWrites)
+            gfix(t, name, {QStringLiteral("-write"), QStringLiteral("async")});
+        // Kept in the database's header: every copy of it opens with it.
+        if (s.pageBuffers > 0)
+            gfix(t, name, {QStringLiteral("-buffers"), QString::number(s.pageBuffers)});
     }
 }
 
@@ -439,7 +477,7 @@ int main(int argc, char **argv)
     if (settings.memory) {
         std::printf("| rows | asked | way taken | time | peak resident | copied |\n|---:|---|---|---:|---:|---:|\n");
         std::fprintf(stderr, "load %s\n", qPrintable(bench::loadAverages()));
-        makeDatabases(targets.front(), settings.rows, settings.asyncWrites);
+        makeDatabases(targets.front(), settings);
         measureMemory(targets.front(), settings);
         removeDatabases(targets.front());
         std::fprintf(stderr, "load %s\n", qPrintable(bench::loadAverages()));
@@ -448,7 +486,7 @@ int main(int argc, char **argv)
     QString table = QString::fromLatin1(kTableHead);
     for (const bench::Target &t : targets) {
         std::fprintf(stderr, "%s: preparing %d rows...\n", qPrintable(t.label), settings.rows);
-        makeDatabases(t, settings.rows, settings.asyncWrites);
+        makeDatabases(t, settings);
         const Rounds rounds = runRounds(t, settings);
         checkSameCopies(rounds, settings.perRow);
         table += tableRow(t, settings, rounds);

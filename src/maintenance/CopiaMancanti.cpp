@@ -21,50 +21,6 @@ QString keyFieldLines(const QStringList &keys)
     return lines.join(kNewLine);
 }
 
-// One text per key that equals another exactly when the server's "=" would
-// say so: trailing blanks of text do not count, nor trailing zeros of decimals.
-void appendKey(QString &out, const db::FieldValue &v)
-{
-    out += QChar(0x1F);
-    if (!v) {
-        out += QChar(0x1E);
-        return;
-    }
-    std::visit(
-        [&out](const auto &x) {
-            using T = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<T, QString>) {
-                qsizetype n = x.size();
-                while (n > 0 && x.at(n - 1) == QLatin1Char(' '))
-                    --n;
-                out += QStringView(x).left(n);
-            } else if constexpr (std::is_same_v<T, qint64>) {
-                out += QString::number(x);
-            } else if constexpr (std::is_same_v<T, db::Decimal>) {
-                qint64 u = x.units;
-                int s = x.scale;
-                while (s > 0 && u % 10 == 0) {
-                    u /= 10;
-                    --s;
-                }
-                out += QString::number(u) + QLatin1Char('e') + QString::number(s);
-            } else if constexpr (std::is_same_v<T, double>) {
-                out += QString::number(x, 'g', 17);
-            } else if constexpr (std::is_same_v<T, bool>) {
-                out += x ? QLatin1Char('1') : QLatin1Char('0');
-            } else if constexpr (std::is_same_v<T, QDate>) {
-                out += QString::number(x.toJulianDay());
-            } else if constexpr (std::is_same_v<T, QTime>) {
-                out += QString::number(x.msecsSinceStartOfDay());
-            } else if constexpr (std::is_same_v<T, QDateTime>) {
-                out += x.toString(Qt::ISODateWithMs);
-            } else {
-                out += QString::fromLatin1(x.toHex());
-            }
-        },
-        *v);
-}
-
 bool chiaveNumerica(const TabelleSincro &t)
 {
     if (t.chiavi.size() != 1)
@@ -94,35 +50,70 @@ constexpr int kRighePerBlocco = 256;
 
 // ---- ChiaviPresenti -----------------------------------------------------------
 
-void ChiaviPresenti::leggi(db::Transaction &destinazione, const TabelleSincro &tabelle, db::Transaction *ordinate)
+void ChiaviPresenti::leggi(const TabelleSincro &tabelle, db::Transaction &chiavi)
 {
-    m_numerica = chiaveNumerica(tabelle);
-    m_inOrdine = m_numerica && ordinate;
-    const QString testo = QStringLiteral("SELECT\n") + keyFieldLines(tabelle.chiavi) + QStringLiteral("\nFROM\n  ")
-                          + db::quotedName(tabelle.destinazione);
-    if (m_inOrdine) {
-        m_cursore = std::make_unique<db::Statement>(*ordinate, testo + QStringLiteral("\nORDER BY\n")
-                                                                  + keyFieldLines(tabelle.chiavi),
+    m_inOrdine = chiaveNumerica(tabelle);
+    if (!m_inOrdine) {
+        m_campi = int(tabelle.chiavi.size());
+        m_righePerRicerca = righeRicerca(tabelle);
+        m_ricerca = std::make_unique<db::Statement>(chiavi, testoRicerca(tabelle, m_righePerRicerca),
                                                     db::ParamStyle::AsWritten);
-        m_ordinate = m_cursore->open();
-        m_finite = false;
-        avanza();
+        m_ricerca->prepare();
         return;
     }
-    db::Statement keys(destinazione, testo, db::ParamStyle::AsWritten);
-    db::ResultSet rs = keys.open();
-    const int n = int(tabelle.chiavi.size());
-    QString key;
+    m_cursore = std::make_unique<db::Statement>(chiavi,
+                                                QStringLiteral("SELECT\n") + keyFieldLines(tabelle.chiavi)
+                                                    + QStringLiteral("\nFROM\n  ") + db::quotedName(tabelle.destinazione)
+                                                    + QStringLiteral("\nORDER BY\n") + keyFieldLines(tabelle.chiavi),
+                                                db::ParamStyle::AsWritten);
+    m_ordinate = m_cursore->open();
+    m_finite = false;
+    avanza();
+}
+
+// One EXISTS per origin key, each key's fields typed as the destination's
+// columns (the client converts them as for the count per row); back come
+// the places of the keys the destination holds. A block not filled leaves
+// its last keys null, which equal nothing.
+QString ChiaviPresenti::testoRicerca(const TabelleSincro &tabelle, int righe)
+{
+    const QString tabella = db::quotedName(tabelle.destinazione);
+    db::ExecuteBlock b;
+    const QString posto = b.output(QStringLiteral("INTEGER"));
+    for (int r = 0; r < righe; ++r) {
+        QStringList uguali;
+        for (const QString &k : tabelle.chiavi)
+            uguali << db::quotedName(k) + QStringLiteral(" = ") + b.input(tabella, db::quotedName(k));
+        b.line(QStringLiteral("IF (EXISTS (SELECT 1 FROM %1 WHERE %2)) THEN BEGIN %3 = %4; SUSPEND; END")
+                   .arg(tabella, uguali.join(QStringLiteral(" AND ")), posto, QString::number(r)));
+    }
+    return b.text();
+}
+
+int ChiaviPresenti::righeRicerca(const TabelleSincro &tabelle)
+{
+    db::BlockRowCost riga;
+    riga.textBytes = int(testoRicerca(tabelle, 1).size());
+    for (const QString &k : tabelle.chiavi)
+        for (const db::TableColumn &c : tabelle.colonneDestinazione)
+            if (c.name == k)
+                riga.messageBytes += db::inputBytes(c.typeCode, c.length);
+    riga.parameters = int(tabelle.chiavi.size());
+    riga.contexts = 1;
+    return std::max(1, db::blockRows(kRighePerBlocco, riga));
+}
+
+void ChiaviPresenti::cerca(const std::vector<db::FieldValue> &chiavi, int righe, std::vector<char> &presenti)
+{
+    presenti.assign(size_t(righe), 0);
+    const int valori = m_righePerRicerca * m_campi;
+    for (int i = 0; i < valori; ++i)
+        m_ricerca->setParam(i, i < int(chiavi.size()) ? chiavi[size_t(i)] : db::FieldValue());
+    db::ResultSet rs = m_ricerca->open();
     while (rs.next()) {
-        if (m_numerica) {
-            if (const std::optional<qint64> k = rs.toInt64(0))
-                m_numeri.insert(*k);
-            continue;
-        }
-        key.clear();
-        for (int i = 0; i < n; ++i)
-            appendKey(key, rs.value(i));
-        m_testi.insert(key);
+        const qint64 r = rs.toInt64(0).value_or(-1);
+        if (r >= 0 && r < righe)
+            presenti[size_t(r)] = 1;
     }
 }
 
@@ -142,22 +133,14 @@ bool ChiaviPresenti::avanza()
     return false;
 }
 
-bool ChiaviPresenti::manca(const db::ResultSet &riga, const std::vector<int> &posizioni, QString &chiave)
+bool ChiaviPresenti::manca(const db::ResultSet &riga, const std::vector<int> &posizioni)
 {
-    if (m_numerica) {
-        const std::optional<qint64> k = posizioni[0] < 0 ? std::nullopt : riga.toInt64(posizioni[0]);
-        if (!k)
-            return true;
-        if (!m_inOrdine)
-            return m_numeri.find(*k) == m_numeri.end();
-        while (!m_finite && m_corrente < *k)
-            avanza();
-        return m_finite || m_corrente != *k;
-    }
-    chiave.clear();
-    for (int i : posizioni)
-        appendKey(chiave, i < 0 ? db::FieldValue() : riga.value(i));
-    return !m_testi.contains(chiave);
+    const std::optional<qint64> k = posizioni[0] < 0 ? std::nullopt : riga.toInt64(posizioni[0]);
+    if (!k)
+        return true;
+    while (!m_finite && m_corrente < *k)
+        avanza();
+    return m_finite || m_corrente != *k;
 }
 
 // ---- CopiaMancanti ------------------------------------------------------------
@@ -219,11 +202,11 @@ qint64 CopiaMancanti::esegui()
 
 // Missing keys: either one count per row, or the destination keys as this
 // transaction's snapshot has them (which is what each count would have
-// seen), read in order beside the origin's or once and kept in memory.
+// seen), read in order beside the origin's or asked a block at a time.
 void CopiaMancanti::preparaRicerca()
 {
-    if (m_metodo != TSincroDB::Metodo::ConteggioPerRiga) {
-        m_presenti.leggi(m_destinazione, m_tabelle, m_chiaviInOrdine);
+    if (m_metodo != TSincroDB::Metodo::ConteggioPerRiga && m_chiaviInOrdine) {
+        m_presenti.leggi(m_tabelle, *m_chiaviInOrdine);
         return;
     }
     QStringList lines{QStringLiteral("SELECT"), QStringLiteral("  COUNT(*) AS TOT"), QStringLiteral("FROM"),
@@ -311,10 +294,8 @@ void CopiaMancanti::posizioni(const db::ResultSet &righe)
 }
 
 // Whether the destination lacks the origin's current row.
-bool CopiaMancanti::manca(const db::ResultSet &riga, QString &chiave)
+bool CopiaMancanti::manca(const db::ResultSet &riga)
 {
-    if (!m_conteggio)
-        return m_presenti.manca(riga, m_posizioniChiave, chiave);
     for (int i = 0; i < m_tabelle.chiavi.size(); ++i) {
         const int at = m_posizioniChiave[size_t(i)];
         m_conteggio->setParam(i, at < 0 ? db::FieldValue() : riga.value(at));
@@ -361,26 +342,51 @@ qint64 CopiaMancanti::inParallelo(db::ResultSet &righe, qint64 totale)
     const platform::Producer<RowBatch> reader(queue, [&](platform::BoundedQueue<RowBatch> &out) {
         RowBatch batch;
         qint64 sinceLast = 0;
-        QString key;
         qint64 done = 0;
+        // Rows whose keys wait to be asked of the destination, in blocks.
+        std::vector<Riga> waiting;
+        std::vector<db::FieldValue> keys;
+        std::vector<char> present;
+        const auto ask = [&] {
+            if (waiting.empty())
+                return;
+            m_presenti.cerca(keys, int(waiting.size()), present);
+            for (size_t i = 0; i < waiting.size(); ++i)
+                if (!present[i]) {
+                    if (m_colonnaAssente >= 0)
+                        throw colonnaAssente();
+                    batch.rows.push_back(std::move(waiting[i]));
+                }
+            waiting.clear();
+            keys.clear();
+        };
         while (righe.next()) {
             ++done;
             ++sinceLast;
-            if (m_presenti.manca(righe, m_posizioniChiave, key)) {
-                if (m_colonnaAssente >= 0)
-                    throw colonnaAssente();
-                riempi(righe, batch.rows.emplace_back());
+            if (m_presenti.inOrdine()) {
+                if (m_presenti.manca(righe, m_posizioniChiave)) {
+                    if (m_colonnaAssente >= 0)
+                        throw colonnaAssente();
+                    riempi(righe, batch.rows.emplace_back());
+                }
+            } else {
+                riempi(righe, waiting.emplace_back());
+                for (int at : m_posizioniChiave)
+                    keys.push_back(at < 0 ? db::FieldValue() : righe.value(at));
+                if (int(waiting.size()) >= m_presenti.righePerRicerca())
+                    ask();
             }
             // Full batches for the blocks, and now and then one for the
             // progress while no row is missing.
             if (int(batch.rows.size()) >= perLotto || sinceLast >= 4096) {
-                batch.read = done;
+                batch.read = done - qint64(waiting.size());
                 if (!out.put(std::move(batch)))
                     return;
                 batch = RowBatch();
                 sinceLast = 0;
             }
         }
+        ask();
         batch.read = done;
         out.put(std::move(batch));
     });
@@ -405,13 +411,12 @@ qint64 CopiaMancanti::perRiga(db::ResultSet &righe, qint64 totale)
 {
     platform::RunFeedback *bar = m_avanzamento;
     qint64 lette = 0;
-    QString key;
     Riga row;
     while (righe.next()) {
         ++lette;
         if (bar)
             bar->step(lette, totale);
-        if (!manca(righe, key))
+        if (!manca(righe))
             continue;
         if (m_colonnaAssente >= 0)
             throw colonnaAssente();

@@ -16,12 +16,10 @@
 #include "db/Transaction.h"
 #include "maintenance/SincroDB.h"
 
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 namespace vardof::maintenance {
@@ -42,42 +40,52 @@ int findColumn(const Columns &columns, const QString &name, NameOf nameOf)
 }
 
 // The destination's keys as the copy's snapshot has them (what a count per
-// row would have seen). One whole-number key is read in order beside the
-// origin's ordered rows, through a transaction of its own, and never held:
-// memory stays the same whatever the number of keys. Other keys are read
-// once and kept in memory.
+// row would have seen), read through a transaction of its own and never
+// held: memory stays the same whatever the number of keys. One whole-number
+// key is read in order beside the origin's ordered rows and the two streams
+// merged. Any other key (text, several fields) is asked of the destination
+// a block of origin keys at a time, one EXECUTE BLOCK telling which of them
+// it holds: the server compares them by its own rules (trailing blanks,
+// collations), which a merge in this program would have to repeat.
 class ChiaviPresenti
 {
 public:
-    // `ordinate`: a snapshot transaction of its own on the destination,
-    // used for a whole-number key (else the keys are kept); may be null.
-    void leggi(db::Transaction &destinazione, const TabelleSincro &tabelle, db::Transaction *ordinate = nullptr);
-    // Whether the key of the cursor's current row is missing; `chiave` is a
-    // buffer the caller keeps from row to row. With the keys read in order,
-    // the origin's rows must come in ascending key order.
-    bool manca(const db::ResultSet &riga, const std::vector<int> &posizioni, QString &chiave);
+    void leggi(const TabelleSincro &tabelle, db::Transaction &chiavi);
+    // Whether one whole-number key is merged row by row (manca); else the
+    // keys are asked in blocks (cerca).
+    bool inOrdine() const { return m_inOrdine; }
+    // Whether the key of the cursor's current row is missing; the origin's
+    // rows must come in ascending key order.
+    bool manca(const db::ResultSet &riga, const std::vector<int> &posizioni);
+    // Origin keys asked at most per block.
+    int righePerRicerca() const { return m_righePerRicerca; }
+    // `chiavi`: the key fields of `righe` rows one after the other; on
+    // return `presenti[i]` tells whether the destination holds row i's key.
+    void cerca(const std::vector<db::FieldValue> &chiavi, int righe, std::vector<char> &presenti);
 
 private:
     bool avanza();
+    static QString testoRicerca(const TabelleSincro &tabelle, int righe);
+    static int righeRicerca(const TabelleSincro &tabelle);
 
-    // One whole-number key (the usual code or id) is kept as the number
-    // itself: no text to build per key on either side.
-    bool m_numerica = false;
-    std::unordered_set<qint64> m_numeri;
-    QSet<QString> m_testi;
     // The keys read in order: the cursor, its current key, its end.
     std::unique_ptr<db::Statement> m_cursore;
     db::ResultSet m_ordinate;
     bool m_inOrdine = false;
     bool m_finite = false;
     qint64 m_corrente = 0;
+    // The keys asked in blocks: the statement, its rows, the key fields.
+    std::unique_ptr<db::Statement> m_ricerca;
+    int m_righePerRicerca = 0;
+    int m_campi = 0;
 };
 
 class CopiaMancanti
 {
 public:
     // `chiaviInOrdine`: a transaction of its own on the destination for
-    // reading its keys in order (ChiaviPresenti); may be null.
+    // reading its keys (ChiaviPresenti); without it every origin row is
+    // counted on the destination, as with ConteggioPerRiga.
     CopiaMancanti(db::Transaction &origine, db::Transaction &destinazione, const TabelleSincro &tabelle,
                   TSincroDB::Metodo metodo, platform::RunFeedback *avanzamento,
                   db::Transaction *chiaviInOrdine = nullptr);
@@ -96,7 +104,7 @@ private:
     void apriBlocchi();
     QString testoBlocco(int righe) const;
     void posizioni(const db::ResultSet &righe);
-    bool manca(const db::ResultSet &riga, QString &chiave);
+    bool manca(const db::ResultSet &riga);
     void riempi(const db::ResultSet &riga, Riga &valori) const;
     ErroreSincro colonnaAssente() const;
     db::RowOutcome inserisciUna(const Riga &valori);
@@ -112,7 +120,7 @@ private:
 
     QStringList m_colonne; // the destination's columns, in their order
     std::unique_ptr<db::Statement> m_conteggio; // one count per origin row (ConteggioPerRiga)
-    ChiaviPresenti m_presenti;                 // the keys read once (Confronto)
+    ChiaviPresenti m_presenti;                 // the destination's keys (Confronto)
     std::unique_ptr<db::Statement> m_inserimento;
     db::BlockWriter<Riga> m_blocchi;
     std::vector<int> m_posizioniChiave;   // per key field, its origin column

@@ -47,9 +47,9 @@ QString InserimentoValoreSQL(const db::Column &column, const db::FieldValue &val
 
 // ---- AggiornamentoFDB ---------------------------------------------------------
 
-AggiornamentoFDB::AggiornamentoFDB(db::Transaction &transazioneOrigine, DatabaseOpener opener)
-    : m_originTransaction(transazioneOrigine)
-    , m_opener(std::move(opener))
+AggiornamentoFDB::AggiornamentoFDB(db::Transaction &transazioneOrigine, DatabaseOpener apertura)
+    : m_transazioneOrigine(transazioneOrigine)
+    , m_apertura(std::move(apertura))
 {
 }
 
@@ -60,52 +60,52 @@ QString avvisoElaborazioneInCorso()
 
 AggiornamentoFDB::~AggiornamentoFDB()
 {
-    m_running = false;
+    m_inCorso = false;
     chiudiDestinazione();
 }
 
 bool AggiornamentoFDB::chiudiDestinazione(platform::RunFeedback *feedback)
 {
-    if (m_running) {
+    if (m_inCorso) {
         if (feedback)
             feedback->tell(platform::Warning, avvisoElaborazioneInCorso());
         return false;
     }
-    bool committed = true;
-    if (m_destinationTransaction) {
+    bool confermato = true;
+    if (m_transazioneDestinazione) {
         try {
-            if (m_destinationTransaction->isActive())
-                m_destinationTransaction->commit();
+            if (m_transazioneDestinazione->isActive())
+                m_transazioneDestinazione->commit();
         } catch (const db::Error &e) {
             // The connection goes anyway and the server drops what it could
             // not commit: the user must hear that the last run's writes are lost.
-            committed = false;
+            confermato = false;
             if (feedback)
                 feedback->tell(platform::Error,
                                QStringLiteral("Errore durante la conferma dei dati scritti nell'Archivio FDB "
                                               "Destinazione:\n")
                                    + e.message());
         }
-        m_destinationTransaction.reset();
+        m_transazioneDestinazione.reset();
     }
-    m_destination.disconnect();
-    return committed;
+    m_destinazione.disconnect();
+    return confermato;
 }
 
 bool AggiornamentoFDB::annullaDestinazione()
 {
-    if (m_running)
+    if (m_inCorso)
         return false;
     // A transaction rolls back what it holds when it goes, and never throws
     // doing so (the connection may already be gone).
-    m_destinationTransaction.reset();
-    m_destination.disconnect();
+    m_transazioneDestinazione.reset();
+    m_destinazione.disconnect();
     return true;
 }
 
 bool AggiornamentoFDB::ConnessioneDatabaseDestinazione(const QString &archivio, platform::RunFeedback &feedback)
 {
-    if (m_running) {
+    if (m_inCorso) {
         feedback.tell(platform::Warning, avvisoElaborazioneInCorso());
         return false;
     }
@@ -118,13 +118,13 @@ bool AggiornamentoFDB::ConnessioneDatabaseDestinazione(const QString &archivio, 
         feedback.tell(platform::Warning, QStringLiteral("L'Archivio FDB Destinazione impostato è inesistente"));
         return false;
     }
-    const auto [dir, file] = splitDatabasePath(archivio);
-    if (!m_opener || !m_opener(m_destination, dir, file) || !m_destination.isConnected()) {
-        m_destination.disconnect();
+    const auto [cartella, file] = splitDatabasePath(archivio);
+    if (!m_apertura || !m_apertura(m_destinazione, cartella, file) || !m_destinazione.isConnected()) {
+        m_destinazione.disconnect();
         feedback.tell(platform::Error, QStringLiteral("Errore di connessione all'Archivio FDB Destinazione"));
         return false;
     }
-    m_destinationTransaction = std::make_unique<db::Transaction>(m_destination);
+    m_transazioneDestinazione = std::make_unique<db::Transaction>(m_destinazione);
     return true;
 }
 
@@ -132,45 +132,45 @@ int AggiornamentoFDB::ControllaValiditaScript(const ScriptFDB &script, bool igno
                                               QString &messaggio)
 {
     messaggio.clear();
-    if (m_running) {
+    if (m_inCorso) {
         // The run reads the parsed script and writes through the connection
         // a check would reopen.
         messaggio = avvisoElaborazioneInCorso();
         return -1;
     }
-    m_parsed = ScriptAnalizzato();
+    m_analizzato = ScriptAnalizzato();
     m_nomi = NomiScript();
     if (!ConnessioneDatabaseDestinazione(script.archivioDestinazione, feedback))
         return -1;
-    ControlloScript controllo(m_originTransaction, *m_destinationTransaction, ignoraOrigine);
+    ControlloScript controllo(m_transazioneOrigine, *m_transazioneDestinazione, ignoraOrigine);
     const int esito = controllo.esegui(script, messaggio);
-    m_parsed = controllo.script();
+    m_analizzato = controllo.script();
     m_nomi = controllo.nomi();
     return esito;
 }
 
 QStringList AggiornamentoFDB::testoOrigine() const
 {
-    return TestiScript(m_parsed, m_nomi).origine();
+    return TestiScript(m_analizzato, m_nomi).origine();
 }
 
 QStringList AggiornamentoFDB::testoRicerca(const QString &tabella, const QStringList &campi,
                                            const QStringList &literals) const
 {
-    return TestiScript(m_parsed, m_nomi).ricerca(tabella, campi, literals);
+    return TestiScript(m_analizzato, m_nomi).ricerca(tabella, campi, literals);
 }
 
 QStringList AggiornamentoFDB::testoAggiornamento(const QString &tabella, const QStringList &nomi,
                                                  const QStringList &valori, const QStringList &campi,
                                                  const QStringList &literals) const
 {
-    return TestiScript(m_parsed, m_nomi).aggiornamento(tabella, nomi, valori, campi, literals);
+    return TestiScript(m_analizzato, m_nomi).aggiornamento(tabella, nomi, valori, campi, literals);
 }
 
 QStringList AggiornamentoFDB::testoInserimento(const QString &tabella, const QStringList &nomi,
                                                const QStringList &valori) const
 {
-    return TestiScript(m_parsed, m_nomi).inserimento(tabella, nomi, valori);
+    return TestiScript(m_analizzato, m_nomi).inserimento(tabella, nomi, valori);
 }
 
 // The check, and the question on a problem that does not block; false when
@@ -180,12 +180,12 @@ bool AggiornamentoFDB::controllaPrimaDiEseguire(const ScriptFDB &script, bool ig
 {
     feedback.line(QStringLiteral("Inizio controllo validità script..."));
     QString messaggio;
-    const int check = ControllaValiditaScript(script, ignoraOrigine, feedback, messaggio);
-    if (check == -1) {
+    const int controllo = ControllaValiditaScript(script, ignoraOrigine, feedback, messaggio);
+    if (controllo == -1) {
         feedback.line(messaggio);
         return false;
     }
-    if (check == 1) {
+    if (controllo == 1) {
         feedback.line(messaggio);
         if (!feedback.confirm(QStringLiteral("Attenzione:\n\n") + messaggio + QStringLiteral("\n\nContinuare lo stesso?"),
                               platform::Warning))
@@ -196,20 +196,20 @@ bool AggiornamentoFDB::controllaPrimaDiEseguire(const ScriptFDB &script, bool ig
 
 // Every origin row is fetched first: the origin is read in one go. False,
 // with the reason in the log, when it cannot be read.
-bool AggiornamentoFDB::leggiOrigine(std::vector<db::Column> &columns, std::vector<std::vector<db::FieldValue>> &rows,
+bool AggiornamentoFDB::leggiOrigine(std::vector<db::Column> &colonne, std::vector<std::vector<db::FieldValue>> &righe,
                                     platform::RunFeedback &feedback)
 {
-    const QStringList originText = testoOrigine();
+    const QStringList testo = testoOrigine();
     try {
-        db::Statement origin(m_originTransaction, originText.join(kNewLine), db::ParamStyle::AsWritten);
-        db::ResultSet rs = origin.open();
-        columns = rs.columns();
-        rows = rs.fetchAll();
+        db::Statement origine(m_transazioneOrigine, testo.join(kNewLine), db::ParamStyle::AsWritten);
+        db::ResultSet rs = origine.open();
+        colonne = rs.columns();
+        righe = rs.fetchAll();
         return true;
     } catch (const db::Error &e) {
         feedback.line(QStringLiteral("Errore durante la lettura dei dati:"));
         feedback.line(QString());
-        feedback.line(originText.join(kNewLine));
+        feedback.line(testo.join(kNewLine));
         feedback.line(QString());
         feedback.line(e.message());
     } catch (const std::exception &) {
@@ -221,26 +221,26 @@ bool AggiornamentoFDB::leggiOrigine(std::vector<db::Column> &columns, std::vecto
 EsitoAggiornamento AggiornamentoFDB::esegui(const ScriptFDB &script, bool ignoraOrigine, platform::RunFeedback &feedback)
 {
     EsitoAggiornamento esito;
-    if (m_running) {
+    if (m_inCorso) {
         feedback.tell(platform::Warning, avvisoElaborazioneInCorso());
         return esito;
     }
-    std::vector<db::Column> columns;
-    std::vector<std::vector<db::FieldValue>> rows;
-    if (!controllaPrimaDiEseguire(script, ignoraOrigine, feedback) || !leggiOrigine(columns, rows, feedback))
+    std::vector<db::Column> colonne;
+    std::vector<std::vector<db::FieldValue>> righe;
+    if (!controllaPrimaDiEseguire(script, ignoraOrigine, feedback) || !leggiOrigine(colonne, righe, feedback))
         return esito;
 
     // From here on the run holds the destination connection and the parsed
     // script; the question above was the last point where it did not.
-    struct Running
+    struct InCorso
     {
-        bool &flag;
-        explicit Running(bool &f) : flag(f) { flag = true; }
-        ~Running() { flag = false; }
-    } running(m_running);
+        bool &stato;
+        explicit InCorso(bool &s) : stato(s) { stato = true; }
+        ~InCorso() { stato = false; }
+    } inCorso(m_inCorso);
 
     esito.eseguito = true;
-    EsecuzioneScript esecuzione(*m_destinationTransaction, m_parsed, m_nomi, columns, rows, feedback, esito);
+    EsecuzioneScript esecuzione(*m_transazioneDestinazione, m_analizzato, m_nomi, colonne, righe, feedback, esito);
     esecuzione.scriviRighe(m_righePerBlocco);
     if (!esito.interrotto && !esito.connessionePersa)
         esecuzione.ricalcoli();
@@ -248,8 +248,8 @@ EsitoAggiornamento AggiornamentoFDB::esegui(const ScriptFDB &script, bool ignora
     if (esito.connessionePersa) {
         // Whatever the run wrote went with the connection; the next check
         // or run opens a fresh one instead of committing into the void.
-        m_destinationTransaction.reset();
-        m_destination.disconnect();
+        m_transazioneDestinazione.reset();
+        m_destinazione.disconnect();
     }
     riepilogo(esito, feedback);
     return esito;
@@ -260,11 +260,11 @@ void AggiornamentoFDB::riepilogo(const EsitoAggiornamento &esito, platform::RunF
     feedback.line(esito.interrotto || esito.connessionePersa ? QStringLiteral("Elaborazione interrotta")
                                                                 : QStringLiteral("Elaborazione terminata"));
     feedback.line(QString());
-    if (m_parsed.aggiorna())
+    if (m_analizzato.aggiorna())
         feedback.line(QStringLiteral("Record aggiornati: %1").arg(conteggio(esito.aggiornati)));
     else
         feedback.line(QStringLiteral("Record già presenti: %1").arg(conteggio(esito.giaPresenti)));
-    if (m_parsed.aggiungi())
+    if (m_analizzato.aggiungi())
         feedback.line(QStringLiteral("Record aggiunti: %1").arg(conteggio(esito.aggiunti)));
     feedback.line(QStringLiteral("Record falliti: %1").arg(conteggio(esito.falliti)));
     feedback.line(QStringLiteral("Totale record elaborati: %1").arg(conteggio(esito.totale())));

@@ -72,7 +72,7 @@ class AggiornamentoFDB
 {
 public:
     // The origin is the work database, read through its default transaction.
-    AggiornamentoFDB(db::Transaction &transazioneOrigine, DatabaseOpener opener);
+    AggiornamentoFDB(db::Transaction &transazioneOrigine, DatabaseOpener apertura);
     ~AggiornamentoFDB();
     AggiornamentoFDB(const AggiornamentoFDB &) = delete;
     AggiornamentoFDB &operator=(const AggiornamentoFDB &) = delete;
@@ -88,16 +88,16 @@ public:
     // interrupted from the command line keeps nothing (the window commits
     // on close instead). Refused (false) during a run.
     bool annullaDestinazione();
-    bool destinazioneAperta() const { return m_destination.isConnected(); }
-    bool inEsecuzione() const { return m_running; }
-    db::Attachment &destinazione() { return m_destination; }
-    db::Transaction &transazioneDestinazione() { return *m_destinationTransaction; }
+    bool destinazioneAperta() const { return m_destinazione.isConnected(); }
+    bool inEsecuzione() const { return m_inCorso; }
+    db::Attachment &destinazione() { return m_destinazione; }
+    db::Transaction &transazioneDestinazione() { return *m_transazioneDestinazione; }
 
     // -1 blocking, 0 correct, 1 not blocking; `messaggio` names the first
     // problem. During a run: -1 with the run's notice, nothing checked.
     int ControllaValiditaScript(const ScriptFDB &script, bool ignoraControlloOrigine, platform::RunFeedback &feedback,
                                 QString &messaggio);
-    const ScriptAnalizzato &script() const { return m_parsed; }
+    const ScriptAnalizzato &script() const { return m_analizzato; }
 
     // Rows whose lookup and write travel to the destination together, as
     // one statement; 1 sends every row's statements on their own.
@@ -124,18 +124,18 @@ public:
 
 private:
     bool controllaPrimaDiEseguire(const ScriptFDB &script, bool ignoraOrigine, platform::RunFeedback &feedback);
-    bool leggiOrigine(std::vector<db::Column> &columns, std::vector<std::vector<db::FieldValue>> &rows,
+    bool leggiOrigine(std::vector<db::Column> &colonne, std::vector<std::vector<db::FieldValue>> &righe,
                       platform::RunFeedback &feedback);
     void riepilogo(const EsitoAggiornamento &esito, platform::RunFeedback &feedback) const;
 
-    db::Transaction &m_originTransaction;
-    DatabaseOpener m_opener;
-    db::Attachment m_destination;
-    std::unique_ptr<db::Transaction> m_destinationTransaction;
-    ScriptAnalizzato m_parsed;
+    db::Transaction &m_transazioneOrigine;
+    DatabaseOpener m_apertura;
+    db::Attachment m_destinazione;
+    std::unique_ptr<db::Transaction> m_transazioneDestinazione;
+    ScriptAnalizzato m_analizzato;
     NomiScript m_nomi;
     int m_righePerBlocco = kRighePerBlocco;
-    bool m_running = false;
+    bool m_inCorso = false;
 };
 
 // Told when something would close the destination of a run in progress.

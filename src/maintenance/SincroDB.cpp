@@ -59,8 +59,8 @@ int precisionOf(const db::TableColumn &c)
 
 } // namespace
 
-TSincroDB::TSincroDB(DatabaseOpener opener)
-    : m_opener(std::move(opener))
+TSincroDB::TSincroDB(DatabaseOpener apertura)
+    : m_apertura(std::move(apertura))
 {
 }
 
@@ -73,12 +73,12 @@ void TSincroDB::chiudi() noexcept
 {
     // A transaction rolls back what it holds when it goes, and never throws
     // doing so (the connection may already be gone).
-    m_originTransaction.reset();
-    m_destinationTransaction.reset();
-    m_keysTransaction.reset();
-    m_origin.disconnect();
-    m_destination.disconnect();
-    m_keys.disconnect();
+    m_transazioneOrigine.reset();
+    m_transazioneDestinazione.reset();
+    m_transazioneChiavi.reset();
+    m_origine.disconnect();
+    m_destinazione.disconnect();
+    m_chiavi.disconnect();
 }
 
 void TSincroDB::carica(const SincroFDB &sincro)
@@ -90,21 +90,21 @@ void TSincroDB::carica(const SincroFDB &sincro)
     TabellaDestinazione = sincro.tabellaDestinazione;
 }
 
-void TSincroDB::open(db::Attachment &att, std::unique_ptr<db::Transaction> &tra, const QString &path,
-                     const QString &failure)
+void TSincroDB::apri(db::Attachment &connessione, std::unique_ptr<db::Transaction> &transazione, const QString &percorso,
+                     const QString &errore)
 {
-    const auto [dir, file] = splitDatabasePath(path);
-    bool ok = false;
+    const auto [cartella, file] = splitDatabasePath(percorso);
+    bool aperta = false;
     try {
-        ok = m_opener && m_opener(att, dir, file) && att.isConnected();
+        aperta = m_apertura && m_apertura(connessione, cartella, file) && connessione.isConnected();
     } catch (const db::Error &) {
-        ok = false;
+        aperta = false;
     }
-    if (!ok) {
-        att.disconnect();
-        throw ErroreSincro(failure);
+    if (!aperta) {
+        connessione.disconnect();
+        throw ErroreSincro(errore);
     }
-    tra = locks::TransazioneNoWait(att);
+    transazione = locks::TransazioneNoWait(connessione);
 }
 
 namespace {
@@ -149,15 +149,15 @@ void TSincroDB::VerificaElaborazione()
     if (!databaseFileExists(DBDestinazione))
         throw ErroreSincro(QStringLiteral("Database destinazione \"%1\" non trovato").arg(DBDestinazione));
 
-    open(m_origin, m_originTransaction, DBOrigine,
+    apri(m_origine, m_transazioneOrigine, DBOrigine,
          QStringLiteral("Connessione database origine \"%1\" fallita").arg(DBOrigine));
-    open(m_destination, m_destinationTransaction, DBDestinazione,
+    apri(m_destinazione, m_transazioneDestinazione, DBDestinazione,
          QStringLiteral("Connessione database destinazione \"%1\" fallita").arg(DBDestinazione));
 
-    m_tabelle.origine = tabellaTrovata(*m_originTransaction, TabellaOrigine,
+    m_tabelle.origine = tabellaTrovata(*m_transazioneOrigine, TabellaOrigine,
                                        QStringLiteral("Tabella origine \"%1\" non trovata").arg(TabellaOrigine));
     m_tabelle.destinazione = tabellaTrovata(
-        *m_destinationTransaction, TabellaDestinazione,
+        *m_transazioneDestinazione, TabellaDestinazione,
         QStringLiteral("Tabella destinazione \"%1\" non trovata").arg(TabellaDestinazione));
     try {
         confrontaColonne();
@@ -171,14 +171,14 @@ void TSincroDB::VerificaElaborazione()
 // smaller.
 void TSincroDB::confrontaColonne()
 {
-    const auto originColumns = db::catalog::relationColumns(*m_originTransaction, m_tabelle.origine);
-    const auto destinationColumns = db::catalog::relationColumns(*m_destinationTransaction, m_tabelle.destinazione);
-    m_tabelle.colonneOrigine = originColumns;
-    m_tabelle.colonneDestinazione = destinationColumns;
+    const auto colonneOrigine = db::catalog::relationColumns(*m_transazioneOrigine, m_tabelle.origine);
+    const auto colonneDestinazione = db::catalog::relationColumns(*m_transazioneDestinazione, m_tabelle.destinazione);
+    m_tabelle.colonneOrigine = colonneOrigine;
+    m_tabelle.colonneDestinazione = colonneDestinazione;
     const auto nameOf = [](const db::TableColumn &c) { return c.name; };
-    for (const db::TableColumn &o : originColumns) {
-        const int at = findColumn(destinationColumns, o.name, nameOf);
-        const db::TableColumn *d = at < 0 ? nullptr : &destinationColumns[size_t(at)];
+    for (const db::TableColumn &o : colonneOrigine) {
+        const int at = findColumn(colonneDestinazione, o.name, nameOf);
+        const db::TableColumn *d = at < 0 ? nullptr : &colonneDestinazione[size_t(at)];
         if (!d)
             throw ErroreSincro(QStringLiteral("Campo \"%1\" origine non presente in destinazione").arg(o.name));
         if (classOf(*d) != classOf(o))
@@ -194,13 +194,13 @@ void TSincroDB::confrontaColonne()
 
 void TSincroDB::confrontaChiavi()
 {
-    m_tabelle.chiavi = db::catalog::relationPrimaryKey(*m_originTransaction, m_tabelle.origine);
+    m_tabelle.chiavi = db::catalog::relationPrimaryKey(*m_transazioneOrigine, m_tabelle.origine);
     if (m_tabelle.chiavi.isEmpty())
         throw ErroreSincro(QStringLiteral("Tabella origine priva di chiave primaria"));
-    const QStringList destinationKeys = db::catalog::relationPrimaryKey(*m_destinationTransaction, m_tabelle.destinazione);
-    if (destinationKeys.isEmpty())
+    const QStringList chiaviDestinazione = db::catalog::relationPrimaryKey(*m_transazioneDestinazione, m_tabelle.destinazione);
+    if (chiaviDestinazione.isEmpty())
         throw ErroreSincro(QStringLiteral("Tabella destinazione priva di chiave primaria"));
-    if (destinationKeys != m_tabelle.chiavi)
+    if (chiaviDestinazione != m_tabelle.chiavi)
         throw ErroreSincro(QStringLiteral("Incongruità chiave primaria tra origine e destinazione"));
 }
 
@@ -214,8 +214,8 @@ void TSincroDB::EseguiElaborazione()
 
 void TSincroDB::CopiaRecordMancanti()
 {
-    m_copied = 0;
-    if (!m_destinationTransaction || !m_originTransaction)
+    m_copiate = 0;
+    if (!m_transazioneDestinazione || !m_transazioneOrigine)
         throw ErroreSincro(QStringLiteral("Elaborazione non verificata"));
     // Commit point: the one commit of this synchronisation's inserts, after
     // the last of them. A failure anywhere before it undoes them all (the
@@ -225,38 +225,38 @@ void TSincroDB::CopiaRecordMancanti()
     try {
         m_percorso = Percorso::Programma;
         if (m_metodo == Metodo::NelMotore)
-            if (const auto fonte = CopiaNelMotore::fonteEsterna(m_origin.databaseName(), m_destination.databaseName())) {
-                CopiaNelMotore motore(*m_originTransaction, *m_destinationTransaction, m_tabelle, *fonte, m_avanzamento);
+            if (const auto fonte = CopiaNelMotore::fonteEsterna(m_origine.databaseName(), m_destinazione.databaseName())) {
+                CopiaNelMotore motore(*m_transazioneOrigine, *m_transazioneDestinazione, m_tabelle, *fonte, m_avanzamento);
                 if (motore.esegui()) {
-                    m_copied = motore.copiate();
+                    m_copiate = motore.copiate();
                     m_percorso = Percorso::Motore;
                 }
             }
         if (m_percorso == Percorso::Programma) {
             const Metodo metodo = m_metodo == Metodo::NelMotore ? Metodo::Confronto : m_metodo;
             if (metodo == Metodo::Confronto)
-                open(m_keys, m_keysTransaction, DBDestinazione,
+                apri(m_chiavi, m_transazioneChiavi, DBDestinazione,
                      QStringLiteral("Connessione database destinazione \"%1\" fallita").arg(DBDestinazione));
-            CopiaMancanti copia(*m_originTransaction, *m_destinationTransaction, m_tabelle, metodo, m_avanzamento,
-                                m_keysTransaction.get());
-            m_copied = copia.esegui();
+            CopiaMancanti copia(*m_transazioneOrigine, *m_transazioneDestinazione, m_tabelle, metodo, m_avanzamento,
+                                m_transazioneChiavi.get());
+            m_copiate = copia.esegui();
         }
-        m_keysTransaction.reset();
-        m_keys.disconnect();
+        m_transazioneChiavi.reset();
+        m_chiavi.disconnect();
         try {
-            m_destinationTransaction->commitRetaining();
+            m_transazioneDestinazione->commitRetaining();
         } catch (const db::Error &e) {
             // Told like every other failure of the copy (the run catches
             // ErroreSincro only).
             throw ErroreSincro(e.message());
         }
     } catch (...) {
-        m_keysTransaction.reset();
-        m_keys.disconnect();
-        m_destinationTransaction.reset();
+        m_transazioneChiavi.reset();
+        m_chiavi.disconnect();
+        m_transazioneDestinazione.reset();
         if (m_avanzamento)
             m_avanzamento->progress(0);
-        m_copied = 0;
+        m_copiate = 0;
         throw;
     }
     if (m_avanzamento)

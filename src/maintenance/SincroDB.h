@@ -64,8 +64,9 @@ public:
     // read the origin and copy the missing rows itself where it reaches the
     // origin (both local files, or one server for both), else goes on as
     // Confronto. Confronto reads the destination keys beside the origin's
-    // ordered rows (a whole-number key in order on a connection of its own,
-    // other keys once into memory); ConteggioPerRiga runs one prepared count on
+    // ordered rows on a connection of its own (a whole-number key in order,
+    // other keys asked a block of origin keys at a time), holding none of
+    // them; ConteggioPerRiga runs one prepared count on
     // the destination per origin row (kept to measure the difference and to
     // check that every way copies the same rows).
     enum class Metodo { NelMotore, Confronto, ConteggioPerRiga };
@@ -73,7 +74,7 @@ public:
     // copied by the destination's engine.
     enum class Percorso { Programma, Motore };
 
-    explicit TSincroDB(DatabaseOpener opener);
+    explicit TSincroDB(DatabaseOpener apertura);
     ~TSincroDB(); // rolls back and closes both connections
     TSincroDB(const TSincroDB &) = delete;
     TSincroDB &operator=(const TSincroDB &) = delete;
@@ -98,30 +99,30 @@ public:
     void CopiaRecordMancanti();
 
     const QStringList &chiavi() const { return m_tabelle.chiavi; }
-    qint64 righeCopiate() const { return m_copied; }
+    qint64 righeCopiate() const { return m_copiate; }
     Percorso percorso() const { return m_percorso; }
     void chiudi() noexcept;
 
 private:
-    void open(db::Attachment &att, std::unique_ptr<db::Transaction> &tra, const QString &path,
-              const QString &failure);
+    void apri(db::Attachment &connessione, std::unique_ptr<db::Transaction> &transazione, const QString &percorso,
+              const QString &errore);
     void confrontaColonne();
     void confrontaChiavi();
 
-    DatabaseOpener m_opener;
-    db::Attachment m_origin;
-    db::Attachment m_destination;
-    std::unique_ptr<db::Transaction> m_originTransaction;
-    std::unique_ptr<db::Transaction> m_destinationTransaction;
+    DatabaseOpener m_apertura;
+    db::Attachment m_origine;
+    db::Attachment m_destinazione;
+    std::unique_ptr<db::Transaction> m_transazioneOrigine;
+    std::unique_ptr<db::Transaction> m_transazioneDestinazione;
     // The destination's keys read in order during a copy through the
     // program, on a connection of their own.
-    db::Attachment m_keys;
-    std::unique_ptr<db::Transaction> m_keysTransaction;
+    db::Attachment m_chiavi;
+    std::unique_ptr<db::Transaction> m_transazioneChiavi;
     // Found by VerificaElaborazione.
     TabelleSincro m_tabelle;
     Metodo m_metodo = Metodo::NelMotore;
     platform::RunFeedback *m_avanzamento = nullptr;
-    qint64 m_copied = 0;
+    qint64 m_copiate = 0;
     Percorso m_percorso = Percorso::Programma;
 };
 

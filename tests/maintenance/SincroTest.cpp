@@ -5,6 +5,7 @@
 #include "maintenance/SincroDB.h"
 #include "maintenance/ArchivioLavori.h"
 
+#include <algorithm>
 #include <functional>
 
 using namespace vardof;
@@ -290,7 +291,7 @@ TEST_P(Metodi, theRunSaysWhichWayTheRowsWent)
     EXPECT_EQ(column(m_dest, "SELECT K || V FROM T ORDER BY K"), (QStringList{"1a", "2x"}));
 }
 
-TEST_F(SincroTest, keysEqualForTheServerAreEqualForTheComparison)
+TEST_P(Metodi, keysEqualForTheServerAreEqualForTheComparison)
 {
     execOn(m_origin, "CREATE TABLE C (K CHAR(8) NOT NULL PRIMARY KEY, N NUMERIC(9,2))");
     execOn(m_dest, "CREATE TABLE C (K VARCHAR(10) NOT NULL PRIMARY KEY, N NUMERIC(9,3))");
@@ -299,8 +300,38 @@ TEST_F(SincroTest, keysEqualForTheServerAreEqualForTheComparison)
     execOn(m_dest, "INSERT INTO C VALUES ('AB', 7)");
     store(1, "", "C", "C");
     RecordingReporter r;
-    ASSERT_EQ(run(r), EsitoSincro::Completata) << r.messages.join('|').toStdString();
+    ASSERT_EQ(run(r, GetParam()), EsitoSincro::Completata) << r.messages.join('|').toStdString();
     EXPECT_EQ(column(m_dest, "SELECT TRIM(K) || '=' || N FROM C ORDER BY K"), (QStringList{"AB=7.000", "CD=2.000"}));
+}
+
+// Keys the destination's collation takes for equal (here without case or
+// accents: "caffè" is "CAFFE", "Ä" is "a"), one field or two: none of them is
+// copied on any way, whatever order the two sides read their keys in.
+TEST_P(Metodi, keysEqualByTheDestinationsCollation)
+{
+    execOn(m_origin, "CREATE TABLE U (K VARCHAR(8) CHARACTER SET UTF8 NOT NULL PRIMARY KEY, N INTEGER)");
+    execOn(m_dest, "CREATE TABLE U (K VARCHAR(8) CHARACTER SET UTF8 NOT NULL PRIMARY KEY COLLATE UNICODE_CI_AI, N INTEGER)");
+    execOn(m_origin, "CREATE TABLE D (A VARCHAR(4) CHARACTER SET UTF8 NOT NULL, B INTEGER NOT NULL, N INTEGER, PRIMARY KEY (A, B))");
+    execOn(m_dest, "CREATE TABLE D (A VARCHAR(4) CHARACTER SET UTF8 NOT NULL COLLATE UNICODE_CI_AI, B INTEGER NOT NULL, "
+                   "N INTEGER, PRIMARY KEY (A, B))");
+    for (const char *k : {"ab", "Zeta", "caffè", "b", "Ä"}) {
+        execOn(m_origin, QStringLiteral("INSERT INTO U VALUES ('%1', 1)").arg(QString::fromUtf8(k)));
+        execOn(m_origin, QStringLiteral("INSERT INTO D VALUES ('%1', 1, 1)").arg(QString::fromUtf8(k).left(4)));
+        execOn(m_origin, QStringLiteral("INSERT INTO D VALUES ('%1', 2, 1)").arg(QString::fromUtf8(k).left(4)));
+    }
+    for (const char *k : {"AB", "zeta", "CAFFE", "a"}) {
+        execOn(m_dest, QStringLiteral("INSERT INTO U VALUES ('%1', 0)").arg(QString::fromUtf8(k)));
+        execOn(m_dest, QStringLiteral("INSERT INTO D VALUES ('%1', 2, 0)").arg(QString::fromUtf8(k).left(4)));
+    }
+    store(1, "", "U", "U");
+    store(2, "", "D", "D");
+    RecordingReporter r;
+    ASSERT_EQ(run(r, GetParam()), EsitoSincro::Completata) << r.messages.join('|').toStdString();
+    EXPECT_EQ(column(m_dest, "SELECT K || N FROM U ORDER BY K"),
+              (QStringList{"a0", "AB0", "b1", "CAFFE0", "zeta0"}));
+    EXPECT_EQ(column(m_dest, "SELECT A || B || N FROM D ORDER BY A, B"),
+              (QStringList{QString::fromUtf8("Ä11"), "a20", "ab11", "AB20", "b11", "b21", "caff11", "CAFF20", "Zeta11",
+                           "zeta20"}));
 }
 
 TEST_F(SincroTest, aFailingInsertUndoesOnlyThatSynchronisation)
@@ -482,6 +513,72 @@ const LetturaCase kLettura[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, Lettura, ::testing::ValuesIn(kLettura),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// The progress of a copy longer than one part of the engine's and one batch
+// of the program's: it starts at 0, rises through the copy without going
+// back, reaches 100 before the commit and is set back to 0 after it, on
+// every way and for a key of a whole number as for one of text (asked in
+// blocks on the program's way). The throttle's clock moves on at every
+// reading, so that every report is due.
+struct AvanzamentoCase
+{
+    TSincroDB::Metodo metodo;
+    const char *keyType;
+};
+
+class RegistraAvanzamento : public RecordingReporter
+{
+public:
+    RegistraAvanzamento()
+    {
+        setThrottleClock([this] { return m_ora += 1000; });
+    }
+    void progress(int p) override
+    {
+        RecordingReporter::progress(p);
+        valori.push_back(p);
+    }
+    std::vector<int> valori;
+
+private:
+    qint64 m_ora = 0;
+};
+
+class Avanzamento : public SincroTest, public ::testing::WithParamInterface<AvanzamentoCase>
+{
+};
+
+TEST_P(Avanzamento, risesToTheEndThroughTheCopy)
+{
+    const QString table = QStringLiteral("CREATE TABLE V (K %1 NOT NULL PRIMARY KEY, T VARCHAR(20))").arg(GetParam().keyType);
+    execOn(m_origin, table);
+    execOn(m_dest, table);
+    execOn(m_origin, "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 20000) DO BEGIN "
+                     "INSERT INTO V VALUES (LPAD(:I, 6, '0'), 'riga'); I = I + 1; END END");
+    execOn(m_dest, "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 20000) DO BEGIN "
+                   "INSERT INTO V VALUES (LPAD(:I, 6, '0'), 'qui'); I = I + 3; END END");
+    store(1, "", "V", "V");
+    RegistraAvanzamento r;
+    ASSERT_EQ(run(r, GetParam().metodo), EsitoSincro::Completata) << r.messages.join('|').toStdString();
+    EXPECT_EQ(count(m_dest, "SELECT COUNT(*) FROM V WHERE T = 'riga'"), 20000 - 6667);
+    const std::vector<int> &v = r.valori;
+    ASSERT_GE(v.size(), 3u);
+    EXPECT_EQ(v.front(), 0);
+    EXPECT_EQ(v.back(), 0);
+    const auto fine = std::find(v.begin(), v.end(), 100);
+    ASSERT_NE(fine, v.end());
+    EXPECT_TRUE(std::is_sorted(v.begin(), fine + 1));
+    EXPECT_TRUE(std::any_of(v.begin(), fine, [](int p) { return p > 0 && p < 100; }));
+    EXPECT_TRUE(std::all_of(fine + 1, v.end(), [](int p) { return p == 100 || p == 0; }));
+}
+
+const AvanzamentoCase kAvanzamento[] = {
+    {TSincroDB::Metodo::NelMotore, "INTEGER"},     {TSincroDB::Metodo::Confronto, "INTEGER"},
+    {TSincroDB::Metodo::ConteggioPerRiga, "INTEGER"}, {TSincroDB::Metodo::NelMotore, "VARCHAR(6)"},
+    {TSincroDB::Metodo::Confronto, "VARCHAR(6)"},  {TSincroDB::Metodo::ConteggioPerRiga, "VARCHAR(6)"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, Avanzamento, ::testing::ValuesIn(kAvanzamento));
 
 // A key of two fields, the origin longer than one part of the engine's copy:
 // each part starts right after the last key of the one before, so every
