@@ -1,5 +1,7 @@
 #include "tabletools/ImportTabella.h"
 
+#include "core/NomeTabella.h"
+
 #include "db/Catalog.h"
 #include "db/Error.h"
 #include "db/Statement.h"
@@ -235,6 +237,12 @@ QString preparaTabellaLavoro(db::Transaction &tra, const QString &file, const QS
         intestazione.remove(0, 3);
     const TCampoSQLList campi = leggiTracciato(intestazione);
     const QString tabella = nomeTabellaLavoro(file);
+    // The name comes from the file's: one the system keeps for its own work
+    // tables is refused like a typed one, with the way out.
+    if (const QString motivo = core::motivoNomeTabella(tabella); !motivo.isEmpty())
+        throw ErroreTracciato(motivo + QStringLiteral("\rIl nome della tabella viene dal nome del file: rinominare il "
+                                                      "file"),
+                              false);
     if (!esistenti.contains(tabella)) {
         try {
             db::executeSql(tra, creazioneTabellaLavoro(tabella, campi));
