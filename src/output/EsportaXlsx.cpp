@@ -57,7 +57,8 @@ public:
     bool valida() const { return m_wb != nullptr; }
 
     // The number format of a field's cells: grouped as its code says, else
-    // its scale's decimals, else none.
+    // an amount (an exact decimal) with its thousands point and its scale's
+    // decimals, as the grid shows it, else none (codes, years, counts).
     lxw_format *formatoCampo(const CampoEsportato &campo, const db::Column &c)
     {
         const int g = raggruppamento(campo.codice);
@@ -66,7 +67,7 @@ public:
         if (eVirgola(c) && g == 2)
             return m_gruppi0;
         if (c.scale > 0)
-            return formato(("0." + QByteArray(c.scale, '0')).constData());
+            return formato(("#,##0." + QByteArray(c.scale, '0')).constData());
         return nullptr;
     }
 

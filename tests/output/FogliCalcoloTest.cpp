@@ -152,12 +152,8 @@ TEST_F(OutputDb, LibreOfficeComeIlNostroXlsx)
 {
     if (!libreOfficePresente())
         GTEST_SKIP() << "LibreOffice non installato";
+    // An amount is grouped as the grid shows it, with no grouping code.
     auto r = risposta(QStringLiteral("ID, NOME, IMPORTO, DATA"));
-    // IMPORTO grouped with two decimals, as F5 leaves it on the grid.
-    r.campi = {{0, QStringLiteral("ID"), QStringLiteral("ID"), 5, 0},
-               {1, QStringLiteral("NOME"), QStringLiteral("NOME"), 20, 0},
-               {2, QStringLiteral("IMPORTO"), QStringLiteral("IMPORTO"), 12, 1},
-               {3, QStringLiteral("DATA"), QStringLiteral("DATA"), 10, 0}};
     platform::RecordingFeedback fb;
     output::Esportatore esp(r, fb);
     const QString xlsx = m_out.file(QStringLiteral("nostro.xlsx"));
