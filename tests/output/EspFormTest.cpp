@@ -8,6 +8,7 @@
 #include "platform/Services.h"
 #include "support/TempDir.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
@@ -284,6 +285,38 @@ TEST_F(EspForm, BottoneEseguibileProponeQuelloTrovato)
               QStringList{QStringLiteral("Ho trovato libreoffice calc in questo percorso: /usr/bin/soffice\rPosso "
                                          "impostarlo?\rYES - Imposta\rNO - Scelgo io")});
     EXPECT_EQ(controllo<QLineEdit>(*d, "EditEseguibileExcel")->text(), QStringLiteral("/usr/bin/soffice"));
+}
+
+// ---- a layout that stays put -----------------------------------------------------------------
+
+// Whatever the type hides and whatever a warning says, every button and
+// field keeps its place and the dialog its size: a click or a typed path
+// lands where the user aimed.
+TEST_F(EspForm, LaDisposizioneNonCambia)
+{
+    auto d = dialogo();
+    d->show();
+    QApplication::processEvents();
+    const char *const nomi[] = {"OKBtn", "BitBtnApriExcel", "ButtonApriExcelUnione", "CancelBtn",
+                                "EditNomeFile", "EditPercorso", "EditEseguibileExcel", "EditExcelPreimpostato"};
+    const auto posti = [&] {
+        QList<QRect> r{d->geometry()};
+        for (const char *nome : nomi)
+            r << controllo<QWidget>(*d, nome)->geometry();
+        return r;
+    };
+    const QList<QRect> prima = posti();
+    for (int tipo : {6, 1, 3, 0, 7}) {
+        d->EditTipoExportClick(tipo);
+        QApplication::processEvents();
+        EXPECT_EQ(posti(), prima) << "tipo " << tipo;
+    }
+    d->EditTipoExportClick(1);
+    controllo<QLineEdit>(*d, "EditNomeFile")->setText(QStringLiteral("MIA TABELLA"));
+    d->OKBtnClick();
+    QApplication::processEvents();
+    EXPECT_EQ(m_servizi.messages().texts().size(), 1);
+    EXPECT_EQ(posti(), prima);
 }
 
 // ---- the name of a table ------------------------------------------------------------------
