@@ -173,6 +173,24 @@ TEST_F(OutputDb, LibreOfficeComeIlNostroXlsx)
     }
 }
 
+// The merge's workbook: the range line alone on the first row, the bold
+// header under it, the rows after.
+TEST_F(OutputDb, UnioneConLaRigaDellIntervallo)
+{
+    if (!libreOfficePresente())
+        GTEST_SKIP() << "LibreOffice non installato";
+    auto r = risposta(QStringLiteral("ID, NOME, IMPORTO, DATA"));
+    platform::RecordingFeedback fb;
+    output::Esportatore esp(r, fb);
+    const QString file = m_out.file(QStringLiteral("unione.xlsx"));
+    ASSERT_TRUE(esp.EsportaLibreOffice(1, file, true, QString())) << esp.errore().toStdString();
+    EXPECT_EQ(comeMostrato(file), QString::fromUtf8("A2:D5;;;\n"
+                                                    "ID;NOME;IMPORTO;DATA\n"
+                                                    "1;\"Caffè; latte\";1,234.50;29/02/2024\n"
+                                                    "2;\"D'Angelo \"\"il grande\"\"\";-0.05;31/12/1999\n"
+                                                    "3;;;\n"));
+}
+
 // Every value of a numeric column is a number cell, however many digits it
 // has: a SUM over the column must not skip the largest amounts.
 class FogliNumeri : public OutputDb
