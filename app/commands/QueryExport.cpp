@@ -6,6 +6,7 @@
 #include "commands/Commands.h"
 #include "commands/QueryMemorizzata.h"
 #include "context/WorkContext.h"
+#include "core/NomeTabella.h"
 #include "db/Error.h"
 #include "output/Esportazione.h"
 #include "params/TTabXForm.h"
@@ -260,6 +261,13 @@ int esportaQuery(int utente, int codice, const QString &formato, const QString &
     if (sovrascrivi && formato != QLatin1String("tabella")) {
         printError(QStringLiteral("--sovrascrivi vale solo per --esporta tabella"));
         return 2;
+    }
+    // A name the window would refuse is a bad usage, told before the query runs.
+    if (formato == QLatin1String("tabella")) {
+        if (const QString motivo = core::motivoNomeTabella(uscita); !motivo.isEmpty()) {
+            printError(motivo);
+            return 2;
+        }
     }
     return scriviRisposta(utente, codice, formato, uscita, sovrascrivi);
 }

@@ -100,9 +100,9 @@ Misura importa(const vardof::bench::TempFolder &dir, const QString &file, qint64
         QFile::remove(script);
         platform::writeTextLines(script, {"[SCRIPT]", "TABELLADESTINAZIONE=LISTINO", "AGGIORNA=NO"});
         importcsv::CaricamentoScript c;
-        importcsv::ScriptLoader(att, tra).carica(script, c);
+        importcsv::ScriptLoader(tra).carica(script, c);
         vardof::bench::SilentFeedback sink;
-        importcsv::ImportRun run(att, tra, c.parametri, c.colonne, c.chiavi);
+        importcsv::ImportRun run(tra, c.parametri, c.colonne, c.chiavi);
         const double cpu = vardof::bench::cpuSeconds();
         QElapsedTimer t;
         t.start();

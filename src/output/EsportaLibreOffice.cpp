@@ -1,48 +1,13 @@
-// The spreadsheet exports LibreOffice converts: the answer written as a CSV
-// in a work folder beside the target, then turned into XLS or XLSX
-// (TSofficeConvertTo) and put in place.
+// The spreadsheet exports LibreOffice converts: the answer written in a
+// work folder beside the target (our XLSX, or for "Excel L" a CSV), then
+// turned into XLS or XLSX (TSofficeConvertTo) and put in place.
 
 #include "output/EsportazioneComune.h"
 
-#include "core/CellFormat.h"
-#include "output/TFileCSVWrite.h"
-
-#include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 
-#include <cmath>
-
 namespace vardof::output {
-
-namespace {
-
-// The text of a value in the CSV handed to LibreOffice: numbers and
-// dates bare (read as such), everything else quoted (read as text).
-QByteArray testoCsvLibreOffice(const db::Column &c, const db::FieldValue &v)
-{
-    if (!v)
-        return QByteArray();
-    const db::Value &x = *v;
-    if (const qint64 *i = std::get_if<qint64>(&x))
-        return c.scale > 0 ? core::scaledText(*i, c.scale).toUtf8() : core::integerText(*i).toUtf8();
-    if (const double *d = std::get_if<double>(&x)) {
-        if (std::isfinite(*d))
-            return core::numberText(*d).toUtf8();
-    }
-    if (const db::Decimal *dec = std::get_if<db::Decimal>(&x))
-        return dec->toString(QLatin1Char(',')).toUtf8();
-    if (const QDate *d = std::get_if<QDate>(&x))
-        return d->toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
-    if (const QTime *t = std::get_if<QTime>(&x))
-        return t->toString(QStringLiteral("hh:mm:ss")).toUtf8();
-    if (const QDateTime *ts = std::get_if<QDateTime>(&x))
-        return ts->toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")).toUtf8();
-    QString s = db::toText(x);
-    s.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return (QLatin1Char('"') + s + QLatin1Char('"')).toUtf8();
-}
-
-} // namespace
 
 bool Esportatore::verificaConvertitore(const QString &dirProgramma, const QString &file)
 {
@@ -92,34 +57,21 @@ bool Esportatore::EsportaLibreOffice(int formato, const QString &file, bool inte
         return false;
     const qint64 totale = foglio->totale;
     const qint64 limite = foglio->limite;
-    conv.FileIngresso =
-        foglio->lavoro->filePath(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmsszzz")) + QStringLiteral(".csv"));
-
-    const auto &campi = cur.campi();
-    const auto &colonne = cur.colonne();
-    TFileCSVWrite csv(conv.FileIngresso);
-    if (!csv.Open(true))
-        return fallito(csv.errorMessage());
+    QString primaRiga;
     if (intestazione) {
         const qint64 ultima = limite >= 0 ? limite + 2 : (totale >= 0 ? totale + 2 : 2);
-        csv.ClearRow();
-        csv.SetField(0, rigaIntervallo(int(campi.size()), ultima).toUtf8());
-        csv.WriteRow();
+        primaRiga = rigaIntervallo(int(cur.campi().size()), ultima);
     }
-    csv.ClearRow();
-    for (size_t i = 0; i < campi.size(); ++i)
-        csv.SetFieldAsIs(int(i), quotato(campi[i].nome).toUtf8());
-    csv.WriteRow();
-    const bool scritte = scriviRighe(cur, totale, limite, [&] {
-        csv.ClearRow();
-        for (size_t i = 0; i < campi.size(); ++i)
-            csv.SetFieldAsIs(int(i), testoCsvLibreOffice(colonne[size_t(campi[i].colonna)], cur.valore(campi[i].colonna)));
-        return csv.WriteRow() || fallito(csv.errorMessage());
-    });
-    if (!scritte)
+    // Our own workbook first, so that an XLS looks as our XLSX does (dates
+    // dd/mm/yyyy, amounts #,##0.00, a bold header); LibreOffice only
+    // changes its format. It writes into a folder of its own: an XLSX
+    // converted to XLSX would otherwise land on its source.
+    conv.FileIngresso = scriviCartella(cur, *foglio, file, primaRiga);
+    if (conv.FileIngresso.isEmpty())
         return false;
-    if (!csv.Close())
-        return fallito(csv.errorMessage());
+    conv.CartellaUscita = foglio->lavoro->filePath(QStringLiteral("convertito"));
+    if (!QDir().mkpath(conv.CartellaUscita))
+        return fallito(platform::outputFileError(file, QStringLiteral("impossibile creare la cartella di lavoro")));
     if (!converti(conv))
         return false;
     m_fb.report(m_righe, totale < 0 ? m_righe : totale);

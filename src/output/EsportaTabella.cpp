@@ -4,6 +4,7 @@
 #include "output/EsportazioneComune.h"
 
 #include "core/Cp1252.h"
+#include "core/NomeTabella.h"
 #include "db/Catalog.h"
 #include "db/Error.h"
 #include "db/Statement.h"
@@ -65,6 +66,15 @@ DestinazioneTabella destinazioneTabella(db::Transaction &tra, const QString &nom
 
 bool Esportatore::liberaDestinazione(db::Transaction &tra, const QString &nome)
 {
+    // A name the server would take only between quotes is refused before
+    // anything is read: no tool could reach the table by it afterwards.
+    if (!nome.isEmpty()) {
+        if (const QString motivo = core::motivoNomeTabella(nome); !motivo.isEmpty()) {
+            m_errore = motivo;
+            m_fb.tell(platform::Warning, motivo);
+            return false;
+        }
+    }
     try {
         const DestinazioneTabella destinazione = destinazioneTabella(tra, nome);
         if (destinazione == DestinazioneTabella::SenzaNome)

@@ -57,7 +57,8 @@ public:
     bool valida() const { return m_wb != nullptr; }
 
     // The number format of a field's cells: grouped as its code says, else
-    // its scale's decimals, else none.
+    // an amount (an exact decimal) with its thousands point and its scale's
+    // decimals, as the grid shows it, else none (codes, years, counts).
     lxw_format *formatoCampo(const CampoEsportato &campo, const db::Column &c)
     {
         const int g = raggruppamento(campo.codice);
@@ -66,15 +67,15 @@ public:
         if (eVirgola(c) && g == 2)
             return m_gruppi0;
         if (c.scale > 0)
-            return formato(("0." + QByteArray(c.scale, '0')).constData());
+            return formato(("#,##0." + QByteArray(c.scale, '0')).constData());
         return nullptr;
     }
 
-    // Column i's width and its bold label on the first row.
-    void intestazione(lxw_col_t i, const QString &etichetta, int larghezza)
+    // Column i's width and its bold label on row `row`.
+    void intestazione(lxw_row_t row, lxw_col_t i, const QString &etichetta, int larghezza)
     {
         worksheet_set_column(m_ws, i, i, std::min(larghezza, 60) + 1, nullptr);
-        worksheet_write_string(m_ws, 0, i, etichetta.toUtf8().constData(), m_grassetto);
+        worksheet_write_string(m_ws, row, i, etichetta.toUtf8().constData(), m_grassetto);
     }
 
     lxw_error testo(lxw_row_t row, lxw_col_t col, const QString &s)
@@ -156,35 +157,32 @@ QString erroreXlsx(const QString &file, lxw_error rc)
 
 } // namespace
 
-bool Esportatore::EsportaXlsx(const QString &file)
+QString Esportatore::scriviCartella(CursoreRisposta &cur, const Foglio &foglio, const QString &file,
+                                    const QString &primaRiga)
 {
-    inizia();
-    // The LibreOffice types check it with their converter.
-    if (fileInUso(file))
-        return fallito(messaggioFileInUso(file));
-    CursoreRisposta cur(m_risposta);
-    const std::optional<Foglio> foglio = preparaFoglio(cur, file, kRigheXlsx, QStringLiteral("XLSX"), 1);
-    if (!foglio)
-        return false;
-    const qint64 totale = foglio->totale;
-    const QString temp = foglio->lavoro->filePath(QStringLiteral("export.xlsx"));
-    CartellaXlsx wb(QFile::encodeName(temp), QFile::encodeName(foglio->lavoro->path()));
-    if (!wb.valida())
-        return fallito(platform::outputFileError(file, QStringLiteral("impossibile creare il foglio di lavoro")));
+    const QString temp = foglio.lavoro->filePath(QStringLiteral("export.xlsx"));
+    CartellaXlsx wb(QFile::encodeName(temp), QFile::encodeName(foglio.lavoro->path()));
+    if (!wb.valida()) {
+        fallito(platform::outputFileError(file, QStringLiteral("impossibile creare il foglio di lavoro")));
+        return QString();
+    }
 
     const auto &campi = cur.campi();
     const auto &colonne = cur.colonne();
+    lxw_row_t row = 0;
+    if (!primaRiga.isEmpty())
+        wb.testo(row++, 0, primaRiga);
     std::vector<lxw_format *> formati;
     for (size_t i = 0; i < campi.size(); ++i) {
         const db::Column &c = colonne[size_t(campi[i].colonna)];
         formati.push_back(wb.formatoCampo(campi[i], c));
         // The whole name, as every other type writes it: a title cut to its
         // column on screen ("PROV") is not the field's name.
-        wb.intestazione(lxw_col_t(i), campi[i].nome,
+        wb.intestazione(row, lxw_col_t(i), campi[i].nome,
                         std::max(larghezzaCampo(campi[i], c), int(campi[i].nome.size())));
     }
-    lxw_row_t row = 1;
-    const bool scritte = scriviRighe(cur, totale, foglio->limite, [&] {
+    ++row;
+    const bool scritte = scriviRighe(cur, foglio.totale, foglio.limite, [&] {
         for (size_t i = 0; i < campi.size(); ++i) {
             const db::FieldValue v = cur.valore(campi[i].colonna);
             if (!v)
@@ -202,14 +200,32 @@ bool Esportatore::EsportaXlsx(const QString &file)
         return true;
     });
     if (!scritte)
-        return false;
+        return QString();
     const lxw_error rc = wb.chiudi();
-    if (rc != LXW_NO_ERROR)
-        return fallito(erroreXlsx(file, rc));
+    if (rc != LXW_NO_ERROR) {
+        fallito(erroreXlsx(file, rc));
+        return QString();
+    }
+    return temp;
+}
+
+bool Esportatore::EsportaXlsx(const QString &file)
+{
+    inizia();
+    // The LibreOffice types check it with their converter.
+    if (fileInUso(file))
+        return fallito(messaggioFileInUso(file));
+    CursoreRisposta cur(m_risposta);
+    const std::optional<Foglio> foglio = preparaFoglio(cur, file, kRigheXlsx, QStringLiteral("XLSX"), 1);
+    if (!foglio)
+        return false;
+    const QString temp = scriviCartella(cur, *foglio, file, QString());
+    if (temp.isEmpty())
+        return false;
     QString errore;
     if (!pubblica(temp, file, &errore))
         return fallito(errore);
-    m_fb.report(m_righe, totale < 0 ? m_righe : totale);
+    m_fb.report(m_righe, foglio->totale < 0 ? m_righe : foglio->totale);
     return true;
 }
 

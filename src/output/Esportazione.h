@@ -2,7 +2,8 @@
 
 // Export of an answer to a file or a table: delimited and fixed-length
 // text (EsportaTesto.cpp), XLSX by libxlsxwriter (EsportaXlsx.cpp), XLS and
-// XLSX converted by LibreOffice from a CSV (EsportaLibreOffice.cpp), and a
+// XLSX converted by LibreOffice from that XLSX, and the "Excel L" XLS from
+// a CSV (EsportaLibreOffice.cpp), and a
 // new table of the answer's database filled by the server
 // (EsportaTabella.cpp); what they share in Esportazione.cpp.
 //
@@ -102,15 +103,17 @@ public:
     // XLSX written directly: numbers as numbers (grouping codes as number
     // formats), dates as dates, text as text, a bold header of labels.
     bool EsportaXlsx(const QString &file);
-    // The CSV of the answer converted by LibreOffice (format 0 XLS, 1 XLSX);
-    // `intestazione` puts the merge range line first.
+    // The answer written as our XLSX (the same look) and converted by
+    // LibreOffice (format 0 XLS, 1 XLSX); `intestazione` puts the merge
+    // range line first.
     bool EsportaLibreOffice(int formato, const QString &file, bool intestazione, const QString &dirProgramma);
     // "Excel L": the text export as UTF-8, converted to XLS by LibreOffice
     // with the numeric columns as numbers (`tuttoTesto`: every column as text).
     bool EsportaExcelL(const QString &file, bool tuttoTesto, const OpzioniTesto &opzioni, const QString &dirProgramma);
     // A new table `nome` in the answer's database with the answer's columns,
-    // filled by INSERT ... SELECT. An existing table is replaced only when
-    // its name begins with "TMP" and the user agrees. `dirLavoro` gets
+    // filled by INSERT ... SELECT. A name that is not a plain identifier is
+    // refused with its reason (core::motivoNomeTabella). An existing table
+    // is replaced only when its name begins with "TMP" and the user agrees. `dirLavoro` gets
     // vardo.sql when the insert fails.
     bool CreaCopiaTabellaExportFDB(const QString &nome, const QString &dirLavoro);
 
@@ -143,6 +146,12 @@ private:
     // A row the server cannot give or whose values it cannot read fails
     // the export with its reason; `scrivi` says false after fallito().
     bool scriviRighe(CursoreRisposta &cur, qint64 totale, qint64 limite, const std::function<bool()> &scrivi);
+    // The answer as an XLSX workbook in the sheet's work folder: the bold
+    // header of the field names, then the rows as cells of their kind
+    // (dates dd/mm/yyyy, grouped amounts #,##0.00); `primaRiga`, when
+    // given, alone on the row above the header. Its path, empty after
+    // fallito().
+    QString scriviCartella(CursoreRisposta &cur, const Foglio &foglio, const QString &file, const QString &primaRiga);
     // The converter's folder and the target, checked before the answer is read.
     bool verificaConvertitore(const QString &dirProgramma, const QString &file);
     // Runs the conversion, stoppable from the run feedback; false once told.

@@ -7,7 +7,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 #include <QUrl>
 
 #include <algorithm>
@@ -29,18 +28,25 @@ QString cercaDirLibreOffice(const QString &programma)
                 if (QFileInfo::exists(real + QLatin1Char('/') + QLatin1String(name)))
                     return real;
     }
-    const QString found = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    return found.isEmpty() ? QString() : QFileInfo(found).absolutePath();
+    const QString found = platform::findLibreOffice();
+    if (found.isEmpty())
+        return QString();
+    // Found as "libreoffice" (a link to soffice): the folder of the real one.
+    const QFileInfo info(found);
+    if (!info.baseName().startsWith(QLatin1String("soffice")) && !info.canonicalFilePath().isEmpty())
+        return QFileInfo(info.canonicalFilePath()).absolutePath();
+    return info.absolutePath();
 }
 
 QString programmaLibreOfficeCalc()
 {
-#ifdef Q_OS_WIN
-    return QStringLiteral("C:\\Program Files\\LibreOffice\\program\\scalc.exe");
-#else
-    const QString dir = cercaDirLibreOffice();
-    return dir.isEmpty() ? QStringLiteral("/usr/lib/libreoffice/program/scalc") : dir + QStringLiteral("/scalc");
-#endif
+    const QString soffice = platform::findLibreOffice();
+    if (soffice.isEmpty())
+        return QString();
+    // Calc where it has a program of its own; else soffice, which opens a
+    // workbook in Calc all the same.
+    const QString calc = platform::findProgram({QStringLiteral("scalc")}, {QFileInfo(soffice).absolutePath()});
+    return calc.isEmpty() ? soffice : calc;
 }
 
 QString programmaSoffice(const QString &dir)
@@ -142,25 +148,41 @@ QString TSofficeConvertTo::programma() const
     return programmaSoffice(DirProgramma);
 }
 
+namespace {
+
+bool eTesto(const QString &file)
+{
+    const QString estensione = QFileInfo(file).suffix();
+    return estensione.compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0
+           || estensione.compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0;
+}
+
+QString cartellaProdotto(const TSofficeConvertTo &conv)
+{
+    return conv.CartellaUscita.isEmpty() ? QFileInfo(percorsoLocale(conv.FileIngresso)).absolutePath()
+                                         : percorsoLocale(conv.CartellaUscita);
+}
+
+} // namespace
+
 QStringList TSofficeConvertTo::argomenti() const
 {
-    // Language 1040 (Italian) reads the decimal comma; special numbers
-    // (dates) are recognised, quoted fields stay text.
-    const QString filtro = QStringLiteral("Text - txt - csv (StarCalc):%1,%2,%3,%4,%5,1040,%6,true")
-                               .arg(Separatore)
-                               .arg(DelimitatoreTesto)
-                               .arg(SetCaratteri)
-                               .arg(PrimaRiga)
-                               .arg(FormatiColonne)
-                               .arg(CampiTraVirgoletteComeTesto ? QStringLiteral("true") : QStringLiteral("false"));
-    return {argomentoProfilo(profiloLibreOffice()),
-            QStringLiteral("--headless"),
-            QStringLiteral("--convert-to"),
-            Formato == 0 ? QStringLiteral("xls:MS Excel 97") : QStringLiteral("xlsx:Calc MS Excel 2007 XML"),
-            QStringLiteral("--infilter=") + filtro,
-            QStringLiteral("--outdir"),
-            QFileInfo(percorsoLocale(FileIngresso)).absolutePath(),
-            percorsoLocale(FileIngresso)};
+    QStringList a{argomentoProfilo(profiloLibreOffice()), QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                  Formato == 0 ? QStringLiteral("xls:MS Excel 97") : QStringLiteral("xlsx:Calc MS Excel 2007 XML")};
+    if (eTesto(FileIngresso)) {
+        // Language 1040 (Italian) reads the decimal comma; special numbers
+        // (dates) are recognised, quoted fields stay text.
+        const QString filtro = QStringLiteral("Text - txt - csv (StarCalc):%1,%2,%3,%4,%5,1040,%6,true")
+                                   .arg(Separatore)
+                                   .arg(DelimitatoreTesto)
+                                   .arg(SetCaratteri)
+                                   .arg(PrimaRiga)
+                                   .arg(FormatiColonne)
+                                   .arg(CampiTraVirgoletteComeTesto ? QStringLiteral("true") : QStringLiteral("false"));
+        a << QStringLiteral("--infilter=") + filtro;
+    }
+    a << QStringLiteral("--outdir") << cartellaProdotto(*this) << percorsoLocale(FileIngresso);
+    return a;
 }
 
 bool TSofficeConvertTo::Converti(const std::function<bool()> &continua)
@@ -170,8 +192,9 @@ bool TSofficeConvertTo::Converti(const std::function<bool()> &continua)
     if (!m_errore.isEmpty())
         return false;
     const QFileInfo in(percorsoLocale(FileIngresso));
-    const int limite = LimiteMs > 0 ? LimiteMs : limiteConversioneMs(in.size());
-    const QString prodotto = in.absolutePath() + QLatin1Char('/') + in.completeBaseName()
+    // A workbook is packed: LibreOffice reads about five times its size.
+    const int limite = LimiteMs > 0 ? LimiteMs : limiteConversioneMs(eTesto(FileIngresso) ? in.size() : in.size() * 5);
+    const QString prodotto = cartellaProdotto(*this) + QLatin1Char('/') + in.completeBaseName()
                              + (Formato == 0 ? QStringLiteral(".xls") : QStringLiteral(".xlsx"));
     const platform::ProcessResult r =
         eseguiSoffice(programma(), argomenti(), limite, [&] { return QFileInfo::exists(prodotto); }, continua);

@@ -21,12 +21,14 @@
 namespace vardof::output {
 
 // The folder of LibreOffice's soffice program when it can be found: beside
-// `programma` when that names one of LibreOffice's programs, else on the
-// search path. Empty when none is found.
+// `programma` when that names one of LibreOffice's programs, else where
+// platform::findLibreOffice() finds it (the search path, the usual install
+// folders). Empty when none is found.
 QString cercaDirLibreOffice(const QString &programma = QString());
 
-// LibreOffice Calc, the spreadsheet program offered when the user has set
-// none: in the folder found, else where it is usually installed.
+// The spreadsheet program offered when the user has set none: LibreOffice
+// Calc beside the soffice found, else that soffice (it opens a workbook in
+// Calc). Empty when LibreOffice is not installed.
 QString programmaLibreOfficeCalc();
 
 // The soffice program of a folder.
@@ -55,8 +57,8 @@ platform::ProcessResult eseguiSoffice(const QString &programma, const QStringLis
 // one more for every 10 MB, at most 2 hours.
 int limiteConversioneMs(qint64 byte);
 
-// The LibreOffice converter: a CSV (separator, text delimiter, UTF-8) to
-// XLS or XLSX, run as a hidden headless process.
+// The LibreOffice converter: a CSV (separator, text delimiter, UTF-8) or a
+// workbook to XLS or XLSX, run as a hidden headless process.
 class TSofficeConvertTo
 {
 public:
@@ -72,8 +74,11 @@ public:
     // Per-column formats of the import ("1/2/2/1": column/format pairs, 1
     // standard, 2 text); empty: standard everywhere.
     QString FormatiColonne;
-    QString FileIngresso;
+    QString FileIngresso; // a CSV (".csv", ".txt": read with the options above) or a workbook
     QString FileUscita;
+    // Where LibreOffice writes its file before it goes to FileUscita; empty:
+    // FileIngresso's folder.
+    QString CartellaUscita;
 
     // How long LibreOffice may take before it is stopped; 0: by the size of
     // FileIngresso (limiteConversioneMs). A sheet of a million rows takes it

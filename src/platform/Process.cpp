@@ -4,8 +4,12 @@
 #include "platform/Services.h"
 #include "platform/Signals.h"
 
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -129,6 +133,87 @@ ProcessResult QtProcesses::runStoppable(const ProcessRequest &request, const Kee
     return result;
 }
 
+namespace {
+
+// The file names a program may have here.
+QStringList fileNames(const QString &name)
+{
+#if defined(_WIN32)
+    return {name + QStringLiteral(".exe"), name};
+#else
+    return {name};
+#endif
+}
+
+bool hasPattern(const QString &part)
+{
+    return part.contains(QLatin1Char('*')) || part.contains(QLatin1Char('?')) || part.contains(QLatin1Char('['));
+}
+
+// "libreoffice24.2" after "libreoffice7.6": numbers compared as numbers.
+bool newerFirst(const QString &a, const QString &b)
+{
+    static const QRegularExpression parts(QStringLiteral("(\\d+)|(\\D+)"));
+    auto ia = parts.globalMatch(a);
+    auto ib = parts.globalMatch(b);
+    while (ia.hasNext() && ib.hasNext()) {
+        const QRegularExpressionMatch ma = ia.next();
+        const QRegularExpressionMatch mb = ib.next();
+        if (ma.hasCaptured(1) && mb.hasCaptured(1)) {
+            const qulonglong na = ma.captured(1).toULongLong();
+            const qulonglong nb = mb.captured(1).toULongLong();
+            if (na != nb)
+                return na > nb;
+        } else if (ma.captured(0) != mb.captured(0)) {
+            return ma.captured(0) > mb.captured(0);
+        }
+    }
+    return ia.hasNext();
+}
+
+// The folders a folder with patterns stands for on this machine, newest first.
+QStringList expandFolder(const QString &folder)
+{
+    const QStringList parts = QDir::fromNativeSeparators(folder).split(QLatin1Char('/'));
+    QStringList found{parts.value(0)};
+    for (qsizetype i = 1; i < parts.size(); ++i) {
+        QStringList next;
+        for (const QString &base : std::as_const(found)) {
+            if (!hasPattern(parts[i])) {
+                next << base + QLatin1Char('/') + parts[i];
+                continue;
+            }
+            QStringList names = QDir(base.isEmpty() ? QStringLiteral("/") : base)
+                                    .entryList({parts[i]}, QDir::Dirs | QDir::NoDotAndDotDot);
+            std::sort(names.begin(), names.end(), newerFirst);
+            for (const QString &n : std::as_const(names))
+                next << base + QLatin1Char('/') + n;
+        }
+        found = next;
+    }
+    return found;
+}
+
+} // namespace
+
+QString IProcesses::findProgram(const QStringList &names, const QStringList &folders)
+{
+    for (const QString &name : names) {
+        const QString onPath = QStandardPaths::findExecutable(name);
+        if (!onPath.isEmpty())
+            return QDir::cleanPath(onPath);
+    }
+    for (const QString &folder : folders)
+        for (const QString &dir : expandFolder(folder))
+            for (const QString &name : names)
+                for (const QString &file : fileNames(name)) {
+                    const QFileInfo info(dir + QLatin1Char('/') + file);
+                    if (info.isFile() && info.isExecutable())
+                        return QDir::cleanPath(info.filePath());
+                }
+    return QString();
+}
+
 bool QtProcesses::startDetached(const ProcessRequest &request)
 {
     return QProcess::startDetached(toNativeLocal(request.program), request.arguments,
@@ -175,6 +260,45 @@ ProcessResult ScriptedProcesses::run(const ProcessRequest &request)
     return result;
 }
 
+void ScriptedProcesses::setInstalledPrograms(const QStringList &paths, const QStringList &searchPath)
+{
+    std::lock_guard lock(m_mutex);
+    m_installed.clear();
+    for (const QString &p : paths)
+        m_installed << QDir::fromNativeSeparators(p);
+    m_searchPath.clear();
+    for (const QString &p : searchPath)
+        m_searchPath << QDir::fromNativeSeparators(p);
+}
+
+QString ScriptedProcesses::findProgram(const QStringList &names, const QStringList &folders)
+{
+    std::lock_guard lock(m_mutex);
+    for (const QString &name : names)
+        for (const QString &dir : std::as_const(m_searchPath))
+            for (const QString &file : fileNames(name))
+                if (m_installed.contains(dir + QLatin1Char('/') + file))
+                    return dir + QLatin1Char('/') + file;
+    for (const QString &folder : folders) {
+        const QRegularExpression pattern(QRegularExpression::wildcardToRegularExpression(
+            QDir::fromNativeSeparators(folder), QRegularExpression::DefaultWildcardConversion));
+        QString best;
+        for (const QString &path : std::as_const(m_installed)) {
+            const QFileInfo info(path);
+            const bool named = std::any_of(names.begin(), names.end(), [&](const QString &name) {
+                return fileNames(name).contains(info.fileName());
+            });
+            if (!named || !pattern.match(info.path()).hasMatch())
+                continue;
+            if (best.isEmpty() || newerFirst(info.path(), QFileInfo(best).path()))
+                best = path;
+        }
+        if (!best.isEmpty())
+            return best;
+    }
+    return QString();
+}
+
 ProcessResult runProcess(const QString &program, const QStringList &arguments,
                          const QString &workingDir, int timeoutMs)
 {
@@ -189,6 +313,32 @@ ProcessResult runStoppableProcess(const ProcessRequest &request, const KeepRunni
 bool startDetachedProcess(const QString &program, const QStringList &arguments)
 {
     return processes().startDetached({program, arguments, QString(), -1});
+}
+
+QString findProgram(const QStringList &names, const QStringList &folders)
+{
+    return processes().findProgram(names, folders);
+}
+
+QString findLibreOffice()
+{
+#if defined(_WIN32)
+    QStringList folders;
+    for (const char *variable : {"ProgramFiles", "ProgramW6432", "ProgramFiles(x86)"}) {
+        const QString root = qEnvironmentVariable(variable);
+        if (!root.isEmpty())
+            folders << root + QStringLiteral("/LibreOffice*/program");
+    }
+    folders << QStringLiteral("C:/Program Files/LibreOffice/program")
+            << QStringLiteral("C:/Program Files (x86)/LibreOffice/program");
+    folders.removeDuplicates();
+#else
+    const QStringList folders{QStringLiteral("/usr/bin"), QStringLiteral("/usr/lib/libreoffice/program"),
+                              QStringLiteral("/usr/lib64/libreoffice/program"), QStringLiteral("/usr/local/bin"),
+                              QStringLiteral("/opt/libreoffice*/program"), QStringLiteral("/snap/bin"),
+                              QStringLiteral("/Applications/LibreOffice.app/Contents/MacOS")};
+#endif
+    return findProgram({QStringLiteral("soffice"), QStringLiteral("libreoffice")}, folders);
 }
 
 } // namespace vardof::platform

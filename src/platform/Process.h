@@ -56,6 +56,12 @@ public:
     // Started and left running, not waited for (it outlives us); false when
     // it could not be started. The time limit does not apply.
     virtual bool startDetached(const ProcessRequest &request) = 0;
+    // Where a program is installed: the first of `names` on the search path
+    // (PATH), else the first of them in the first of `folders` that holds
+    // one. A folder's last parts may be patterns ("/opt/libreoffice*/program",
+    // the newest version first). On Windows ".exe" is tried after each name.
+    // Empty when none is found. By default the machine is looked at.
+    virtual QString findProgram(const QStringList &names, const QStringList &folders);
 };
 
 class QtProcesses : public IProcesses
@@ -67,7 +73,9 @@ public:
 };
 
 // Returns queued results (or a successful empty one) and records requests;
-// detached starts are recorded apart and succeed.
+// detached starts are recorded apart and succeed. Its machine has no
+// program installed until given some: findProgram() looks among the
+// programs given (full paths) with the search path given.
 class ScriptedProcesses : public IProcesses
 {
 public:
@@ -76,12 +84,16 @@ public:
     QList<ProcessRequest> detachedRequests() const;
     ProcessResult run(const ProcessRequest &request) override;
     bool startDetached(const ProcessRequest &request) override;
+    void setInstalledPrograms(const QStringList &paths, const QStringList &searchPath = {});
+    QString findProgram(const QStringList &names, const QStringList &folders) override;
 
 private:
     mutable std::mutex m_mutex;
     std::deque<ProcessResult> m_results;
     QList<ProcessRequest> m_requests;
     QList<ProcessRequest> m_detached;
+    QStringList m_installed;
+    QStringList m_searchPath;
 };
 
 // Through the installed IProcesses (see Services.h).
@@ -89,5 +101,12 @@ ProcessResult runProcess(const QString &program, const QStringList &arguments,
                          const QString &workingDir = QString(), int timeoutMs = 60000);
 ProcessResult runStoppableProcess(const ProcessRequest &request, const KeepRunning &keepRunning);
 bool startDetachedProcess(const QString &program, const QStringList &arguments);
+QString findProgram(const QStringList &names, const QStringList &folders);
+
+// LibreOffice's soffice on this machine: on the search path (as soffice or
+// libreoffice), else in the folders it installs into (/usr/lib/libreoffice/
+// program, /opt/libreoffice*/program, ...; on Windows below the Program
+// Files folders). The full path, empty when it is not installed.
+QString findLibreOffice();
 
 } // namespace vardof::platform

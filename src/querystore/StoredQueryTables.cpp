@@ -274,9 +274,16 @@ QStringList tabelleConCodice(db::Transaction &tra, int nuovo)
     return occupate;
 }
 
-QString messaggioCodiceOccupato(const QStringList &tabelle)
+QString messaggioCodiceOccupato(int nuovo, const QStringList &tabelle)
 {
-    return QStringLiteral("Codice già occupato ") + tabelle.join(QStringLiteral(", "));
+    // What the user chose is a query's number: the tables that hold it are
+    // ours to know. A number with rows left only in STOINT or STOASP (a
+    // query removed by hand) is as taken, and said so.
+    if (tabelle.contains(QStringLiteral("STOQUER")))
+        return QStringLiteral("Il numero %1 è già di un'altra query: indicarne un altro").arg(nuovo);
+    return QStringLiteral("Il numero %1 non è libero: l'archivio ha ancora le condizioni o l'aspetto di una query "
+                          "con quel numero. Indicarne un altro")
+        .arg(nuovo);
 }
 
 bool RiassegnaNumero(db::Transaction &tra, int vecchio, int nuovo, platform::RunFeedback &avvisi)
@@ -287,7 +294,7 @@ bool RiassegnaNumero(db::Transaction &tra, int vecchio, int nuovo, platform::Run
     // in a row told the same refusal three times.
     const QStringList occupate = tabelleConCodice(tra, nuovo);
     if (!occupate.isEmpty()) {
-        avvisi.tell(platform::Plain, messaggioCodiceOccupato(occupate));
+        avvisi.tell(platform::Plain, messaggioCodiceOccupato(nuovo, occupate));
         return false;
     }
 

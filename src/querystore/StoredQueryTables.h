@@ -90,18 +90,20 @@ double NuovoCodiceCatena(db::Transaction &tra);
 
 // Renumbers stored query `vecchio` to `nuovo` in the work database. Refuses
 // (returns false, changes nothing) when `nuovo` is taken in STOQUER, STOINT
-// or STOASP, with one plain message naming the tables that have it:
-// "Codice già occupato STOQUER", "Codice già occupato STOQUER, STOINT,
-// STOASP". Otherwise moves the
+// or STOASP, with one plain message that says the number is taken
+// (messaggioCodiceOccupato). Otherwise moves the
 // STOQUER row, its STOINT and STOASP rows and the back links
 // ("QUERY PRECEDENTE") of its chained queries, each statement committed
 // keeping the context. Throws db::Error when one of the updates fails (the
 // earlier ones stay).
 bool RiassegnaNumero(db::Transaction &tra, int vecchio, int nuovo, platform::RunFeedback &avvisi);
 // The tables among STOQUER, STOINT and STOASP where stored query `nuovo`
-// already has rows (the check RiassegnaNumero makes first), and its message.
+// already has rows (the check RiassegnaNumero makes first), and its message
+// in the user's words: "Il numero 7 è già di un'altra query: indicarne un
+// altro" (or, with rows left only in STOINT or STOASP, that the number is
+// not free).
 QStringList tabelleConCodice(db::Transaction &tra, int nuovo);
-QString messaggioCodiceOccupato(const QStringList &tabelle);
+QString messaggioCodiceOccupato(int nuovo, const QStringList &tabelle);
 
 // ---- rows of one query key ------------------------------------------------
 

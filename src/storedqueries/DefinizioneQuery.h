@@ -83,6 +83,8 @@ bool ScriviDefinizione(const QString &file, const QStringList &righe, QString &m
 struct EsitoImportazione
 {
     bool aperto = true;      // the file could be opened
+    bool testo = true;       // false: it holds NUL bytes, no definition (opened all the same)
+    bool troncato = false;   // it ends before "<FINEFILE>"
     bool completa = false;   // read to "<FINEFILE>" and stored
     bool annullata = false;  // the save check was answered No: nothing stored
     bool interrotta = false; // the run feedback asked to stop: nothing stored
@@ -162,7 +164,10 @@ EsitoImportazione ImportaDefinizioneQuery(db::Attachment &att, db::Transaction &
 QString messaggioArchivioNonDatabase(const QString &percorso);
 
 // "Importazione completa." / "File di importazione query non completo."
-// (with the reason on the next line) / the cancelled or interrupted import.
+// for a file that ends too soon, "File di importazione query non
+// importato: ..." for any other refusal (a value the archive cannot hold,
+// a line out of place), each with the reason on the next line / a file
+// that is no text / the cancelled or interrupted import.
 QString messaggioImportazione(const EsitoImportazione &esito);
 
 } // namespace vardof::storedqueries

@@ -369,7 +369,7 @@ std::optional<platform::TextFileScan> esameFile(const QString &file, EsitoImport
         return std::nullopt;
     }
     if (esame.nulBytes) {
-        esito.aperto = false;
+        esito.testo = false;
         esito.dettaglio = QStringLiteral("il file non è un file di testo (contiene byte nulli): nessuna query importata");
         return std::nullopt;
     }
@@ -451,6 +451,7 @@ bool leggiTutto(platform::TextLineReader &lettore, LettoreDefinizione &lettura, 
         return false;
     }
     if (lettura.stato() != LettoreDefinizione::Stato::FineFile) {
+        esito.troncato = true;
         esito.dettaglio = QStringLiteral("il file termina prima di <FINEFILE>");
         return false;
     }
@@ -536,7 +537,13 @@ QString messaggioImportazione(const EsitoImportazione &esito)
         return QStringLiteral("Importazione annullata: nessuna query è stata memorizzata.");
     if (esito.interrotta)
         return QStringLiteral("Importazione interrotta: nessuna query è stata memorizzata.");
-    QString testo = QStringLiteral("File di importazione query non completo.");
+    if (!esito.testo)
+        return QStringLiteral("Il file non è un file di testo (contiene byte nulli): nessuna query importata.");
+    // "Not complete" only for a file that really stops short: a complete
+    // file refused for one of its values is told as refused, by its reason.
+    QString testo = esito.troncato
+                        ? QStringLiteral("File di importazione query non completo.")
+                        : QStringLiteral("File di importazione query non importato: nessuna query è stata memorizzata.");
     if (!esito.dettaglio.isEmpty())
         testo += QLatin1Char('\r') + esito.dettaglio;
     return testo;

@@ -207,7 +207,7 @@ std::optional<int> RegistroStorico::rinumera(int vecchio, const QString &rispost
         // stays as it was, on the same row.
         const QStringList occupate = querystore::tabelleConCodice(*m_tra, nuovo);
         if (!occupate.isEmpty()) {
-            m_avvisi.tell(platform::Plain, querystore::messaggioCodiceOccupato(occupate));
+            m_avvisi.tell(platform::Plain, querystore::messaggioCodiceOccupato(nuovo, occupate));
             return std::nullopt;
         }
         primaDiScrivere();

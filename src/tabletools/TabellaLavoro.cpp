@@ -1,5 +1,7 @@
 #include "tabletools/ImportTabella.h"
 
+#include "core/NomeTabella.h"
+
 #include "db/Catalog.h"
 #include "db/Error.h"
 #include "db/Statement.h"
@@ -255,6 +257,12 @@ QString preparaTabellaLavoro(db::Transaction &tra, const QString &file, const QS
 {
     const TCampoSQLList campi = leggiTracciato(intestazioneFile(file, foglio));
     const QString tabella = nomeTabellaLavoro(file);
+    // The name comes from the file's: one the system keeps for its own work
+    // tables is refused like a typed one, with the way out.
+    if (const QString motivo = core::motivoNomeTabella(tabella); !motivo.isEmpty())
+        throw ErroreTracciato(motivo + QStringLiteral("\rIl nome della tabella viene dal nome del file: rinominare il "
+                                                      "file"),
+                              false);
     if (!esistenti.contains(tabella)) {
         db::TransactionGuard guard(tra);
         try {

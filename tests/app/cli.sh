@@ -222,6 +222,8 @@ sed "s/<query=9;Clienti di Roma;/<query=9;$lungo;/" "$definizione" > "$host/lavo
 out=$("$vardof" --host "$host" query --importa "$host/lavoro/lungo.txt" 2>&1)
 check "a title too long" 1 $?
 contains "a title too long: line and field" "Riga 7: titolo troppo lungo (70.000 caratteri, al massimo 40)" "$out"
+check "a title too long: the file is complete, refused whole" 0 "$(grep -c 'non completo' <<< "$out")"
+contains "a title too long: nothing stored" "nessuna query è stata memorizzata" "$out"
 printf 'non sono un archivio\r\n' > "$host/lavoro/appunti.fdb"
 sed "s|<query=9;Clienti di Roma;CLIENTI;;|<query=9;Clienti di Roma;CLIENTI;$host/lavoro/appunti.fdb;|" "$definizione" \
     > "$host/lavoro/appunti.txt"
@@ -234,6 +236,7 @@ tr '\n' '\0' < "$definizione" > "$host/lavoro/nul.txt"
 out=$("$vardof" --host "$host" query --importa "$host/lavoro/nul.txt" 2>&1)
 check "a definition with NUL bytes" 1 $?
 contains "a definition with NUL bytes: the reason" "byte nulli" "$out"
+check "a definition with NUL bytes: opened, not unopenable" 0 "$(grep -c 'Impossibile aprire' <<< "$out")"
 check "nothing stored of the refused definitions" "$prima" "$("$vardof" --host "$host" query --elenco 2>/dev/null | wc -l)"
 sed 's/Clienti di Roma/Clienti della città/; s/^ROMA\r$/FORLÌ\r/' "$definizione" > "$host/lavoro/utf8.txt"
 out=$("$vardof" --host "$host" query --importa "$host/lavoro/utf8.txt" 2>&1)

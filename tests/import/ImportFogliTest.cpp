@@ -36,7 +36,7 @@ TEST_P(FogliDaLibreOffice, storeTheRowsOfTheirCsv)
     test::scriviByte(file("listino.csv"), kListino);
     test::scriviFile(percorsoScript(file("listino.csv")), {"[SCRIPT]", "TABELLADESTINAZIONE=ARTICOLI"});
     CaricamentoScript script;
-    ScriptLoader(att(), tra()).carica(percorsoScript(file("listino.csv")), script);
+    ScriptLoader(tra()).carica(percorsoScript(file("listino.csv")), script);
     ASSERT_TRUE(script.valido);
     ASSERT_EQ(esegui(script, true, QStringLiteral("listino.csv")), EsitoImport::Completato);
     const QStringList dalCsv = righe(QString::fromLatin1(kSelect));
@@ -68,9 +68,9 @@ protected:
     {
         test::scriviFile(percorsoScript(file(nome)), {"[SCRIPT]", "TABELLADESTINAZIONE=MOVIMENTI", "AGGIORNA=NO"});
         CaricamentoScript script;
-        ScriptLoader(att(), tra()).carica(percorsoScript(file(nome)), script);
+        ScriptLoader(tra()).carica(percorsoScript(file(nome)), script);
         EXPECT_TRUE(script.valido) << script.memoRiepilogo.join(u'\n').toStdString();
-        ImportRun run(att(), tra(), script.parametri, script.colonne, script.chiavi);
+        ImportRun run(tra(), script.parametri, script.colonne, script.chiavi);
         const EsitoImport e = run.esegui(file(nome), false, sink, o, &sink);
         contatori = run.contatori();
         return e;

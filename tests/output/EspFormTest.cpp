@@ -2,11 +2,13 @@
 
 #include "platform/HostPaths.h"
 #include "platform/IniFile.h"
+#include "platform/Process.h"
 #include "platform/ScriptedFileDialogs.h"
 #include "platform/ScriptedMessages.h"
 #include "platform/Services.h"
 #include "support/TempDir.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDir>
@@ -185,42 +187,191 @@ TEST_F(EspForm, SceltaCartellaSalvata)
     EXPECT_EQ(ini().readString(QStringLiteral("D01"), QStringLiteral("Directory export Query")), QStringLiteral("/export/"));
 }
 
-TEST_F(EspForm, EseguibileLibreOfficeMancante)
+// ---- the spreadsheet program of the LibreOffice types ------------------------------------
+
+// What the machine has (scripted), what the box holds, and what the export
+// buttons do about it: LibreOffice found is offered by where it is.
+struct CasoEseguibile
 {
-    const QString calc = output::programmaLibreOfficeCalc();
-    const bool calcPresente = QFile::exists(calc);
-    // Yes puts the found program in the box and exports.
-    {
-        auto d = dialogo();
-        d->EditTipoExportClick(6);
-        m_servizi.messages().queueAnswer(platform::Answer::Yes);
-        d->OKBtnClick();
-        if (calcPresente) {
-            EXPECT_EQ(d->Risultato(), output::EsportaSemplice);
-            EXPECT_EQ(d->programmaExcel(), calc);
-            EXPECT_EQ(m_servizi.messages().texts().value(0),
-                      QStringLiteral("Eseguibile Excel non indicato\rPropongo di assegnare \"%1\"\rProcedo?").arg(calc));
-        } else {
-            EXPECT_EQ(d->Risultato(), output::Chiudi);
-        }
+    const char *nome;
+    QStringList installati; // programs on the scripted machine
+    QStringList percorso;   // its PATH
+    const char *casella;    // the program box as the dialog opens
+    platform::Answer risposta;
+    int risultato;
+    const char *messaggio;
+    const char *programma;  // the box afterwards
+};
+
+const char *const kNonInstallato =
+    "LibreOffice non è installato in questo computer (cercato nel percorso dei programmi e nelle sue cartelle di "
+    "installazione)\rSi prega di impostare un programma valido eseguibile Excel da aprire (Libre Office Calc) "
+    "nell'apposita sezione";
+
+const CasoEseguibile kEseguibili[] = {
+    {"nelPercorso", {"/usr/lib/libreoffice/program/soffice", "/usr/bin/soffice"}, {"/usr/bin"}, "",
+     platform::Answer::Yes, output::EsportaSemplice,
+     "LibreOffice trovato in \"/usr/bin/soffice\"\rLo imposto come eseguibile Excel e procedo?", "/usr/bin/soffice"},
+    {"comeLibreoffice", {"/usr/local/bin/libreoffice"}, {"/usr/local/bin"}, "", platform::Answer::Yes,
+     output::EsportaSemplice,
+     "LibreOffice trovato in \"/usr/local/bin/libreoffice\"\rLo imposto come eseguibile Excel e procedo?",
+     "/usr/local/bin/libreoffice"},
+    // Outside the PATH, in its own folder: the newest version, Calc's own program.
+    {"inOpt",
+     {"/opt/libreoffice7.6/program/soffice", "/opt/libreoffice24.2/program/soffice",
+      "/opt/libreoffice24.2/program/scalc"},
+     {"/usr/bin"}, "", platform::Answer::Yes, output::EsportaSemplice,
+     "LibreOffice trovato in \"/opt/libreoffice24.2/program/scalc\"\rLo imposto come eseguibile Excel e procedo?",
+     "/opt/libreoffice24.2/program/scalc"},
+    {"inProgram", {"/usr/lib/libreoffice/program/soffice"}, {}, "", platform::Answer::Yes, output::EsportaSemplice,
+     "LibreOffice trovato in \"/usr/lib/libreoffice/program/soffice\"\rLo imposto come eseguibile Excel e procedo?",
+     "/usr/lib/libreoffice/program/soffice"},
+    // No keeps the dialog open, and the box as it was.
+    {"rifiutato", {"/usr/bin/soffice"}, {"/usr/bin"}, "/manca/scalc", platform::Answer::No, output::Chiudi,
+     "Eseguibile Excel \"/manca/scalc\" non trovato\rLibreOffice trovato in \"/usr/bin/soffice\"\rLo imposto come "
+     "eseguibile Excel e procedo?",
+     "/manca/scalc"},
+    {"nonInstallato", {}, {"/usr/bin"}, "", platform::Answer::Yes, output::Chiudi, "", ""},
+    {"nonInstallatoNeIndicato", {"/altrove/soffice"}, {"/usr/bin"}, "/manca/scalc", platform::Answer::Yes,
+     output::Chiudi, "", "/manca/scalc"},
+};
+
+class EseguibileLibreOffice : public EspForm, public ::testing::WithParamInterface<CasoEseguibile>
+{
+};
+
+TEST_P(EseguibileLibreOffice, TrovatoDoveSiTrova)
+{
+    const CasoEseguibile &c = GetParam();
+    m_servizi.processes().setInstalledPrograms(c.installati, c.percorso);
+    auto d = dialogo();
+    d->EditTipoExportClick(6);
+    auto *casella = controllo<QLineEdit>(*d, "EditEseguibileExcel");
+    casella->setText(QString::fromUtf8(c.casella));
+    m_servizi.messages().queueAnswer(c.risposta);
+    d->OKBtnClick();
+    EXPECT_EQ(d->Risultato(), c.risultato);
+    QString atteso = QString::fromUtf8(c.messaggio);
+    if (atteso.isEmpty())
+        atteso = (*c.casella ? QStringLiteral("Eseguibile Excel \"%1\" non trovato\r").arg(QString::fromUtf8(c.casella))
+                             : QStringLiteral("Eseguibile Excel non indicato\r"))
+                 + QString::fromUtf8(kNonInstallato);
+    EXPECT_EQ(m_servizi.messages().texts(), QStringList{atteso});
+    EXPECT_EQ(casella->text(), QString::fromUtf8(c.programma));
+}
+
+INSTANTIATE_TEST_SUITE_P(Casi, EseguibileLibreOffice, ::testing::ValuesIn(kEseguibili),
+                         [](const auto &info) { return std::string(info.param.nome); });
+
+// The types that need no spreadsheet program never ask for one.
+TEST_F(EspForm, AltriTipiNonChiedonoIlProgramma)
+{
+    auto d = dialogo();
+    d->EditTipoExportClick(3);
+    controllo<QLineEdit>(*d, "EditEseguibileExcel")->setText(QStringLiteral("/manca/scalc"));
+    d->OKBtnClick();
+    EXPECT_EQ(d->Risultato(), output::EsportaSemplice);
+    EXPECT_TRUE(m_servizi.messages().texts().isEmpty());
+}
+
+// "&Eseguibile Excel" offers what it found in the same way.
+TEST_F(EspForm, BottoneEseguibileProponeQuelloTrovato)
+{
+    m_servizi.processes().setInstalledPrograms({QStringLiteral("/usr/bin/soffice")}, {QStringLiteral("/usr/bin")});
+    auto d = dialogo();
+    m_servizi.messages().queueAnswer(platform::Answer::Yes);
+    d->ButtonEsegExcelClick();
+    EXPECT_EQ(m_servizi.messages().texts(),
+              QStringList{QStringLiteral("Ho trovato libreoffice calc in questo percorso: /usr/bin/soffice\rPosso "
+                                         "impostarlo?\rYES - Imposta\rNO - Scelgo io")});
+    EXPECT_EQ(controllo<QLineEdit>(*d, "EditEseguibileExcel")->text(), QStringLiteral("/usr/bin/soffice"));
+}
+
+// ---- a layout that stays put -----------------------------------------------------------------
+
+// Whatever the type hides and whatever a warning says, every button and
+// field keeps its place and the dialog its size: a click or a typed path
+// lands where the user aimed.
+TEST_F(EspForm, LaDisposizioneNonCambia)
+{
+    auto d = dialogo();
+    d->show();
+    QApplication::processEvents();
+    const char *const nomi[] = {"OKBtn", "BitBtnApriExcel", "ButtonApriExcelUnione", "CancelBtn",
+                                "EditNomeFile", "EditPercorso", "EditEseguibileExcel", "EditExcelPreimpostato"};
+    const auto posti = [&] {
+        QList<QRect> r{d->geometry()};
+        for (const char *nome : nomi)
+            r << controllo<QWidget>(*d, nome)->geometry();
+        return r;
+    };
+    const QList<QRect> prima = posti();
+    for (int tipo : {6, 1, 3, 0, 7}) {
+        d->EditTipoExportClick(tipo);
+        QApplication::processEvents();
+        EXPECT_EQ(posti(), prima) << "tipo " << tipo;
     }
-    m_servizi.messages().clear();
-    // No keeps the dialog open; other types never ask.
-    {
-        auto d = dialogo();
-        d->EditTipoExportClick(7);
-        controllo<QLineEdit>(*d, "EditEseguibileExcel")->setText(QStringLiteral("/manca/scalc"));
-        m_servizi.messages().queueAnswer(platform::Answer::No);
-        d->OKBtnClick();
+    d->EditTipoExportClick(1);
+    controllo<QLineEdit>(*d, "EditNomeFile")->setText(QStringLiteral("MIA TABELLA"));
+    d->OKBtnClick();
+    QApplication::processEvents();
+    EXPECT_EQ(m_servizi.messages().texts().size(), 1);
+    EXPECT_EQ(posti(), prima);
+}
+
+// ---- the name of a table ------------------------------------------------------------------
+
+// "Tabella Interbase": a name that is not a plain identifier is refused
+// with its reason while it can still be corrected; the dialog stays, the
+// name stays in its box.
+struct CasoNomeTabella
+{
+    const char *nome;
+    const char *avviso; // empty: accepted
+};
+
+class NomeTabellaEsportata : public EspForm, public ::testing::WithParamInterface<CasoNomeTabella>
+{
+};
+
+TEST_P(NomeTabellaEsportata, RifiutatoConIlMotivo)
+{
+    const CasoNomeTabella &c = GetParam();
+    auto d = dialogo();
+    d->EditTipoExportClick(1);
+    auto *nome = controllo<QLineEdit>(*d, "EditNomeFile");
+    nome->setText(QString::fromUtf8(c.nome));
+    d->OKBtnClick();
+    if (*c.avviso) {
         EXPECT_EQ(d->Risultato(), output::Chiudi);
-        EXPECT_TRUE(m_servizi.messages().texts().value(0).startsWith(QStringLiteral("Eseguibile Excel \"/manca/scalc\" non trovato")));
-        m_servizi.messages().clear();
-        d->EditTipoExportClick(3);
-        d->OKBtnClick();
+        EXPECT_EQ(m_servizi.messages().texts(), QStringList{QString::fromUtf8(c.avviso)});
+        ASSERT_EQ(m_servizi.messages().messages().size(), 1);
+        EXPECT_EQ(m_servizi.messages().messages().at(0).kind, platform::Warning);
+    } else {
         EXPECT_EQ(d->Risultato(), output::EsportaSemplice);
         EXPECT_TRUE(m_servizi.messages().texts().isEmpty());
+        EXPECT_EQ(d->NomeFile(), QString::fromUtf8(c.nome));
     }
+    EXPECT_EQ(nome->text(), QString::fromUtf8(c.nome));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, NomeTabellaEsportata,
+    ::testing::Values(
+        CasoNomeTabella{"TMP_CLIENTI", ""}, CasoNomeTabella{"copia_2024", ""},
+        CasoNomeTabella{"MIA TABELLA",
+                        "Nome della tabella \"MIA TABELLA\" non valido: contiene uno spazio. Un nome di tabella ha solo "
+                        "lettere senza accenti, cifre e _, e comincia con una lettera"},
+        CasoNomeTabella{"TMP_X;DROP",
+                        "Nome della tabella \"TMP_X;DROP\" non valido: contiene il carattere «;». Un nome di tabella "
+                        "ha solo lettere senza accenti, cifre e _, e comincia con una lettera"},
+        CasoNomeTabella{"A\"\"B",
+                        "Nome della tabella \"A\"\"B\" non valido: contiene il carattere «\"». Un nome di tabella ha "
+                        "solo lettere senza accenti, cifre e _, e comincia con una lettera"},
+        CasoNomeTabella{"", "Nome della tabella non indicato"},
+        CasoNomeTabella{"TMP_RSUCC0001_0000",
+                        "Nome della tabella \"TMP_RSUCC0001_0000\" non valido: è riservato alle risposte delle query "
+                        "concatenate (TMP_RSUCC...)"}));
 
 TEST_F(EspForm, UnioneConModello)
 {

@@ -35,6 +35,29 @@ QString comeCsv(const QString &file)
     return QString::fromUtf8(f.readAll());
 }
 
+// The same, each cell as shown (its number format applied), ";" between
+// fields; and the workbook as flat XML, where its styles can be read.
+QString convertito(const QString &file, const QString &filtro, const QString &estensione)
+{
+    TempDir out;
+    QProcess p;
+    p.start(QStandardPaths::findExecutable(QStringLiteral("soffice")),
+            {QStringLiteral("-env:UserInstallation=file://") + QDir::tempPath() + QStringLiteral("/vardof-test-lettura"),
+             QStringLiteral("--headless"), QStringLiteral("--convert-to"), filtro, QStringLiteral("--outdir"), out.path(),
+             file});
+    p.waitForFinished(180000);
+    QFile f(out.file(QFileInfo(file).completeBaseName() + estensione));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("<non letto: %1>").arg(QString::fromLocal8Bit(p.readAllStandardError()));
+    return QString::fromUtf8(f.readAll());
+}
+
+QString comeMostrato(const QString &file)
+{
+    return convertito(file, QStringLiteral("csv:Text - txt - csv (StarCalc):59,34,76,1,,1033,false,true,true"),
+                      QStringLiteral(".csv"));
+}
+
 bool libreOfficePresente()
 {
     return !QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty();
@@ -57,11 +80,12 @@ const CasoFoglio kCasi[] = {
      "1,\"Caffè; latte\",1234.5,1234.5,02/29/2024,02/29/2024 08:30:00,\"riga uno\nriga \"\"due\"\"\"\n"
      "2,\"D'Angelo \"\"il grande\"\"\",-0.05,-2.25,12/31/1999,,\n"
      "3,,,,,,\"solo;punto e virgola\"\n"},
-    // Through LibreOffice too a text keeps its ";" and its line breaks.
+    // Through LibreOffice too a text keeps its ";" and its line breaks, and
+    // a date is the date cell our XLSX has (not a text of its own format).
     {"libreOfficeXls", TipoExport::LibreOfficeXLS, "ID, NOME, IMPORTO, DATA, NOTE", {},
      "\"ID\",\"NOME\",\"IMPORTO\",\"DATA\",\"NOTE\"\n"
-     "1,\"Caffè; latte\",1234.5,2024-02-29,\"riga uno\nriga \"\"due\"\"\"\n"
-     "2,\"D'Angelo \"\"il grande\"\"\",-0.05,1999-12-31,\n"
+     "1,\"Caffè; latte\",1234.5,02/29/2024,\"riga uno\nriga \"\"due\"\"\"\n"
+     "2,\"D'Angelo \"\"il grande\"\"\",-0.05,12/31/1999,\n"
      "3,,,,\"solo;punto e virgola\"\n"},
     {"libreOfficeXlsx", TipoExport::LibreOfficeXLSX, "ID, NOME, QTA", {},
      "\"ID\",\"NOME\",\"QTA\"\n1,\"Caffè; latte\",3\n2,\"D'Angelo \"\"il grande\"\"\",-7\n3,,\n"},
@@ -119,6 +143,53 @@ TEST_P(FogliCalcolo, LettoDaLibreOfficeComeEsportato)
 
 INSTANTIATE_TEST_SUITE_P(Casi, FogliCalcolo, ::testing::ValuesIn(kCasi),
                          [](const auto &info) { return std::string(info.param.nome); });
+
+// A workbook made through LibreOffice looks as our XLSX does: dates
+// dd/mm/yyyy, grouped amounts with two decimals, a bold header. The XLS
+// once came out with dates yyyy-mm-dd, amounts in the general format and a
+// plain header.
+TEST_F(OutputDb, LibreOfficeComeIlNostroXlsx)
+{
+    if (!libreOfficePresente())
+        GTEST_SKIP() << "LibreOffice non installato";
+    // An amount is grouped as the grid shows it, with no grouping code.
+    auto r = risposta(QStringLiteral("ID, NOME, IMPORTO, DATA"));
+    platform::RecordingFeedback fb;
+    output::Esportatore esp(r, fb);
+    const QString xlsx = m_out.file(QStringLiteral("nostro.xlsx"));
+    ASSERT_TRUE(esp.EsportaXlsx(xlsx)) << esp.errore().toStdString();
+    const QString atteso = QString::fromUtf8("ID;NOME;IMPORTO;DATA\n"
+                                             "1;\"Caffè; latte\";1,234.50;29/02/2024\n"
+                                             "2;\"D'Angelo \"\"il grande\"\"\";-0.05;31/12/1999\n"
+                                             "3;;;\n");
+    EXPECT_EQ(comeMostrato(xlsx), atteso);
+    for (const int formato : {0, 1}) {
+        SCOPED_TRACE(formato == 0 ? "xls" : "xlsx");
+        const QString file = m_out.file(formato == 0 ? QStringLiteral("lo.xls") : QStringLiteral("lo.xlsx"));
+        ASSERT_TRUE(esp.EsportaLibreOffice(formato, file, false, QString())) << esp.errore().toStdString();
+        EXPECT_EQ(comeMostrato(file), atteso);
+        EXPECT_TRUE(convertito(file, QStringLiteral("fods"), QStringLiteral(".fods"))
+                        .contains(QStringLiteral("fo:font-weight=\"bold\"")));
+    }
+}
+
+// The merge's workbook: the range line alone on the first row, the bold
+// header under it, the rows after.
+TEST_F(OutputDb, UnioneConLaRigaDellIntervallo)
+{
+    if (!libreOfficePresente())
+        GTEST_SKIP() << "LibreOffice non installato";
+    auto r = risposta(QStringLiteral("ID, NOME, IMPORTO, DATA"));
+    platform::RecordingFeedback fb;
+    output::Esportatore esp(r, fb);
+    const QString file = m_out.file(QStringLiteral("unione.xlsx"));
+    ASSERT_TRUE(esp.EsportaLibreOffice(1, file, true, QString())) << esp.errore().toStdString();
+    EXPECT_EQ(comeMostrato(file), QString::fromUtf8("A2:D5;;;\n"
+                                                    "ID;NOME;IMPORTO;DATA\n"
+                                                    "1;\"Caffè; latte\";1,234.50;29/02/2024\n"
+                                                    "2;\"D'Angelo \"\"il grande\"\"\";-0.05;31/12/1999\n"
+                                                    "3;;;\n"));
+}
 
 // Every value of a numeric column is a number cell, however many digits it
 // has: a SUM over the column must not skip the largest amounts.
@@ -410,6 +481,27 @@ TEST_F(TabellaExport, DestinazioneDelNome)
     for (const auto &c : casi)
         EXPECT_EQ(output::destinazioneTabella(lavoro, QString::fromLatin1(c.nome)), c.attesa) << '"' << c.nome << '"';
     EXPECT_EQ(output::nomeTabellaCopia(QStringLiteral(" tmp_Clienti ")), QStringLiteral("TMP_CLIENTI"));
+}
+
+// A name that is not a plain identifier makes no table: the reason is told
+// as a warning before anything is asked or read.
+TEST_F(TabellaExport, NomeNonValidoNonCreaNulla)
+{
+    const char *const nomi[] = {"MIA TABELLA", "TMP_X;DROP", "A\"\"B", "TMP_RSUCC0001_0000", "CITTÀ"};
+    for (const char *nome : nomi) {
+        auto r = risposta(QStringLiteral("ID, NOME"));
+        platform::RecordingFeedback fb;
+        output::Esportatore esp(r, fb);
+        const int prima = *db::toInt64(*db::queryValue(tra(), QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS")));
+        EXPECT_FALSE(esp.CreaCopiaTabellaExportFDB(QString::fromUtf8(nome), m_out.path())) << nome;
+        ASSERT_EQ(fb.asked.size(), 1) << nome;
+        EXPECT_EQ(fb.asked.at(0).kind, platform::Warning);
+        EXPECT_TRUE(fb.asked.at(0).text.startsWith(QStringLiteral("Nome della tabella \"") + QString::fromUtf8(nome)
+                                                   .toUpper() + QStringLiteral("\" non valido: ")))
+            << fb.asked.at(0).text.toStdString();
+        EXPECT_EQ(esp.errore(), fb.asked.at(0).text);
+        EXPECT_EQ(*db::toInt64(*db::queryValue(tra(), QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS"))), prima);
+    }
 }
 
 // A fill the server refuses leaves no empty table behind and keeps the

@@ -77,6 +77,21 @@ for e in "${errors[@]}"; do
     check "$descr: uscita" "$atteso" $?
     contains "$descr: messaggio" "$messaggio" "$err"
 done
+# A table name that is not a plain identifier is a bad usage, told before
+# the query runs, and makes no table. name | reason
+nomi=(
+    "MIA TABELLA|contiene uno spazio"
+    "TMP_X;DROP|contiene il carattere «;»"
+    'A""B|contiene il carattere «"»'
+    "TMP_RSUCC0001_0000|è riservato alle risposte delle query concatenate"
+    "|Nome della tabella non indicato"
+)
+for n in "${nomi[@]}"; do
+    IFS='|' read -r nome motivo <<< "$n"
+    err=$("$vardof" --host "$host" query 1 --esporta tabella "$nome" 2>&1 > /dev/null)
+    check "nome di tabella rifiutato [$nome]: uscita" "2" $?
+    contains "nome di tabella rifiutato [$nome]: motivo" "$motivo" "$err"
+done
 # With --sovrascrivi the TMP table is replaced by the answer, without a question.
 err=$("$vardof" --host "$host" query 1 --esporta tabella TMP_CLIENTI_CLI --sovrascrivi 2>&1 > /dev/null)
 check "tabella TMP sovrascritta con --sovrascrivi: uscita" "0" $?

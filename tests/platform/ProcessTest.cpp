@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "QtPrinters.h"
@@ -125,6 +126,69 @@ INSTANTIATE_TEST_SUITE_P(
                       StoppableCase{"noLimitStoppedAtOnce", "sleep 30 & echo $! > '%1'; wait; echo atteso", -1, 0, false, true, 0}),
     [](const auto &info) { return std::string(info.param.name); });
 #endif
+
+// Where a program is looked for: the PATH first, then the folders in
+// their order, a pattern taking its newest version; a file that is not a
+// program does not count.
+TEST(QtProcesses, FindsAProgramInTheNewestFolderOfAPattern)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const auto programma = [&](const QString &relativo, bool eseguibile) {
+        const QString path = root.filePath(relativo);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n");
+        f.close();
+        if (eseguibile)
+            f.setPermissions(f.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    };
+    // A name no PATH holds, so that only the folders answer.
+    const QString nome = QStringLiteral("vardof-prova-soffice");
+#ifdef Q_OS_WIN
+    const QString file = nome + QStringLiteral(".exe");
+#else
+    const QString file = nome;
+#endif
+    programma(QStringLiteral("opt/office7.6/program/") + file, true);
+    programma(QStringLiteral("opt/office24.2/program/") + file, true);
+    programma(QStringLiteral("opt/office25.8/program/") + file, false);
+    programma(QStringLiteral("usr/bin/") + file, true);
+    QtProcesses runner;
+    const QString pattern = root.filePath(QStringLiteral("opt/office*/program"));
+    const QString recente = QDir::cleanPath(root.filePath(QStringLiteral("opt/office24.2/program/") + file));
+#ifndef Q_OS_WIN
+    EXPECT_EQ(runner.findProgram({nome}, {pattern}), recente);
+#endif
+    EXPECT_EQ(runner.findProgram({nome}, {root.filePath(QStringLiteral("usr/bin")), pattern}),
+              QDir::cleanPath(root.filePath(QStringLiteral("usr/bin/") + file)));
+    EXPECT_EQ(runner.findProgram({nome}, {root.filePath(QStringLiteral("manca")), root.filePath(QStringLiteral("opt"))}),
+              QString());
+    EXPECT_EQ(runner.findProgram({QStringLiteral("vardof-nessun-programma")}, {pattern}), QString());
+}
+
+// The scripted machine: the programs it is given, looked for the same way.
+TEST(ScriptedProcesses, FindsOnlyTheProgramsItIsGiven)
+{
+    ScriptedProcesses machine;
+    EXPECT_EQ(machine.findProgram({QStringLiteral("soffice")}, {QStringLiteral("/usr/bin")}), QString());
+    machine.setInstalledPrograms({QStringLiteral("/opt/libreoffice7.6/program/soffice"),
+                                  QStringLiteral("/opt/libreoffice24.2/program/soffice"),
+                                  QStringLiteral("/usr/local/bin/libreoffice")},
+                                 {QStringLiteral("/usr/local/bin")});
+    EXPECT_EQ(machine.findProgram({QStringLiteral("soffice"), QStringLiteral("libreoffice")},
+                                  {QStringLiteral("/opt/libreoffice*/program")}),
+              QStringLiteral("/usr/local/bin/libreoffice"));
+    EXPECT_EQ(machine.findProgram({QStringLiteral("soffice")}, {QStringLiteral("/opt/libreoffice*/program")}),
+              QStringLiteral("/opt/libreoffice24.2/program/soffice"));
+#ifndef Q_OS_WIN
+    // LibreOffice where Debian puts it, off the PATH.
+    ScopedServices services;
+    services.processes().setInstalledPrograms({QStringLiteral("/usr/lib/libreoffice/program/soffice")});
+    EXPECT_EQ(findLibreOffice(), QStringLiteral("/usr/lib/libreoffice/program/soffice"));
+#endif
+}
 
 TEST(ScriptedProcesses, aStopAskedBeforeTheRunRunsNothing)
 {

@@ -516,8 +516,17 @@ TEST_P(Aggregati, theDialogWritesTheConditionAndTheNextRunGroups)
     salvaRighe({{1, "CODICE", 0, ""}, {2, "CITTA", 1, ""}, {3, "FIDO", 0, ""}});
     auto form = apri();
     vaiA(*form, QString::fromUtf8(c.campo));
+    // Worded for what the button computes.
+    const bool somma = QByteArray(c.bottone) == "ButtonSum";
     test::whenShown<TQRaggruppamentiForm>([&](TQRaggruppamentiForm *d) {
         EXPECT_EQ(d->EditCampo->text(), QString::fromUtf8(c.campo));
+        EXPECT_EQ(d->LabelSpiegazione->text(),
+                  somma ? QStringLiteral("Somma i valori del campo con il fuoco corrente per ogni combinazione di "
+                                         "valori differenti sui campi selezionati")
+                        : QStringLiteral("Conteggia i valori sul campo con il fuoco corrente per ogni combinazione di "
+                                         "valori differenti sui campi selezionati"));
+        EXPECT_EQ(d->LabelNome->text(),
+                  somma ? QStringLiteral("Nome colonna con le somme") : QStringLiteral("Nome colonna con conteggi"));
         d->CheckDeseleziona->setChecked(c.deseleziona);
         d->ButtonOk->click();
     });
@@ -551,6 +560,7 @@ struct CasoFiltroTenuto
     QStringList domande;         // the questions asked
     const char *condizioneCitta; // the CITTA row afterwards
     QStringList primaColonna;    // the answer's first column ("" none: not run)
+    bool somma = false;          // SUM instead of COUNT
 };
 
 class FiltroTenuto : public FinestraStorico, public ::testing::WithParamInterface<CasoFiltroTenuto>
@@ -571,7 +581,7 @@ TEST_P(FiltroTenuto, theTotalsCoverTheFilteredRows)
         d->ButtonOk->click();
     });
     m_services.messages().queueAnswer(c.risposta ? platform::Answer::Yes : platform::Answer::No);
-    bottone(*form, "ButtonCount")->click();
+    bottone(*form, c.somma ? "ButtonSum" : "ButtonCount")->click();
     EXPECT_EQ(m_services.messages().texts(), c.domande);
     EXPECT_EQ(condizione(*form, QStringLiteral("CITTA")), QString::fromUtf8(c.condizioneCitta));
     if (c.primaColonna.isEmpty())
@@ -584,14 +594,27 @@ TEST_P(FiltroTenuto, theTotalsCoverTheFilteredRows)
 INSTANTIATE_TEST_SUITE_P(
     Casi, FiltroTenuto,
     ::testing::Values(
+        // The count stands in CODICE's row, before CITTA: one customer in
+        // MILANO, one row; the user is told once where it went.
         CasoFiltroTenuto{"filtroTenuto",
                          {{1, "CODICE", 0, ""}, {2, "CITTA", 1, "MILANO"}, {3, "FIDO", 0, ""}},
-                         // The count stands in CODICE's row, before CITTA: one customer in MILANO, one row.
-                         false, true, {}, "MILANO", {"1"}},
+                         false, true,
+                         {"Il campo CITTA tiene la sua condizione \"MILANO\": il conteggio è stato messo nella riga "
+                          "del campo CODICE, non mostrato"},
+                         "MILANO", {"1"}},
         // Every row shown, but all about to be deselected: any empty row takes the total.
         CasoFiltroTenuto{"tuttiDeselezionati",
                          {{1, "CODICE", 1, ""}, {2, "CITTA", 1, "MILANO"}, {3, "FIDO", 1, ""}},
-                         true, true, {}, "MILANO", {"1"}},
+                         true, true,
+                         {"Il campo CITTA tiene la sua condizione \"MILANO\": il conteggio è stato messo nella riga "
+                          "del campo CODICE, non mostrato"},
+                         "MILANO", {"1"}},
+        CasoFiltroTenuto{"sommaTenuta",
+                         {{1, "CODICE", 1, ""}, {2, "CITTA", 1, "MILANO"}, {3, "FIDO", 0, ""}},
+                         false, true,
+                         {"Il campo CITTA tiene la sua condizione \"MILANO\": la somma è stata messa nella riga del "
+                          "campo FIDO, non mostrato"},
+                         "MILANO", {}, true},
         CasoFiltroTenuto{"nessunaRigaLiberaSiChiede",
                          {{1, "CODICE", 1, ""}, {2, "CITTA", 1, "MILANO"}, {3, "FIDO", 0, "(FIDO > 0)"}},
                          false, false,

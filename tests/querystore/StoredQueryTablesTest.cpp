@@ -300,20 +300,20 @@ TEST_P(RinumeraOccupato, refusesAndChangesNothing)
 INSTANTIATE_TEST_SUITE_P(
     Casi, RinumeraOccupato,
     ::testing::Values(
-        Collisione{"INSERT INTO STOQUER (CODICE) VALUES (7)", {QStringLiteral("M:Codice già occupato STOQUER")}},
+        Collisione{"INSERT INTO STOQUER (CODICE) VALUES (7)", {QStringLiteral("M:Il numero 7 è già di un'altra query: indicarne un altro")}},
         Collisione{"INSERT INTO STOINT (CODICE1, CODICE2, NUMERO) VALUES (0, 7, 1)",
-                   {QStringLiteral("M:Codice già occupato STOINT")}},
+                   {QStringLiteral("M:Il numero 7 non è libero: l'archivio ha ancora le condizioni o l'aspetto di una query con quel numero. Indicarne un altro")}},
         Collisione{"INSERT INTO STOASP (CODICE1, CODICE2, NCAMPO) VALUES (0, 7, 0)",
-                   {QStringLiteral("M:Codice già occupato STOASP")}},
+                   {QStringLiteral("M:Il numero 7 non è libero: l'archivio ha ancora le condizioni o l'aspetto di una query con quel numero. Indicarne un altro")}},
         // Rows of a chained query with the same Codice2 do not collide.
         Collisione{"EXECUTE BLOCK AS BEGIN INSERT INTO STOQUER (CODICE) VALUES (7); "
                    "INSERT INTO STOASP (CODICE1, CODICE2, NCAMPO) VALUES (0, 7, 0); END",
-                   {QStringLiteral("M:Codice già occupato STOQUER, STOASP")}},
+                   {QStringLiteral("M:Il numero 7 è già di un'altra query: indicarne un altro")}},
         // Taken everywhere: one message, not one box per table.
         Collisione{"EXECUTE BLOCK AS BEGIN INSERT INTO STOQUER (CODICE) VALUES (7); "
                    "INSERT INTO STOINT (CODICE1, CODICE2, NUMERO) VALUES (0, 7, 1); "
                    "INSERT INTO STOASP (CODICE1, CODICE2, NCAMPO) VALUES (0, 7, 0); END",
-                   {QStringLiteral("M:Codice già occupato STOQUER, STOINT, STOASP")}}));
+                   {QStringLiteral("M:Il numero 7 è già di un'altra query: indicarne un altro")}}));
 
 TEST_F(Tabelle, rowsOfOneKeyAreReplacedWholeAndReadInOrder)
 {

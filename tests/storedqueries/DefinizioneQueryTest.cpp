@@ -290,8 +290,12 @@ TEST_F(ArchivioQuery, theFilesCodePageIsDecidedOnceAndNulBytesRefuseIt)
         const int prima = conta(QStringLiteral("SELECT COUNT(*) FROM STOQUER"));
         const EsitoImportazione esito = ImportaDefinizioneQuery(att(), tra(), percorso, f);
         if (!c.importata) {
-            EXPECT_FALSE(esito.aperto);
+            // Opened, and found to be no text: not a file that would not open.
+            EXPECT_TRUE(esito.aperto);
+            EXPECT_FALSE(esito.testo);
             EXPECT_TRUE(esito.dettaglio.contains(QStringLiteral("byte nulli"))) << esito.dettaglio.toStdString();
+            EXPECT_EQ(messaggioImportazione(esito),
+                      QString::fromUtf8("Il file non è un file di testo (contiene byte nulli): nessuna query importata."));
             EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM STOQUER")), prima);
             continue;
         }
@@ -383,6 +387,7 @@ struct CasoMalformato
     const char *nome;
     QByteArray testo;
     const char *motivo; // part of the reason given after the message
+    bool troncato = false; // the file stops short: "non completo"; else refused whole
 };
 
 class FileMalformati : public ArchivioQuery, public ::testing::WithParamInterface<CasoMalformato> {};
@@ -400,7 +405,12 @@ TEST_P(FileMalformati, areRefusedWithTheMessageAndStoreNothing)
     EXPECT_FALSE(esito.completa);
     EXPECT_TRUE(esito.codici.empty());
     const QString messaggio = messaggioImportazione(esito);
-    EXPECT_TRUE(messaggio.startsWith(QStringLiteral("File di importazione query non completo."))) << messaggio.toStdString();
+    // A complete file refused for one of its values is not called incomplete.
+    const QString inizio = GetParam().troncato
+                               ? QStringLiteral("File di importazione query non completo.\r")
+                               : QString::fromUtf8("File di importazione query non importato: nessuna query è stata "
+                                                   "memorizzata.\r");
+    EXPECT_TRUE(messaggio.startsWith(inizio)) << messaggio.toStdString();
     EXPECT_TRUE(messaggio.contains(QString::fromUtf8(GetParam().motivo))) << messaggio.toStdString();
     // Whatever the transaction holds is committed by the registry later:
     // nothing of the file may be in it.
@@ -411,10 +421,10 @@ TEST_P(FileMalformati, areRefusedWithTheMessageAndStoreNothing)
 INSTANTIATE_TEST_SUITE_P(
     Casi, FileMalformati,
     ::testing::Values(
-        CasoMalformato{"stopsAfterTheFirstAppearance", troncato("<FINEASPETTO>\r\n"), "<FINEFILE>"},
-        CasoMalformato{"stopsInsideTheInterrogation", troncato("(CODICE > 1)\r\n"), "<FINEFILE>"},
-        CasoMalformato{"stopsAfterTheQueryLine", troncato("<query=7;Clienti;CLIENTI;;;;;>\r\n"), "<FINEFILE>"},
-        CasoMalformato{"empty", QByteArray(), "<FINEFILE>"},
+        CasoMalformato{"stopsAfterTheFirstAppearance", troncato("<FINEASPETTO>\r\n"), "<FINEFILE>", true},
+        CasoMalformato{"stopsInsideTheInterrogation", troncato("(CODICE > 1)\r\n"), "<FINEFILE>", true},
+        CasoMalformato{"stopsAfterTheQueryLine", troncato("<query=7;Clienti;CLIENTI;;;;;>\r\n"), "<FINEFILE>", true},
+        CasoMalformato{"empty", QByteArray(), "<FINEFILE>", true},
         CasoMalformato{"unknownSection", sostituisci("<TESTAASPETTO>", "<TESTAGRAFICO>"), "sezione sconosciuta <TESTAGRAFICO>"},
         CasoMalformato{"semicolonInTheTitle", sostituisci("<query=7;Clienti;", "<query=7;Clienti; attivi;"),
                        "8 campi invece di 7"},
@@ -551,7 +561,8 @@ TEST_F(ArchivioQuery, aDefinitionNamingAFileThatIsNoArchiveStoresNothing)
     const EsitoImportazione esito = ImportaDefinizioneQuery(att(), tra(), file, f);
     EXPECT_FALSE(esito.completa);
     EXPECT_EQ(messaggioImportazione(esito),
-              QString::fromUtf8("File di importazione query non completo.\rRiga 7: l'archivio \"") + nonArchivio
+              QString::fromUtf8("File di importazione query non importato: nessuna query è stata memorizzata.\rRiga 7: "
+                                "l'archivio \"") + nonArchivio
                   + QString::fromUtf8("\" indicato nel percorso della query non si apre come database: nessuna query "
                                       "importata"));
     // Told apart without trying to open it (which shows the open procedure's boxes).

@@ -272,7 +272,7 @@ TEST_F(Registro, renumberingToATakenCodeChangesNothing)
     platform::RecordingFeedback f;
     EXPECT_FALSE(querystore::RiassegnaNumero(tra(), 5, 7, f));
     ASSERT_EQ(f.asked.size(), 1);
-    EXPECT_EQ(f.asked[0].text, QString::fromUtf8("Codice già occupato STOASP"));
+    EXPECT_EQ(f.asked[0].text, QString::fromUtf8("Il numero 7 non è libero: l'archivio ha ancora le condizioni o l'aspetto di una query con quel numero. Indicarne un altro"));
     EXPECT_TRUE(leggiStoQuer(tra(), 5));
 }
 

@@ -159,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoRinumera{"zero", "0", std::nullopt, "Il codice della query deve essere un numero intero positivo", 0},
                       CasoRinumera{"negative", "-4", std::nullopt,
                                    "Il codice della query deve essere un numero intero positivo", 0},
-                      CasoRinumera{"taken", "2", std::nullopt, "Codice già occupato STOQUER", 0},
+                      CasoRinumera{"taken", "2", std::nullopt, "Il numero 2 è già di un'altra query: indicarne un altro", 0},
                       CasoRinumera{"free", " 7 ", 7, "", 1}),
     [](const auto &info) { return std::string(info.param.nome); });
 

@@ -293,7 +293,7 @@ TEST_F(Finestra, renumberAsksForTheNewCodeAndRefusesATakenOne)
     ASSERT_TRUE(form->posiziona(1));
     m_services.messages().queueInput(QStringLiteral("2"));
     form->Riassegnanumeroquery1->trigger();
-    EXPECT_EQ(testi(), QStringList{QString::fromUtf8("Codice già occupato STOQUER")});
+    EXPECT_EQ(testi(), QStringList{QString::fromUtf8("Il numero 2 è già di un'altra query: indicarne un altro")});
     EXPECT_EQ(form->codiceCorrente(), 1);
     m_services.messages().queueInput(QStringLiteral("7"));
     form->Riassegnanumeroquery1->trigger();
@@ -318,7 +318,7 @@ TEST_F(Finestra, aCodeTakenEverywhereIsOneMessageAndTheGridStaysAsItWas)
     const QList<int> prima = form->codiciMostrati();
     m_services.messages().queueInput(QStringLiteral("3"));
     form->Riassegnanumeroquery1->trigger();
-    EXPECT_EQ(testi(), QStringList{QString::fromUtf8("Codice già occupato STOQUER, STOINT, STOASP")});
+    EXPECT_EQ(testi(), QStringList{QString::fromUtf8("Il numero 3 è già di un'altra query: indicarne un altro")});
     EXPECT_EQ(form->codiciMostrati(), prima);
     EXPECT_EQ(form->codiceCorrente(), 1);
     EXPECT_EQ(form->GridStorico->model()->rowCount(), 3);
@@ -442,6 +442,19 @@ TEST_F(Finestra, aBrokenFileIsReportedAndAddsNothing)
     m_services.fileDialogs().queueFile(m_context->DirectoryLavoro + QStringLiteral("manca.txt"));
     form->CaricaQueryDaFile->trigger();
     EXPECT_EQ(testi(), QStringList{"Impossibile aprire file \"" + m_context->DirectoryLavoro + "manca.txt\"!"});
+    // A file that opens but is no text is told as such, not as unopenable.
+    const QString binario = m_context->DirectoryLavoro + QStringLiteral("binario.txt");
+    {
+        QFile f(binario);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray("<TESTAFILE>\r\n\0\0\0<FINEFILE>\r\n", 28));
+    }
+    m_services.messages().clear();
+    m_services.fileDialogs().queueFile(binario);
+    form->CaricaQueryDaFile->trigger();
+    EXPECT_EQ(testi(),
+              QStringList{QString::fromUtf8("Il file non è un file di testo (contiene byte nulli): nessuna query importata.")});
+    EXPECT_EQ(form->codiciMostrati(), (QList<int>{1, 2, 3}));
 }
 
 TEST_F(Finestra, closingTheHistoryGoesBackToTheTableSelection)

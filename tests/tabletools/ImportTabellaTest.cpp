@@ -546,6 +546,35 @@ TEST_F(TabellaLavoro, ACreationTheServerRefusesSaysWhichTable)
     }
 }
 
+// A file whose name makes the name of one of the system's own work tables
+// (an answer of a chained query, the import's duplicate check) makes none:
+// the reason, and the way out.
+TEST_F(TabellaLavoro, ANameOfTheSystemsWorkTablesIsRefused)
+{
+    const struct
+    {
+        const char *file;
+        const char *tabella;
+        const char *motivo;
+    } casi[] = {
+        {"rsucc0001_0000.csv", "TMP_RSUCC0001_0000", "è riservato alle risposte delle query concatenate (TMP_RSUCC...)"},
+        {"duplicati.csv", "TMP_DUPLICATI", "è riservato al controllo dei duplicati dell'importazione"},
+    };
+    for (const auto &c : casi) {
+        const QString p = file("*A10_CODICE\r\nX1\r\n", QString::fromLatin1(c.file));
+        try {
+            preparaTabellaLavoro(tra(), p, {});
+            ADD_FAILURE() << c.file << " accepted";
+        } catch (const ErroreTracciato &e) {
+            EXPECT_FALSE(e.errore());
+            EXPECT_EQ(e.messaggio(), QString::fromUtf8("Nome della tabella \"%1\" non valido: %2\rIl nome della tabella "
+                                                       "viene dal nome del file: rinominare il file")
+                                         .arg(QString::fromLatin1(c.tabella), QString::fromUtf8(c.motivo)));
+        }
+        EXPECT_FALSE(EsisteTabella(tra(), QString::fromLatin1(c.tabella)));
+    }
+}
+
 // Names the server reads as its own words, or that start with a digit, are
 // columns like any other; the table is then filled and checked again by them.
 TEST_F(TabellaLavoro, NamesThatAreTheServersWordsAreColumns)

@@ -1,5 +1,6 @@
 #include "output/ui/TQIBEspForm.h"
 
+#include "core/NomeTabella.h"
 #include "db/Error.h"
 #include "params/TTabXForm.h"
 #include "platform/FileDialogs.h"
@@ -124,7 +125,18 @@ TQIBEspForm::TQIBEspForm(QWidget *owner, params::TTabXForm *store, const QString
     caricaImpostazioni(nomeFile, separatore);
     // The rules of the first type.
     applicaRegoleTipo(0);
-    adjustSize();
+    // Every control keeps its place whatever the type hides and whatever a
+    // warning does: a dialog that laid itself out again moved its buttons
+    // and fields under the user's pointer and typing.
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             ButtonSeparatore, EditSeparatore, ButtonLunghezzaFissa, CheckStampaMemoEstesi, CheckRTFInChiaro,
+             ButtonPercorso, EditPercorso, CheckSaltaIntestazioni, LabelTagSostRitornoCapo, EditTagSostRitornoCapo,
+             CheckQualificaCampi}) {
+        QSizePolicy policy = w->sizePolicy();
+        policy.setRetainSizeWhenHidden(true);
+        w->setSizePolicy(policy);
+    }
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 QGroupBox *TQIBEspForm::creaControlli()
@@ -324,7 +336,7 @@ void TQIBEspForm::ButtonEsegExcelClick()
 {
     const QString attuale = EditEseguibileExcel->text();
     const QString calc = programmaLibreOfficeCalc();
-    if ((attuale.isEmpty() || !esiste(attuale)) && esiste(calc)) {
+    if ((attuale.isEmpty() || !esiste(attuale)) && !calc.isEmpty()) {
         QStringList righe;
         if (!attuale.isEmpty())
             righe << QStringLiteral("\"%1\" non trovato").arg(attuale);
@@ -387,20 +399,24 @@ bool TQIBEspForm::VerificaEseguibileExcel()
     if (!programma.isEmpty() && esiste(programma))
         return true;
     QStringList righe;
-    righe << (programma.isEmpty() ? QStringLiteral("Eseguibile Excel non indicato")
-                                  : QStringLiteral("Eseguibile Excel \"%1\" non trovato").arg(programma));
+    if (!programma.isEmpty())
+        righe << QStringLiteral("Eseguibile Excel \"%1\" non trovato").arg(programma);
+    // Whatever the machine has is offered by where it is: the user answers
+    // a question instead of looking for a program.
     const QString calc = programmaLibreOfficeCalc();
-    if (esiste(calc)) {
-        righe << QStringLiteral("Propongo di assegnare \"%1\"").arg(calc) << QStringLiteral("Procedo?");
-        if (platform::messages().show(platform::Warning, platform::defaultCaption(platform::Warning),
-                                      righe.join(QStringLiteral("\r")), platform::Buttons::YesNo)
-            == platform::Answer::Yes) {
-            EditEseguibileExcel->setText(calc);
-            return true;
-        }
-        return false;
+    if (!calc.isEmpty()) {
+        righe << QStringLiteral("LibreOffice trovato in \"%1\"").arg(calc)
+              << QStringLiteral("Lo imposto come eseguibile Excel e procedo?");
+        if (!platform::confirm(righe.join(QStringLiteral("\r"))))
+            return false;
+        EditEseguibileExcel->setText(calc);
+        return true;
     }
-    righe << QStringLiteral("Si prega di impostare un programma valido eseguibile Excel da aprire (Libre Office Calc) "
+    if (programma.isEmpty())
+        righe << QStringLiteral("Eseguibile Excel non indicato");
+    righe << QStringLiteral("LibreOffice non è installato in questo computer (cercato nel percorso dei programmi e "
+                            "nelle sue cartelle di installazione)")
+          << QStringLiteral("Si prega di impostare un programma valido eseguibile Excel da aprire (Libre Office Calc) "
                             "nell'apposita sezione");
     platform::warning(righe.join(QStringLiteral("\r")));
     return false;
@@ -432,6 +448,16 @@ void TQIBEspForm::OKBtnClick()
 {
     if (!VerificaEseguibileExcel())
         return;
+    // A table's name is checked while it can still be corrected.
+    if (m_tipo == 1) {
+        const QString motivo = core::motivoNomeTabella(EditNomeFile->text());
+        if (!motivo.isEmpty()) {
+            platform::warning(motivo);
+            EditNomeFile->setFocus();
+            EditNomeFile->selectAll();
+            return;
+        }
+    }
     chiudiCon(EsportaSemplice);
 }
 

@@ -316,7 +316,8 @@ void FacciaInterrogazione::aggregato(bool conteggio)
     if (row < 0)
         return;
     const QString campo = m_tabInt.at(row).Nome;
-    TQRaggruppamentiForm form(campo, conteggio ? QStringLiteral("TOT") : QStringLiteral("VALORE"), &m_w);
+    TQRaggruppamentiForm form(campo, conteggio ? QStringLiteral("TOT") : QStringLiteral("VALORE"), &m_w,
+                              conteggio ? TQRaggruppamentiForm::Conteggio : TQRaggruppamentiForm::Somma);
     if (form.exec() != QDialog::Accepted)
         return;
     const QString condizione
@@ -348,6 +349,15 @@ void FacciaInterrogazione::aggregato(bool conteggio)
     }
     if (!scriviCondizione(dove, condizione))
         return;
+    // The total stands where the user did not put it: said once, now,
+    // with the row that holds it.
+    if (dove != row)
+        platform::information(QStringLiteral("Il campo %1 tiene la sua condizione \"%2\": %3 nella riga del campo "
+                                             "%4, non mostrato")
+                                  .arg(campo, attuale,
+                                       conteggio ? QStringLiteral("il conteggio è stato messo")
+                                                 : QStringLiteral("la somma è stata messa"),
+                                       m_tabInt.at(dove).Nome));
     if (form.deselezionaTutti())
         deselezionaTutto();
 }

@@ -13,24 +13,32 @@ namespace vardof::qbe {
 
 using namespace dialogo;
 
-TQRaggruppamentiForm::TQRaggruppamentiForm(const QString &campo, const QString &nomeColonna, QWidget *parent)
+TQRaggruppamentiForm::TQRaggruppamentiForm(const QString &campo, const QString &nomeColonna, QWidget *parent,
+                                           Calcolo calcolo)
     : QDialog(parent)
 {
     setObjectName(QStringLiteral("TQRaggruppamentiForm"));
     setWindowTitle(QStringLiteral("Raggruppamenti"));
     auto *layout = new QVBoxLayout(this);
-    auto *spiegazione = new QLabel(QStringLiteral("Conteggia i valori sul campo con il fuoco corrente per ogni "
-                                                  "combinazione di valori differenti sui campi selezionati"),
-                                   this);
-    spiegazione->setWordWrap(true);
-    layout->addWidget(spiegazione);
+    const bool somma = calcolo == Somma;
+    LabelSpiegazione = new QLabel(somma ? QStringLiteral("Somma i valori del campo con il fuoco corrente per ogni "
+                                                         "combinazione di valori differenti sui campi selezionati")
+                                        : QStringLiteral("Conteggia i valori sul campo con il fuoco corrente per ogni "
+                                                         "combinazione di valori differenti sui campi selezionati"),
+                                  this);
+    LabelSpiegazione->setObjectName(QStringLiteral("LabelSpiegazione"));
+    LabelSpiegazione->setWordWrap(true);
+    layout->addWidget(LabelSpiegazione);
     auto *griglia = new QGridLayout;
     griglia->addWidget(new QLabel(QStringLiteral("Campo con il fuoco corrente"), this), 0, 0);
     EditCampo = new QLineEdit(campo, this);
     EditCampo->setObjectName(QStringLiteral("EditCampo"));
     EditCampo->setReadOnly(true);
     griglia->addWidget(EditCampo, 0, 1);
-    griglia->addWidget(new QLabel(QStringLiteral("Nome colonna con conteggi"), this), 1, 0);
+    LabelNome = new QLabel(somma ? QStringLiteral("Nome colonna con le somme") : QStringLiteral("Nome colonna con conteggi"),
+                           this);
+    LabelNome->setObjectName(QStringLiteral("LabelNome"));
+    griglia->addWidget(LabelNome, 1, 0);
     EditNome = new QLineEdit(nomeColonna, this);
     EditNome->setObjectName(QStringLiteral("EditNome"));
     griglia->addWidget(EditNome, 1, 1);

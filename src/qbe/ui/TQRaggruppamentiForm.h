@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -12,11 +13,16 @@ class TQRaggruppamentiForm : public QDialog
 {
     Q_OBJECT
 public:
-    TQRaggruppamentiForm(const QString &campo, const QString &nomeColonna, QWidget *parent = nullptr);
+    // What the column computes, and so how the dialog words it.
+    enum Calcolo { Conteggio, Somma };
+    TQRaggruppamentiForm(const QString &campo, const QString &nomeColonna, QWidget *parent = nullptr,
+                         Calcolo calcolo = Conteggio);
 
     QString nomeColonna() const;
     bool deselezionaTutti() const;
 
+    QLabel *LabelSpiegazione;
+    QLabel *LabelNome;
     QLineEdit *EditCampo;
     QLineEdit *EditNome;
     QCheckBox *CheckDeseleziona;
