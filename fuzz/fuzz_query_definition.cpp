@@ -8,7 +8,7 @@
 #include "db/Attachment.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
-#include "db/Value.h"
+#include "db/ValueText.h"
 #include "storedqueries/Classificazioni.h"
 #include "storedqueries/DefinizioneQuery.h"
 #include "querystore/StoredQueryTables.h"

@@ -68,7 +68,7 @@ int eseguiImporta(const RichiestaQuery &r)
     if (!ctx)
         return 1;
     FeedbackSenzaDomande feedback;
-    storedqueries::PreparaTabelleRegistro(ctx->database(), ctx->transaction(), feedback);
+    storedqueries::PreparaTabelleRegistro(ctx->transaction(), feedback);
     const storedqueries::EsitoImportazione esito =
         storedqueries::ImportaDefinizioneQuery(ctx->database(), ctx->transaction(), file, feedback);
     if (!esito.aperto) {

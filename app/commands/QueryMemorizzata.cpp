@@ -3,7 +3,7 @@
 #include "commands/Commands.h"
 #include "db/Catalog.h"
 #include "platform/HostPaths.h"
-#include "qbe/Storico.h"
+#include "qbe/StoricoQuery.h"
 #include "qbe/TabRispTmp.h"
 #include "storedqueries/RegistroQuery.h"
 #include "querystore/StoredQueryTables.h"

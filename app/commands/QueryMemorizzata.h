@@ -7,7 +7,7 @@
 // interrogation loaded into the engine (or every column of the table when
 // nothing was stored). What cannot be opened is told on standard error.
 
-#include "context/WorkContext.h"
+#include "context/TTabForm.h"
 #include "db/Attachment.h"
 #include "db/Transaction.h"
 #include "platform/RunFeedback.h"

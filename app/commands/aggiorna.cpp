@@ -13,7 +13,7 @@
 
 #include "db/Error.h"
 #include "entry/Context.h"
-#include "maintenance/ScriptAggiornamento.h"
+#include "maintenance/AggiornamentoFDB.h"
 #include "maintenance/ArchivioLavori.h"
 #include "platform/Messages.h"
 #include "platform/RunFeedback.h"

@@ -11,7 +11,7 @@
 #include "commands/Help.h"
 
 #include "entry/Context.h"
-#include "maintenance/SincroDB.h"
+#include "maintenance/TSincroDB.h"
 #include "maintenance/ArchivioLavori.h"
 #include "platform/Messages.h"
 #include "platform/RunFeedback.h"
@@ -67,7 +67,7 @@ int commandSync(const QStringList &arguments)
         TerminalFeedback feedback;
         SyncPrinter printer(feedback);
         const maintenance::EsitoSincro esito = maintenance::eseguiSincronizzazioni(
-            context->database(), context->transaction(), maintenance::aperturaLibreria(feedback), feedback, &printer);
+            context->transaction(), maintenance::aperturaLibreria(feedback), feedback, &printer);
         return esito == maintenance::EsitoSincro::Completata || esito == maintenance::EsitoSincro::Nessuna ? 0 : 1;
     } catch (const db::Error &e) {
         platform::error(e.message());

@@ -5,7 +5,7 @@
 #include "db/Error.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
-#include "context/WorkContext.h"
+#include "context/TTabForm.h"
 #include "maintenance/ArchivioLavori.h"
 #include "params/TTabXForm.h"
 #include "platform/HostPaths.h"

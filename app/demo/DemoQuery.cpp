@@ -3,7 +3,7 @@
 #include "db/Attachment.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
-#include "context/WorkContext.h"
+#include "context/TTabForm.h"
 #include "platform/RunFeedback.h"
 #include "storedqueries/Classificazioni.h"
 #include "querystore/StoredQueryTables.h"
@@ -89,7 +89,7 @@ void storeDemoQueries(const QString &archivePath)
     db::Attachment a = db::Attachment::attach(archivePath, context::adminLoginParams());
     db::Transaction t(a);
     platform::RecordingFeedback silenzio;
-    storedqueries::PreparaTabelleRegistro(a, t, silenzio);
+    storedqueries::PreparaTabelleRegistro(t, silenzio);
 
     const std::pair<int, QStringList> classi[] = {
         {1, {QStringLiteral("Anagrafiche"), QStringLiteral("Magazzino"), QStringLiteral("Vendite")}},

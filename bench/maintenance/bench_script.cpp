@@ -18,7 +18,7 @@
 #include "db/Attachment.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
-#include "maintenance/ScriptAggiornamento.h"
+#include "maintenance/AggiornamentoFDB.h"
 #include "platform/RunFeedback.h"
 #include "support/Databases.h"
 #include "support/Options.h"

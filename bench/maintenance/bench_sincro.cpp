@@ -43,7 +43,7 @@
 #include "db/Attachment.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
-#include "maintenance/SincroDB.h"
+#include "maintenance/TSincroDB.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -13,7 +13,7 @@
 //     (VARDOF_BENCH_TABLETOOLS_ROWS and VARDOF_BENCH_TABLETOOLS_ROUNDS give
 //     the defaults, else 1000000 rows and 3 rounds)
 
-#include "context/WorkContext.h"
+#include "context/TTabForm.h"
 #include "db/Attachment.h"
 #include "db/ResultSet.h"
 #include "db/Statement.h"

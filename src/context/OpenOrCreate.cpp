@@ -1,5 +1,5 @@
 #include "context/OpenOrCreate.h"
-#include "context/WorkContext.h"
+#include "context/TTabForm.h"
 
 #include "db/Error.h"
 #include "platform/Hooks.h"

@@ -19,7 +19,7 @@
 // whether the run goes on). Nothing here talks to the user.
 
 #include "db/Error.h"
-#include "db/Value.h"
+#include "db/ValueText.h"
 
 #include <QString>
 

@@ -5,7 +5,7 @@
 // and the query window's answer hold of the rows they have fetched, so that
 // memory follows what was read, not the size of the table.
 
-#include "db/Value.h"
+#include "db/ValueText.h"
 
 #include <QByteArray>
 

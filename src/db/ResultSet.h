@@ -6,7 +6,7 @@
 
 #include "db/Column.h"
 #include "db/Ref.h"
-#include "db/Value.h"
+#include "db/ValueText.h"
 
 #include <memory>
 #include <vector>

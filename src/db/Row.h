@@ -5,7 +5,7 @@
 
 #include "db/Column.h"
 #include "db/Internal.h"
-#include "db/Value.h"
+#include "db/ValueText.h"
 
 #include <vector>
 

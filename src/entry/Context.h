@@ -1,6 +1,6 @@
 #pragma once
 
-#include "context/WorkContext.h"
+#include "context/TTabForm.h"
 #include "platform/RunFeedback.h"
 
 #include <memory>

@@ -1,5 +1,5 @@
 #include "entry/EntrySteps.h"
-#include "context/WorkContext.h"
+#include "context/TTabForm.h"
 
 #include "db/Catalog.h"
 #include "db/Error.h"

@@ -11,7 +11,7 @@
 
 #include "entry/Context.h"
 #include "entry/EntrySteps.h"
-#include "context/WorkContext.h"
+#include "context/TTabForm.h"
 #include "entry/ui/EntryUi.h"
 #include "params/TTabXForm.h"
 

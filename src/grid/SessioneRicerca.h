@@ -18,7 +18,7 @@
 // server's message (the source is then closed); a date that is no date is
 // returned as the text to show. Nothing here opens a message box.
 
-#include "db/Value.h"
+#include "db/ValueText.h"
 #include "grid/Ricerca.h"
 #include "grid/StatoOrdinamento.h"
 

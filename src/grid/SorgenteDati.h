@@ -23,7 +23,7 @@
 #include "db/Column.h"
 #include "db/PackedRows.h"
 #include "db/ResultSet.h"
-#include "db/Value.h"
+#include "db/ValueText.h"
 
 #include <QObject>
 #include <QString>

@@ -10,7 +10,7 @@
 
 #include "import/ImportScript.h"
 
-#include "db/Value.h"
+#include "db/ValueText.h"
 
 #include <QStringView>
 

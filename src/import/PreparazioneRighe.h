@@ -15,7 +15,7 @@
 #include "import/DataFileReader.h"
 #include "import/ImportScript.h"
 
-#include "db/Value.h"
+#include "db/ValueText.h"
 
 #include <QByteArray>
 #include <QList>

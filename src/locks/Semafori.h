@@ -13,7 +13,7 @@
 #include "db/Attachment.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
-#include "db/Value.h"
+#include "db/ValueText.h"
 
 #include <QString>
 #include <QStringList>

@@ -6,7 +6,7 @@
 // the windows edit the rows (ElencoLavori). Failures are thrown as db::Error.
 
 #include "db/Transaction.h"
-#include "maintenance/ScriptAggiornamento.h"
+#include "maintenance/AggiornamentoFDB.h"
 
 #include <QString>
 #include <QStringList>

@@ -3,7 +3,7 @@
 #include "db/Catalog.h"
 #include "db/Error.h"
 #include "db/Statement.h"
-#include "maintenance/ScriptAggiornamento.h"
+#include "maintenance/AggiornamentoFDB.h"
 #include "maintenance/SqlText.h"
 
 namespace vardof::maintenance {

@@ -14,7 +14,7 @@
 #include "db/ResultSet.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
-#include "maintenance/SincroDB.h"
+#include "maintenance/TSincroDB.h"
 
 #include <QString>
 #include <QStringList>

@@ -18,7 +18,7 @@
 
 #include "db/Statement.h"
 #include "db/Transaction.h"
-#include "maintenance/SincroDB.h"
+#include "maintenance/TSincroDB.h"
 
 #include <QString>
 #include <QStringList>

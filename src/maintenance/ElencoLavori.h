@@ -7,7 +7,7 @@
 // Failures are thrown as db::Error.
 
 #include "db/Transaction.h"
-#include "db/Value.h"
+#include "db/ValueText.h"
 #include "context/SqlBuilders.h"
 
 #include <QMap>

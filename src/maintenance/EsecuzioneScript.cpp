@@ -3,7 +3,7 @@
 #include "context/RecordInUso.h"
 #include "db/Error.h"
 #include "db/Statement.h"
-#include "maintenance/ScriptAggiornamento.h"
+#include "maintenance/AggiornamentoFDB.h"
 
 #include <algorithm>
 

@@ -36,7 +36,7 @@
 #include "db/Column.h"
 #include "db/ResultSet.h"
 #include "db/Transaction.h"
-#include "db/Value.h"
+#include "db/ValueText.h"
 #include "maintenance/TestiScript.h"
 #include "platform/RunFeedback.h"
 

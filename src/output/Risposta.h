@@ -9,7 +9,7 @@
 #include "db/Column.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
-#include "db/Value.h"
+#include "db/ValueText.h"
 
 #include <QString>
 #include <QStringList>

@@ -10,7 +10,7 @@
 
 #include "platform/RunFeedback.h"
 #include "qbe/Interrogazione.h"
-#include "qbe/Storico.h"
+#include "qbe/StoricoQuery.h"
 
 #include <functional>
 #include <optional>

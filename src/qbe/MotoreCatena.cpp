@@ -1,7 +1,7 @@
 #include "qbe/MotoreCatena.h"
 
 #include "db/Statement.h"
-#include "db/Value.h"
+#include "db/ValueText.h"
 #include "qbe/Catena.h"
 
 #include <QStringList>

@@ -15,7 +15,7 @@
 #include "db/Transaction.h"
 #include "qbe/Interrogazione.h"
 #include "qbe/SessioneQuery.h"
-#include "qbe/Storico.h"
+#include "qbe/StoricoQuery.h"
 #include "qbe/TIBFQuerForm.h"
 #include "qbe/TabRispTmp.h"
 

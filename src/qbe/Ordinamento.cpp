@@ -1,6 +1,6 @@
 #include "qbe/Ordinamento.h"
 
-#include "db/Value.h"
+#include "db/ValueText.h"
 #include "platform/Formats.h"
 #include "qbe/TabRispTmp.h"
 

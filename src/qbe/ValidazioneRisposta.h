@@ -7,7 +7,7 @@
 // rewrites the following query for the new columns and saves both.
 
 #include "qbe/Interrogazione.h"
-#include "qbe/Storico.h"
+#include "qbe/StoricoQuery.h"
 #include "qbe/TabRispTmp.h"
 
 #include <QString>

@@ -67,16 +67,16 @@ bool CheckTabQueryClass(db::Transaction &tra, int n, platform::RunFeedback &avvi
     }
 }
 
-void PreparaTabelleClassificazione(db::Attachment &, db::Transaction &tra, platform::RunFeedback &avvisi)
+void PreparaTabelleClassificazione(db::Transaction &tra, platform::RunFeedback &avvisi)
 {
     CheckTabQueryClass(tra, 1, avvisi);
     CheckTabQueryClass(tra, 2, avvisi);
 }
 
-void PreparaTabelleRegistro(db::Attachment &att, db::Transaction &tra, platform::RunFeedback &avvisi)
+void PreparaTabelleRegistro(db::Transaction &tra, platform::RunFeedback &avvisi)
 {
     querystore::PreparaTabelleQuery(tra, avvisi);
-    PreparaTabelleClassificazione(att, tra, avvisi);
+    PreparaTabelleClassificazione(tra, avvisi);
 }
 
 QStringList descrizioniClassificazione(db::Transaction &tra, int n)

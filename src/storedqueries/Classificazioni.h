@@ -37,12 +37,12 @@ QStringList creaQueryClass(int n);
 bool CheckTabQueryClass(db::Transaction &tra, int n, platform::RunFeedback &avvisi);
 
 // Creates both tables.
-void PreparaTabelleClassificazione(db::Attachment &att, db::Transaction &tra, platform::RunFeedback &avvisi);
+void PreparaTabelleClassificazione(db::Transaction &tra, platform::RunFeedback &avvisi);
 // Everything the registry works on: the stored-query tables
 // (querystore::PreparaTabelleQuery, which throws db::Error when a table
 // cannot be created), then the two classification tables. The registry
 // window, the launcher's query commands and the demo prepare through it.
-void PreparaTabelleRegistro(db::Attachment &att, db::Transaction &tra, platform::RunFeedback &avvisi);
+void PreparaTabelleRegistro(db::Transaction &tra, platform::RunFeedback &avvisi);
 
 // The descriptions of QUERYCLASSn in DESCRIZIONE order.
 QStringList descrizioniClassificazione(db::Transaction &tra, int n);

@@ -10,7 +10,7 @@
 #include "core/TypedInput.h"
 #include "db/Column.h"
 #include "db/Statement.h"
-#include "db/Value.h"
+#include "db/ValueText.h"
 
 #include <QString>
 #include <QStringList>

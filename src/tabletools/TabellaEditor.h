@@ -12,7 +12,7 @@
 #include "db/Catalog.h"
 #include "db/Column.h"
 #include "db/Statement.h"
-#include "db/Value.h"
+#include "db/ValueText.h"
 
 #include <QString>
 #include <QStringList>

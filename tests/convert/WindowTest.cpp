@@ -10,7 +10,7 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
-#include "context/WorkContext.h"
+#include "context/TTabForm.h"
 #include "platform/HostPaths.h"
 #include "platform/ScriptedFileDialogs.h"
 #include "platform/ScriptedMessages.h"

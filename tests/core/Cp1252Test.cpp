@@ -10,7 +10,7 @@ using namespace vardof;
 
 namespace {
 
-TEST(Cp1252, EveryByteRoundTrips)
+TEST(Cp1252, everyByteRoundTrips)
 {
     QByteArray all;
     for (int b = 0; b < 256; ++b)
@@ -23,7 +23,7 @@ TEST(Cp1252, EveryByteRoundTrips)
     EXPECT_TRUE(core::isCp1252(text));
 }
 
-TEST(Cp1252, EveryByteDecodesToADistinctCharacter)
+TEST(Cp1252, everyByteDecodesToADistinctCharacter)
 {
     QSet<QChar> seen;
     for (int b = 0; b < 256; ++b)
@@ -45,7 +45,7 @@ void PrintTo(const CharCase &c, std::ostream *os)
 class Cp1252CharTest : public testing::TestWithParam<CharCase>
 {};
 
-TEST_P(Cp1252CharTest, EncodesAndDecodes)
+TEST_P(Cp1252CharTest, encodesAndDecodes)
 {
     const QString text = QString::fromUtf16(GetParam().text);
     bool lossy = false;
@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CharCase{u"…–—•™", QByteArray("\x85\x96\x97\x95\x99")},
                     CharCase{u"", QByteArray()}));
 
-TEST(Cp1252, UnencodableBecomesQuestionMarkAndIsReported)
+TEST(Cp1252, unencodableBecomesQuestionMarkAndIsReported)
 {
     bool lossy = false;
     EXPECT_EQ(core::toCp1252(QString::fromUtf16(u"a\u03A9b\u4E2D"), &lossy), QByteArray("a?b?"));
@@ -70,7 +70,7 @@ TEST(Cp1252, UnencodableBecomesQuestionMarkAndIsReported)
     EXPECT_FALSE(core::isCp1252(QString::fromUtf16(u"\u03A9")));
 }
 
-TEST(Cp1252, AppendKeepsWhatIsThereAndLeavesFlagAloneWhenClean)
+TEST(Cp1252, appendKeepsWhatIsThereAndLeavesFlagAloneWhenClean)
 {
     QByteArray out("x");
     bool lossy = false;

@@ -2,7 +2,7 @@
 // text in the answer grid, the record face, exports and command-line lines.
 
 #include "db/Statement.h"
-#include "db/Value.h"
+#include "db/ValueText.h"
 #include "support/FbFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "db/Value.h"
+#include "db/ValueText.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "db/Statement.h"
 #include "db/Transaction.h"
 #include "context/OpenOrCreate.h"
-#include "context/WorkContext.h"
+#include "context/TTabForm.h"
 #include "entry/ui/EntryUi.h"
 #include "platform/Formats.h"
 #include "platform/RunFeedback.h"

@@ -6,7 +6,7 @@
 
 #include "db/Error.h"
 #include "db/Statement.h"
-#include "db/Value.h"
+#include "db/ValueText.h"
 #include "import/ImportValues.h"
 #include "core/Cp1252.h"
 

@@ -5,7 +5,7 @@
 #include "ImportTestSupport.h"
 
 #include "db/Statement.h"
-#include "db/Value.h"
+#include "db/ValueText.h"
 #include "demo/DemoBuilder.h"
 #include "entry/Context.h"
 #include "import/ui/TAvanzamentoForm.h"

@@ -6,7 +6,7 @@
 // VARDOF_SCRIPT_SU_SERVER).
 
 #include "Support.h"
-#include "maintenance/ScriptAggiornamento.h"
+#include "maintenance/AggiornamentoFDB.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -5,7 +5,7 @@
 // table changes, in either database.
 
 #include "Support.h"
-#include "maintenance/ScriptAggiornamento.h"
+#include "maintenance/AggiornamentoFDB.h"
 #include "support/TableChecksum.h"
 
 using namespace vardof;

@@ -2,7 +2,7 @@
 // server while the run is writing to it.
 
 #include "Support.h"
-#include "maintenance/ScriptAggiornamento.h"
+#include "maintenance/AggiornamentoFDB.h"
 
 #include <QCoreApplication>
 #include <QDir>

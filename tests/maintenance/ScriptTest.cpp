@@ -2,7 +2,7 @@
 // real embedded databases.
 
 #include "Support.h"
-#include "maintenance/ScriptAggiornamento.h"
+#include "maintenance/AggiornamentoFDB.h"
 
 #include <functional>
 #include <utility>

@@ -4,7 +4,7 @@
 // else in either database changes.
 
 #include "Support.h"
-#include "maintenance/SincroDB.h"
+#include "maintenance/TSincroDB.h"
 #include "maintenance/ArchivioLavori.h"
 #include "support/TableChecksum.h"
 
@@ -90,7 +90,7 @@ TEST_P(NomiSincro, copyIntoTheTableNamedOnly)
     store(c.origine, c.destinazione);
 
     RecordingReporter r;
-    const EsitoSincro esito = eseguiSincronizzazioni(att(), tra(), testOpener(), r, &r);
+    const EsitoSincro esito = eseguiSincronizzazioni(tra(), testOpener(), r, &r);
     if (QByteArray(c.messaggio).isEmpty()) {
         EXPECT_EQ(esito, EsitoSincro::Completata) << r.messages.join('\n').toStdString();
     } else {

@@ -5,7 +5,7 @@
 
 #include "Support.h"
 #include "maintenance/ArchivioLavori.h"
-#include "maintenance/SincroDB.h"
+#include "maintenance/TSincroDB.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -63,7 +63,7 @@ protected:
     static QStringList params() { return db::loginParams(QStringLiteral("SYSDBA"), serverPassword()); }
     EsitoSincro run(RecordingReporter &r)
     {
-        return eseguiSincronizzazioni(att(), tra(), testOpener(params(), serverPrefix()), r, &r, GetParam());
+        return eseguiSincronizzazioni(tra(), testOpener(params(), serverPrefix()), r, &r, GetParam());
     }
     QString dump() { return column(m_dest, "SELECT COUNT(*) || '|' || SUM(N) FROM T").value(0); }
 

@@ -2,7 +2,7 @@
 // keeps the list, origin and destination are files of their own.
 
 #include "Support.h"
-#include "maintenance/SincroDB.h"
+#include "maintenance/TSincroDB.h"
 #include "maintenance/ArchivioLavori.h"
 
 #include <algorithm>
@@ -45,7 +45,7 @@ protected:
     }
     EsitoSincro run(RecordingReporter &r, TSincroDB::Metodo metodo = TSincroDB::Metodo::NelMotore)
     {
-        return eseguiSincronizzazioni(att(), tra(), testOpener(), r, &r, metodo);
+        return eseguiSincronizzazioni(tra(), testOpener(), r, &r, metodo);
     }
     QString check(const QString &from, const QString &to, const QString &tipo = kTipoRecordMancanti)
     {

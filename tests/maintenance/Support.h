@@ -9,7 +9,7 @@
 #include "db/Statement.h"
 #include "maintenance/DatabaseOpener.h"
 #include "maintenance/PulisciTmp.h"
-#include "maintenance/SincroDB.h"
+#include "maintenance/TSincroDB.h"
 #include "platform/RunFeedback.h"
 #include "support/DbHelpers.h"
 #include "support/FbFixture.h"

@@ -4,7 +4,7 @@
 // database, a second database as the destination, scripted message boxes.
 
 #include "Support.h"
-#include "context/WorkContext.h"
+#include "context/TTabForm.h"
 #include "platform/ScriptedMessages.h"
 #include "platform/Services.h"
 

@@ -3,7 +3,7 @@
 // windows and its destination whole.
 
 #include "WindowFixture.h"
-#include "maintenance/SincroDB.h"
+#include "maintenance/TSincroDB.h"
 #include "maintenance/ui/RunGuard.h"
 #include "maintenance/ui/TAggFDBFDBForm.h"
 #include "maintenance/ui/TAggSincroDBFastForm.h"

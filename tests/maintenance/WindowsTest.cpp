@@ -1,7 +1,7 @@
 // The three maintenance windows, offscreen, with scripted answers.
 
 #include "WindowFixture.h"
-#include "maintenance/SincroDB.h"
+#include "maintenance/TSincroDB.h"
 #include "maintenance/ArchivioLavori.h"
 #include "maintenance/ui/TAggFDBFDBForm.h"
 #include "maintenance/ui/TAggSincroDBFastForm.h"
@@ -170,7 +170,7 @@ TEST_F(WindowTest, synchronisationIsStoredAndRunLikeTheCommandLine)
     const QStringList byWindow = column(m_dest, dump);
     execOn(m_dest, "DELETE FROM ORDINI WHERE NUMERO <> 5");
     RecordingReporter r;
-    EXPECT_EQ(eseguiSincronizzazioni(att(), tra(), testOpener(), r, &r), EsitoSincro::Completata);
+    EXPECT_EQ(eseguiSincronizzazioni(tra(), testOpener(), r, &r), EsitoSincro::Completata);
     EXPECT_EQ(column(m_dest, dump), byWindow);
 }
 

@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(Casi, Convertitore, ::testing::ValuesIn(kConvertitore),
 // ends without converting (exit 81, no workbook); the next start converts.
 // The stand-in does the same with the profile it is given, and counts its
 // starts.
-TEST_F(ConversioneLibreOffice, PrimoAvvioConUnProfiloNuovo)
+TEST_F(ConversioneLibreOffice, firstStartWithANewProfile)
 {
     const struct
     {
@@ -163,7 +163,7 @@ TEST_F(ConversioneLibreOffice, PrimoAvvioConUnProfiloNuovo)
 
 // A LibreOffice that never converts is asked twice, then its own reason is
 // reported as before.
-TEST_F(ConversioneLibreOffice, DueAvviiSenzaRisultatoSonoUnFallimento)
+TEST_F(ConversioneLibreOffice, twoStartsWithoutAResultAreAFailure)
 {
     const QString avvii = m_bin.file(QStringLiteral("avvii"));
     scriviSoffice(m_bin.path(), QStringLiteral("echo x >> '%1'\necho 'profilo non utilizzabile' >&2\nexit 81").arg(avvii));

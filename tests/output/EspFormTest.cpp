@@ -81,7 +81,7 @@ class RegoleTipo : public EspForm, public ::testing::WithParamInterface<CasoTipo
 {
 };
 
-TEST_P(RegoleTipo, ControlliMostrati)
+TEST_P(RegoleTipo, showsItsControls)
 {
     const CasoTipo &c = GetParam();
     auto d = dialogo();
@@ -104,7 +104,7 @@ TEST_P(RegoleTipo, ControlliMostrati)
 
 INSTANTIATE_TEST_SUITE_P(Tipi, RegoleTipo, ::testing::ValuesIn(kTipi));
 
-TEST_F(EspForm, AperturaECaption)
+TEST_F(EspForm, opensWithItsCaption)
 {
     ini().writeString(QStringLiteral("D01"), QStringLiteral("Directory bin"), QStringLiteral("/bin/"));
     ini().writeString(QStringLiteral("D01"), QStringLiteral("Directory tabelle temporanee"), QStringLiteral("/tmp/"));
@@ -120,7 +120,7 @@ TEST_F(EspForm, AperturaECaption)
     EXPECT_EQ(controllo<QLineEdit>(*dialogo(), "EditPercorso")->text(), QStringLiteral("/exp/"));
 }
 
-TEST_F(EspForm, LunghezzaFissaEIntestazioni)
+TEST_F(EspForm, fixedLengthAndHeaders)
 {
     auto d = dialogo();
     auto *fissa = controllo<QCheckBox>(*d, "ButtonLunghezzaFissa");
@@ -147,7 +147,7 @@ TEST_F(EspForm, LunghezzaFissaEIntestazioni)
     EXPECT_FALSE(rtf->isHidden());
 }
 
-TEST_F(EspForm, ChiusuraRestituisceSceltaESalvaImpostazioni)
+TEST_F(EspForm, closingGivesTheChoiceAndSavesTheSettings)
 {
     auto d = dialogo();
     controllo<QLineEdit>(*d, "EditPercorso")->setText(QStringLiteral("/dati/"));
@@ -178,7 +178,7 @@ TEST_F(EspForm, ChiusuraRestituisceSceltaESalvaImpostazioni)
         << "Chiudi salva il valore caricato, non la casella";
 }
 
-TEST_F(EspForm, SceltaCartellaSalvata)
+TEST_F(EspForm, folderChoiceSaved)
 {
     m_servizi.fileDialogs().queueFile(QStringLiteral("/export"));
     auto d = dialogo();
@@ -240,7 +240,7 @@ class EseguibileLibreOffice : public EspForm, public ::testing::WithParamInterfa
 {
 };
 
-TEST_P(EseguibileLibreOffice, TrovatoDoveSiTrova)
+TEST_P(EseguibileLibreOffice, trovatoDoveSiTrova)
 {
     const CasoEseguibile &c = GetParam();
     m_servizi.processes().setInstalledPrograms(c.installati, c.percorso);
@@ -264,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(Casi, EseguibileLibreOffice, ::testing::ValuesIn(kEsegu
                          [](const auto &info) { return std::string(info.param.nome); });
 
 // The types that need no spreadsheet program never ask for one.
-TEST_F(EspForm, AltriTipiNonChiedonoIlProgramma)
+TEST_F(EspForm, altriTipiNonChiedonoIlProgramma)
 {
     auto d = dialogo();
     d->EditTipoExportClick(3);
@@ -275,7 +275,7 @@ TEST_F(EspForm, AltriTipiNonChiedonoIlProgramma)
 }
 
 // "&Eseguibile Excel" offers what it found in the same way.
-TEST_F(EspForm, BottoneEseguibileProponeQuelloTrovato)
+TEST_F(EspForm, bottoneEseguibileProponeQuelloTrovato)
 {
     m_servizi.processes().setInstalledPrograms({QStringLiteral("/usr/bin/soffice")}, {QStringLiteral("/usr/bin")});
     auto d = dialogo();
@@ -292,7 +292,7 @@ TEST_F(EspForm, BottoneEseguibileProponeQuelloTrovato)
 // Whatever the type hides and whatever a warning says, every button and
 // field keeps its place and the dialog its size: a click or a typed path
 // lands where the user aimed.
-TEST_F(EspForm, LaDisposizioneNonCambia)
+TEST_F(EspForm, laDisposizioneNonCambia)
 {
     auto d = dialogo();
     d->show();
@@ -334,7 +334,7 @@ class NomeTabellaEsportata : public EspForm, public ::testing::WithParamInterfac
 {
 };
 
-TEST_P(NomeTabellaEsportata, RifiutatoConIlMotivo)
+TEST_P(NomeTabellaEsportata, rifiutatoConIlMotivo)
 {
     const CasoNomeTabella &c = GetParam();
     auto d = dialogo();
@@ -373,7 +373,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "Nome della tabella \"TMP_RSUCC0001_0000\" non valido: è riservato alle risposte delle query "
                         "concatenate (TMP_RSUCC...)"}));
 
-TEST_F(EspForm, UnioneConModello)
+TEST_F(EspForm, mergeWithTemplate)
 {
     const QString modello = m_dir.file(QStringLiteral("modello.xlsx"));
     {
@@ -419,7 +419,7 @@ TEST_F(EspForm, UnioneConModello)
     }
 }
 
-TEST_F(EspForm, UnioneLibreOfficeSpostaIlFileDiUscita)
+TEST_F(EspForm, libreOfficeMergeMovesTheOutputFile)
 {
     platform::setHostDir(m_dir.file(QStringLiteral("host")) + QLatin1Char('/'));
     const QString cartella = output::cartellaModelliUnione();

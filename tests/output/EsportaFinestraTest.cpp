@@ -40,7 +40,7 @@ protected:
     }
 };
 
-TEST_F(EsportaFinestra, ColonneComeLaGrigliaLeMostra)
+TEST_F(EsportaFinestra, columnsAsTheGridShowsThem)
 {
     platform::ScopedServices servizi;
     const auto finestra = apriRisposta();
@@ -66,7 +66,7 @@ TEST_F(EsportaFinestra, ColonneComeLaGrigliaLeMostra)
     w.ButtonChiudiClick();
 }
 
-TEST_F(EsportaFinestra, NomeProposto)
+TEST_F(EsportaFinestra, proposedName)
 {
     platform::ScopedServices servizi;
     const struct
@@ -93,7 +93,7 @@ TEST_F(EsportaFinestra, NomeProposto)
 // A text export that fails tells why, then offers the older export through
 // the same dialog; the file it writes is the text export without the typed
 // headers.
-TEST_F(EsportaFinestra, EsportazioneFallitaPassaAllaVecchia)
+TEST_F(EsportaFinestra, aFailedExportFallsBackToTheOldWay)
 {
     platform::ScopedServices servizi;
     output::ContestoEsportazione c;
@@ -122,7 +122,7 @@ TEST_F(EsportaFinestra, EsportazioneFallitaPassaAllaVecchia)
 }
 
 // Closing the dialog with "Chiudi" exports nothing and asks nothing more.
-TEST_F(EsportaFinestra, ChiudiNonEsporta)
+TEST_F(EsportaFinestra, closingExportsNothing)
 {
     platform::ScopedServices servizi;
     output::ContestoEsportazione c;
@@ -144,7 +144,7 @@ TEST_F(EsportaFinestra, ChiudiNonEsporta)
 
 // "Apri foglio calcolo": the file goes to the user's spreadsheet program
 // when one is set, else to the desktop's opener.
-TEST_F(EsportaFinestra, ApreIlRisultato)
+TEST_F(EsportaFinestra, opensTheResult)
 {
     const struct
     {

@@ -69,7 +69,7 @@ protected:
     TempDir m_cartella;  // where the export writes, and nothing else
 };
 
-TEST_P(EsportaInterruzione, NessunFileScrittoEVecchioFileIntatto)
+TEST_P(EsportaInterruzione, noFileWrittenAndTheOldFileUntouched)
 {
     const CasoInterruzione &caso = GetParam();
     platform::ScopedServices servizi;
@@ -154,7 +154,7 @@ INSTANTIATE_TEST_SUITE_P(Casi, EsportaInterruzione, ::testing::ValuesIn(kCasi),
                          [](const auto &info) { return std::string(info.param.nome); });
 
 // Left alone, the same run ends normally and its window goes with it.
-TEST_F(OutputDb, EsportazioneNonInterrottaScriveIlFile)
+TEST_F(OutputDb, anUninterruptedExportWritesTheFile)
 {
     platform::ScopedServices servizi;
     TempDir cartella;

@@ -92,7 +92,7 @@ class EsportaTesto : public OutputDb, public ::testing::WithParamInterface<CasoT
 {
 };
 
-TEST_P(EsportaTesto, IlFileHaIByteAttesi)
+TEST_P(EsportaTesto, theFileHasTheExpectedBytes)
 {
     const CasoTesto &c = GetParam();
     auto r = risposta(QString::fromUtf8(c.colonne));
@@ -157,7 +157,7 @@ class EsportaTestoFile : public OutputDb
 {
 };
 
-TEST_P(EsportaTestoLettoComeCsv, OgniValoreTornaComEra)
+TEST_P(EsportaTestoLettoComeCsv, everyValueComesBackAsItWas)
 {
     const QChar sep = QLatin1Char(GetParam());
     OpzioniTesto o;
@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(Separatori, EsportaTestoLettoComeCsv, ::testing::Values
 // Values at the edges read back whole: digits beyond a double, a TAB, a
 // line break kept inside its quoted field (RFC 4180), codes and years
 // without a thousands point.
-TEST_P(EsportaTestoLettoComeCsv, ValoriAgliEstremiTornanoInteri)
+TEST_P(EsportaTestoLettoComeCsv, valuesAtTheEdgesComeBackWhole)
 {
     const QChar sep = QLatin1Char(GetParam());
     OpzioniTesto o;
@@ -206,7 +206,7 @@ TEST_P(EsportaTestoLettoComeCsv, ValoriAgliEstremiTornanoInteri)
 
 // With the grouping codes: amounts grouped and exact, a double too large
 // for any column in its exponent form, codes as they are.
-TEST_F(EsportaTestoFile, ValoriAgliEstremiRaggruppati)
+TEST_F(EsportaTestoFile, valuesAtTheEdgesGrouped)
 {
     auto r = estremi();
     platform::RecordingFeedback fb;
@@ -224,7 +224,7 @@ class BersaglioAperto : public OutputDb, public ::testing::WithParamInterface<co
 {
 };
 
-TEST_P(BersaglioAperto, RifiutatoEIntatto)
+TEST_P(BersaglioAperto, refusedAndUntouched)
 {
     const QString nome = QString::fromLatin1(GetParam());
     const QString file = m_out.file(nome);
@@ -271,7 +271,7 @@ class GuastiTesto : public OutputDb, public ::testing::WithParamInterface<CasoGu
 {
 };
 
-TEST_P(GuastiTesto, MessaggioChiaroEFileIntatto)
+TEST_P(GuastiTesto, clearMessageAndFileUntouched)
 {
     const CasoGuasto &c = GetParam();
     QDir(m_out.path()).mkdir(QStringLiteral("cartella"));
@@ -325,7 +325,7 @@ class CsvWriter : public ::testing::TestWithParam<CasoCsv>
 {
 };
 
-TEST_P(CsvWriter, RigaScritta)
+TEST_P(CsvWriter, rowWritten)
 {
     TempDir dir;
     output::TFileCSVWrite w(dir.file(QStringLiteral("f.csv")));
@@ -345,7 +345,7 @@ TEST_P(CsvWriter, RigaScritta)
 INSTANTIATE_TEST_SUITE_P(Casi, CsvWriter, ::testing::ValuesIn(kCasiCsv),
                          [](const auto &info) { return std::string(info.param.nome); });
 
-TEST(CsvWriterFile, AccodaSenzaPerdereIlContenutoEsistente)
+TEST(CsvWriterFile, appendsWithoutLosingWhatTheFileHeld)
 {
     TempDir dir;
     const QString f = dir.file(QStringLiteral("f.csv"));
@@ -367,7 +367,7 @@ TEST(CsvWriterFile, AccodaSenzaPerdereIlContenutoEsistente)
     EXPECT_EQ(leggiFile(f), QByteArray("uno\r\ndue\r\n"));
 }
 
-TEST(CsvWriterFile, NonChiusoNonLasciaNulla)
+TEST(CsvWriterFile, notClosedLeavesNothing)
 {
     TempDir dir;
     const QString f = dir.file(QStringLiteral("f.csv"));
@@ -383,7 +383,7 @@ TEST(CsvWriterFile, NonChiusoNonLasciaNulla)
 
 // ---- value rules -----------------------------------------------------------
 
-TEST(TestoCampo, LettereColonnaEIntervallo)
+TEST(TestoCampo, columnLettersAndRange)
 {
     const std::pair<int, const char *> casi[] = {{1, "A"}, {26, "Z"}, {27, "AA"}, {28, "AB"}, {52, "AZ"}, {53, "BA"}, {702, "ZZ"}, {703, "AAA"}};
     for (const auto &[n, atteso] : casi)
@@ -391,7 +391,7 @@ TEST(TestoCampo, LettereColonnaEIntervallo)
     EXPECT_EQ(output::rigaIntervallo(28, 12), QStringLiteral("A2:AB12"));
 }
 
-TEST(TestoCampo, RtfInChiaro)
+TEST(TestoCampo, rtfInChiaro)
 {
     const std::pair<const char *, const char *> casi[] = {
         {"testo normale", "testo normale"},

@@ -122,7 +122,7 @@ bool esporta(output::Esportatore &esp, TipoExport tipo, const QString &file)
     }
 }
 
-TEST_P(FogliCalcolo, LettoDaLibreOfficeComeEsportato)
+TEST_P(FogliCalcolo, readByLibreOfficeAsExported)
 {
     if (!libreOfficePresente())
         GTEST_SKIP() << "LibreOffice non installato";
@@ -148,7 +148,7 @@ INSTANTIATE_TEST_SUITE_P(Casi, FogliCalcolo, ::testing::ValuesIn(kCasi),
 // dd/mm/yyyy, grouped amounts with two decimals, a bold header. The XLS
 // once came out with dates yyyy-mm-dd, amounts in the general format and a
 // plain header.
-TEST_F(OutputDb, LibreOfficeComeIlNostroXlsx)
+TEST_F(OutputDb, libreOfficeComeIlNostroXlsx)
 {
     if (!libreOfficePresente())
         GTEST_SKIP() << "LibreOffice non installato";
@@ -175,7 +175,7 @@ TEST_F(OutputDb, LibreOfficeComeIlNostroXlsx)
 
 // The merge's workbook: the range line alone on the first row, the bold
 // header under it, the rows after.
-TEST_F(OutputDb, UnioneConLaRigaDellIntervallo)
+TEST_F(OutputDb, unioneConLaRigaDellIntervallo)
 {
     if (!libreOfficePresente())
         GTEST_SKIP() << "LibreOffice non installato";
@@ -197,7 +197,7 @@ class FogliNumeri : public OutputDb
 {
 };
 
-TEST_F(FogliNumeri, DecimaliDiDiciottoCifreSonoNumeri)
+TEST_F(FogliNumeri, eighteenDigitDecimalsAreNumbers)
 {
     if (!libreOfficePresente())
         GTEST_SKIP() << "LibreOffice non installato";
@@ -227,7 +227,7 @@ class FogliGuasti : public OutputDb
 {
 };
 
-TEST_F(FogliGuasti, LibreOfficeMancante)
+TEST_F(FogliGuasti, missingLibreOffice)
 {
     const struct
     {
@@ -257,7 +257,7 @@ TEST_F(FogliGuasti, LibreOfficeMancante)
     }
 }
 
-TEST_F(FogliGuasti, FileApertoAltroveNonVieneToccato)
+TEST_F(FogliGuasti, aFileOpenElsewhereIsNotTouched)
 {
     if (!libreOfficePresente())
         GTEST_SKIP() << "LibreOffice non installato";
@@ -279,7 +279,7 @@ TEST_F(FogliGuasti, FileApertoAltroveNonVieneToccato)
     EXPECT_EQ(leggiFile(file), QByteArray("foglio aperto"));
 }
 
-TEST_F(FogliGuasti, CartellaNonScrivibile)
+TEST_F(FogliGuasti, aFolderThatCannotBeWrittenIsRefused)
 {
     auto r = risposta(QStringLiteral("ID"));
     platform::RecordingFeedback fb;
@@ -293,7 +293,7 @@ TEST_F(FogliGuasti, CartellaNonScrivibile)
 
 // The row limit of a format: the question carries the count and the limit;
 // declining writes nothing and says nothing more.
-TEST_F(FogliGuasti, LimiteRigheRifiutato)
+TEST_F(FogliGuasti, rowLimitRefused)
 {
     {
         db::Transaction t(att());
@@ -319,7 +319,7 @@ TEST_F(FogliGuasti, LimiteRigheRifiutato)
     EXPECT_TRUE(QDir(m_out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
-TEST_F(FogliGuasti, UnioneSenzaModelloOLibreOffice)
+TEST_F(FogliGuasti, mergeWithoutTemplateOrLibreOffice)
 {
     const struct
     {
@@ -348,7 +348,7 @@ TEST_F(FogliGuasti, UnioneSenzaModelloOLibreOffice)
 
 // ---- the merge into a template -------------------------------------------------
 
-TEST_F(FogliGuasti, UnioneRiempieIlFoglioDatiDelModello)
+TEST_F(FogliGuasti, mergeFillsTheTemplatesDataSheet)
 {
     if (!libreOfficePresente())
         GTEST_SKIP() << "LibreOffice non installato";
@@ -384,7 +384,7 @@ protected:
     }
 };
 
-TEST_F(TabellaExport, RigheUgualiAllaRisposta)
+TEST_F(TabellaExport, rowsEqualToTheAnswer)
 {
     auto r = risposta(QStringLiteral("ID, NOME, IMPORTO, PREZZO, DATA, MOMENTO, NOTE, DATI"));
     platform::RecordingFeedback fb;
@@ -404,7 +404,7 @@ TEST_F(TabellaExport, RigheUgualiAllaRisposta)
 }
 
 // A stop asked for while the server fills the table keeps nothing of it.
-TEST_F(TabellaExport, InterrottaNonLasciaLaTabella)
+TEST_F(TabellaExport, anInterruptedRunLeavesNoTable)
 {
     auto r = risposta(QStringLiteral("ID, NOME"));
     platform::RecordingFeedback fb;
@@ -418,7 +418,7 @@ TEST_F(TabellaExport, InterrottaNonLasciaLaTabella)
               db::FieldValue(qint64(0)));
 }
 
-TEST_F(TabellaExport, TabellaEsistente)
+TEST_F(TabellaExport, existingTable)
 {
     const struct
     {
@@ -459,7 +459,7 @@ TEST_F(TabellaExport, TabellaEsistente)
 
 // The name as the window and the command line read it: blanks around it
 // dropped, in capitals; what stands there decides the copy.
-TEST_F(TabellaExport, DestinazioneDelNome)
+TEST_F(TabellaExport, destinationOfTheName)
 {
     {
         db::Transaction t(att());
@@ -485,7 +485,7 @@ TEST_F(TabellaExport, DestinazioneDelNome)
 
 // A name that is not a plain identifier makes no table: the reason is told
 // as a warning before anything is asked or read.
-TEST_F(TabellaExport, NomeNonValidoNonCreaNulla)
+TEST_F(TabellaExport, nomeNonValidoNonCreaNulla)
 {
     const char *const nomi[] = {"MIA TABELLA", "TMP_X;DROP", "A\"\"B", "TMP_RSUCC0001_0000", "CITTÀ"};
     for (const char *nome : nomi) {
@@ -506,7 +506,7 @@ TEST_F(TabellaExport, NomeNonValidoNonCreaNulla)
 
 // A fill the server refuses leaves no empty table behind and keeps the
 // statement in vardo.sql.
-TEST_F(TabellaExport, RiempimentoFallitoNonLasciaLaTabella)
+TEST_F(TabellaExport, aFailedFillLeavesNoTable)
 {
     output::RispostaDaEsportare r;
     r.sql = QStringList{QStringLiteral("SELECT ID, 10 / (3 - ID) AS X FROM PROVA")};

@@ -17,7 +17,7 @@ using output::StatoTabella;
 
 // ---- names and wrapping -----------------------------------------------------
 
-TEST(PagineTesto, NomiAlternativi)
+TEST(PagineTesto, alternativeNames)
 {
     const std::pair<const char *, const char *> casi[] = {
         {"TESTATT.DB", "TESTA01.DB"}, {"RIGHET.DB", "RIGHE01.DB"}, {"TESTA01.DB", "TESTA02.DB"},
@@ -38,7 +38,7 @@ class PezziMemo : public ::testing::TestWithParam<CasoMemo>
 {
 };
 
-TEST_P(PezziMemo, Pezzi)
+TEST_P(PezziMemo, pieces)
 {
     QStringList attesi;
     for (const char *p : GetParam().pezzi)
@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoMemo{"", 10, {}},
                       CasoMemo{"ab cd", 5, {"ab cd"}}));
 
-TEST(PagineTesto, NumeroMassimoRighe)
+TEST(PagineTesto, maximumNumberOfRows)
 {
     const QString memo = QStringLiteral("uno due tre quattro cinque");
     EXPECT_EQ(output::DeterminaNumeroMassimoRighe({}), 0);
@@ -68,7 +68,7 @@ TEST(PagineTesto, NumeroMassimoRighe)
     EXPECT_EQ(output::DeterminaNumeroMassimoRighe({{QString(), 10}}), 0);
 }
 
-TEST(PagineTesto, LarghezzeColonne)
+TEST(PagineTesto, columnWidths)
 {
     db::Column intero;
     intero.typeCode = db::TypeInteger;
@@ -88,7 +88,7 @@ TEST(PagineTesto, LarghezzeColonne)
     EXPECT_EQ(output::colonneStampa(campi, colonne, 300).larghezze, (std::vector<int>{15, 100}));
 }
 
-TEST(PagineTesto, RigaColonne)
+TEST(PagineTesto, columnsRow)
 {
     EXPECT_EQ(output::rigaColonne({QStringLiteral("ab"), QStringLiteral("cdef")}, {3, 2}), QStringLiteral("|ab |cd|"));
     EXPECT_EQ(output::rigaColonne({}, {2}), QStringLiteral("|  |"));
@@ -110,7 +110,7 @@ class TabellaLibera : public ::testing::TestWithParam<CasoLibera>
 {
 };
 
-TEST_P(TabellaLibera, Regola)
+TEST_P(TabellaLibera, rule)
 {
     const CasoLibera &c = GetParam();
     auto tabelle = std::make_shared<platform::ScriptedLocalTables>();
@@ -150,7 +150,7 @@ QStringList righeDellaPagina(const QList<QVariantList> &righe, int pagina)
     return out;
 }
 
-TEST(PagineTesto, DueRigheUnaPaginaConRiempitivoENumero)
+TEST(PagineTesto, twoRowsOnePageWithFillerAndNumber)
 {
     auto tabelle = std::make_shared<platform::ScriptedLocalTables>();
     auto precedente = platform::setLocalTables(tabelle);
@@ -178,7 +178,7 @@ TEST(PagineTesto, DueRigheUnaPaginaConRiempitivoENumero)
     platform::setLocalTables(precedente);
 }
 
-TEST(PagineTesto, PaginaPienaSenzaNumerazione)
+TEST(PagineTesto, fullPageWithoutNumbering)
 {
     auto tabelle = std::make_shared<platform::ScriptedLocalTables>();
     auto precedente = platform::setLocalTables(tabelle);
@@ -228,7 +228,7 @@ protected:
     }
 };
 
-TEST_F(PagineRisposta, DuePagineEMezzoConTotaliENumeri)
+TEST_F(PagineRisposta, twoPagesAndAHalfWithTotalsAndNumbers)
 {
     const output::RispostaDaEsportare r = numerate(107);
     output::OpzioniPagine o;
@@ -275,7 +275,7 @@ TEST_F(PagineRisposta, DuePagineEMezzoConTotaliENumeri)
 
 // The totals line stays under its dash line: when only the dash would fit
 // at the foot of a page, both go to the next one.
-TEST_F(PagineRisposta, TotaliMaiSoliSullaPaginaNuova)
+TEST_F(PagineRisposta, totalsNeverAloneOnTheNewPage)
 {
     const struct
     {
@@ -303,7 +303,7 @@ TEST_F(PagineRisposta, TotaliMaiSoliSullaPaginaNuova)
     }
 }
 
-TEST_F(PagineRisposta, TabellaTenutaDaAltriPassaAlNomeAlternativo)
+TEST_F(PagineRisposta, aTableHeldByOthersMovesToTheAlternativeName)
 {
     const QString lavoro = m_out.path() + QLatin1Char('/');
     const QString cartella = lavoro + QStringLiteral("STAMPE/TEXT/TESTATT");
@@ -331,7 +331,7 @@ TEST_F(PagineRisposta, TabellaTenutaDaAltriPassaAlNomeAlternativo)
 
 // Memos wrapped over as many lines as they need, a blank line included, so
 // that the last piece is printed too.
-TEST_F(PagineRisposta, MemoSuPiuRighe)
+TEST_F(PagineRisposta, memoOnSeveralLines)
 {
     output::RispostaDaEsportare r;
     r.sql = QStringList{QStringLiteral("SELECT ID, CAST(IIF(ID = 1, 'uno due tre quattro cinque', "
@@ -364,7 +364,7 @@ TEST_F(PagineRisposta, MemoSuPiuRighe)
 // exact to the last digit; a double too large for any column keeps its
 // exponent form; a TAB or a line break in a text is a blank, so the row
 // keeps its amounts and its closing bar; codes and years have no points.
-TEST_F(PagineRisposta, ValoriAgliEstremiInteriEdEsatti)
+TEST_F(PagineRisposta, valuesAtTheEdgesWholeAndExact)
 {
     const auto g = pagine(estremi(), output::OpzioniPagine());
     ASSERT_TRUE(g);
@@ -383,7 +383,7 @@ TEST_F(PagineRisposta, ValoriAgliEstremiInteriEdEsatti)
 
 // ---- the SQLite local tables ---------------------------------------------------
 
-TEST(LocalTable, EsclusivaFinoAllaChiusura)
+TEST(LocalTable, exclusiveUntilClosed)
 {
     TempDir dir;
     platform::SqliteLocalTables t;
@@ -411,7 +411,7 @@ TEST(LocalTable, EsclusivaFinoAllaChiusura)
     EXPECT_FALSE(t.exists(path));
 }
 
-TEST(LocalTable, UnFileCheNonETabellaNonELibero)
+TEST(LocalTable, aFileThatIsNotATableIsNotFree)
 {
     TempDir dir;
     const QString path = dir.file(QStringLiteral("TESTATT.DB"));

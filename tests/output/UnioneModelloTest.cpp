@@ -80,7 +80,7 @@ protected:
     TempDir m_temp; // the temporary folder, where our profile goes
 };
 
-TEST_P(UnioneModello, ilBersaglioCambiaSoloConIlFoglioUnito)
+TEST_P(UnioneModello, theTargetChangesOnlyWithTheMergedSheet)
 {
     const CasoUnione &c = GetParam();
     const QString avvii = m_bin.file(QStringLiteral("avvii"));

@@ -24,7 +24,7 @@ void PrintTo(const FilterCase &c, std::ostream *os)
 class FilterConversionTest : public testing::TestWithParam<FilterCase>
 {};
 
-TEST_P(FilterConversionTest, Converts)
+TEST_P(FilterConversionTest, converts)
 {
     EXPECT_EQ(qtFilterFromDelphi(QString::fromUtf8(GetParam().delphi)),
               QString::fromUtf8(GetParam().qt));
@@ -48,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{"", ""},
         FilterCase{"Dati|DATI??.TXT", "Dati (DATI??.TXT)"}));
 
-TEST(ColorRef, ConvertsBothWaysSwappingRedAndBlue)
+TEST(ColorRef, convertsBothWaysSwappingRedAndBlue)
 {
     EXPECT_EQ(rgbFromColorRef(0x000000FFu), 0xFFFF0000u); // clRed
     EXPECT_EQ(rgbFromColorRef(0x00FF0000u), 0xFF0000FFu); // clBlue
@@ -57,7 +57,7 @@ TEST(ColorRef, ConvertsBothWaysSwappingRedAndBlue)
     EXPECT_EQ(colorRefFromRgb(0x80563412u), 0x00123456u); // alpha is not stored
 }
 
-TEST(ScriptedFileDialogs, ReturnsQueuedChoicesInOrderThenCancels)
+TEST(ScriptedFileDialogs, returnsQueuedChoicesInOrderThenCancels)
 {
     ScopedServices services;
     services.fileDialogs().queueFile(QStringLiteral("C:\\dati\\a.fdb"));
@@ -84,7 +84,7 @@ TEST(ScriptedFileDialogs, ReturnsQueuedChoicesInOrderThenCancels)
     EXPECT_EQ(requests[2].defaultSuffix, QStringLiteral("csv"));
 }
 
-TEST(ScriptedFileDialogs, EachKindHasItsOwnQueue)
+TEST(ScriptedFileDialogs, eachKindHasItsOwnQueue)
 {
     ScriptedFileDialogs dialogs;
     const FontChoice font{QStringLiteral("Arial"), 10, true, false, false, false};
@@ -104,7 +104,7 @@ TEST(ScriptedFileDialogs, EachKindHasItsOwnQueue)
     EXPECT_EQ(requests[2].initialFont.family, QStringLiteral("Courier"));
 }
 
-TEST(DefaultFileDialogs, CancelWithoutAUserInterface)
+TEST(DefaultFileDialogs, cancelWithoutAUserInterface)
 {
     const auto previous = setFileDialogs(nullptr);
     EXPECT_EQ(fileDialogs().openFile(QStringLiteral("Apri"), {}, {}), std::nullopt);

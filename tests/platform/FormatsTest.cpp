@@ -28,7 +28,7 @@ void PrintTo(const FormatCase &c, std::ostream *os)
 class FormatFloatTest : public testing::TestWithParam<FormatCase>
 {};
 
-TEST_P(FormatFloatTest, Formats)
+TEST_P(FormatFloatTest, formats)
 {
     const FormatCase &c = GetParam();
     EXPECT_EQ(formatFloat(QString::fromUtf8(c.pattern), c.value), QString::fromUtf8(c.expected));
@@ -130,7 +130,7 @@ void PrintTo(const FloatToStrCase &c, std::ostream *os)
 class FloatToStrTest : public testing::TestWithParam<FloatToStrCase>
 {};
 
-TEST_P(FloatToStrTest, Formats)
+TEST_P(FloatToStrTest, formats)
 {
     EXPECT_EQ(floatToStr(GetParam().value), QString::fromUtf8(GetParam().expected));
 }
@@ -176,7 +176,7 @@ void PrintTo(const StrToFloatCase &c, std::ostream *os)
 class StrToFloatTest : public testing::TestWithParam<StrToFloatCase>
 {};
 
-TEST_P(StrToFloatTest, Parses)
+TEST_P(StrToFloatTest, parses)
 {
     const StrToFloatCase &c = GetParam();
     const auto v = strToFloat(QString::fromUtf8(c.text), c.mode);
@@ -248,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
 class FloatRoundTripTest : public testing::TestWithParam<double>
 {};
 
-TEST_P(FloatRoundTripTest, FloatToStrReadsBack)
+TEST_P(FloatRoundTripTest, floatToStrReadsBack)
 {
     const double v = GetParam();
     const auto back = strToFloat(floatToStr(v));
@@ -256,7 +256,7 @@ TEST_P(FloatRoundTripTest, FloatToStrReadsBack)
     EXPECT_DOUBLE_EQ(*back, v);
 }
 
-TEST_P(FloatRoundTripTest, GroupedFormatReadsBack)
+TEST_P(FloatRoundTripTest, groupedFormatReadsBack)
 {
     const double v = GetParam();
     const QString text = formatFloat(QStringLiteral("#,##0.##########"), v);
@@ -285,7 +285,7 @@ void PrintTo(const StrToIntCase &c, std::ostream *os)
 class StrToIntTest : public testing::TestWithParam<StrToIntCase>
 {};
 
-TEST_P(StrToIntTest, Parses)
+TEST_P(StrToIntTest, parses)
 {
     const StrToIntCase &c = GetParam();
     EXPECT_EQ(strToInt64(QString::fromUtf8(c.text)), c.expected);
@@ -319,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(
                     StrToIntCase{"$", std::nullopt},
                     StrToIntCase{"$G", std::nullopt}));
 
-TEST(IntToStr, PlainDigitsWithoutGrouping)
+TEST(IntToStr, plainDigitsWithoutGrouping)
 {
     EXPECT_EQ(intToStr(1234567), QStringLiteral("1234567"));
     EXPECT_EQ(intToStr(-5), QStringLiteral("-5"));
@@ -341,7 +341,7 @@ void PrintTo(const StrToDateCase &c, std::ostream *os)
 class StrToDateTest : public testing::TestWithParam<StrToDateCase>
 {};
 
-TEST_P(StrToDateTest, Parses)
+TEST_P(StrToDateTest, parses)
 {
     const StrToDateCase &c = GetParam();
     const auto d = strToDate(QString::fromUtf8(c.text));
@@ -402,7 +402,7 @@ void PrintTo(const DateTimeTextCase &c, std::ostream *os)
 class StrToDateTimeTest : public testing::TestWithParam<DateTimeTextCase>
 {};
 
-TEST_P(StrToDateTimeTest, Parses)
+TEST_P(StrToDateTimeTest, parses)
 {
     const DateTimeTextCase &c = GetParam();
     const auto v = strToDateTime(QString::fromUtf8(c.text));
@@ -426,7 +426,7 @@ INSTANTIATE_TEST_SUITE_P(
         DateTimeTextCase{"31/02/2020 10:00", {}},
         DateTimeTextCase{"10:00", {}}));
 
-TEST(StrToTime, AcceptsHoursMinutesAndOptionalSeconds)
+TEST(StrToTime, acceptsHoursMinutesAndOptionalSeconds)
 {
     EXPECT_EQ(strToTime(QStringLiteral("9:05")), QTime(9, 5));
     EXPECT_EQ(strToTime(QStringLiteral("23:59:59")), QTime(23, 59, 59));
@@ -449,7 +449,7 @@ void PrintTo(const DateToTextCase &c, std::ostream *os)
 class DateTimeToStrTest : public testing::TestWithParam<DateToTextCase>
 {};
 
-TEST_P(DateTimeToStrTest, Formats)
+TEST_P(DateTimeToStrTest, formats)
 {
     EXPECT_EQ(dateTimeToStr(GetParam().value), QString::fromUtf8(GetParam().expected));
 }
@@ -465,7 +465,7 @@ INSTANTIATE_TEST_SUITE_P(
         DateToTextCase{QDateTime(QDate(2020, 2, 1), QTime(0, 0, 0, 500)), "01/02/2020 00:00:00"},
         DateToTextCase{QDateTime(), ""}));
 
-TEST(DateToStr, PadsDayMonthAndYear)
+TEST(DateToStr, padsDayMonthAndYear)
 {
     EXPECT_EQ(dateToStr(QDate(2020, 2, 1)), QStringLiteral("01/02/2020"));
     EXPECT_EQ(dateToStr(QDate(999, 12, 31)), QStringLiteral("31/12/0999"));
@@ -474,7 +474,7 @@ TEST(DateToStr, PadsDayMonthAndYear)
     EXPECT_EQ(timeToStr(QTime()), QString());
 }
 
-TEST(DateToStr, ReadsBackWhatItWrites)
+TEST(DateToStr, readsBackWhatItWrites)
 {
     for (QDate d(1950, 1, 1); d.year() < 2051; d = d.addDays(97)) {
         const auto back = strToDate(dateToStr(d));
@@ -483,7 +483,7 @@ TEST(DateToStr, ReadsBackWhatItWrites)
     }
 }
 
-TEST(LibraryFormats, SetsItalianSeparatorsAndIsRepeatable)
+TEST(LibraryFormats, setsItalianSeparatorsAndIsRepeatable)
 {
     setLibraryFormats();
     setLibraryFormats();

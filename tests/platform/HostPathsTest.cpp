@@ -28,7 +28,7 @@ void PrintTo(const SplitCase &c, std::ostream *os)
 class SplitDirFileTest : public testing::TestWithParam<SplitCase>
 {};
 
-TEST_P(SplitDirFileTest, SplitsAtTheLastSeparator)
+TEST_P(SplitDirFileTest, splitsAtTheLastSeparator)
 {
     const SplitCase &c = GetParam();
     const DirFile parts = splitDirFile(QString::fromUtf8(c.path));
@@ -64,7 +64,7 @@ void PrintTo(const SeparatorCase &c, std::ostream *os)
 class EnsureTrailingSeparatorTest : public testing::TestWithParam<SeparatorCase>
 {};
 
-TEST_P(EnsureTrailingSeparatorTest, AddsTheKindThePathUses)
+TEST_P(EnsureTrailingSeparatorTest, addsTheKindThePathUses)
 {
     EXPECT_EQ(ensureTrailingSeparator(QString::fromUtf8(GetParam().path)),
               QString::fromUtf8(GetParam().expected));
@@ -79,14 +79,14 @@ INSTANTIATE_TEST_SUITE_P(
                     SeparatorCase{"C:\\dati/sub", "C:\\dati/sub/"},
                     SeparatorCase{"", ""}));
 
-TEST(EnsureTrailingSeparator, BareNameGetsTheNativeSeparator)
+TEST(EnsureTrailingSeparator, bareNameGetsTheNativeSeparator)
 {
     EXPECT_EQ(ensureTrailingSeparator(QStringLiteral("dati")),
               QStringLiteral("dati") + QDir::separator());
 }
 
 #ifndef Q_OS_WIN
-TEST(ToNativeLocal, BackslashesOpenLocalFiles)
+TEST(ToNativeLocal, backslashesOpenLocalFiles)
 {
     EXPECT_EQ(toNativeLocal(QStringLiteral("dati\\sub/a.txt")), QStringLiteral("dati/sub/a.txt"));
 
@@ -132,7 +132,7 @@ protected:
     QTemporaryDir m_temp;
 };
 
-TEST_F(HostPathsTest, HostDirIsTheExecutableFolderByDefault)
+TEST_F(HostPathsTest, hostDirIsTheExecutableFolderByDefault)
 {
     const QString dir = hostDir();
     EXPECT_TRUE(dir.endsWith(QDir::separator()));
@@ -142,7 +142,7 @@ TEST_F(HostPathsTest, HostDirIsTheExecutableFolderByDefault)
         << dir.toStdString();
 }
 
-TEST_F(HostPathsTest, EnvironmentThenOverrideTakePrecedence)
+TEST_F(HostPathsTest, environmentThenOverrideTakePrecedence)
 {
     qputenv("VARDOF_HOST_DIR", QFile::encodeName(m_temp.path() + QStringLiteral("/lanciatore")));
     EXPECT_EQ(hostDir(), QDir::toNativeSeparators(m_temp.path() + QStringLiteral("/lanciatore/")));
@@ -152,7 +152,7 @@ TEST_F(HostPathsTest, EnvironmentThenOverrideTakePrecedence)
     EXPECT_EQ(hostDir(), QDir::toNativeSeparators(m_temp.path() + QStringLiteral("/lanciatore/")));
 }
 
-TEST_F(HostPathsTest, WindowsDirOverrideIsCreated)
+TEST_F(HostPathsTest, windowsDirOverrideIsCreated)
 {
     const QString wanted = m_temp.path() + QStringLiteral("/a/windows");
     setWindowsDir(wanted);
@@ -162,7 +162,7 @@ TEST_F(HostPathsTest, WindowsDirOverrideIsCreated)
 }
 
 #ifndef Q_OS_WIN
-TEST_F(HostPathsTest, WindowsDirComesFromTheEnvironmentOutsideWindows)
+TEST_F(HostPathsTest, windowsDirComesFromTheEnvironmentOutsideWindows)
 {
     const QString wanted = m_temp.path() + QStringLiteral("/dall_ambiente");
     qputenv("VARDOF_WINDOWS_DIR", QFile::encodeName(wanted));
@@ -170,7 +170,7 @@ TEST_F(HostPathsTest, WindowsDirComesFromTheEnvironmentOutsideWindows)
     EXPECT_TRUE(QFileInfo(wanted).isDir());
 }
 
-TEST_F(HostPathsTest, WindowsDirFallsBackUnderTheHomeFolder)
+TEST_F(HostPathsTest, windowsDirFallsBackUnderTheHomeFolder)
 {
     const QByteArray home = qgetenv("HOME");
     qputenv("HOME", QFile::encodeName(m_temp.path()));

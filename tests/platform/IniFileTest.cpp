@@ -36,7 +36,7 @@ protected:
     QTemporaryDir m_dir;
 };
 
-TEST_F(IniFileTest, MissingFileReadsAsEmptyAndIsNotCreated)
+TEST_F(IniFileTest, missingFileReadsAsEmptyAndIsNotCreated)
 {
     const IniFile ini(path());
     EXPECT_EQ(ini.readString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("def")),
@@ -52,7 +52,7 @@ TEST_F(IniFileTest, MissingFileReadsAsEmptyAndIsNotCreated)
     EXPECT_FALSE(QFileInfo::exists(path()));
 }
 
-TEST_F(IniFileTest, SectionAndKeyNamesIgnoreCase)
+TEST_F(IniFileTest, sectionAndKeyNamesIgnoreCase)
 {
     put("[Connessione]\r\nDatabase=C:\\dati\\ditta.fdb\r\n");
     const IniFile ini(path());
@@ -77,7 +77,7 @@ void PrintTo(const ValueCase &c, std::ostream *os)
 class IniValueTest : public IniFileTest, public testing::WithParamInterface<ValueCase>
 {};
 
-TEST_P(IniValueTest, ReadsLikeWindows)
+TEST_P(IniValueTest, readsLikeWindows)
 {
     put(QByteArray("[S]\r\n") + GetParam().line + "\r\n");
     const QString got = IniFile(path()).readString(QStringLiteral("S"), QStringLiteral("k"),
@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ValueCase{"k", nullptr},
                     ValueCase{"kk=v", nullptr}));
 
-TEST_F(IniFileTest, AcceptsLfAloneAndNoFinalLineEnd)
+TEST_F(IniFileTest, acceptsLfAloneAndNoFinalLineEnd)
 {
     put("[A]\nx=1\n[B]\ny=2");
     const IniFile ini(path());
@@ -113,7 +113,7 @@ TEST_F(IniFileTest, AcceptsLfAloneAndNoFinalLineEnd)
     EXPECT_EQ(ini.readString(QStringLiteral("B"), QStringLiteral("y")), QStringLiteral("2"));
 }
 
-TEST_F(IniFileTest, FirstSectionAndFirstKeyWin)
+TEST_F(IniFileTest, firstSectionAndFirstKeyWin)
 {
     put("k=fuori\r\n[S]\r\nk=primo\r\nk=secondo\r\n[Altro]\r\nk=altro\r\n[s]\r\nk=ripetuto\r\nz=1\r\n");
     const IniFile ini(path());
@@ -124,7 +124,7 @@ TEST_F(IniFileTest, FirstSectionAndFirstKeyWin)
     EXPECT_EQ(ini.readSections(), (QStringList{QStringLiteral("S"), QStringLiteral("Altro")}));
 }
 
-TEST_F(IniFileTest, SectionHeadersToleratesBlanks)
+TEST_F(IniFileTest, sectionHeadersToleratesBlanks)
 {
     put("  [ Spazi ]  \r\nk=v\r\n[Aperta\r\nj=w\r\n");
     const IniFile ini(path());
@@ -132,7 +132,7 @@ TEST_F(IniFileTest, SectionHeadersToleratesBlanks)
     EXPECT_EQ(ini.readString(QStringLiteral("Aperta"), QStringLiteral("j")), QStringLiteral("w"));
 }
 
-TEST_F(IniFileTest, ReadSectionListsKeysAndValuesInFileOrder)
+TEST_F(IniFileTest, readSectionListsKeysAndValuesInFileOrder)
 {
     put("[Colonne]\r\n; commento\r\nZeta=1\r\nalfa = \"due\"\r\n\r\nMedio=3\r\n[Dopo]\r\nx=9\r\n");
     const IniFile ini(path());
@@ -144,7 +144,7 @@ TEST_F(IniFileTest, ReadSectionListsKeysAndValuesInFileOrder)
     EXPECT_EQ(ini.readSectionValues(QStringLiteral("COLONNE")), expected);
 }
 
-TEST_F(IniFileTest, WriteCreatesFileAndSectionWithCrLf)
+TEST_F(IniFileTest, writeCreatesFileAndSectionWithCrLf)
 {
     IniFile ini(path());
     ASSERT_TRUE(ini.writeString(QStringLiteral("Stampa"), QStringLiteral("Copie"), QStringLiteral("2")));
@@ -153,7 +153,7 @@ TEST_F(IniFileTest, WriteCreatesFileAndSectionWithCrLf)
     EXPECT_EQ(bytes(), QByteArray("[Stampa]\r\nCopie=2\r\n[Finestra]\r\nAlto=10\r\n"));
 }
 
-TEST_F(IniFileTest, WritePreservesOtherLinesCommentsAndOrder)
+TEST_F(IniFileTest, writePreservesOtherLinesCommentsAndOrder)
 {
     put("; configurazione\n[A]\nuno=1\n; nota su due\nDue = 2\n\n[B]\ntre=3\n");
     IniFile ini(path());
@@ -173,7 +173,7 @@ TEST_F(IniFileTest, WritePreservesOtherLinesCommentsAndOrder)
     EXPECT_TRUE(bytes().endsWith("[B]\r\ntre=3\r\ncinque=5\r\n"));
 }
 
-TEST_F(IniFileTest, WriteIntoEmptySectionGoesRightAfterTheHeader)
+TEST_F(IniFileTest, writeIntoEmptySectionGoesRightAfterTheHeader)
 {
     put("[Vuota]\r\n\r\n[Dopo]\r\nx=1\r\n");
     IniFile ini(path());
@@ -181,7 +181,7 @@ TEST_F(IniFileTest, WriteIntoEmptySectionGoesRightAfterTheHeader)
     EXPECT_EQ(bytes(), QByteArray("[Vuota]\r\nk=v\r\n\r\n[Dopo]\r\nx=1\r\n"));
 }
 
-TEST_F(IniFileTest, TextIsCp1252OnDisk)
+TEST_F(IniFileTest, textIsCp1252OnDisk)
 {
     IniFile ini(path());
     ASSERT_TRUE(ini.writeString(QStringLiteral("Città"), QStringLiteral("Valuta"),
@@ -191,14 +191,14 @@ TEST_F(IniFileTest, TextIsCp1252OnDisk)
               QString::fromUtf16(u"€ perché"));
 }
 
-TEST_F(IniFileTest, ReadsCp1252BytesWrittenByOthers)
+TEST_F(IniFileTest, readsCp1252BytesWrittenByOthers)
 {
     put("[Ditta]\r\nNome=Caff\xE8 \x93Il Moro\x94\r\n");
     EXPECT_EQ(IniFile(path()).readString(QStringLiteral("Ditta"), QStringLiteral("Nome")),
               QString::fromUtf16(u"Caffè “Il Moro”"));
 }
 
-TEST_F(IniFileTest, LineBreaksInAValueDoNotSplitTheEntry)
+TEST_F(IniFileTest, lineBreaksInAValueDoNotSplitTheEntry)
 {
     IniFile ini(path());
     ASSERT_TRUE(ini.writeString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("a\r\nb=c")));
@@ -206,7 +206,7 @@ TEST_F(IniFileTest, LineBreaksInAValueDoNotSplitTheEntry)
     EXPECT_EQ(ini.readSection(QStringLiteral("S")), (QStringList{QStringLiteral("k"), QStringLiteral("j")}));
 }
 
-TEST_F(IniFileTest, EraseSectionRemovesItsLinesOnly)
+TEST_F(IniFileTest, eraseSectionRemovesItsLinesOnly)
 {
     put("[A]\r\nx=1\r\n; di A\r\n[B]\r\ny=2\r\n[a]\r\nz=3\r\n");
     IniFile ini(path());
@@ -215,7 +215,7 @@ TEST_F(IniFileTest, EraseSectionRemovesItsLinesOnly)
     EXPECT_FALSE(ini.sectionExists(QStringLiteral("A")));
 }
 
-TEST_F(IniFileTest, DeleteKeyRemovesTheEntryAndKeepsTheRest)
+TEST_F(IniFileTest, deleteKeyRemovesTheEntryAndKeepsTheRest)
 {
     put("[A]\r\nx=1\r\ny=2\r\nX=3\r\n[B]\r\nx=4\r\n");
     IniFile ini(path());
@@ -243,7 +243,7 @@ void PrintTo(const NumberCase &c, std::ostream *os)
 class IniNumberTest : public IniFileTest, public testing::WithParamInterface<NumberCase>
 {};
 
-TEST_P(IniNumberTest, IntegerAndBoolReadings)
+TEST_P(IniNumberTest, integerAndBoolReadings)
 {
     put(QByteArray("[S]\r\nk=") + GetParam().value + "\r\n");
     const IniFile ini(path());
@@ -266,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
                     NumberCase{"true", -1, true},
                     NumberCase{"false", -1, true}));
 
-TEST_F(IniFileTest, TypedWritesReadBack)
+TEST_F(IniFileTest, typedWritesReadBack)
 {
     IniFile ini(path());
     ASSERT_TRUE(ini.writeInteger(QStringLiteral("S"), QStringLiteral("i"), -42));
@@ -280,13 +280,13 @@ TEST_F(IniFileTest, TypedWritesReadBack)
     EXPECT_DOUBLE_EQ(ini.readFloat(QStringLiteral("S"), QStringLiteral("f"), 0), 3.25);
 }
 
-TEST_F(IniFileTest, WriteFailsWhenTheFolderDoesNotExist)
+TEST_F(IniFileTest, writeFailsWhenTheFolderDoesNotExist)
 {
     IniFile ini(m_dir.path() + QStringLiteral("/manca/prova.ini"));
     EXPECT_FALSE(ini.writeString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("v")));
 }
 
-TEST_F(IniFileTest, BareNameLivesInTheWindowsFolder)
+TEST_F(IniFileTest, bareNameLivesInTheWindowsFolder)
 {
     setWindowsDir(m_dir.path());
     IniFile ini(QStringLiteral("VARDOF.INI"));
@@ -298,7 +298,7 @@ TEST_F(IniFileTest, BareNameLivesInTheWindowsFolder)
 }
 
 #ifndef Q_OS_WIN
-TEST_F(IniFileTest, PathWithBackslashesWorks)
+TEST_F(IniFileTest, pathWithBackslashesWorks)
 {
     put("[S]\r\nk=v\r\n");
     QString stored = path();

@@ -11,7 +11,7 @@ using namespace vardof::platform;
 
 namespace {
 
-TEST(ScriptedMessages, RecordsWhatEachConvenienceCallShows)
+TEST(ScriptedMessages, recordsWhatEachConvenienceCallShows)
 {
     ScopedServices services;
     showMessage(QStringLiteral("ciao"));
@@ -36,7 +36,7 @@ TEST(ScriptedMessages, RecordsWhatEachConvenienceCallShows)
               (QStringList{"ciao", "fatto", "attento", "rotto", "procedo?", "ok?", "salvo?"}));
 }
 
-TEST(ScriptedMessages, QuestionsTakeQueuedAnswersInOrder)
+TEST(ScriptedMessages, questionsTakeQueuedAnswersInOrder)
 {
     ScopedServices services;
     services.messages().queueAnswer(Answer::No);
@@ -48,7 +48,7 @@ TEST(ScriptedMessages, QuestionsTakeQueuedAnswersInOrder)
     EXPECT_EQ(services.messages().pendingAnswers(), 0);
 }
 
-TEST(ScriptedMessages, PlainMessagesLeaveTheQueueToTheNextQuestion)
+TEST(ScriptedMessages, plainMessagesLeaveTheQueueToTheNextQuestion)
 {
     ScopedServices services;
     services.messages().queueAnswer(Answer::No);
@@ -58,7 +58,7 @@ TEST(ScriptedMessages, PlainMessagesLeaveTheQueueToTheNextQuestion)
     EXPECT_FALSE(confirm(QStringLiteral("e ora?")));
 }
 
-TEST(ScriptedMessages, EmptyQueueAnswersTheDefault)
+TEST(ScriptedMessages, emptyQueueAnswersTheDefault)
 {
     ScopedServices services;
     EXPECT_TRUE(confirm(QStringLiteral("a")));
@@ -70,7 +70,7 @@ TEST(ScriptedMessages, EmptyQueueAnswersTheDefault)
     EXPECT_EQ(confirmYesNoCancel(QStringLiteral("f")), Answer::No);
 }
 
-TEST(ScriptedMessages, InputsComeFromTheQueueThenAcceptTheDefault)
+TEST(ScriptedMessages, inputsComeFromTheQueueThenAcceptTheDefault)
 {
     ScopedServices services;
     services.messages().queueInput(QStringLiteral("Rossi"));
@@ -90,7 +90,7 @@ TEST(ScriptedMessages, InputsComeFromTheQueueThenAcceptTheDefault)
     EXPECT_TRUE(services.messages().messages().isEmpty());
 }
 
-TEST(ScriptedMessages, ClearForgetsRecordsAndQueues)
+TEST(ScriptedMessages, clearForgetsRecordsAndQueues)
 {
     ScriptedMessages m;
     m.queueAnswer(Answer::No);
@@ -112,7 +112,7 @@ struct FitCase
 class FitAnswerTest : public testing::TestWithParam<FitCase>
 {};
 
-TEST_P(FitAnswerTest, MapsOntoTheButtonsShown)
+TEST_P(FitAnswerTest, mapsOntoTheButtonsShown)
 {
     const FitCase &c = GetParam();
     EXPECT_EQ(fitAnswer(c.buttons, c.given), c.expected);
@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FitCase{Buttons::YesNoCancel, Answer::Cancel, Answer::Cancel},
                     FitCase{Buttons::YesNoCancel, Answer::No, Answer::No}));
 
-TEST(DefaultCaption, ItalianPerKind)
+TEST(DefaultCaption, italianPerKind)
 {
     EXPECT_EQ(defaultCaption(Plain), QStringLiteral("VardoF"));
     EXPECT_EQ(defaultCaption(Information), QStringLiteral("Informazione"));
@@ -142,7 +142,7 @@ TEST(DefaultCaption, ItalianPerKind)
     EXPECT_EQ(defaultCaption(Confirmation), QStringLiteral("Conferma"));
 }
 
-TEST(Services, ScopedServicesPutsBackWhatWasInstalled)
+TEST(Services, scopedServicesPutsBackWhatWasInstalled)
 {
     auto mine = std::make_shared<ScriptedMessages>();
     auto clip = std::make_shared<MemoryClipboard>();
@@ -166,7 +166,7 @@ TEST(Services, ScopedServicesPutsBackWhatWasInstalled)
     setClipboard(beforeClip);
 }
 
-TEST(Services, DefaultMessagesAnswerWithoutWaiting)
+TEST(Services, defaultMessagesAnswerWithoutWaiting)
 {
     const auto previous = setMessages(nullptr);
     ASSERT_NE(dynamic_cast<StderrMessages *>(&messages()), nullptr);
@@ -181,7 +181,7 @@ TEST(Services, DefaultMessagesAnswerWithoutWaiting)
     setMessages(previous);
 }
 
-TEST(Services, DefaultClipboardKeepsTextInMemory)
+TEST(Services, defaultClipboardKeepsTextInMemory)
 {
     const auto previous = setClipboard(nullptr);
     clipboard().setText(QStringLiteral("copiato"));

@@ -17,7 +17,7 @@ using namespace vardof::platform;
 namespace {
 
 #ifndef Q_OS_WIN
-TEST(QtProcesses, CapturesOutputErrorAndExitCode)
+TEST(QtProcesses, capturesOutputErrorAndExitCode)
 {
     QtProcesses runner;
     const ProcessResult r = runner.run(
@@ -32,7 +32,7 @@ TEST(QtProcesses, CapturesOutputErrorAndExitCode)
     EXPECT_FALSE(r.succeeded());
 }
 
-TEST(QtProcesses, RunsInTheWorkingDirectoryGivenWithBackslashes)
+TEST(QtProcesses, runsInTheWorkingDirectoryGivenWithBackslashes)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -47,7 +47,7 @@ TEST(QtProcesses, RunsInTheWorkingDirectoryGivenWithBackslashes)
               QDir(dir.path()).canonicalPath());
 }
 
-TEST(QtProcesses, ReportsAProgramThatCannotStart)
+TEST(QtProcesses, reportsAProgramThatCannotStart)
 {
     QtProcesses runner;
     const ProcessResult r = runner.run({QStringLiteral("/nonexistent/vardof-nothing"), {}, {}});
@@ -56,7 +56,7 @@ TEST(QtProcesses, ReportsAProgramThatCannotStart)
     EXPECT_FALSE(r.errorString.isEmpty());
 }
 
-TEST(QtProcesses, KillsAProgramThatOutlivesTheTimeout)
+TEST(QtProcesses, killsAProgramThatOutlivesTheTimeout)
 {
     QtProcesses runner;
     // Waited out instead of killed, the program would say so.
@@ -130,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Where a program is looked for: the PATH first, then the folders in
 // their order, a pattern taking its newest version; a file that is not a
 // program does not count.
-TEST(QtProcesses, FindsAProgramInTheNewestFolderOfAPattern)
+TEST(QtProcesses, findsAProgramInTheNewestFolderOfAPattern)
 {
     QTemporaryDir root;
     ASSERT_TRUE(root.isValid());
@@ -169,7 +169,7 @@ TEST(QtProcesses, FindsAProgramInTheNewestFolderOfAPattern)
 }
 
 // The scripted machine: the programs it is given, looked for the same way.
-TEST(ScriptedProcesses, FindsOnlyTheProgramsItIsGiven)
+TEST(ScriptedProcesses, findsOnlyTheProgramsItIsGiven)
 {
     ScriptedProcesses machine;
     EXPECT_EQ(machine.findProgram({QStringLiteral("soffice")}, {QStringLiteral("/usr/bin")}), QString());
@@ -200,7 +200,7 @@ TEST(ScriptedProcesses, aStopAskedBeforeTheRunRunsNothing)
     EXPECT_EQ(services.processes().requests().size(), 1);
 }
 
-TEST(ScriptedProcesses, RecordsRequestsAndReturnsQueuedResults)
+TEST(ScriptedProcesses, recordsRequestsAndReturnsQueuedResults)
 {
     ScopedServices services;
     ProcessResult failing;
@@ -225,7 +225,7 @@ TEST(ScriptedProcesses, RecordsRequestsAndReturnsQueuedResults)
     EXPECT_EQ(requests[1].program, QStringLiteral("gfix"));
 }
 
-TEST(ScriptedShell, RecordsOpenedFilesAndReportsTheConfiguredResult)
+TEST(ScriptedShell, recordsOpenedFilesAndReportsTheConfiguredResult)
 {
     ScopedServices services;
     EXPECT_TRUE(shell().openFile(QStringLiteral("C:\\stampe\\a.pdf")));
@@ -236,7 +236,7 @@ TEST(ScriptedShell, RecordsOpenedFilesAndReportsTheConfiguredResult)
 }
 
 #if !defined(Q_OS_WIN) && !defined(Q_OS_MACOS)
-TEST(ProcessShell, RefusesAFileThatDoesNotExist)
+TEST(ProcessShell, refusesAFileThatDoesNotExist)
 {
     ProcessShell shell;
     EXPECT_FALSE(shell.openFile(QStringLiteral("/nonexistent/vardof/documento.pdf")));

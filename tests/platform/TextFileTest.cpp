@@ -50,7 +50,7 @@ class TextLinesTest : public TextFileTest,
                       public testing::WithParamInterface<std::tuple<LinesCase, int>>
 {};
 
-TEST_P(TextLinesTest, SplitsLikeTheFileWasWritten)
+TEST_P(TextLinesTest, splitsLikeTheFileWasWritten)
 {
     const auto &[c, chunk] = GetParam();
     put(c.bytes);
@@ -123,7 +123,7 @@ class TextEncodingTest : public TextFileTest,
 
 // The encoding is the whole file's: a line that happens to be valid UTF-8
 // in a CP1252 file is read as CP1252 like the others.
-TEST_P(TextEncodingTest, DecidedOnceForTheWholeFile)
+TEST_P(TextEncodingTest, decidedOnceForTheWholeFile)
 {
     const auto &[c, chunk] = GetParam();
     put(c.bytes);
@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TextEncodingTest,
                          testing::Combine(testing::ValuesIn(kEncodingCases), testing::Values(1, 2, 3, 7, 1 << 20)));
 
 // Line ends at every position of the eight-byte words the count reads at once.
-TEST_F(TextFileTest, ScanCountsTheLinesTheReaderFinds)
+TEST_F(TextFileTest, scanCountsTheLinesTheReaderFinds)
 {
     const QList<QByteArray> ends{"\r\n", "\n", "\r", "\r\n", "\n\r", "\r\r\n"};
     for (const QByteArray &tail : {QByteArray(), QByteArray("x"), QByteArray("\r")}) {
@@ -188,7 +188,7 @@ TEST_F(TextFileTest, ScanCountsTheLinesTheReaderFinds)
 
 // A NUL byte anywhere, in a word read eight bytes at once or in the bytes
 // after it, in ASCII or among UTF-8 sequences, marks a file as no text.
-TEST_F(TextFileTest, ScanFindsNulBytesWherever)
+TEST_F(TextFileTest, scanFindsNulBytesWherever)
 {
     const QByteArray testo = QByteArray("riga uno;citt\xc3\xa0\r\nriga due;abcdefgh\r\n").repeated(5);
     put(testo);
@@ -202,7 +202,7 @@ TEST_F(TextFileTest, ScanFindsNulBytesWherever)
     }
 }
 
-TEST_F(TextFileTest, LineEndedTellsALastLineWithoutItsEnd)
+TEST_F(TextFileTest, lineEndedTellsALastLineWithoutItsEnd)
 {
     put("a;b\rc");
     TextLineReader reader(2);
@@ -214,7 +214,7 @@ TEST_F(TextFileTest, LineEndedTellsALastLineWithoutItsEnd)
     EXPECT_FALSE(reader.lineEnded());
 }
 
-TEST_F(TextFileTest, MissingFileIsAnError)
+TEST_F(TextFileTest, missingFileIsAnError)
 {
     QString error;
     EXPECT_EQ(readTextLines(m_dir.path() + QStringLiteral("/manca.txt"), &error), std::nullopt);
@@ -225,7 +225,7 @@ TEST_F(TextFileTest, MissingFileIsAnError)
     EXPECT_FALSE(reader.readLine(line));
 }
 
-TEST_F(TextFileTest, RawLinesAreTheUndecodedBytes)
+TEST_F(TextFileTest, rawLinesAreTheUndecodedBytes)
 {
     put("a\xE8\r\nb");
     TextLineReader reader(2);
@@ -239,7 +239,7 @@ TEST_F(TextFileTest, RawLinesAreTheUndecodedBytes)
     EXPECT_FALSE(reader.readRawLine(raw));
 }
 
-TEST_F(TextFileTest, WriterWritesCp1252WithCrLf)
+TEST_F(TextFileTest, writerWritesCp1252WithCrLf)
 {
     TextLineWriter writer;
     ASSERT_TRUE(writer.open(path()));
@@ -254,7 +254,7 @@ TEST_F(TextFileTest, WriterWritesCp1252WithCrLf)
     EXPECT_EQ(writer.unencodableLines(), 0);
 }
 
-TEST_F(TextFileTest, WriterReportsLinesWithUnencodableCharacters)
+TEST_F(TextFileTest, writerReportsLinesWithUnencodableCharacters)
 {
     TextLineWriter writer(4); // flushes often: reports must not depend on it
     QList<QPair<qint64, QString>> reported;
@@ -274,7 +274,7 @@ TEST_F(TextFileTest, WriterReportsLinesWithUnencodableCharacters)
     EXPECT_EQ(reported, expected);
 }
 
-TEST_F(TextFileTest, AppendModeKeepsWhatIsThere)
+TEST_F(TextFileTest, appendModeKeepsWhatIsThere)
 {
     put("prima\r\n");
     TextLineWriter writer;
@@ -289,14 +289,14 @@ TEST_F(TextFileTest, AppendModeKeepsWhatIsThere)
     EXPECT_EQ(bytes(), QByteArray("nuovo\r\n"));
 }
 
-TEST_F(TextFileTest, WriterFailsWithoutAFile)
+TEST_F(TextFileTest, writerFailsWithoutAFile)
 {
     TextLineWriter writer;
     EXPECT_FALSE(writer.open(m_dir.path() + QStringLiteral("/manca/x.txt")));
     EXPECT_FALSE(writer.writeLine(QStringLiteral("x")));
 }
 
-TEST_F(TextFileTest, WriteTextLinesReportsLoss)
+TEST_F(TextFileTest, writeTextLinesReportsLoss)
 {
     bool lossy = true;
     ASSERT_TRUE(writeTextLines(path(), {QStringLiteral("a"), QStringLiteral("b")}, &lossy));
@@ -307,7 +307,7 @@ TEST_F(TextFileTest, WriteTextLinesReportsLoss)
 }
 
 // A save that cannot be completed leaves the previous file as it was.
-TEST_F(TextFileTest, WriteTextLinesThatFailsKeepsThePreviousFile)
+TEST_F(TextFileTest, writeTextLinesThatFailsKeepsThePreviousFile)
 {
     ASSERT_TRUE(writeTextLines(path(), {QStringLiteral("[SCRIPT]"), QStringLiteral("TABELLADESTINAZIONE=CLIENTI")}));
     const QByteArray before = bytes();
@@ -328,7 +328,7 @@ TEST_F(TextFileTest, WriteTextLinesThatFailsKeepsThePreviousFile)
 // An import file of about 100 MB: written and read back whole through the
 // buffered classes, positions and sizes past what a 32-bit count holds in
 // bytes of a line. Their speed is the import and conversion benchmarks'.
-TEST_F(TextFileTest, HundredMegabytesWriteAndReadBack)
+TEST_F(TextFileTest, hundredMegabytesWriteAndReadBack)
 {
     constexpr qint64 kLines = 1'200'000;
     const QString tail = QString::fromUtf16(u";città;1.234,50;") + QString(60, u'x');

@@ -55,7 +55,7 @@ struct BoxCase
 class MessageBoxButtonsTest : public testing::TestWithParam<BoxCase>
 {};
 
-TEST_P(MessageBoxButtonsTest, ItalianTextsDefaultAndEscape)
+TEST_P(MessageBoxButtonsTest, italianTextsDefaultAndEscape)
 {
     const BoxCase &c = GetParam();
     const auto box = buildMessageBox(Confirmation, {}, QStringLiteral("Procedo?"), c.buttons);
@@ -90,7 +90,7 @@ struct CaptionCase
 class MessageBoxCaptionTest : public testing::TestWithParam<CaptionCase>
 {};
 
-TEST_P(MessageBoxCaptionTest, TitleAndIcon)
+TEST_P(MessageBoxCaptionTest, titleAndIcon)
 {
     const CaptionCase &c = GetParam();
     QWidget window;
@@ -155,7 +155,7 @@ struct ClickCase
 class WidgetMessagesClickTest : public testing::TestWithParam<ClickCase>
 {};
 
-TEST_P(WidgetMessagesClickTest, AnswerIsTheButtonPressed)
+TEST_P(WidgetMessagesClickTest, answerIsTheButtonPressed)
 {
     const ClickCase &c = GetParam();
     whenModalShows([&](QWidget *w) { clickButtonWithText(w, c.click); });
@@ -171,7 +171,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ClickCase{Buttons::YesNoCancel, QStringLiteral("Annulla"), Answer::Cancel},
                     ClickCase{Buttons::Ok, QStringLiteral("OK"), Answer::Ok}));
 
-TEST(WidgetMessages, ClosingTheWindowAnswersTheEscapeButton)
+TEST(WidgetMessages, closingTheWindowAnswersTheEscapeButton)
 {
     whenModalShows([](QWidget *w) { w->close(); });
     WidgetMessages messages;
@@ -179,7 +179,7 @@ TEST(WidgetMessages, ClosingTheWindowAnswersTheEscapeButton)
               Answer::No);
 }
 
-TEST(WidgetMessages, InputBoxHasItalianButtonsAndReturnsTheText)
+TEST(WidgetMessages, inputBoxHasItalianButtonsAndReturnsTheText)
 {
     QStringList seenButtons;
     whenModalShows([&](QWidget *w) {
@@ -199,7 +199,7 @@ TEST(WidgetMessages, InputBoxHasItalianButtonsAndReturnsTheText)
 
 // A short text does not make a box narrower than its caption: window
 // managers cut a title that does not fit ("Va...oF", "F3 As... MENTO").
-TEST(WidgetMessages, BoxesAreAsWideAsTheirCaption)
+TEST(WidgetMessages, boxesAreAsWideAsTheirCaption)
 {
     QFont grassetto = QApplication::font();
     grassetto.setBold(true);
@@ -219,7 +219,7 @@ TEST(WidgetMessages, BoxesAreAsWideAsTheirCaption)
     EXPECT_GE(larghezza, QFontMetrics(grassetto).horizontalAdvance(QStringLiteral("F3 Assegna al campo DATAINSERIMENTO")) + 100);
 }
 
-TEST(WidgetMessages, CancelledInputBoxIsNullopt)
+TEST(WidgetMessages, cancelledInputBoxIsNullopt)
 {
     whenModalShows([](QWidget *w) { clickButtonWithText(w, QStringLiteral("Annulla")); });
     WidgetMessages messages;
@@ -227,7 +227,7 @@ TEST(WidgetMessages, CancelledInputBoxIsNullopt)
               std::nullopt);
 }
 
-TEST(WidgetFileDialogs, FontChoiceSurvivesQFont)
+TEST(WidgetFileDialogs, fontChoiceSurvivesQFont)
 {
     const FontChoice choice{QStringLiteral("Courier New"), 11, true, true, false, true};
     EXPECT_EQ(fromQFont(toQFont(choice)), choice);
@@ -235,7 +235,7 @@ TEST(WidgetFileDialogs, FontChoiceSurvivesQFont)
 
 // Qt's own file dialog lists dates, sizes and kinds the Italian way, whatever
 // language the session runs in.
-TEST(WidgetFileDialogs, ListShowsItalianDatesSizesAndKinds)
+TEST(WidgetFileDialogs, listShowsItalianDatesSizesAndKinds)
 {
     const QLocale previous;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -293,7 +293,7 @@ TEST(WidgetFileDialogs, ListShowsItalianDatesSizesAndKinds)
 // A long name and a long kind are shown whole: the list with its columns,
 // the kinds as wide as the folder's need, the name taking the rest of a
 // dialog wide enough for it.
-TEST(WidgetFileDialogs, LongNamesAndKindsAreShownWhole)
+TEST(WidgetFileDialogs, longNamesAndKindsAreShownWhole)
 {
     QTemporaryDir dir;
     const QString nome = QStringLiteral("listino prezzi fornitore ricambi e accessori 2026.txt");
@@ -346,7 +346,7 @@ TEST(WidgetFileDialogs, LongNamesAndKindsAreShownWhole)
 
 // While an entry runs the library's formats and Qt's Italian texts are in
 // force; the host's own come back when it returns.
-TEST(WidgetPlatform, ItalianSessionGivesTheHostItsLocaleBack)
+TEST(WidgetPlatform, italianSessionGivesTheHostItsLocaleBack)
 {
     const QLocale previous;
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -362,7 +362,7 @@ TEST(WidgetPlatform, ItalianSessionGivesTheHostItsLocaleBack)
     QLocale::setDefault(previous);
 }
 
-TEST(WidgetPlatform, InstallsTheDesktopServices)
+TEST(WidgetPlatform, installsTheDesktopServices)
 {
     const auto previousMessages = setMessages(nullptr);
     const auto previousClipboard = setClipboard(nullptr);

@@ -115,7 +115,7 @@ struct CaptionCase
 class CaptionWidthTest : public testing::TestWithParam<CaptionCase>
 {};
 
-TEST_P(CaptionWidthTest, WholeCaptionFits)
+TEST_P(CaptionWidthTest, wholeCaptionFits)
 {
     const WindowConventions conventions;
     const CaptionCase &c = GetParam();

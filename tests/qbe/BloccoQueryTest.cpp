@@ -35,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(Casi, ControlloChiave,
                                            CasoChiave{"      ", &kMsgChiaveUguali},
                                            CasoChiave{"AAAAAB", nullptr}, CasoChiave{"abc123", nullptr}));
 
-TEST(BloccoQuery, chiaveCriptata)
+TEST(BloccoQuery, encryptedKey)
 {
     // Six numbers, decimal, single spaces, none at the end; each one the
     // complement of bits taken from two neighbouring characters.

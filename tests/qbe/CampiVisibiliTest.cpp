@@ -31,13 +31,13 @@ const TabIntTmp kTab = [] {
     return t;
 }();
 
-TEST(CampiVisibili, tabelleDellaQuery)
+TEST(CampiVisibili, tablesOfTheQuery)
 {
     EXPECT_EQ(RiempiTabCVTmp1(kTab, QStringLiteral("CLIENTI")),
               (std::vector<TabellaCV>{{"CLIENTI", "", 0}, {"ZONE", "A", 0}}));
 }
 
-TEST(CampiVisibili, statoDeiCampi)
+TEST(CampiVisibili, stateOfTheFields)
 {
     auto tabelle = RiempiTabCVTmp1(kTab, QStringLiteral("CLIENTI"));
     tabelle[0].Selezione = 1;
@@ -48,7 +48,7 @@ TEST(CampiVisibili, statoDeiCampi)
                                     {"ZONE = A", 9}, {"A.CODICE", 0}, {"A.DESCR", 1}}));
 }
 
-TEST(CampiVisibili, commutazioni)
+TEST(CampiVisibili, toggles)
 {
     std::vector<CampoCV> c{{"T", 9}, {"A", 2}, {"B", 1}, {"C", 0}};
     for (CampoCV &x : c)

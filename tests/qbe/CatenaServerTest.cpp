@@ -7,7 +7,7 @@
 #include "db/Catalog.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
-#include "db/Value.h"
+#include "db/ValueText.h"
 #include "qbe/TIBFQuerForm.h"
 #include "querystore/StoredQueryTables.h"
 #include "support/FbFixture.h"

@@ -105,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
                       std::nullopt, true}),
     [](const auto &info) { return std::string(info.param.nome); });
 
-TEST(Catena, marcatoreAggiuntoETolto)
+TEST(Catena, markerAddedAndRemoved)
 {
     TabIntTmp t = tabella({{"CODICE", 1}, {"NOME", 0}});
     aggiungiMarcatoreSuccessiva(t, 1234);
@@ -117,7 +117,7 @@ TEST(Catena, marcatoreAggiuntoETolto)
     EXPECT_EQ(t.size(), 2);
 }
 
-TEST(Catena, righeDellaNuovaSuccessiva)
+TEST(Catena, rowsOfTheNewFollowingQuery)
 {
     EXPECT_EQ(righeNuovaSuccessiva(42, colonne({"CITTA", "TOTALE"})),
               righe({{"QUERY PRECEDENTE", 4, "42"}, {"CITTA", 1}, {"TOTALE", 1}}));

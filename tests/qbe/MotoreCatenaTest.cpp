@@ -79,7 +79,7 @@ protected:
     std::unique_ptr<MotoreCatena> m_catena;
 };
 
-TEST_F(Catena, treLivelliAvantiEIndietro)
+TEST_F(Catena, threeLevelsForwardAndBack)
 {
     EXPECT_EQ(codici(), (QStringList{QStringLiteral("1"), QStringLiteral("3")}));
     EXPECT_EQ(m_catena->prossimoNumero(), 1);
@@ -123,7 +123,7 @@ TEST_F(Catena, treLivelliAvantiEIndietro)
     EXPECT_EQ(codici(), (QStringList{QStringLiteral("3")}));
 }
 
-TEST_F(Catena, eliminazioneDellUltimoAnello)
+TEST_F(Catena, removingTheLastLink)
 {
     ASSERT_EQ(m_catena->PassaAQuerySuccessiva(), MotoreCatena::Esito::Fatto);
     ASSERT_EQ(m_catena->PassaAQuerySuccessiva(), MotoreCatena::Esito::Fatto);
@@ -156,7 +156,7 @@ TEST_F(Catena, eliminazioneDellUltimoAnello)
     EXPECT_EQ(m_catena->prossimoNumero(), 1);
 }
 
-TEST_F(Catena, validazioneRifiutaIlPassoSuUnaSuccessivaEsistente)
+TEST_F(Catena, validationRefusesTheStepOntoAnExistingFollowingQuery)
 {
     ASSERT_EQ(m_catena->PassaAQuerySuccessiva(), MotoreCatena::Esito::Fatto);
     ASSERT_TRUE(m_catena->PassaAQueryPrecedente());
@@ -171,7 +171,7 @@ TEST_F(Catena, validazioneRifiutaIlPassoSuUnaSuccessivaEsistente)
     EXPECT_EQ(numeroSuccessiva(m_tab), 1.0);
 }
 
-TEST_F(Catena, unErroreDiEsecuzioneFermaIlPasso)
+TEST_F(Catena, aRunErrorStopsTheStep)
 {
     condizione(QStringLiteral("ZONA"), QStringLiteral("(NONESISTE = 1)"));
     platform::ScopedServices zitto;

@@ -15,7 +15,7 @@ namespace {
 
 class Semaforo : public test::QbeDb {};
 
-TEST_F(Semaforo, unSoloDetentorePerUtente)
+TEST_F(Semaforo, oneHolderPerUser)
 {
     SemaforoCatena primo(7, att());
     SemaforoCatena secondo(7, att());
@@ -35,7 +35,7 @@ TEST_F(Semaforo, unSoloDetentorePerUtente)
     EXPECT_EQ(primo.prendi(m), SemaforoCatena::Esito::Occupato);
 }
 
-TEST_F(Semaforo, rilasciatoQuandoDistrutto)
+TEST_F(Semaforo, releasedWhenDestroyed)
 {
     QString m;
     {

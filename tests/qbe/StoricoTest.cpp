@@ -13,7 +13,7 @@
 #include "platform/ScriptedMessages.h"
 #include "platform/Services.h"
 #include "qbe/Ordinamento.h"
-#include "qbe/Storico.h"
+#include "qbe/StoricoQuery.h"
 #include "qbe/TIBFQuerForm.h"
 
 #include <gtest/gtest.h>

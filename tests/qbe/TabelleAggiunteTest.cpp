@@ -86,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(Casi, Riporta,
                                            CasoRiporta{"nienteColonna", true, true, false, &kMsgScegliereCampo}),
                          [](const auto &info) { return std::string(info.param.nome); });
 
-TEST(TabelleAggiunte, coppiaRipetutaElencataUnaVolta)
+TEST(TabelleAggiunte, aRepeatedPairIsListedOnce)
 {
     TabellaDaAggiungere z = zone();
     z.aggiungiCollegamento(q("ZONA"), q("CODICE"));
@@ -94,7 +94,7 @@ TEST(TabelleAggiunte, coppiaRipetutaElencataUnaVolta)
     EXPECT_EQ(z.collegamenti.size(), 1u);
 }
 
-TEST(TabelleAggiunte, aliasDopoRimozioneRiusato)
+TEST(TabelleAggiunte, anAliasIsReusedAfterRemoval)
 {
     TabIntTmp t;
     t.setRighe(kClienti);
@@ -137,14 +137,14 @@ INSTANTIATE_TEST_SUITE_P(Casi, Presente,
                                            CasoPresente{"condizioniPrima", ModoJoin::LeftCondizioniPrima, false}),
                          [](const auto &info) { return std::string(info.param.nome); });
 
-TEST(TabelleAggiunte, colonneCollegabiliSoloCodici0e1)
+TEST(TabelleAggiunte, onlyCodes0And1CanBeLinked)
 {
     TabIntTmp t = tabella({{"CODICE", 1}, {"ZONA", 0}, {"X", 5}, {"ZONE = A", 9}, {"A.CODICE", 8, "ZONA"},
                            {"A.DESCR", 1}, {"QUERY BLOCCATA", 7}});
     EXPECT_EQ(colonneCollegabili(t), (QStringList{q("CODICE"), q("ZONA"), q("A.DESCR")}));
 }
 
-TEST(TabelleAggiunte, eliminazioneRifiutataFinoAQuandoUnAltraTabellaEColl)
+TEST(TabelleAggiunte, removalRefusedWhileAnotherTableIsLinked)
 {
     TabIntTmp t;
     t.setRighe(kClienti);
@@ -164,7 +164,7 @@ TEST(TabelleAggiunte, eliminazioneRifiutataFinoAQuandoUnAltraTabellaEColl)
     EXPECT_EQ(eliminaTabella(t, q("ZONE = A")), QString());
 }
 
-TEST(TabelleAggiunte, eliminazioneLasciaBuchiNeiNumeri)
+TEST(TabelleAggiunte, removalLeavesGapsInTheNumbers)
 {
     TabIntTmp t = tabella({{"CODICE", 1}, {"ZONE = A", 9}, {"A.CODICE", 8, "CODICE"}, {"A.DESCR", 1},
                            {"AGENTI = B", 3}, {"B.CODICE", 8, "CODICE"}, {"B.NOME", 1}});
@@ -228,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoVoce{"chiudi", V::Chiudi, st(0, true, true, true), ""}),
     [](const auto &info) { return std::string(info.param.nome); });
 
-TEST(ElaborazioniAvanzate, testiDelRisultato)
+TEST(ElaborazioniAvanzate, textsOfTheResult)
 {
     EXPECT_EQ(risultatoVoce(V::CampiVisibili), q("CampiVisibili"));
     EXPECT_EQ(risultatoVoce(V::BloccaQuery), q("BloccaQuery"));

@@ -113,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                  {"1|NORD", "2|", "3|NORD", "4|"}}),
     [](const auto &info) { return std::string(info.param.nome); });
 
-TEST_F(UnioneJoin, unioneAggiuntaETolta)
+TEST_F(UnioneJoin, unionAddedAndRemoved)
 {
     m_tab.setRighe(righe({{"CODICE", 1}, {"ZONA", 0, "(ZONA = 'N')"}}));
     ASSERT_EQ(cambiaBlocco(m_tab, m_sessione, StatoBlocco::Nessuno, StatoBlocco::Semplice, QString(), false),
@@ -210,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A union stored before the headers were copied whole: the second block's
 // header is a row named UNION, and it runs with the first block's join.
-TEST_F(UnioneJoin, unioneMemorizzataConTestataUnion)
+TEST_F(UnioneJoin, storedUnionWithUnionHeader)
 {
     m_tab.setRighe(righe({{"CODICE", 6}, {"CITTA", 0}, {"ZONA", 0}, {"ZONE = A", 9}, {"A.CODICE", 8, "ZONA"},
                           {"A.DESCRIZIONE", 6, "SUD"}, {"QUERY BLOCCATA", 7}, {"CLIENTI", 9, "UNION"},

@@ -19,7 +19,7 @@ const auto kUnaUnione = righe({{"CODICE", 6}, {"NOME", 0, "= 'ROSSI'"}, {"CITTA"
                                {"CLIENTI", 9, "UNION"}, {"CODICE", 1}, {"NOME", 0, "= 'ROSSI'"}, {"CITTA", 1},
                                {"QUERY BLOCCATA", 7, "UNION"}});
 
-TEST(Unione, aggiuntaCopiaIlPrimoBlocco)
+TEST(Unione, addingCopiesTheFirstBlock)
 {
     TabIntTmp t;
     t.setRighe(kBloccata);
@@ -29,7 +29,7 @@ TEST(Unione, aggiuntaCopiaIlPrimoBlocco)
     EXPECT_TRUE(s.unione());
 }
 
-TEST(Unione, secondaAggiuntaCopiaAncoraSoloIlPrimoBlocco)
+TEST(Unione, aSecondAdditionStillCopiesOnlyTheFirstBlock)
 {
     TabIntTmp t;
     t.setRighe(kUnaUnione);
@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                   true}),
     [](const auto &info) { return std::string(info.param.nome); });
 
-TEST(Unione, aggiuntaETogliTornanoAllInizio)
+TEST(Unione, addingAndRemovingGoBackToTheStart)
 {
     TabIntTmp t;
     t.setRighe(kBloccata);
@@ -137,7 +137,7 @@ const auto kConTabelle = righe({{"CODICE", 1}, {"ZONA", 0}, {"ZONE = A", 9}, {"A
                                 {"A.DESCRIZIONE", 1}, {"AGENTI = B", 3}, {"B.ZONA", 8, "ZONA"}, {"B.NOME", 0},
                                 {"QUERY BLOCCATA", 7}});
 
-TEST(Unione, unBloccoRipeteLeTabelleAggiunte)
+TEST(Unione, aBlockRepeatsTheAddedTables)
 {
     TabIntTmp t;
     t.setRighe(kConTabelle);

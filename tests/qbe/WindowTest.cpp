@@ -20,7 +20,7 @@
 #include "platform/ScriptedMessages.h"
 #include "platform/Services.h"
 #include "qbe/TIBFQuerForm.h"
-#include "context/WorkContext.h"
+#include "context/TTabForm.h"
 #include "platform/Hooks.h"
 #include "platform/HostPaths.h"
 #include "platform/IniFile.h"

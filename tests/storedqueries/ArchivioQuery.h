@@ -52,7 +52,7 @@ inline void preparaArchivio(db::Attachment &att)
 {
     db::Transaction t(att);
     platform::RecordingFeedback muto;
-    storedqueries::PreparaTabelleRegistro(att, t, muto);
+    storedqueries::PreparaTabelleRegistro(t, muto);
     db::executeSql(t, QStringLiteral("CREATE TABLE CLIENTI (CODICE INTEGER NOT NULL PRIMARY KEY, "
                                      "RAGIONESOCIALE VARCHAR(60), CITTA VARCHAR(40), FIDO DOUBLE PRECISION, "
                                      "NATO DATE, NOTE BLOB SUB_TYPE 1, FOTO BLOB SUB_TYPE 0, ETA SMALLINT)"));

@@ -87,7 +87,7 @@ TEST_F(Classificazioni, aFailedCreationDuringTheRegistryPreparationIsToldThrough
     // The stored-query tables are current: only the classification step writes.
     db::Transaction lettura(att(), soloLettura());
     platform::RecordingFeedback f;
-    PreparaTabelleRegistro(att(), lettura, f);
+    PreparaTabelleRegistro(lettura, f);
     ASSERT_EQ(f.asked.size(), 1);
     EXPECT_EQ(f.asked[0].kind, platform::Error);
     EXPECT_TRUE(f.asked[0].text.startsWith(QStringLiteral("Errore interno durante la creazione della tabella \"QUERYCLASS1\":\r")))

@@ -4,7 +4,7 @@
 
 #include "db/Catalog.h"
 #include "db/Statement.h"
-#include "context/WorkContext.h"
+#include "context/TTabForm.h"
 #include "platform/Hooks.h"
 #include "platform/QtPrinters.h"
 #include "platform/ScriptedFileDialogs.h"

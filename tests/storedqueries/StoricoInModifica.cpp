@@ -4,7 +4,7 @@
 //   storedqueries_storico_in_modifica DATABASE PASSWORD CODICE
 // Prints IN MODIFICA or RIFIUTATA once the attempt is done, CHIUSA at the end.
 
-#include "context/WorkContext.h"
+#include "context/TTabForm.h"
 #include "platform/ScriptedMessages.h"
 #include "platform/Services.h"
 #include "storedqueries/ui/TIBQGenForm.h"

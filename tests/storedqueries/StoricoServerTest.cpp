@@ -4,7 +4,7 @@
 
 #include "ArchivioQuery.h"
 
-#include "context/WorkContext.h"
+#include "context/TTabForm.h"
 #include "platform/ScriptedMessages.h"
 #include "platform/Services.h"
 #include "storedqueries/ui/TIBQGenForm.h"

@@ -6,7 +6,7 @@
 
 #include "ArchivioQuery.h"
 
-#include "context/WorkContext.h"
+#include "context/TTabForm.h"
 #include "grid/ModelloGriglia.h"
 #include "grid/ui/TQmtGrid.h"
 #include "platform/Clipboard.h"

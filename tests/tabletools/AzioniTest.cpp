@@ -70,7 +70,7 @@ class OgniAzione : public AzioniDb, public ::testing::WithParamInterface<CasoAzi
 {
 };
 
-TEST_P(OgniAzione, ChangesTheTable)
+TEST_P(OgniAzione, changesTheTable)
 {
     const CasoAzione &c = GetParam();
     TabellaEditor t(tra(), QStringLiteral("ART"));
@@ -100,7 +100,7 @@ class AzioneFiltrata : public AzioniDb, public ::testing::WithParamInterface<Cas
 {
 };
 
-TEST_P(AzioneFiltrata, ChangesOnlyTheFilteredRows)
+TEST_P(AzioneFiltrata, changesOnlyTheFilteredRows)
 {
     const CasoFiltrato &c = GetParam();
     TabellaEditor t(tra(), QStringLiteral("ART"));
@@ -191,7 +191,7 @@ protected:
     }
 };
 
-TEST_P(AzioneTipata, ReadsValuesByTheColumnType)
+TEST_P(AzioneTipata, readsValuesByTheColumnType)
 {
     const CasoAzioneTipata &c = GetParam();
     const QString campo = QString::fromUtf8(c.campo);
@@ -232,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
                          "Valore non valido per il campo DATA: \"01-02/2024\" non è una data valida (gg/mm/aaaa)"}),
     [](const auto &info) { return std::string(info.param.nome); });
 
-TEST_F(AzioniDb, RemovingThatMakesADuplicateDeletesTheRowAndSaysSo)
+TEST_F(AzioniDb, removingThatMakesADuplicateDeletesTheRowAndSaysSo)
 {
     exec(QStringLiteral("CREATE TABLE K (ID INTEGER NOT NULL PRIMARY KEY, COD VARCHAR(10), CONSTRAINT UQ_K UNIQUE (COD))"));
     exec(QStringLiteral("INSERT INTO K VALUES (1, 'AB')"));
@@ -254,7 +254,7 @@ TEST_F(AzioniDb, RemovingThatMakesADuplicateDeletesTheRowAndSaysSo)
                                           "duplicato (COD): 1 riga modificata, 1 riga eliminata"));
 }
 
-TEST_F(AzioniDb, CancellingKeepsWhatRowsCommittedAfterAStatementAction)
+TEST_F(AzioniDb, cancellingKeepsWhatRowsCommittedAfterAStatementAction)
 {
     TabellaEditor t(tra(), QStringLiteral("ART"));
     platform::RecordingFeedback fb;
@@ -268,7 +268,7 @@ TEST_F(AzioniDb, CancellingKeepsWhatRowsCommittedAfterAStatementAction)
     EXPECT_EQ(valori(QStringLiteral("DESCRIZIONE")).first(), QStringLiteral("ab"));
 }
 
-TEST_F(AzioniDb, AFailingActionRollsBackTheStatementsNotYetCommitted)
+TEST_F(AzioniDb, aFailingActionRollsBackTheStatementsNotYetCommitted)
 {
     TabellaEditor t(tra(), QStringLiteral("ART"));
     platform::RecordingFeedback fb;
@@ -281,7 +281,7 @@ TEST_F(AzioniDb, AFailingActionRollsBackTheStatementsNotYetCommitted)
     EXPECT_TRUE(fb.asked.last().text.startsWith(QStringLiteral("Elaborazione fallita\r")));
 }
 
-TEST_F(AzioniDb, AnInvalidRowAnsweredNoIsSkipped)
+TEST_F(AzioniDb, anInvalidRowAnsweredNoIsSkipped)
 {
     TabellaEditor t(tra(), QStringLiteral("ART"));
     platform::RecordingFeedback fb;
@@ -293,7 +293,7 @@ TEST_F(AzioniDb, AnInvalidRowAnsweredNoIsSkipped)
     EXPECT_EQ(valori(QStringLiteral("CODICE")).size(), 4);
 }
 
-TEST_F(AzioniDb, QuotesBecomeAcuteAccentsWithOneLinePerQuote)
+TEST_F(AzioniDb, quotesBecomeAcuteAccentsWithOneLinePerQuote)
 {
     exec(QStringLiteral("UPDATE ART SET DESCRIZIONE = 'l''a''b' WHERE CODICE = 'A2'"));
     TabellaEditor t(tra(), QStringLiteral("ART"));
@@ -305,7 +305,7 @@ TEST_F(AzioniDb, QuotesBecomeAcuteAccentsWithOneLinePerQuote)
                                      QStringLiteral("Art.A3 aggiornato")}));
 }
 
-TEST_F(AzioniDb, QuoteReplacementWithoutCodiceStopsAtTheFirstQuote)
+TEST_F(AzioniDb, quoteReplacementWithoutCodiceStopsAtTheFirstQuote)
 {
     exec(QStringLiteral("CREATE TABLE SENZA (ID INTEGER NOT NULL PRIMARY KEY, T VARCHAR(5))"));
     exec(QStringLiteral("INSERT INTO SENZA VALUES (1, 'a''b')"));
@@ -325,7 +325,7 @@ class Controlli : public ::testing::TestWithParam<CasoControllo>
 {
 };
 
-TEST_P(Controlli, AllMessagesOfTheAction)
+TEST_P(Controlli, allMessagesOfTheAction)
 {
     const CasoControllo &c = GetParam();
     EXPECT_EQ(controlliAggiunta(c.codice, QString::fromUtf8(c.campo), QString::fromUtf8(c.v1), QString::fromUtf8(c.v2)),
@@ -344,7 +344,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoControllo{6, "X", "", "", {"Specificare un valore per Valore 1"}},
                       CasoControllo{7, "", "", "", {}}));
 
-TEST(TestiAzioni, RowByRowTextChanges)
+TEST(TestiAzioni, rowByRowTextChanges)
 {
     EXPECT_EQ(togliSpazi(QStringLiteral(" a  b ")), QStringLiteral("ab"));
     EXPECT_EQ(togli(QStringLiteral("aaa"), QStringLiteral("aa")), QStringLiteral("a"));
@@ -355,7 +355,7 @@ TEST(TestiAzioni, RowByRowTextChanges)
     EXPECT_EQ(sostituisciACapo(QStringLiteral("a\r\nb"), QStringLiteral(" / ")), QStringLiteral("a /  / b"));
 }
 
-TEST(FileAzioni, LinesRoundTripAndOtherLinesAreSkipped)
+TEST(FileAzioni, linesRoundTripAndOtherLinesAreSkipped)
 {
     Azione a;
     a.nriga = 3;
@@ -381,7 +381,7 @@ TEST(FileAzioni, LinesRoundTripAndOtherLinesAreSkipped)
     EXPECT_FALSE(azioneDaRiga(QStringLiteral("1;;x;C;;;;0;"))->azione);
 }
 
-TEST(FileAzioni, TxtAddedOnlyWhenMissing)
+TEST(FileAzioni, txtAddedOnlyWhenMissing)
 {
     EXPECT_EQ(nomeFileSequenza(QStringLiteral("azioni")), QStringLiteral("azioni.TXT"));
     EXPECT_EQ(nomeFileSequenza(QStringLiteral("dati.txt.bak")), QStringLiteral("dati.txt.bak"));

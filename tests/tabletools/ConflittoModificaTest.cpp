@@ -112,7 +112,7 @@ class ConflittoModifica : public ServerDb, public ::testing::WithParamInterface<
 {
 };
 
-TEST_P(ConflittoModifica, TheSecondPostIsRefusedAndNothingIsLost)
+TEST_P(ConflittoModifica, theSecondPostIsRefusedAndNothingIsLost)
 {
     const CasoConflitto &c = GetParam();
     // The editor: its transaction reads the row first, as the grid does.
@@ -192,7 +192,7 @@ class ConflittoRiga : public ServerDb, public ::testing::WithParamInterface<Caso
 {
 };
 
-TEST_P(ConflittoRiga, TheRefusalIsShownAndTheRowStays)
+TEST_P(ConflittoRiga, theRefusalIsShownAndTheRowStays)
 {
     const CasoRiga &c = GetParam();
     db::Transaction tra(m_att);

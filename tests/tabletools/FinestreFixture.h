@@ -18,7 +18,7 @@
 #include "entry/ui/TListTabForm.h"
 #include "tabletools/ui/TStoSQL.h"
 
-#include "context/WorkContext.h"
+#include "context/TTabForm.h"
 #include "db/ResultSet.h"
 #include "db/Statement.h"
 #include "grid/ModelloGriglia.h"

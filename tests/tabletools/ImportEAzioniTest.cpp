@@ -7,7 +7,7 @@ using vardof::tabletools::finestre::Finestre;
 
 namespace {
 
-TEST_F(Finestre, WorkTableFromAFileIsCreatedAndFilledThroughTheImportWindow)
+TEST_F(Finestre, workTableFromAFileIsCreatedAndFilledThroughTheImportWindow)
 {
     const QString file = m_dir.file(QStringLiteral("listino prezzi.csv"));
     {
@@ -83,7 +83,7 @@ INSTANTIATE_TEST_SUITE_P(Casi, ImportEsito, ::testing::Values(
                 "Importazione effettuata\rRighe importate: 0\rRighe non importate: 2 (vedere il riepilogo)", "3"}),
     [](const auto &info) { return std::string(info.param.nome); });
 
-TEST_F(Finestre, ImportStoppedSaysSoWithTheCounts)
+TEST_F(Finestre, importStoppedSaysSoWithTheCounts)
 {
     const QString file = m_dir.file(QStringLiteral("clienti.csv"));
     {
@@ -105,7 +105,7 @@ TEST_F(Finestre, ImportStoppedSaysSoWithTheCounts)
     EXPECT_EQ(valori(QStringLiteral("SELECT COUNT(*) FROM CLIENTI")), QStringList{QStringLiteral("4")});
 }
 
-TEST_F(Finestre, ActionsAddCheckSaveAndLoad)
+TEST_F(Finestre, actionsAddCheckSaveAndLoad)
 {
     TabellaEditor t(m_context->transaction(), QStringLiteral("CLIENTI"));
     TAzioniForm w(t, t.statementGriglia(), {QStringLiteral("CODICE"), QStringLiteral("NOME")});

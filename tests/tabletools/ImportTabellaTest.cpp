@@ -56,7 +56,7 @@ protected:
     }
 };
 
-TEST_F(ImportDb, CatalogueReadingGivesTypesSizesAndKey)
+TEST_F(ImportDb, catalogueReadingGivesTypesSizesAndKey)
 {
     TCampoSQLList l;
     ASSERT_TRUE(l.LeggiStrutturaTabella(tra(), QStringLiteral("DEST")));
@@ -75,7 +75,7 @@ TEST_F(ImportDb, CatalogueReadingGivesTypesSizesAndKey)
     EXPECT_FALSE(EsisteTabella(tra(), QStringLiteral("DEST' OR '1'='1")));
 }
 
-TEST_F(ImportDb, RowsWithRefusedValuesAndRowsTheServerRefusesAreReportedAndNotStored)
+TEST_F(ImportDb, rowsWithRefusedValuesAndRowsTheServerRefusesAreReportedAndNotStored)
 {
     OpzioniImport o = opzioni("intestazione\r\n"
                               "A;1;12,50;25/03/2024;testo;3\r\n"
@@ -109,7 +109,7 @@ TEST_F(ImportDb, RowsWithRefusedValuesAndRowsTheServerRefusesAreReportedAndNotSt
     EXPECT_TRUE(fb.lines.last().startsWith(QStringLiteral("Fine ")));
 }
 
-TEST_F(ImportDb, PerFieldValidationNamesEachField)
+TEST_F(ImportDb, perFieldValidationNamesEachField)
 {
     OpzioniImport o = opzioni("h\nA;x;y\n");
     o.perCampo = true;
@@ -124,7 +124,7 @@ TEST_F(ImportDb, PerFieldValidationNamesEachField)
     EXPECT_EQ(imp.righeRifiutate(), 1);
 }
 
-TEST_F(ImportDb, LineBreakTagBecomesCrLfInTexts)
+TEST_F(ImportDb, lineBreakTagBecomesCrLfInTexts)
 {
     OpzioniImport o = opzioni("A;;;;uno<BR>due\n");
     o.saltaPrimaRiga = false;
@@ -139,7 +139,7 @@ TEST_F(ImportDb, LineBreakTagBecomesCrLfInTexts)
 
 // A trailing record cut short is counted and named, as an incomplete last
 // line is by the line-by-line import, not dropped without a word.
-TEST_F(ImportDb, FieldCountRecordsSpanLinesAndTheIncompleteRestIsNamed)
+TEST_F(ImportDb, fieldCountRecordsSpanLinesAndTheIncompleteRestIsNamed)
 {
     exec(QStringLiteral("CREATE TABLE TRE (A VARCHAR(10), B VARCHAR(10), C VARCHAR(10))"));
     OpzioniImport o = opzioni("a;b\r\nc;d;e;f;");
@@ -159,7 +159,7 @@ TEST_F(ImportDb, FieldCountRecordsSpanLinesAndTheIncompleteRestIsNamed)
         << fb.lines.join(QLatin1Char('\n')).toStdString();
 }
 
-TEST_F(ImportDb, FieldCountRecordsEndingWholeLeaveNothingToName)
+TEST_F(ImportDb, fieldCountRecordsEndingWholeLeaveNothingToName)
 {
     exec(QStringLiteral("CREATE TABLE TRE (A VARCHAR(10), B VARCHAR(10), C VARCHAR(10))"));
     OpzioniImport o = opzioni("a;b;c;\r\n");
@@ -192,7 +192,7 @@ class Valori : public ImportDb, public ::testing::WithParamInterface<CasoValori>
 {
 };
 
-TEST_P(Valori, AreReadByTheColumnType)
+TEST_P(Valori, areReadByTheColumnType)
 {
     const CasoValori &c = GetParam();
     exec(QStringLiteral("CREATE TABLE CLI (CODICE VARCHAR(5) NOT NULL PRIMARY KEY, FIDO NUMERIC(15,2), DATA DATE, "
@@ -260,7 +260,7 @@ class Verifica : public ImportDb, public ::testing::WithParamInterface<CasoVerif
 {
 };
 
-TEST_P(Verifica, RefusedWithItsReason)
+TEST_P(Verifica, refusedWithItsReason)
 {
     OpzioniImport o = opzioni("solo intestazione\r\n");
     GetParam().cambia(o);
@@ -284,7 +284,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoVerifica{"NoLines", [](OpzioniImport &) {}, "Il file non ha righe da importare"}),
     [](const auto &info) { return std::string(info.param.nome); });
 
-TEST_F(ImportDb, AnInterruptionKeepsTheRowsImportedSoFar)
+TEST_F(ImportDb, anInterruptionKeepsTheRowsImportedSoFar)
 {
     OpzioniImport o = opzioni("h\nA\nB\nC\nD\n");
     platform::RecordingFeedback fb;
@@ -302,7 +302,7 @@ TEST_F(ImportDb, AnInterruptionKeepsTheRowsImportedSoFar)
 
 // The command line keeps nothing of an interrupted run, a stop asked for
 // after the last row included (four rows: the fifth question is the last).
-TEST_F(ImportDb, AnInterruptionUndoesTheRunWhenAsked)
+TEST_F(ImportDb, anInterruptionUndoesTheRunWhenAsked)
 {
     for (const int fermaAl : {2, 5}) {
         OpzioniImport o = opzioni("h\nA\nB\nC\nD\n");
@@ -320,7 +320,7 @@ TEST_F(ImportDb, AnInterruptionUndoesTheRunWhenAsked)
 
 // Whoever keeps the rejects hears of every record not stored, with its
 // line as it stands in the file (not decoded) and the summary's reason.
-TEST_F(ImportDb, RecordsNotStoredAreToldWithTheirBytes)
+TEST_F(ImportDb, recordsNotStoredAreToldWithTheirBytes)
 {
     OpzioniImport o = opzioni("h\r\nA;1\r\nB;x\xE8\r\nA;2\r\nC;3;1,5;01/01/2024;caff\xE8\r\nD;4;2;01/01/2024");
     platform::RecordingFeedback fb;
@@ -362,7 +362,7 @@ class UltimaRiga : public ImportDb, public ::testing::WithParamInterface<CasoTag
 {
 };
 
-TEST_P(UltimaRiga, CutInsideItsLastFieldIsIncomplete)
+TEST_P(UltimaRiga, cutInsideItsLastFieldIsIncomplete)
 {
     OpzioniImport o = opzioni(GetParam().dati);
     platform::RecordingFeedback fb;
@@ -391,7 +391,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- header declarations ------------------------------------------------------
 
-TEST(Tracciato, HeaderToCreateTable)
+TEST(Tracciato, headerToCreateTable)
 {
     const TCampoSQLList campi = leggiTracciato(QStringLiteral("*A10_CODICE;#A50_DESCRIZIONE;N2_PREZZO;D_DATA"));
     const QString tabella = QStringLiteral("TMP_LISTINO");
@@ -403,7 +403,7 @@ TEST(Tracciato, HeaderToCreateTable)
               QStringLiteral("CREATE INDEX \"TMP_LISTINOIDX\" ON \"TMP_LISTINO\"\n(\"DESCRIZIONE\")"));
 }
 
-TEST(Tracciato, EveryQualifier)
+TEST(Tracciato, everyQualifier)
 {
     const TCampoSQLList c = leggiTracciato(QStringLiteral("I_A;S_B;N_C;M_D;T_E;TS_F;ts_G;*#i_H;a5_nome strano-x;"));
     ASSERT_EQ(c.count(), 9);
@@ -428,7 +428,7 @@ class TracciatoErrato : public ::testing::TestWithParam<CasoTracciato>
 {
 };
 
-TEST_P(TracciatoErrato, Message)
+TEST_P(TracciatoErrato, message)
 {
     try {
         leggiTracciato(QString::fromUtf8(GetParam().intestazione));
@@ -459,7 +459,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     "(\"a20_codice\")", false},
                       CasoTracciato{"A5_A-B;A5_AB", "2° campo: il nome \"AB\" è già quello del 1° campo (\"A5_AB\")", false}));
 
-TEST(Tracciato, WorkTableName)
+TEST(Tracciato, workTableName)
 {
     EXPECT_EQ(nomeTabellaLavoro(QStringLiteral("/tmp/x/listino prezzi.2020.csv")), QStringLiteral("TMP_LISTINOPREZZI2020"));
     EXPECT_EQ(nomeTabellaLavoro(QStringLiteral("abcdefghijklmnopqrstuvwxyz.txt")), QStringLiteral("TMP_ABCDEFGHIJKLMNOPQRSTUVWX"));
@@ -476,7 +476,7 @@ protected:
     }
 };
 
-TEST_F(TabellaLavoro, CreatedThenReusedAndFilled)
+TEST_F(TabellaLavoro, createdThenReusedAndFilled)
 {
     const QString p = file("*A10_CODICE;#A50_DESCRIZIONE;N2_PREZZO;D_DATA\r\nX1;Vite;0,25;01/02/2024\r\n");
     EXPECT_EQ(preparaTabellaLavoro(tra(), p, {}), QStringLiteral("TMP_LISTINO"));
@@ -504,7 +504,7 @@ class TracciatoDiverso : public TabellaLavoro, public ::testing::WithParamInterf
 {
 };
 
-TEST_P(TracciatoDiverso, ExistingTableOfAnotherLayoutIsRefused)
+TEST_P(TracciatoDiverso, existingTableOfAnotherLayoutIsRefused)
 {
     exec(QString::fromUtf8(GetParam().esistente));
     const QString p = file("*A10_CODICE;N2_PREZZO\r\n");
@@ -534,7 +534,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "DECIMAL, scala 2\rTabella: DECIMAL, scala 1"}),
     [](const auto &info) { return std::string(info.param.nome); });
 
-TEST_F(TabellaLavoro, ACreationTheServerRefusesSaysWhichTable)
+TEST_F(TabellaLavoro, aCreationTheServerRefusesSaysWhichTable)
 {
     // Three columns of 32,765 characters: a row larger than the server takes.
     const QString p = file("A32765_A;A32765_B;A32765_C\r\n");
@@ -549,7 +549,7 @@ TEST_F(TabellaLavoro, ACreationTheServerRefusesSaysWhichTable)
 // A file whose name makes the name of one of the system's own work tables
 // (an answer of a chained query, the import's duplicate check) makes none:
 // the reason, and the way out.
-TEST_F(TabellaLavoro, ANameOfTheSystemsWorkTablesIsRefused)
+TEST_F(TabellaLavoro, aNameOfTheSystemsWorkTablesIsRefused)
 {
     const struct
     {
@@ -577,7 +577,7 @@ TEST_F(TabellaLavoro, ANameOfTheSystemsWorkTablesIsRefused)
 
 // Names the server reads as its own words, or that start with a digit, are
 // columns like any other; the table is then filled and checked again by them.
-TEST_F(TabellaLavoro, NamesThatAreTheServersWordsAreColumns)
+TEST_F(TabellaLavoro, namesThatAreTheServersWordsAreColumns)
 {
     const QString p = file("*A10_SELECT;#D_DATE;N2_1PREZZO;I_ORDER\r\nX1;01/02/2024;0,25;3\r\n");
     EXPECT_EQ(preparaTabellaLavoro(tra(), p, {}), QStringLiteral("TMP_LISTINO"));
@@ -606,7 +606,7 @@ class NonTesto : public TabellaLavoro, public ::testing::WithParamInterface<Caso
 {
 };
 
-TEST_P(NonTesto, IsRefusedAsNoText)
+TEST_P(NonTesto, isRefusedAsNoText)
 {
     const QString p = file(GetParam().contenuto);
     try {

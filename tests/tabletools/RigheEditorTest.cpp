@@ -35,7 +35,7 @@ protected:
     }
 };
 
-TEST_F(RigheEditor, ANewRowIsInsertedWhenLeftAndCounted)
+TEST_F(RigheEditor, aNewRowIsInsertedWhenLeftAndCounted)
 {
     TFormEdTab w(m_context.get(), 1);
     apri(w);
@@ -59,7 +59,7 @@ TEST_F(RigheEditor, ANewRowIsInsertedWhenLeftAndCounted)
     EXPECT_EQ(valori(QStringLiteral("SELECT PUNTI FROM CLIENTI WHERE CODICE = 10")), QStringList{QStringLiteral("7")});
 }
 
-TEST_F(RigheEditor, ARefusedNewRowStaysWithWhatWasTypedUntilCorrected)
+TEST_F(RigheEditor, aRefusedNewRowStaysWithWhatWasTypedUntilCorrected)
 {
     TFormEdTab w(m_context.get(), 1);
     apri(w);
@@ -87,7 +87,7 @@ TEST_F(RigheEditor, ARefusedNewRowStaysWithWhatWasTypedUntilCorrected)
 
 // Two rows with the same code after a refusal: the refused one shows what
 // was typed, marked as not stored, the stored one what the table holds.
-TEST_F(RigheEditor, ARefusedDuplicateKeyIsMarkedAndTheStoredRowShowsAsStored)
+TEST_F(RigheEditor, aRefusedDuplicateKeyIsMarkedAndTheStoredRowShowsAsStored)
 {
     const auto rosso = [](TFormEdTab &w, int riga, int colonna) {
         return w.modello()->data(w.modello()->index(riga, colonna), Qt::ForegroundRole).value<QBrush>().color()
@@ -128,7 +128,7 @@ TEST_F(RigheEditor, ARefusedDuplicateKeyIsMarkedAndTheStoredRowShowsAsStored)
               (QStringList{QStringLiteral("1ROSSI"), QStringLiteral("2BIANCHI"), QStringLiteral("3O'NEIL")}));
 }
 
-TEST_F(RigheEditor, AnUntouchedNewRowAndEscLeaveNothing)
+TEST_F(RigheEditor, anUntouchedNewRowAndEscLeaveNothing)
 {
     TFormEdTab w(m_context.get(), 1);
     apri(w);
@@ -148,7 +148,7 @@ TEST_F(RigheEditor, AnUntouchedNewRowAndEscLeaveNothing)
     EXPECT_EQ(valori(QStringLiteral("SELECT COUNT(*) FROM CLIENTI")), QStringList{QStringLiteral("3")});
 }
 
-TEST_F(RigheEditor, DeletingAsksAndARefusalKeepsTheRow)
+TEST_F(RigheEditor, deletingAsksAndARefusalKeepsTheRow)
 {
     exec(QStringLiteral("CREATE EXCEPTION E_PROTETTO 'Cliente protetto'"));
     exec(QStringLiteral("CREATE TRIGGER T_PROTETTO FOR CLIENTI BEFORE DELETE AS BEGIN "
@@ -179,7 +179,7 @@ TEST_F(RigheEditor, DeletingAsksAndARefusalKeepsTheRow)
     EXPECT_EQ(valori(QStringLiteral("SELECT COUNT(*) FROM CLIENTI")), QStringList{QStringLiteral("2")});
 }
 
-TEST_F(RigheEditor, WithoutPrimaryKeyTheNewRowIsDeletedByItsDbKey)
+TEST_F(RigheEditor, withoutPrimaryKeyTheNewRowIsDeletedByItsDbKey)
 {
     exec(QStringLiteral("CREATE TABLE DOPPI (A VARCHAR(5) NOT NULL, B INTEGER DEFAULT 5)"));
     exec(QStringLiteral("INSERT INTO DOPPI VALUES ('x', 1)"));
@@ -203,7 +203,7 @@ TEST_F(RigheEditor, WithoutPrimaryKeyTheNewRowIsDeletedByItsDbKey)
     EXPECT_EQ(valori(QStringLiteral("SELECT COUNT(*) FROM DOPPI")), QStringList{QStringLiteral("1")});
 }
 
-TEST_F(RigheEditor, UnsavedRowsAreSavedBeforeTheGridReloadsOrTheWindowCloses)
+TEST_F(RigheEditor, unsavedRowsAreSavedBeforeTheGridReloadsOrTheWindowCloses)
 {
     TFormEdTab w(m_context.get(), 1);
     apri(w);
@@ -253,7 +253,7 @@ TEST_F(RigheEditor, UnsavedRowsAreSavedBeforeTheGridReloadsOrTheWindowCloses)
 
 // A cell being typed into when the editor closes: stored only on Sì,
 // dropped on No (one closes to abandon a mistaken edit).
-TEST_F(RigheEditor, ClosingWithACellBeingTypedIntoAsksToStoreOrDrop)
+TEST_F(RigheEditor, closingWithACellBeingTypedIntoAsksToStoreOrDrop)
 {
     for (const platform::Answer risposta : {platform::Answer::No, platform::Answer::Yes}) {
         TFormEdTab w(m_context.get(), 1);
@@ -278,7 +278,7 @@ TEST_F(RigheEditor, ClosingWithACellBeingTypedIntoAsksToStoreOrDrop)
 // An edited or inserted number shows at once as the rows read from the
 // table do: a whole-number column (a quantity, a code) without the thousands
 // point, which only amounts get; edited, it is typed back as it is.
-TEST_F(RigheEditor, EditedAndInsertedNumbersShowAsTheRowsReadDo)
+TEST_F(RigheEditor, editedAndInsertedNumbersShowAsTheRowsReadDo)
 {
     TFormEdTab w(m_context.get(), 1);
     apri(w);
@@ -296,7 +296,7 @@ TEST_F(RigheEditor, EditedAndInsertedNumbersShowAsTheRowsReadDo)
 
 // An amount typed without decimals shows those its column keeps, as the
 // rows read from the table do.
-TEST_F(RigheEditor, AnEditedAmountShowsItsColumnsDecimals)
+TEST_F(RigheEditor, anEditedAmountShowsItsColumnsDecimals)
 {
     exec(QStringLiteral("CREATE TABLE IMPORTI (ID INTEGER NOT NULL PRIMARY KEY, FIDO NUMERIC(15,2))"));
     exec(QStringLiteral("INSERT INTO IMPORTI VALUES (1, 29300)"));
@@ -315,7 +315,7 @@ TEST_F(RigheEditor, AnEditedAmountShowsItsColumnsDecimals)
 
 // After a save the server refused, Esc gives up that row's edit only: the
 // editor stays open, the row shows what the table holds.
-TEST_F(RigheEditor, EscAfterARefusedSaveCancelsTheRowEditOnly)
+TEST_F(RigheEditor, escAfterARefusedSaveCancelsTheRowEditOnly)
 {
     TFormEdTab w(m_context.get(), 1);
     apri(w);

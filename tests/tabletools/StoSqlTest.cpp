@@ -37,7 +37,7 @@ protected:
     }
 };
 
-TEST_F(StoSqlDb, CreatesTheTableOnceAndNumbersFromOne)
+TEST_F(StoSqlDb, createsTheTableOnceAndNumbersFromOne)
 {
     apriOCreaStoSql(tra()); // a second opening finds it
     EXPECT_TRUE(db::catalog::relationExists(tra(), QStringLiteral("STOSQL")));
@@ -45,7 +45,7 @@ TEST_F(StoSqlDb, CreatesTheTableOnceAndNumbersFromOne)
     EXPECT_EQ(prossimoCodice(tra()), 1);
 }
 
-TEST_F(StoSqlDb, NextNumberIsMaxPlusOneAndStartsAgainWhenEmpty)
+TEST_F(StoSqlDb, nextNumberIsMaxPlusOneAndStartsAgainWhenEmpty)
 {
     scriviRiga(tra(), {3, QStringLiteral("tre"), QStringLiteral("SELECT 1 FROM RDB$DATABASE")}, true);
     scriviRiga(tra(), {7, QStringLiteral("sette"), QString()}, true);
@@ -57,7 +57,7 @@ TEST_F(StoSqlDb, NextNumberIsMaxPlusOneAndStartsAgainWhenEmpty)
     EXPECT_EQ(prossimoCodice(tra()), 1);
 }
 
-TEST_F(StoSqlDb, TextsReadBackAsStoredInCodeOrder)
+TEST_F(StoSqlDb, textsReadBackAsStoredInCodeOrder)
 {
     const QString lungo = QString(70000, QLatin1Char('x')) + QStringLiteral(" àè€");
     scriviRiga(tra(), {5, QStringLiteral("cinque"), lungo}, true);
@@ -71,7 +71,7 @@ TEST_F(StoSqlDb, TextsReadBackAsStoredInCodeOrder)
     EXPECT_EQ(righe[1].sql, lungo);
 }
 
-TEST_F(StoSqlDb, TakingANumberAnotherUserSavedIsRefusedByTheKey)
+TEST_F(StoSqlDb, takingANumberAnotherUserSavedIsRefusedByTheKey)
 {
     scriviRiga(tra(), {1, QStringLiteral("a"), QString()}, true);
     tra().commit();
@@ -94,7 +94,7 @@ class ClassificaTesto : public StoSqlDb, public ::testing::WithParamInterface<Cl
 };
 
 // What the server says at prepare, whatever the words and their capitals.
-TEST_P(ClassificaTesto, QueryOrCommandAsTheServerSays)
+TEST_P(ClassificaTesto, queryOrCommandAsTheServerSays)
 {
     EXPECT_EQ(eInterrogazione(tra(), QString::fromUtf8(GetParam().testo)), GetParam().interrogazione)
         << GetParam().testo;
@@ -132,7 +132,7 @@ class EseguiTesto : public StoSqlDb, public ::testing::WithParamInterface<CasoEs
 {
 };
 
-TEST_P(EseguiTesto, CommittedOrNothing)
+TEST_P(EseguiTesto, committedOrNothing)
 {
     const CasoEsecuzione &c = GetParam();
     const QString testo = QString::fromUtf8(c.testo);
@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "SELECT COUNT(*) FROM CLIENTI WHERE NOME = 'ROSSI'", 1}),
     [](const auto &info) { return std::string(info.param.nome); });
 
-TEST_F(StoSqlDb, AFailedCommandKeepsNothingOfItsOwnAndLaterWorkCommitsClean)
+TEST_F(StoSqlDb, aFailedCommandKeepsNothingOfItsOwnAndLaterWorkCommitsClean)
 {
     EXPECT_THROW(eseguiComando(tra(), QStringLiteral("INSERT INTO CLIENTI VALUES (1, 'DOPPIO')")), db::Error);
     eseguiComando(tra(), QStringLiteral("DELETE FROM CLIENTI WHERE CODICE = 2"));
@@ -174,7 +174,7 @@ TEST_F(StoSqlDb, AFailedCommandKeepsNothingOfItsOwnAndLaterWorkCommitsClean)
 
 // The database layer leaves the variables of a block alone, so both runs
 // reach the server with the colons in place.
-TEST_F(StoSqlDb, ABlockKeepsItsColonsUnderBothRuns)
+TEST_F(StoSqlDb, aBlockKeepsItsColonsUnderBothRuns)
 {
     const QString blocco = QStringLiteral("EXECUTE BLOCK AS\nDECLARE N INTEGER;\nBEGIN\n"
                                           "  SELECT COUNT(*) FROM CLIENTI INTO :N;\n"
@@ -187,7 +187,7 @@ TEST_F(StoSqlDb, ABlockKeepsItsColonsUnderBothRuns)
 }
 
 // "Esegui block" tells the rows a plain command changed, as "Esegui" does.
-TEST_F(StoSqlDb, ABlockRunAsStoredCountsTheRowsOfACommand)
+TEST_F(StoSqlDb, aBlockRunAsStoredCountsTheRowsOfACommand)
 {
     EXPECT_EQ(eseguiBlocco(tra(), QStringLiteral("update clienti set nome = 'X'")), 2);
     EXPECT_EQ(contaDaFuori(QStringLiteral("SELECT COUNT(*) FROM CLIENTI WHERE NOME = 'X'")), 2);
@@ -198,7 +198,7 @@ TEST_F(StoSqlDb, ABlockRunAsStoredCountsTheRowsOfACommand)
 
 // A run that failed, told without a window: the lead-in, a row another user
 // holds said in words, the server's text.
-TEST(EsecuzioneFallita, SaysARowHeldByAnotherUserBeforeTheServersText)
+TEST(EsecuzioneFallita, saysARowHeldByAnotherUserBeforeTheServersText)
 {
     const QString server = QStringLiteral("lock conflict on no wait transaction\ndeadlock");
     const QString inUso = esecuzioneFallita(db::Error(server, -901, {335544345L}));
@@ -220,7 +220,7 @@ class NomiParametri : public ::testing::TestWithParam<CasoNomi>
 {
 };
 
-TEST_P(NomiParametri, OncePerNameOutsideLiteralsAndComments)
+TEST_P(NomiParametri, oncePerNameOutsideLiteralsAndComments)
 {
     EXPECT_EQ(nomiParametri(QString::fromUtf8(GetParam().testo)), GetParam().nomi);
 }
@@ -248,7 +248,7 @@ class ValoreParametro : public ::testing::TestWithParam<CasoValoreParametro>
 {
 };
 
-TEST_P(ValoreParametro, TypedAsTheScreenShowsValues)
+TEST_P(ValoreParametro, typedAsTheScreenShowsValues)
 {
     const CasoValoreParametro &c = GetParam();
     db::Column tipo;
@@ -285,7 +285,7 @@ INSTANTIATE_TEST_SUITE_P(
                                           "non è una data valida (gg/mm/aaaa)"}),
     [](const auto &info) { return std::string(info.param.nome); });
 
-TEST_F(StoSqlDb, ParametersAreBoundNotWrittenIntoTheText)
+TEST_F(StoSqlDb, parametersAreBoundNotWrittenIntoTheText)
 {
     const QString testo = QStringLiteral("UPDATE CLIENTI SET NOME = :NOME WHERE CODICE = :CODICE OR NOME = :NOME");
     const QStringList nomi = nomiParametri(testo);
@@ -317,7 +317,7 @@ class TutteLeRighe : public StoSqlDb, public ::testing::WithParamInterface<CasoT
 {
 };
 
-TEST_P(TutteLeRighe, TableNamedAndRowsCounted)
+TEST_P(TutteLeRighe, tableNamedAndRowsCounted)
 {
     const CasoTutteLeRighe &c = GetParam();
     exec(QStringLiteral("CREATE TABLE \"where\" (A INTEGER)"));
@@ -356,7 +356,7 @@ class Wizard : public ::testing::TestWithParam<CasoWizard>
 {
 };
 
-TEST_P(Wizard, TemplateForTheTable)
+TEST_P(Wizard, templateForTheTable)
 {
     EXPECT_EQ(testoWizard(GetParam().gruppo, GetParam().scelta, QStringLiteral("CLIENTI")),
               QString::fromUtf8(GetParam().atteso));
@@ -374,7 +374,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoWizard{GruppoWizard::Select, 0, "SELECT * FROM CLIENTI"},
                       CasoWizard{GruppoWizard::Select, 1, "SELECT * FROM CLIENTI\rWHERE <Condizione>"}));
 
-TEST(WizardScelte, GroupsAndChoicesInOrder)
+TEST(WizardScelte, groupsAndChoicesInOrder)
 {
     EXPECT_EQ(sceltePerGruppo(GruppoWizard::Delete).size(), 3);
     EXPECT_EQ(sceltePerGruppo(GruppoWizard::Update).front(), QStringLiteral("Aggiorna Tutte Le Righe"));
@@ -405,7 +405,7 @@ class ValoreCopia : public ::testing::TestWithParam<CasoValore>
 {
 };
 
-TEST_P(ValoreCopia, Literal)
+TEST_P(ValoreCopia, literal)
 {
     EXPECT_EQ(valoreCopia(GetParam().colonna, GetParam().valore), QString::fromUtf8(GetParam().atteso));
 }
@@ -438,7 +438,7 @@ class TipoCopia : public ::testing::TestWithParam<CasoTipo>
 {
 };
 
-TEST_P(TipoCopia, ColumnType)
+TEST_P(TipoCopia, columnType)
 {
     EXPECT_EQ(tipoColonnaCopia(GetParam().colonna), QString::fromUtf8(GetParam().atteso));
 }
@@ -477,7 +477,7 @@ EsitoCopia copia(db::Transaction &tra, const QString &sql)
     });
 }
 
-TEST_F(StoSqlDb, CopyOfAResultKeepsValuesAndReplacesAnEarlierCopy)
+TEST_F(StoSqlDb, copyOfAResultKeepsValuesAndReplacesAnEarlierCopy)
 {
     exec(QStringLiteral("CREATE TABLE MISTO (T VARCHAR(20), F DOUBLE PRECISION, N NUMERIC(12,2), D DATE, "
                         "TS TIMESTAMP, B BLOB SUB_TYPE 1)"));
@@ -503,7 +503,7 @@ TEST_F(StoSqlDb, CopyOfAResultKeepsValuesAndReplacesAnEarlierCopy)
     EXPECT_EQ(db::toText(righe[1][2]), QStringLiteral("-0,5000"));
 }
 
-TEST_F(StoSqlDb, ACopyThatCannotBeCreatedSaysWhichStep)
+TEST_F(StoSqlDb, aCopyThatCannotBeCreatedSaysWhichStep)
 {
     // Two result columns with one name: the table cannot be created.
     const EsitoCopia esito = copia(tra(), QStringLiteral("SELECT NOME, NOME FROM CLIENTI"));
@@ -511,7 +511,7 @@ TEST_F(StoSqlDb, ACopyThatCannotBeCreatedSaysWhichStep)
     EXPECT_FALSE(esito.messaggio.isEmpty());
 }
 
-TEST_F(StoSqlDb, ARowThatDoesNotFitStopsTheCopyAtInsert)
+TEST_F(StoSqlDb, aRowThatDoesNotFitStopsTheCopyAtInsert)
 {
     db::Column c = colonna(db::TypeVarchar, 2);
     c.name = QStringLiteral("X");
@@ -543,7 +543,7 @@ class Istruzione : public StoSqlDb, public ::testing::WithParamInterface<CasoIst
 {
 };
 
-TEST_P(Istruzione, AnswersAndRunsFromOnePreparation)
+TEST_P(Istruzione, answersAndRunsFromOnePreparation)
 {
     const CasoIstruzione &c = GetParam();
     IstruzioneSql istruzione(tra(), QString::fromUtf8(c.testo));
@@ -575,7 +575,7 @@ INSTANTIATE_TEST_SUITE_P(
         CasoIstruzione{"Ddl", "CREATE TABLE NUOVA (A INTEGER)", false, "", {}, {}, 0, 2}),
     [](const auto &info) { return std::string(info.param.nome); });
 
-TEST_F(StoSqlDb, ATextTheServerRefusesFailsAtTheFirstQuestion)
+TEST_F(StoSqlDb, aTextTheServerRefusesFailsAtTheFirstQuestion)
 {
     IstruzioneSql istruzione(tra(), QStringLiteral("UPDATE NESSUNA SET A = 1"));
     EXPECT_THROW(istruzione.cambiaRighe(), db::Error);
@@ -596,7 +596,7 @@ class CopiaRisultato : public StoSqlDb, public ::testing::WithParamInterface<Cas
 {
 };
 
-TEST_P(CopiaRisultato, CopiesTheRowsOfTheQuery)
+TEST_P(CopiaRisultato, copiesTheRowsOfTheQuery)
 {
     const CasoCopiaRisultato &c = GetParam();
     const EsitoCopia esito = copiaRisultatoInTmp222(tra(), QString::fromUtf8(c.sql), c.parametri);

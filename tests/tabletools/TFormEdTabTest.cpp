@@ -9,7 +9,7 @@ using vardof::tabletools::finestre::Finestre;
 
 namespace {
 
-TEST_F(Finestre, EditorEditsACellByKeyAndNumbersAColumn)
+TEST_F(Finestre, editorEditsACellByKeyAndNumbersAColumn)
 {
     TFormEdTab w(m_context.get(), 1);
     w.ButtonSelezioneClick();
@@ -38,7 +38,7 @@ TEST_F(Finestre, EditorEditsACellByKeyAndNumbersAColumn)
     EXPECT_EQ(w.Panel2->text(), QStringLiteral("Record filtrati: 3"));
 }
 
-TEST_F(Finestre, EditorF3AndF5OnTheSelectedColumn)
+TEST_F(Finestre, editorF3AndF5OnTheSelectedColumn)
 {
     TFormEdTab w(m_context.get(), 1);
     w.ButtonSelezioneClick();
@@ -72,7 +72,7 @@ class TuttaLaTabella : public Finestre, public ::testing::WithParamInterface<Cas
 {
 };
 
-TEST_P(TuttaLaTabella, AskedWithTheCountAndToldAfter)
+TEST_P(TuttaLaTabella, askedWithTheCountAndToldAfter)
 {
     const CasoTuttaLaTabella &c = GetParam();
     TFormEdTab w(m_context.get(), 1);
@@ -115,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &info) { return std::string(info.param.nome); });
 
 // Every word a user reads is Italian, the dialogs' buttons included.
-TEST_F(Finestre, NumberingAndYearMonthDialogsSayAnnulla)
+TEST_F(Finestre, numberingAndYearMonthDialogsSayAnnulla)
 {
     TGenProForm progressivo({QStringLiteral("PUNTI")}, QStringLiteral("PUNTI"));
     EXPECT_EQ(progressivo.ButtonCancel->text(), QStringLiteral("Annulla"));
@@ -125,7 +125,7 @@ TEST_F(Finestre, NumberingAndYearMonthDialogsSayAnnulla)
 }
 
 // A refused value as long as a page is shown by its start and its length.
-TEST_F(Finestre, EditorF3LongRefusedValueFitsItsBox)
+TEST_F(Finestre, editorF3LongRefusedValueFitsItsBox)
 {
     TFormEdTab w(m_context.get(), 1);
     w.ButtonSelezioneClick();
@@ -141,7 +141,7 @@ TEST_F(Finestre, EditorF3LongRefusedValueFitsItsBox)
 
 // While the actions or the quote replacement are open the grid behind them
 // stays in view (a picture of it while its cursor is closed), headers too.
-TEST_F(Finestre, EditorGridStaysInViewBehindTheTools)
+TEST_F(Finestre, editorGridStaysInViewBehindTheTools)
 {
     TFormEdTab w(m_context.get(), 1);
     w.show();
@@ -168,7 +168,7 @@ TEST_F(Finestre, EditorGridStaysInViewBehindTheTools)
 }
 
 // The quote replacement tells how many rows it changed.
-TEST_F(Finestre, QuoteReplacementTellsTheRowsChanged)
+TEST_F(Finestre, quoteReplacementTellsTheRowsChanged)
 {
     TabellaEditor t(m_context->transaction(), QStringLiteral("CLIENTI"));
     TSostApForm w(&t, t.statementGriglia());
@@ -179,7 +179,7 @@ TEST_F(Finestre, QuoteReplacementTellsTheRowsChanged)
 }
 
 // Actions on a filtered grid reach only the rows it shows, and say so.
-TEST_F(Finestre, EditorActionsOnAFilteredGridChangeOnlyTheFilteredRows)
+TEST_F(Finestre, editorActionsOnAFilteredGridChangeOnlyTheFilteredRows)
 {
     TFormEdTab w(m_context.get(), 1);
     w.ButtonSelezioneClick();
@@ -215,7 +215,7 @@ TEST_F(Finestre, EditorActionsOnAFilteredGridChangeOnlyTheFilteredRows)
     EXPECT_EQ(valori(QStringLiteral("SELECT CODICE FROM CLIENTI")), QStringList{QStringLiteral("1")});
 }
 
-TEST_F(Finestre, EditorFilterFromTheQueryWindowLimitsTheGridAndTheBulkChanges)
+TEST_F(Finestre, editorFilterFromTheQueryWindowLimitsTheGridAndTheBulkChanges)
 {
     TFormEdTab w(m_context.get(), 1);
     w.ButtonSelezioneClick();
@@ -242,7 +242,7 @@ TEST_F(Finestre, EditorFilterFromTheQueryWindowLimitsTheGridAndTheBulkChanges)
 }
 
 // The status line tells what the grid holds, whatever changed it.
-TEST_F(Finestre, EditorStatusLineFollowsTheGridThroughFilterActionsAndEmptying)
+TEST_F(Finestre, editorStatusLineFollowsTheGridThroughFilterActionsAndEmptying)
 {
     const auto filtra = [&](TFormEdTab &w, const char *nome) {
         qbe::TIBLQueryForm finestra(&w, 1, m_context->database(), m_context->transaction(), QStringLiteral("DEMO"),
@@ -294,7 +294,7 @@ TEST_F(Finestre, EditorStatusLineFollowsTheGridThroughFilterActionsAndEmptying)
     EXPECT_EQ(w.Panel2->text(), stato(0));
 }
 
-TEST_F(Finestre, EditorFilterTypedAsABareComparisonGetsAHintAndStaysOpen)
+TEST_F(Finestre, editorFilterTypedAsABareComparisonGetsAHintAndStaysOpen)
 {
     TFormEdTab w(m_context.get(), 1);
     w.ButtonSelezioneClick();
@@ -351,7 +351,7 @@ INSTANTIATE_TEST_SUITE_P(Condizioni, SuggerimentoConfronto,
                                            CasoConfronto{"LIKELY", false}, CasoConfronto{"ISOLA", false},
                                            CasoConfronto{"", false}));
 
-TEST_F(Finestre, EditorWithoutNotNullColumnsWarnsAndStaysReadOnly)
+TEST_F(Finestre, editorWithoutNotNullColumnsWarnsAndStaysReadOnly)
 {
     exec(QStringLiteral("CREATE TABLE LIBERA (A VARCHAR(5))"));
     exec(QStringLiteral("INSERT INTO LIBERA VALUES ('x')"));
@@ -364,7 +364,7 @@ TEST_F(Finestre, EditorWithoutNotNullColumnsWarnsAndStaysReadOnly)
     EXPECT_FALSE(w.modello()->flags(w.modello()->index(0, 0)) & Qt::ItemIsEditable);
 }
 
-TEST_F(Finestre, EditorOnATableWithoutPrimaryKeyHidesTheDbKeyAndEditsOneRow)
+TEST_F(Finestre, editorOnATableWithoutPrimaryKeyHidesTheDbKeyAndEditsOneRow)
 {
     exec(QStringLiteral("CREATE TABLE DOPPI (A VARCHAR(5) NOT NULL, B INTEGER)"));
     exec(QStringLiteral("INSERT INTO DOPPI VALUES ('x', 1)"));
@@ -383,7 +383,7 @@ TEST_F(Finestre, EditorOnATableWithoutPrimaryKeyHidesTheDbKeyAndEditsOneRow)
 // The window commits the work it leaves pending when it goes; a commit the
 // server refuses is told, and the host's context goes on in a clean
 // transaction instead of one that can never be committed.
-TEST_F(Finestre, EditorClosingWhenTheCommitIsRefusedSaysSoAndRollsBack)
+TEST_F(Finestre, editorClosingWhenTheCommitIsRefusedSaysSoAndRollsBack)
 {
     db::Transaction &tra = m_context->transaction();
     for (const char *ddl : {"CREATE TABLE BLOCCO (X INTEGER)",
@@ -420,7 +420,7 @@ TEST_F(Finestre, EditorClosingWhenTheCommitIsRefusedSaysSoAndRollsBack)
 }
 
 // Closed with nothing refused, nothing is said and the work is kept.
-TEST_F(Finestre, EditorClosingCommitsWhatIsPending)
+TEST_F(Finestre, editorClosingCommitsWhatIsPending)
 {
     db::Transaction &tra = m_context->transaction();
     {

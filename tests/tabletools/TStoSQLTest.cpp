@@ -7,7 +7,7 @@ using vardof::tabletools::finestre::Finestre;
 
 namespace {
 
-TEST_F(Finestre, StoredSqlNewSaveRunQueryAndUpdate)
+TEST_F(Finestre, storedSqlNewSaveRunQueryAndUpdate)
 {
     TStoSQL w(m_context.get());
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Esecuzioni SQL - Ditta: DEMO"));
@@ -41,7 +41,7 @@ TEST_F(Finestre, StoredSqlNewSaveRunQueryAndUpdate)
 
 // A query is what the server says returns rows: a command word in an alias
 // or a literal does not make it a command.
-TEST_F(Finestre, StoredSqlSelectWithCommandWordsShowsItsRows)
+TEST_F(Finestre, storedSqlSelectWithCommandWordsShowsItsRows)
 {
     TStoSQL w(m_context.get());
     const QString testo = QStringLiteral("SELECT CODICE AS CODICE_UPDATED, 'UPDATE' AS K FROM CLIENTI");
@@ -55,7 +55,7 @@ TEST_F(Finestre, StoredSqlSelectWithCommandWordsShowsItsRows)
     EXPECT_TRUE(msg().texts().isEmpty()) << msg().texts().join(QLatin1Char('|')).toStdString();
 }
 
-TEST_F(Finestre, StoredSqlBadStatementShowsTheServerMessageAndCommitsNothing)
+TEST_F(Finestre, storedSqlBadStatementShowsTheServerMessageAndCommitsNothing)
 {
     TStoSQL w(m_context.get());
     w.ButtonNuovoClick();
@@ -68,7 +68,7 @@ TEST_F(Finestre, StoredSqlBadStatementShowsTheServerMessageAndCommitsNothing)
     EXPECT_TRUE(msg().texts()[0].contains(QStringLiteral("NESSUNO")));
 }
 
-TEST_F(Finestre, StoredSqlWizardWhileBrowsingPutsTheRowInEditing)
+TEST_F(Finestre, storedSqlWizardWhileBrowsingPutsTheRowInEditing)
 {
     TStoSQL w(m_context.get());
     w.ButtonNuovoClick();
@@ -89,7 +89,7 @@ TEST_F(Finestre, StoredSqlWizardWhileBrowsingPutsTheRowInEditing)
               QStringList{QStringLiteral("DELETE FROM CLIENTI\rWHERE <Condizione>")});
 }
 
-TEST_F(Finestre, StoredSqlClosingWhileEditingIsRefused)
+TEST_F(Finestre, storedSqlClosingWhileEditingIsRefused)
 {
     TStoSQL w(m_context.get());
     w.ButtonNuovoClick();
@@ -104,7 +104,7 @@ TEST_F(Finestre, StoredSqlClosingWhileEditingIsRefused)
     EXPECT_EQ(msg().texts().last(), QStringLiteral("Non ci sono record da cancellare!"));
 }
 
-TEST_F(Finestre, StoredSqlAsksTheParametersBindsThemAndRemembersThem)
+TEST_F(Finestre, storedSqlAsksTheParametersBindsThemAndRemembersThem)
 {
     TStoSQL w(m_context.get());
     w.ButtonNuovoClick();
@@ -156,7 +156,7 @@ TEST_F(Finestre, StoredSqlAsksTheParametersBindsThemAndRemembersThem)
               QStringList{QStringLiteral("2:7")});
 }
 
-TEST_F(Finestre, ResultWindowShowsAndCopiesAQueryWithParameters)
+TEST_F(Finestre, resultWindowShowsAndCopiesAQueryWithParameters)
 {
     TSelectRisForm ris(m_context.get(), QStringLiteral("SELECT CODICE, NOME FROM CLIENTI WHERE NOME = :NOME OR CODICE = :C"),
                        nullptr, {{QStringLiteral("NOME"), db::FieldValue(QStringLiteral("O'NEIL"))},
@@ -173,7 +173,7 @@ TEST_F(Finestre, ResultWindowShowsAndCopiesAQueryWithParameters)
               (QStringList{QStringLiteral("ROSSI"), QStringLiteral("O'NEIL")}));
 }
 
-TEST_F(Finestre, StoredSqlCopiesAResultOnAnArchiveWhereTheTableAlreadyExisted)
+TEST_F(Finestre, storedSqlCopiesAResultOnAnArchiveWhereTheTableAlreadyExisted)
 {
     // As at every site: STOSQL is there before the window opens, and the
     // grid's layout tables are not.
@@ -197,7 +197,7 @@ TEST_F(Finestre, StoredSqlCopiesAResultOnAnArchiveWhereTheTableAlreadyExisted)
               (QStringList{QStringLiteral("BIANCHI"), QStringLiteral("O'NEIL")}));
 }
 
-TEST_F(Finestre, StoredSqlWithoutTitleOrTextIsNotStored)
+TEST_F(Finestre, storedSqlWithoutTitleOrTextIsNotStored)
 {
     TStoSQL w(m_context.get());
     w.ButtonNuovoClick();

@@ -41,7 +41,7 @@ protected:
     }
 };
 
-TEST_F(EditorDb, StatementsOrderByTheNotNullColumns)
+TEST_F(EditorDb, statementsOrderByTheNotNullColumns)
 {
     TabellaEditor t(tra(), QStringLiteral("CLIENTI"));
     EXPECT_EQ(t.colonneChiave(), (QStringList{QStringLiteral("IDCLIENTE"), QStringLiteral("CODICE")}));
@@ -53,7 +53,7 @@ TEST_F(EditorDb, StatementsOrderByTheNotNullColumns)
     EXPECT_EQ(t.conta(t.statementFiltrato(QStringLiteral("SELECT * FROM CLIENTI\nWHERE NOME IS NOT NULL"))), 2);
 }
 
-TEST_F(EditorDb, ARowIsPostedByItsKeyOnly)
+TEST_F(EditorDb, aRowIsPostedByItsKeyOnly)
 {
     TabellaEditor t(tra(), QStringLiteral("CLIENTI"));
     const auto righe = t.leggi(t.statementGriglia(), {QStringLiteral("NOME")});
@@ -63,7 +63,7 @@ TEST_F(EditorDb, ARowIsPostedByItsKeyOnly)
               (QStringList{QStringLiteral("ROSSI"), QStringLiteral("BIANCHI"), QStringLiteral("VERDI")}));
 }
 
-TEST_F(EditorDb, ATableWithoutPrimaryKeyIsEditedByDbKey)
+TEST_F(EditorDb, aTableWithoutPrimaryKeyIsEditedByDbKey)
 {
     TabellaEditor t(tra(), QStringLiteral("SENZAPK"));
     EXPECT_TRUE(t.usaDbKey());
@@ -76,7 +76,7 @@ TEST_F(EditorDb, ATableWithoutPrimaryKeyIsEditedByDbKey)
               (QStringList{QStringLiteral("x"), QStringLiteral("y")}));
 }
 
-TEST_F(EditorDb, WithoutKeyOrDbKeyOneRowOnlyIsChangedByItsOldValues)
+TEST_F(EditorDb, withoutKeyOrDbKeyOneRowOnlyIsChangedByItsOldValues)
 {
     TabellaEditor t(tra(), QStringLiteral("SENZAPK"));
     const auto righe = t.leggi({QStringLiteral("SELECT A, B FROM SENZAPK WHERE B = 2")}, {QStringLiteral("A")});
@@ -87,7 +87,7 @@ TEST_F(EditorDb, WithoutKeyOrDbKeyOneRowOnlyIsChangedByItsOldValues)
               (QStringList{QStringLiteral("x"), QStringLiteral("z")}));
 }
 
-TEST_F(EditorDb, ARowDeletedMeanwhileIsReportedNotIgnored)
+TEST_F(EditorDb, aRowDeletedMeanwhileIsReportedNotIgnored)
 {
     TabellaEditor t(tra(), QStringLiteral("CLIENTI"));
     const auto righe = t.leggi(t.statementGriglia(), {});
@@ -125,7 +125,7 @@ protected:
     static QString testo(const db::FieldValue &v) { return v ? db::toText(*v) : QStringLiteral("<null>"); }
 };
 
-TEST_P(Inserimento, WritesTheGivenColumnsAndHandsBackTheStoredRow)
+TEST_P(Inserimento, writesTheGivenColumnsAndHandsBackTheStoredRow)
 {
     const CasoInserimento &c = GetParam();
     TabellaEditor t(tra(), QString::fromUtf8(c.tabella));
@@ -201,7 +201,7 @@ class Cancellazione : public EditorDb, public ::testing::WithParamInterface<Caso
 {
 };
 
-TEST_P(Cancellazione, RemovesThatRowOnlyAndNotTwice)
+TEST_P(Cancellazione, removesThatRowOnlyAndNotTwice)
 {
     const CasoCancellazione &c = GetParam();
     exec(QStringLiteral("INSERT INTO SENZAPK VALUES ('x', 2)"));
@@ -247,7 +247,7 @@ class Zeri : public EditorDb, public ::testing::WithParamInterface<CasoZeri>
 {
 };
 
-TEST_P(Zeri, PadsWithoutCuttingLongerValues)
+TEST_P(Zeri, padsWithoutCuttingLongerValues)
 {
     const CasoZeri &c = GetParam();
     TabellaEditor t(tra(), QStringLiteral("CLIENTI"));
@@ -270,7 +270,7 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoZeri{"TooLongForColumn", 10, "", {"123", "123456789", ""}, true}),
     [](const auto &info) { return std::string(info.param.nome); });
 
-TEST_F(EditorDb, RepeatAValueOnTheWholeTableOrOnTheFilteredRows)
+TEST_F(EditorDb, repeatAValueOnTheWholeTableOrOnTheFilteredRows)
 {
     TabellaEditor t(tra(), QStringLiteral("CLIENTI"));
     t.ripetiValore(QStringLiteral("NOME"), QStringLiteral("D'ANGELO"),
@@ -313,7 +313,7 @@ protected:
     }
 };
 
-TEST_P(RipetiTipato, ReadsTheTextByTheColumnType)
+TEST_P(RipetiTipato, readsTheTextByTheColumnType)
 {
     const CasoRipeti &c = GetParam();
     const QString campo = QString::fromUtf8(c.campo);
@@ -364,7 +364,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "l'ora facoltativa hh:mm:ss)"}),
     [](const auto &info) { return std::string(info.param.nome); });
 
-TEST_F(EditorDb, NumberingCandidatesLeaveOutNamesInTheFirstIndex)
+TEST_F(EditorDb, numberingCandidatesLeaveOutNamesInTheFirstIndex)
 {
     TabellaEditor t(tra(), QStringLiteral("CLIENTI"));
     // The first index covers IDCLIENTE: ID is a substring of it.
@@ -373,7 +373,7 @@ TEST_F(EditorDb, NumberingCandidatesLeaveOutNamesInTheFirstIndex)
     EXPECT_EQ(s.colonneProgressivo(), QStringList{QStringLiteral("B")});
 }
 
-TEST_F(EditorDb, NumberingFollowsTheFilteredGridOrderAndLeavesTheRestAlone)
+TEST_F(EditorDb, numberingFollowsTheFilteredGridOrderAndLeavesTheRestAlone)
 {
     exec(QStringLiteral("INSERT INTO CLIENTI VALUES (4, 'X', 'NERI', NULL, NULL, NULL)"));
     TabellaEditor t(tra(), QStringLiteral("CLIENTI"));
@@ -385,7 +385,7 @@ TEST_F(EditorDb, NumberingFollowsTheFilteredGridOrderAndLeavesTheRestAlone)
                            QStringLiteral("100,00")}));
 }
 
-TEST_F(EditorDb, NumberingThatOverflowsChangesNoRow)
+TEST_F(EditorDb, numberingThatOverflowsChangesNoRow)
 {
     exec(QStringLiteral("CREATE TABLE PICCOLI (K INTEGER NOT NULL PRIMARY KEY, S SMALLINT)"));
     exec(QStringLiteral("INSERT INTO PICCOLI VALUES (1, 0)"));
@@ -396,7 +396,7 @@ TEST_F(EditorDb, NumberingThatOverflowsChangesNoRow)
               (QStringList{QStringLiteral("0"), QStringLiteral("0")}));
 }
 
-TEST_F(EditorDb, EmptyTheTable)
+TEST_F(EditorDb, emptyTheTable)
 {
     TabellaEditor t(tra(), QStringLiteral("CLIENTI"));
     t.azzera();
@@ -413,7 +413,7 @@ class Condizione : public ::testing::TestWithParam<CasoCondizione>
 {
 };
 
-TEST_P(Condizione, FromWhereToGroupOrOrder)
+TEST_P(Condizione, fromWhereToGroupOrOrder)
 {
     EXPECT_EQ(TabellaEditor::condizioneFiltro(GetParam().statement), QString::fromUtf8(GetParam().atteso));
 }

@@ -42,7 +42,7 @@ protected:
     }
 };
 
-TEST_F(ValoriTipati, F3ReadsTheTypedValueByTheColumnOnEveryRow)
+TEST_F(ValoriTipati, f3ReadsTheTypedValueByTheColumnOnEveryRow)
 {
     TFormEdTab w(m_context.get(), 1);
     w.ButtonSelezioneClick();
@@ -75,7 +75,7 @@ TEST_F(ValoriTipati, F3ReadsTheTypedValueByTheColumnOnEveryRow)
     EXPECT_EQ(colonna("FIDO"), (QStringList{"1234.50", "1234.50", "1234.50"}));
 }
 
-TEST_F(ValoriTipati, F3OnTheFilteredRowsOnly)
+TEST_F(ValoriTipati, f3OnTheFilteredRowsOnly)
 {
     TFormEdTab w(m_context.get(), 1);
     w.ButtonSelezioneClick();
@@ -109,7 +109,7 @@ class CellaTipata : public ValoriTipati, public ::testing::WithParamInterface<Ca
 {
 };
 
-TEST_P(CellaTipata, IsReadAsTheScreenShowsValues)
+TEST_P(CellaTipata, isReadAsTheScreenShowsValues)
 {
     const CasoCella &c = GetParam();
     TFormEdTab w(m_context.get(), 1);
@@ -147,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "dell'archivio (CP1252) non può memorizzare"}),
     [](const auto &info) { return std::string(info.param.nome); });
 
-TEST_F(ValoriTipati, StoredSqlParametersAreReadAsTheScreenShowsValues)
+TEST_F(ValoriTipati, storedSqlParametersAreReadAsTheScreenShowsValues)
 {
     TStoSQL w(m_context.get());
     w.ButtonNuovoClick();
@@ -186,7 +186,7 @@ TEST_F(ValoriTipati, StoredSqlParametersAreReadAsTheScreenShowsValues)
     EXPECT_EQ(colonna("DATAORA"), (QStringList{"2024-03-15 00:00:00.0000", "2024-02-01 08:30:00.0000", "<null>"}));
 }
 
-TEST_F(ValoriTipati, ActionsCompareAndWriteDatesAndAmountsAsTyped)
+TEST_F(ValoriTipati, actionsCompareAndWriteDatesAndAmountsAsTyped)
 {
     TabellaEditor t(m_context->transaction(), QStringLiteral("ANAG"));
     TAzioniForm w(t, t.statementGriglia(), {QStringLiteral("ID"), QStringLiteral("FIDO"), QStringLiteral("DATAINSERIMENTO")});
@@ -218,7 +218,7 @@ TEST_F(ValoriTipati, ActionsCompareAndWriteDatesAndAmountsAsTyped)
     EXPECT_EQ(colonna("FIDO"), (QStringList{"20.00", "<null>"}));
 }
 
-TEST_F(ValoriTipati, CountsHaveTheThousandsPoint)
+TEST_F(ValoriTipati, countsHaveTheThousandsPoint)
 {
     exec(QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 4; BEGIN WHILE (I <= 1234) DO BEGIN "
                         "INSERT INTO ANAG (ID) VALUES (:I); I = I + 1; END END"));

@@ -7,7 +7,7 @@
 #include "convert/ui/TSceltaWConvFileForm.h"
 #include "convert/ui/TWConvFileForm.h"
 #include "db/Error.h"
-#include "context/WorkContext.h"
+#include "context/TTabForm.h"
 #include "params/TTabXForm.h"
 #include "core/Cp1252.h"
 #include "platform/FileDialogs.h"

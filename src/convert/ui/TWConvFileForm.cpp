@@ -1,7 +1,7 @@
 #include "convert/ui/TWConvFileForm.h"
 
 #include "db/Error.h"
-#include "context/WorkContext.h"
+#include "context/TTabForm.h"
 #include "platform/Messages.h"
 
 #include <QComboBox>

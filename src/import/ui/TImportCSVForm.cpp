@@ -10,7 +10,7 @@
 #include "import/ui/TWImportCSVForm.h"
 
 #include "db/Error.h"
-#include "context/WorkContext.h"
+#include "context/TTabForm.h"
 #include "platform/FileDialogs.h"
 #include "platform/Messages.h"
 #include "platform/Services.h"

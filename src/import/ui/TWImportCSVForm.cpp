@@ -3,7 +3,7 @@
 #include "import/ImportValues.h"
 
 #include "db/Error.h"
-#include "context/WorkContext.h"
+#include "context/TTabForm.h"
 #include "platform/Messages.h"
 #include "platform/widgets/Bottone.h"
 #include "platform/TextFile.h"

@@ -1,7 +1,7 @@
 #include "maintenance/ui/StoredRowsForm.h"
 
 #include "db/Error.h"
-#include "context/WorkContext.h"
+#include "context/TTabForm.h"
 #include "maintenance/ArchivioLavori.h"
 #include "platform/Messages.h"
 

@@ -1,7 +1,7 @@
 #include "maintenance/ui/TAggFDBFDBForm.h"
 
 #include "db/Error.h"
-#include "context/WorkContext.h"
+#include "context/TTabForm.h"
 #include "entry/ui/TListTabForm.h"
 #include "maintenance/ArchivioLavori.h"
 #include "maintenance/ui/RunGuard.h"

@@ -5,7 +5,7 @@
 // Owns the destination connection (through its AggiornamentoFDB), which is
 // committed and closed when the window goes.
 
-#include "maintenance/ScriptAggiornamento.h"
+#include "maintenance/AggiornamentoFDB.h"
 #include "maintenance/ui/StoredRowsForm.h"
 #include "maintenance/ui/TMemoForm.h"
 

@@ -1,7 +1,7 @@
 #include "maintenance/ui/TAggSincroDBFastForm.h"
 
 #include "db/Error.h"
-#include "context/WorkContext.h"
+#include "context/TTabForm.h"
 #include "entry/ui/TListTabForm.h"
 #include "maintenance/ArchivioLavori.h"
 #include "maintenance/ui/RunGuard.h"
@@ -285,7 +285,7 @@ void TAggSincroDBFastForm::ButtonElaboraClick()
     platform::WindowRunFeedback feedback;
     feedback.onProgress = [&view](int percent) { view.progress(percent); };
     feedback.interruption = [&view] { return view.fermare; };
-    m_esito = eseguiSincronizzazioni(m_context->database(), m_context->transaction(), m_opener, feedback, &view);
+    m_esito = eseguiSincronizzazioni(m_context->transaction(), m_opener, feedback, &view);
 }
 
 } // namespace vardof::maintenance

@@ -3,7 +3,7 @@
 // "Sincro database": the stored fast synchronisations of the work database
 // (STOAGGSINCRODBFAST), their editing and the run of the enabled ones.
 
-#include "maintenance/SincroDB.h"
+#include "maintenance/TSincroDB.h"
 #include "maintenance/ui/StoredRowsForm.h"
 
 class QCheckBox;

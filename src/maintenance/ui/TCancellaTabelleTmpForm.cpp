@@ -1,7 +1,7 @@
 #include "maintenance/ui/TCancellaTabelleTmpForm.h"
 
 #include "db/Error.h"
-#include "context/WorkContext.h"
+#include "context/TTabForm.h"
 #include "maintenance/PulisciTmp.h"
 #include "maintenance/ui/RunGuard.h"
 #include "platform/Messages.h"

@@ -10,7 +10,7 @@
 // transaction ended under the cursor, the server went away) stops fetching
 // and is reported once through fetchFailed().
 
-#include "db/Value.h"
+#include "db/ValueText.h"
 #include "qbe/Interrogazione.h"
 
 #include <QAbstractTableModel>

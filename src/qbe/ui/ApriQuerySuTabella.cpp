@@ -3,7 +3,7 @@
 #include "db/Attachment.h"
 #include "db/Error.h"
 #include "db/Transaction.h"
-#include "context/WorkContext.h"
+#include "context/TTabForm.h"
 #include "grid/ui/TQmtGrid.h"
 #include "platform/HostPaths.h"
 #include "platform/IniFile.h"

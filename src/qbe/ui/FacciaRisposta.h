@@ -10,7 +10,7 @@
 
 #include "output/Risposta.h"
 #include "platform/FileDialogs.h"
-#include "qbe/Storico.h"
+#include "qbe/StoricoQuery.h"
 
 #include <QByteArray>
 #include <QString>

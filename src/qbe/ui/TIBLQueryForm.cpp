@@ -1,6 +1,6 @@
 #include "qbe/ui/TIBLQueryForm.h"
 
-#include "context/WorkContext.h"
+#include "context/TTabForm.h"
 #include "db/Error.h"
 #include "params/TTabXForm.h"
 #include "platform/IniFile.h"

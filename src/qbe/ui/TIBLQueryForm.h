@@ -28,7 +28,7 @@
 #include "platform/widgets/WindowRunFeedback.h"
 #include "qbe/Interrogazione.h"
 #include "qbe/SessioneQuery.h"
-#include "qbe/Storico.h"
+#include "qbe/StoricoQuery.h"
 #include "qbe/TabRispTmp.h"
 #include "qbe/ui/FacciaInterrogazione.h"
 #include "qbe/ui/FacciaRisposta.h"

@@ -2,7 +2,7 @@
 
 #include "storedqueries/ui/TIBQGenForm.h"
 
-#include "context/WorkContext.h"
+#include "context/TTabForm.h"
 #include "db/Error.h"
 #include "db/Statement.h"
 #include "grid/ModelloGriglia.h"

@@ -4,7 +4,7 @@
 #include "db/Catalog.h"
 #include "db/Error.h"
 #include "context/OpenOrCreate.h"
-#include "context/WorkContext.h"
+#include "context/TTabForm.h"
 #include "entry/ui/TListTabForm.h"
 #include "platform/FileDialogs.h"
 #include "platform/HostPaths.h"
@@ -139,7 +139,7 @@ void TIBQGenForm::Creazione()
     if (!m_context->isConnected())
         return;
     try {
-        PreparaTabelleRegistro(m_context->database(), m_context->transaction(), m_avvisi);
+        PreparaTabelleRegistro(m_context->transaction(), m_avvisi);
     } catch (const db::Error &e) {
         platform::error(QStringLiteral("Impossibile preparare le tabelle delle query memorizzate"), e.message());
         return;

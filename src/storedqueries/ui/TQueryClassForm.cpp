@@ -1,6 +1,6 @@
 #include "storedqueries/ui/TQueryClassForm.h"
 
-#include "context/WorkContext.h"
+#include "context/TTabForm.h"
 #include "db/Error.h"
 #include "grid/ModelloGriglia.h"
 #include "grid/SorgenteDati.h"

@@ -16,7 +16,7 @@
 // list. A reload of the grid starts the list over.
 #include "core/TypedInput.h"
 #include "db/Column.h"
-#include "db/Value.h"
+#include "db/ValueText.h"
 
 #include <QAbstractTableModel>
 #include <QHash>

@@ -1,6 +1,6 @@
 #include "tabletools/ui/TEdTabIBImportForm.h"
 
-#include "context/WorkContext.h"
+#include "context/TTabForm.h"
 #include "core/CellFormat.h"
 #include "db/Error.h"
 #include "platform/FileDialogs.h"

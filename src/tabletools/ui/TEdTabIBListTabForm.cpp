@@ -1,6 +1,6 @@
 #include "tabletools/ui/TEdTabIBListTabForm.h"
 
-#include "context/WorkContext.h"
+#include "context/TTabForm.h"
 #include "db/Catalog.h"
 #include "db/Error.h"
 #include "platform/FileDialogs.h"

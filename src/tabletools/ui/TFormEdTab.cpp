@@ -1,6 +1,6 @@
 #include "tabletools/ui/TFormEdTab.h"
 
-#include "context/WorkContext.h"
+#include "context/TTabForm.h"
 #include "core/CellFormat.h"
 #include "core/TypedInput.h"
 #include "db/Catalog.h"

@@ -1,6 +1,6 @@
 #include "tabletools/ui/TSelectRisForm.h"
 
-#include "context/WorkContext.h"
+#include "context/TTabForm.h"
 #include "grid/SorgenteDati.h"
 #include "grid/ui/TQmtGrid.h"
 #include "platform/Hooks.h"

@@ -4,7 +4,7 @@
 #include "tabletools/ui/TParametriSQLForm.h"
 #include "tabletools/ui/TSelectRisForm.h"
 
-#include "context/WorkContext.h"
+#include "context/TTabForm.h"
 #include "db/Error.h"
 #include "entry/ui/TListTabForm.h"
 #include "grid/ModelloGriglia.h"

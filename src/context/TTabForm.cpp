@@ -1,4 +1,4 @@
-#include "context/WorkContext.h"
+#include "context/TTabForm.h"
 #include "context/OpenOrCreate.h"
 
 #include "platform/HostPaths.h"

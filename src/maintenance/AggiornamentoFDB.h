@@ -25,7 +25,7 @@
 #include "db/Column.h"
 #include "db/Error.h"
 #include "db/Transaction.h"
-#include "db/Value.h"
+#include "db/ValueText.h"
 #include "maintenance/AnalizzatoreScript.h"
 #include "maintenance/DatabaseOpener.h"
 #include "maintenance/TestiScript.h"

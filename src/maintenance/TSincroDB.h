@@ -149,7 +149,7 @@ enum class EsitoSincro { Nessuna, NonEseguibile, Annullata, Fallita, Interrotta,
 // The whole run of the enabled synchronisations stored in the work
 // database: checking pass, confirmation, execution pass. Messages and the
 // question go to `feedback`, the windows' steps to `fasi` when given.
-EsitoSincro eseguiSincronizzazioni(db::Attachment &lavoro, db::Transaction &transazione, const DatabaseOpener &opener,
+EsitoSincro eseguiSincronizzazioni(db::Transaction &transazione, const DatabaseOpener &opener,
                                    platform::RunFeedback &feedback, FasiSincro *fasi = nullptr,
                                    TSincroDB::Metodo metodo = TSincroDB::Metodo::NelMotore);
 

@@ -1,4 +1,4 @@
-#include "maintenance/SincroDB.h"
+#include "maintenance/TSincroDB.h"
 
 #include "core/CellFormat.h"
 #include "db/Catalog.h"
@@ -352,7 +352,7 @@ EsitoSincro eseguiTutte(TSincroDB &sincro, const std::vector<SincroFDB> &list, p
 
 } // namespace
 
-EsitoSincro eseguiSincronizzazioni(db::Attachment & /*lavoro*/, db::Transaction &transazione,
+EsitoSincro eseguiSincronizzazioni(db::Transaction &transazione,
                                    const DatabaseOpener &opener, platform::RunFeedback &feedback, FasiSincro *fasi,
                                    TSincroDB::Metodo metodo)
 {

@@ -1,4 +1,4 @@
-#include "qbe/Storico.h"
+#include "qbe/StoricoQuery.h"
 
 namespace vardof::qbe {
 

@@ -1,4 +1,4 @@
-#include "maintenance/ScriptAggiornamento.h"
+#include "maintenance/AggiornamentoFDB.h"
 
 #include "core/CellFormat.h"
 #include "db/Error.h"
