@@ -2,6 +2,8 @@
 // work folder beside the target (our XLSX, or for "Excel L" a CSV), then
 // turned into XLS or XLSX (TSofficeConvertTo) and put in place.
 
+#include "output/EsportaLibreOffice.h"
+
 #include "output/EsportazioneComune.h"
 
 #include <QDir>
@@ -9,7 +11,7 @@
 
 namespace vardof::output {
 
-bool Esportatore::verificaConvertitore(const QString &dirProgramma, const QString &file)
+bool EsportaLibreOffice::verificaConvertitore(const QString &dirProgramma, const QString &file)
 {
     const QString dir = verificaDirLibreOffice(dirProgramma);
     if (!dir.isEmpty())
@@ -19,7 +21,7 @@ bool Esportatore::verificaConvertitore(const QString &dirProgramma, const QStrin
     return true;
 }
 
-bool Esportatore::converti(TSofficeConvertTo &conv)
+bool EsportaLibreOffice::converti(TSofficeConvertTo &conv)
 {
     // LibreOffice works out of sight: the window stays alive and its stop
     // button is heard while it does.
@@ -37,7 +39,7 @@ bool Esportatore::converti(TSofficeConvertTo &conv)
     return fallito(conv.errore());
 }
 
-bool Esportatore::EsportaLibreOffice(int formato, const QString &file, bool intestazione, const QString &dirProgramma)
+bool EsportaLibreOffice::esegui(int formato, const QString &file, bool intestazione, const QString &dirProgramma)
 {
     inizia();
     TSofficeConvertTo conv;
@@ -78,7 +80,7 @@ bool Esportatore::EsportaLibreOffice(int formato, const QString &file, bool inte
     return true;
 }
 
-bool Esportatore::EsportaExcelL(const QString &file, bool tuttoTesto, const OpzioniTesto &opzioni,
+bool EsportaLibreOffice::excelL(const QString &file, bool tuttoTesto, const OpzioniTesto &opzioni,
                                 const QString &dirProgramma)
 {
     inizia();

@@ -1,6 +1,8 @@
 // The copy of the answer into a new table of its own database, filled by
 // the server with one INSERT ... SELECT.
 
+#include "output/EsportaTabella.h"
+
 #include "output/EsportazioneComune.h"
 
 #include "core/Cp1252.h"
@@ -64,7 +66,7 @@ DestinazioneTabella destinazioneTabella(db::Transaction &tra, const QString &nom
     return nome.startsWith(QLatin1String("TMP")) ? DestinazioneTabella::TmpDaSostituire : DestinazioneTabella::Esistente;
 }
 
-bool Esportatore::liberaDestinazione(db::Transaction &tra, const QString &nome)
+bool EsportaTabella::liberaDestinazione(db::Transaction &tra, const QString &nome)
 {
     // A name the server would take only between quotes is refused before
     // anything is read: no tool could reach the table by it afterwards.
@@ -103,7 +105,7 @@ bool Esportatore::liberaDestinazione(db::Transaction &tra, const QString &nome)
     return true;
 }
 
-bool Esportatore::CreaCopiaTabellaExportFDB(const QString &nomeDato, const QString &dirLavoro)
+bool EsportaTabella::esegui(const QString &nomeDato, const QString &dirLavoro)
 {
     inizia();
     if (!m_risposta.transazione)

@@ -1,5 +1,7 @@
 // The text export: delimited or fixed-length lines in CP1252, CR LF.
 
+#include "output/EsportaTesto.h"
+
 #include "output/EsportazioneComune.h"
 
 #include "core/Cp1252.h"
@@ -174,7 +176,7 @@ void righeTesto(RigaTesto &riga, const CursoreRisposta &cur, const std::vector<M
 
 } // namespace
 
-bool Esportatore::EsportaTesto(const QString &file, const OpzioniTesto &o)
+bool EsportaTesto::esegui(const QString &file, const OpzioniTesto &o)
 {
     inizia();
     m_nonRappresentabili = false;

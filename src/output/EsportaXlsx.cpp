@@ -1,5 +1,7 @@
 // The XLSX export, written directly by libxlsxwriter in constant memory.
 
+#include "output/EsportaXlsx.h"
+
 #include "output/EsportazioneComune.h"
 
 #include "core/CellFormat.h"
@@ -157,7 +159,7 @@ QString erroreXlsx(const QString &file, lxw_error rc)
 
 } // namespace
 
-QString Esportatore::scriviCartella(CursoreRisposta &cur, const Foglio &foglio, const QString &file,
+QString EsportaXlsx::scriviCartella(CursoreRisposta &cur, const Foglio &foglio, const QString &file,
                                     const QString &primaRiga)
 {
     const QString temp = foglio.lavoro->filePath(QStringLiteral("export.xlsx"));
@@ -209,7 +211,7 @@ QString Esportatore::scriviCartella(CursoreRisposta &cur, const Foglio &foglio, 
     return temp;
 }
 
-bool Esportatore::EsportaXlsx(const QString &file)
+bool EsportaXlsx::esegui(const QString &file)
 {
     inizia();
     // The LibreOffice types check it with their converter.

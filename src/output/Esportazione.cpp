@@ -1,6 +1,10 @@
 #include "output/Esportazione.h"
 
 #include "db/Error.h"
+#include "output/EsportaLibreOffice.h"
+#include "output/EsportaTabella.h"
+#include "output/EsportaTesto.h"
+#include "output/EsportaXlsx.h"
 #include "output/EsportazioneComune.h"
 #include "platform/Formats.h"
 #include "platform/HostPaths.h"
@@ -143,88 +147,43 @@ Esportatore::Esportatore(const RispostaDaEsportare &risposta, platform::RunFeedb
 {
 }
 
-bool Esportatore::fallito(const QString &messaggio)
+bool Esportatore::fine(const SessioneEsportazione &run, bool riuscita)
 {
-    m_errore = messaggio;
-    m_fb.tell(platform::Error, messaggio);
-    return false;
+    m_errore = run.errore();
+    m_rinunciato = run.rinunciato();
+    m_righe = run.righeScritte();
+    m_nonRappresentabili = run.caratteriNonRappresentabili();
+    return riuscita;
 }
 
-bool Esportatore::interrotto()
+bool Esportatore::EsportaTesto(const QString &file, const OpzioniTesto &opzioni)
 {
-    if (!m_fb.interruptRequested())
-        return false;
-    m_errore = kMsgEsportazioneInterrotta;
-    m_fb.tell(platform::Warning, kMsgEsportazioneInterrotta);
-    return true;
+    output::EsportaTesto run(m_risposta, m_fb, m_conteggio);
+    return fine(run, run.esegui(file, opzioni));
 }
 
-std::optional<qint64> Esportatore::limiteRighe(qint64 conteggio, qint64 righeFoglio, const QString &formato,
-                                                int righeExtra)
+bool Esportatore::EsportaXlsx(const QString &file)
 {
-    const qint64 limite = righeFoglio - righeExtra;
-    if (conteggio <= limite)
-        return -1;
-    const QString testo =
-        QStringLiteral("Ci sono %1 record da esportare. Il formato %2 può gestire fino a %3 righe: continuare lo stesso?")
-            .arg(platform::formatFloat(QStringLiteral("###,###,##0"), double(conteggio)), formato,
-                 platform::formatFloat(QStringLiteral("###,##0"), double(righeFoglio)));
-    if (!m_fb.confirm(testo, platform::Warning)) {
-        m_rinunciato = true;
-        return std::nullopt;
-    }
-    return limite;
+    output::EsportaXlsx run(m_risposta, m_fb, m_conteggio);
+    return fine(run, run.esegui(file));
 }
 
-void Esportatore::inizia()
+bool Esportatore::EsportaLibreOffice(int formato, const QString &file, bool intestazione, const QString &dirProgramma)
 {
-    m_errore.clear();
-    m_rinunciato = false;
-    m_righe = 0;
+    output::EsportaLibreOffice run(m_risposta, m_fb, m_conteggio);
+    return fine(run, run.esegui(formato, file, intestazione, dirProgramma));
 }
 
-std::optional<Esportatore::Foglio> Esportatore::preparaFoglio(CursoreRisposta &cur, const QString &file,
-                                                              qint64 righeFoglio, const QString &formato,
-                                                              int righeExtra)
+bool Esportatore::EsportaExcelL(const QString &file, bool tuttoTesto, const OpzioniTesto &opzioni, const QString &dirProgramma)
 {
-    Foglio f;
-    f.totale = cur.conta();
-    const std::optional<qint64> limite = limiteRighe(f.totale, righeFoglio, formato, righeExtra);
-    if (!limite)
-        return std::nullopt;
-    f.limite = *limite;
-    try {
-        cur.apri();
-    } catch (const db::Error &e) {
-        fallito(QStringLiteral("Operazione fallita:\r") + e.message());
-        return std::nullopt;
-    }
-    QString errore;
-    f.lavoro = cartellaLavoro(file, QStringLiteral(".vardof-export-"), &errore);
-    if (!f.lavoro) {
-        fallito(errore);
-        return std::nullopt;
-    }
-    return f;
+    output::EsportaLibreOffice run(m_risposta, m_fb, m_conteggio);
+    return fine(run, run.excelL(file, tuttoTesto, opzioni, dirProgramma));
 }
 
-bool Esportatore::scriviRighe(CursoreRisposta &cur, qint64 totale, qint64 limite, const std::function<bool()> &scrivi)
+bool Esportatore::CreaCopiaTabellaExportFDB(const QString &nome, const QString &dirLavoro)
 {
-    m_fb.report(0, totale);
-    while (limite < 0 || m_righe < limite) {
-        try {
-            if (!cur.prossima())
-                break;
-            if (!scrivi())
-                return false;
-        } catch (const db::Error &e) {
-            return fallito(QStringLiteral("Operazione fallita:\r") + e.message());
-        }
-        ++m_righe;
-        if (m_fb.step(m_righe, totale) && interrotto())
-            return false;
-    }
-    return true;
+    output::EsportaTabella run(m_risposta, m_fb, m_conteggio);
+    return fine(run, run.esegui(nome, dirLavoro));
 }
 
 bool apriRisultato(const QString &programma, const QString &file)

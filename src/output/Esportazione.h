@@ -92,6 +92,8 @@ QString nomeTabellaCopia(const QString &nome);
 // Throws db::Error when the catalogue cannot be read.
 DestinazioneTabella destinazioneTabella(db::Transaction &tra, const QString &nome);
 
+class SessioneEsportazione;
+
 class Esportatore
 {
 public:
@@ -132,36 +134,8 @@ public:
     bool caratteriNonRappresentabili() const { return m_nonRappresentabili; }
 
 private:
-    struct Foglio;
-    void inizia();
-    bool fallito(const QString &messaggio);
-    bool interrotto();
-    // Counts the answer against a sheet of `righeFoglio` rows, opens it and
-    // makes a work folder beside `file`; nothing after telling why, or when
-    // the user declined the row limit.
-    std::optional<Foglio> preparaFoglio(CursoreRisposta &cur, const QString &file, qint64 righeFoglio,
-                                        const QString &formato, int righeExtra);
-    // The answer's rows up to `limite` (negative: all), each handed to
-    // `scrivi`, with the progress and the user's interruption between rows.
-    // A row the server cannot give or whose values it cannot read fails
-    // the export with its reason; `scrivi` says false after fallito().
-    bool scriviRighe(CursoreRisposta &cur, qint64 totale, qint64 limite, const std::function<bool()> &scrivi);
-    // The answer as an XLSX workbook in the sheet's work folder: the bold
-    // header of the field names, then the rows as cells of their kind
-    // (dates dd/mm/yyyy, grouped amounts #,##0.00); `primaRiga`, when
-    // given, alone on the row above the header. Its path, empty after
-    // fallito().
-    QString scriviCartella(CursoreRisposta &cur, const Foglio &foglio, const QString &file, const QString &primaRiga);
-    // The converter's folder and the target, checked before the answer is read.
-    bool verificaConvertitore(const QString &dirProgramma, const QString &file);
-    // Runs the conversion, stoppable from the run feedback; false once told.
-    bool converti(TSofficeConvertTo &conv);
-    // The row limit of a spreadsheet format: asks when the answer has more
-    // rows; the data rows to write (-1 no limit), nullopt when declined.
-    std::optional<qint64> limiteRighe(qint64 conteggio, qint64 righeFoglio, const QString &formato, int righeExtra);
-    // The table `nome` may be made: refused (told) when it exists and is
-    // kept, dropped when it is a TMP table the user agrees to replace.
-    bool liberaDestinazione(db::Transaction &tra, const QString &nome);
+    // Takes the outcome of a format's run.
+    bool fine(const SessioneEsportazione &run, bool riuscita);
 
     const RispostaDaEsportare &m_risposta;
     platform::RunFeedback &m_fb;

@@ -2,7 +2,7 @@
 
 // What the export formats share inside the engine: the work folder beside a
 // target, the step that puts a finished file in place, the quoting of a
-// delimited field and the sheet each spreadsheet export prepares. Not
+// delimited field, the rows a sheet can hold. Not
 // installed, not for callers of the exports.
 
 #include "output/Esportazione.h"
@@ -40,13 +40,5 @@ QString campoDelimitato(const QString &v, QChar separatore);
 
 // "File ... aperto in un'altra sessione".
 QString messaggioFileInUso(const QString &file);
-
-// A spreadsheet export once its answer is counted and open.
-struct Esportatore::Foglio
-{
-    qint64 totale = -1; // the answer's rows, -1 when not counted
-    qint64 limite = -1; // the data rows to write, -1 all
-    std::unique_ptr<platform::WorkFolder> lavoro;
-};
 
 } // namespace vardof::output
