@@ -24,13 +24,13 @@
 #include "platform/Signals.h"
 
 #include <QApplication>
-#include <QWidget>
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLibrary>
+#include <QWidget>
 
 #include <chrono>
 #include <cstdio>
@@ -142,8 +142,8 @@ bool loadLibrary(QLibrary &library)
         library.setFileName(file);
         if (library.load())
             return true;
-        err(QStringLiteral("Impossibile caricare la libreria %1: %2").arg(QDir::toNativeSeparators(file),
-                                                                           systemReason(library)));
+        err(QStringLiteral("Impossibile caricare la libreria %1: %2")
+                .arg(QDir::toNativeSeparators(file), systemReason(library)));
         return false;
     }
     library.setFileNameAndVersion(QStringLiteral("VardoF"), VARDOF_SOVERSION);

@@ -47,8 +47,8 @@ inline void convertOnce(Engine engine, const QByteArray &definition, const QByte
 
     CountingFeedback feedback;
     convert::FileConverter converter(options, feedback);
-    const bool complete = engine == Engine::FixedLength ? converter.ConvertiFileLunghezzaFissa(conf)
-                                                        : converter.ConvertiFileCSV(conf);
+    const bool complete =
+        engine == Engine::FixedLength ? converter.ConvertiFileLunghezzaFissa(conf) : converter.ConvertiFileCSV(conf);
     VARDOF_FUZZ_CHECK(converter.anomalyCount() == feedback.lines);
     if (complete) {
         VARDOF_FUZZ_CHECK(converter.errorMessage().isEmpty());

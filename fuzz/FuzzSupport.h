@@ -12,8 +12,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 
 namespace vardof::fuzz {
 
@@ -51,12 +51,12 @@ inline QString writeFile(const QString &name, const QByteArray &bytes)
 
 // A property the reader promises that the input broke: a finding, as a
 // crash is.
-#define VARDOF_FUZZ_CHECK(condition)                                                                   \
-    do {                                                                                               \
-        if (!(condition)) {                                                                            \
-            std::fprintf(stderr, "%s:%d: property broken: %s\n", __FILE__, __LINE__, #condition);      \
-            std::abort();                                                                              \
-        }                                                                                              \
+#define VARDOF_FUZZ_CHECK(condition)                                                                                   \
+    do {                                                                                                               \
+        if (!(condition)) {                                                                                            \
+            std::fprintf(stderr, "%s:%d: property broken: %s\n", __FILE__, __LINE__, #condition);                      \
+            std::abort();                                                                                              \
+        }                                                                                                              \
     } while (0)
 
 } // namespace vardof::fuzz

@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     if (!ini.writeString(QStringLiteral("Fuzz"), QStringLiteral("Chiave"), QStringLiteral("valore scritto")))
         return 0;
-    VARDOF_FUZZ_CHECK(ini.readString(QStringLiteral("Fuzz"), QStringLiteral("Chiave")) == QLatin1String("valore scritto"));
+    VARDOF_FUZZ_CHECK(ini.readString(QStringLiteral("Fuzz"), QStringLiteral("Chiave"))
+                      == QLatin1String("valore scritto"));
     if (!sections.isEmpty()) {
         const QString first = sections.first();
         if (ini.writeString(first, QStringLiteral("Altra"), QStringLiteral("42")))

@@ -9,9 +9,9 @@
 #include "db/Statement.h"
 #include "db/Transaction.h"
 #include "db/ValueText.h"
+#include "querystore/StoredQueryTables.h"
 #include "storedqueries/Classificazioni.h"
 #include "storedqueries/DefinizioneQuery.h"
-#include "querystore/StoredQueryTables.h"
 
 namespace {
 
@@ -20,8 +20,8 @@ using namespace vardof;
 class YesFeedback : public platform::RunFeedback
 {
 public:
-    void line(const QString &) override {}
-    void progress(int) override {}
+    void line(const QString &) override { }
+    void progress(int) override { }
     bool interruptRequested() override { return false; }
     platform::Answer ask(platform::MessageKind, const QString &, platform::Buttons buttons) override
     {
@@ -49,8 +49,7 @@ db::Attachment &registry()
 
 qint64 rows(db::Transaction &t, const char *table)
 {
-    return db::toInt64(*db::queryValue(t, QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)))
-        .value_or(-1);
+    return db::toInt64(*db::queryValue(t, QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table))).value_or(-1);
 }
 
 } // namespace
@@ -70,7 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const qint64 conditions = rows(t, "STOINT");
     const qint64 appearance = rows(t, "STOASP");
     YesFeedback feedback;
-    const storedqueries::EsitoImportazione esito = storedqueries::ImportaDefinizioneQuery(registry(), t, file, feedback);
+    const storedqueries::EsitoImportazione esito =
+        storedqueries::ImportaDefinizioneQuery(registry(), t, file, feedback);
     if (esito.completa) {
         VARDOF_FUZZ_CHECK(!esito.codici.empty());
     } else {

@@ -9,9 +9,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     using namespace vardof::maintenance;
     const QString testo = QString::fromUtf8(reinterpret_cast<const char *>(data), qsizetype(size));
-    const ScriptAnalizzato script = analizzaScript(
-        testo.split(QLatin1Char('\n')),
-        [](const QString &campo) { return campo.compare(QLatin1String("CODICE"), Qt::CaseInsensitive) == 0; });
+    const ScriptAnalizzato script = analizzaScript(testo.split(QLatin1Char('\n')), [](const QString &campo) {
+        return campo.compare(QLatin1String("CODICE"), Qt::CaseInsensitive) == 0;
+    });
     for (const RigaScript *riga : script.assegnazioni())
         VARDOF_FUZZ_CHECK(riga != nullptr);
     (void)script.aggiorna();

@@ -13,19 +13,32 @@
 #include <memory>
 #include <optional>
 
-namespace vardof::context { class TTabForm; }
-namespace vardof::db { class Transaction; }
+namespace vardof::context {
+class TTabForm;
+}
+namespace vardof::db {
+class Transaction;
+}
 
 namespace vardof::app {
 
-int commandImport(const QStringList &args);     // vardof import DATAFILE [--salta-prima-riga] [--scarti FILE] [--max-errori N] [--utente N]
-int commandConvert(const QStringList &args);    // vardof convert SOURCE [DEST] [--salta-prima-riga] [--intestazione] [--carattere C]
+int commandImport(
+    const QStringList
+        &args); // vardof import DATAFILE [--salta-prima-riga] [--scarti FILE] [--max-errori N] [--utente N]
+int commandConvert(
+    const QStringList &args); // vardof convert SOURCE [DEST] [--salta-prima-riga] [--intestazione] [--carattere C]
 int commandSync(const QStringList &args);       // vardof sync [--utente N]
 int commandAggiorna(const QStringList &args);   // vardof aggiorna CODICE [--utente N]
 int commandPulisciTmp(const QStringList &args); // vardof pulisci-tmp [--utente N]
-int commandQuery(const QStringList &args);     // vardof query --importa FILE | CODICE --sql | --elenco | CODICE --esporta FORMATO FILE [--utente N]
-int commandSql(const QStringList &args);       // vardof sql --elenco | CODICE [--param NOME=VALORE]... [--tutte-le-righe] [--esporta csv FILE] [--utente N]
-int commandImportaTabella(const QStringList &args); // vardof importa-tabella TABELLA FILE [--salta-prima-riga] [--crea-tmp] [--scarti FILE] [--utente N]
+int commandQuery(
+    const QStringList
+        &args); // vardof query --importa FILE | CODICE --sql | --elenco | CODICE --esporta FORMATO FILE [--utente N]
+int commandSql(
+    const QStringList &
+        args); // vardof sql --elenco | CODICE [--param NOME=VALORE]... [--tutte-le-righe] [--esporta csv FILE] [--utente N]
+int commandImportaTabella(
+    const QStringList
+        &args); // vardof importa-tabella TABELLA FILE [--salta-prima-riga] [--crea-tmp] [--scarti FILE] [--utente N]
 
 // SIGINT and SIGTERM, one way for every command. The launcher records the
 // signal (platform/Signals.h); each run sees it through its feedback's
@@ -66,7 +79,7 @@ std::optional<qint64> leggiIntero(const QString &nome, const QString &testo, QSt
                                   qint64 massimo = std::numeric_limits<int>::max());
 // The reasons of a bad usage that every command gives alike.
 QString argomentoInPiu(const QString &argomento); // argomento in più: "c"
-QString mancaArgomento(const QString &nome);       // manca CODICE
+QString mancaArgomento(const QString &nome);      // manca CODICE
 
 // One line of results on standard output, flushed at once.
 void printLine(const QString &line);

@@ -1,20 +1,20 @@
 #include "commands/Commands.h"
 
+#include "context/RifiutoApertura.h"
 #include "db/Attachment.h"
 #include "db/Error.h"
 #include "db/Transaction.h"
-#include "context/RifiutoApertura.h"
 #include "entry/Context.h"
-#include "platform/Messages.h"
-#include "platform/HostPaths.h"
 #include "params/TTabXForm.h"
+#include "platform/HostPaths.h"
+#include "platform/Messages.h"
 #include "platform/Services.h"
 #include "platform/Signals.h"
 
 #include <QFileInfo>
 
-#include <cstdio>
 #include <csignal>
+#include <cstdio>
 #include <thread>
 
 #ifndef _WIN32
@@ -81,14 +81,13 @@ bool daMostrareEscaped(char16_t c)
 class TerminalMessages : public platform::IMessages
 {
 public:
-    explicit TerminalMessages(std::shared_ptr<platform::IMessages> inner) : m_inner(std::move(inner)) {}
+    explicit TerminalMessages(std::shared_ptr<platform::IMessages> inner) : m_inner(std::move(inner)) { }
     platform::Answer show(platform::MessageKind kind, const QString &caption, const QString &text,
                           platform::Buttons buttons) override
     {
         return inner().show(kind, testoTerminale(caption), testoTerminale(text), buttons);
     }
-    std::optional<QString> input(const QString &caption, const QString &prompt,
-                                 const QString &defaultValue) override
+    std::optional<QString> input(const QString &caption, const QString &prompt, const QString &defaultValue) override
     {
         return inner().input(testoTerminale(caption), testoTerminale(prompt), testoTerminale(defaultValue));
     }

@@ -84,12 +84,12 @@ std::vector<HelpCommand> importCommands()
          "standard error. FILEDATI può essere un foglio di calcolo (.xlsx, .ods, .xls): ogni riga del "
          "foglio è un record, ogni colonna un campo.",
          {{"--salta-prima-riga", "", "la prima riga del file (intestazione) non viene acquisita"},
-          {"--foglio", "NOME|N", "il foglio da leggere di un foglio di calcolo, per nome o numero (il primo se omesso)"},
+          {"--foglio", "NOME|N",
+           "il foglio da leggere di un foglio di calcolo, per nome o numero (il primo se omesso)"},
           {"--scarti", "FILE",
            "le righe non acquisite vanno in FILE come stanno nel file dati, con il numero di riga "
            "e il motivo in FILE.log"},
-          {"--max-errori", "N",
-           "con più di N record falliti l'elaborazione si ferma e annulla le modifiche fatte"},
+          {"--max-errori", "N", "con più di N record falliti l'elaborazione si ferma e annulla le modifiche fatte"},
           utente()},
          {{"0", "ogni riga acquisita, o lasciata com'è come chiede lo script"},
           {"1", "lo script o l'elaborazione rifiutati o falliti, o una riga non acquisita"},
@@ -255,7 +255,8 @@ std::vector<HelpCommand> tableToolCommands()
          "standard output. FILE può essere un foglio di calcolo (.xlsx, .ods, .xls): ogni riga è un "
          "record; se la prima riga, saltata, riporta i nomi dei campi, le colonne vanno ai campi per nome.",
          {{"--salta-prima-riga", "", "la prima riga del file (intestazione) non viene acquisita"},
-          {"--foglio", "NOME|N", "il foglio da leggere di un foglio di calcolo, per nome o numero (il primo se omesso)"},
+          {"--foglio", "NOME|N",
+           "il foglio da leggere di un foglio di calcolo, per nome o numero (il primo se omesso)"},
           {"--crea-tmp", "", "crea la tabella TMP dall'intestazione del file (\"Import con crea tabella TMP\")"},
           {"--scarti", "FILE",
            "le righe rifiutate vanno in FILE come stanno nel file, con il numero di riga e il motivo "
@@ -292,9 +293,8 @@ const EnvironmentVariable kEnvironment[] = {
     {"VARDOF_HOST_DIR", "la cartella ospite, quando --host non ne indica un'altra"},
     {"VARDOF_DB_PASSWORD",
      "la password di SYSDBA per ogni connessione, dove è cambiata quella dell'amministratore del prodotto"},
-    {"VARDOF_LOCK_TIMEOUT",
-     "i secondi di attesa per una riga tenuta da un altro utente (10 se non indicata, 0 attende "
-     "quanto serve); poi la riga è detta in uso"},
+    {"VARDOF_LOCK_TIMEOUT", "i secondi di attesa per una riga tenuta da un altro utente (10 se non indicata, 0 attende "
+                            "quanto serve); poi la riga è detta in uso"},
     {"VARDOF_WINDOWS_DIR",
      "fuori da Windows, la cartella di Windows dove si cercano i file di impostazioni quando manca "
      "ini_log_err (~/.local/share/vardof/windows se non indicata)"},
@@ -312,9 +312,8 @@ const HelpOption kGeneralOptions[] = {
 
 const int kWidth = 79;
 
-const char *const kExamplesHead =
-    "Esempi, sull'ambiente dimostrativo di vardof demo, dalla sua cartella ospite "
-    "(~/.local/share/vardof/host per vardof installato, o quella di --host):";
+const char *const kExamplesHead = "Esempi, sull'ambiente dimostrativo di vardof demo, dalla sua cartella ospite "
+                                  "(~/.local/share/vardof/host per vardof installato, o quella di --host):";
 
 void write(std::FILE *to, const QString &text)
 {
@@ -433,11 +432,12 @@ void printGeneralHelp()
         out += QStringLiteral("  ") + QString::fromUtf8(v.name) + u'\n';
         out += wrapped(QString::fromUtf8(v.text), 6);
     }
-    out += u'\n' + wrapped(QStringLiteral("Codici di uscita: 0 tutto eseguito, 1 qualcosa è fallito o è stato "
-                                          "rifiutato (il motivo sullo standard error), 2 uso errato, 130 o 143 "
-                                          "interrotto da Ctrl+C o da kill. Quelli di ogni comando, e i suoi esempi: "
-                                          "vardof COMANDO --help; la pagina di manuale: man vardof."),
-                           0);
+    out += u'\n'
+           + wrapped(QStringLiteral("Codici di uscita: 0 tutto eseguito, 1 qualcosa è fallito o è stato "
+                                    "rifiutato (il motivo sullo standard error), 2 uso errato, 130 o 143 "
+                                    "interrotto da Ctrl+C o da kill. Quelli di ogni comando, e i suoi esempi: "
+                                    "vardof COMANDO --help; la pagina di manuale: man vardof."),
+                     0);
     write(stdout, out);
     std::fflush(stdout);
 }
@@ -452,7 +452,8 @@ void printCommandHelp(const HelpCommand &c)
     }
     out += QStringLiteral("\nCodici di uscita:\n");
     for (const HelpExit &e : c.exits)
-        out += wrapped(QString::fromUtf8(e.text), 12, (QStringLiteral("  ") + QString::fromUtf8(e.codes)).leftJustified(12));
+        out += wrapped(QString::fromUtf8(e.text), 12,
+                       (QStringLiteral("  ") + QString::fromUtf8(e.codes)).leftJustified(12));
     if (!c.examples.empty()) {
         out += u'\n' + wrapped(QString::fromUtf8(kExamplesHead), 0);
         for (const HelpExample &e : c.examples) {
@@ -469,7 +470,8 @@ int usageError(const char *command, const QString &reason, const QString &given)
     if (!reason.isEmpty())
         printError(reason);
     const QString name = QString::fromUtf8(command);
-    const HelpCommand *c = name == QLatin1String("FUNZIONE") ? findHelpCommand(name, true) : findHelpCommand(name, false);
+    const HelpCommand *c =
+        name == QLatin1String("FUNZIONE") ? findHelpCommand(name, true) : findHelpCommand(name, false);
     if (!c)
         return launcherUsageError();
     const QString shown = given.isEmpty() ? name : given;
@@ -517,8 +519,8 @@ std::optional<int> checkOptions(const HelpCommand &command, const QString &name,
             return usageError(command.name, QString(), name);
         }
         if (i + found->words() >= args.size()) {
-            write(stderr, QStringLiteral("vardof %1: manca %2 dopo %3\n")
-                              .arg(name, QString::fromUtf8(found->argument), a));
+            write(stderr,
+                  QStringLiteral("vardof %1: manca %2 dopo %3\n").arg(name, QString::fromUtf8(found->argument), a));
             return usageError(command.name, QString(), name);
         }
         i += found->words();

@@ -42,7 +42,7 @@ struct HelpCommand
     const char *description;
     std::vector<HelpOption> options;
     std::vector<HelpExit> exits;
-    std::vector<HelpExample> examples; // in the order they run on a fresh demo
+    std::vector<HelpExample> examples;   // in the order they run on a fresh demo
     int (*run)(const QStringList &args); // nullptr: the launcher runs it itself
 };
 

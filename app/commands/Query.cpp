@@ -24,10 +24,10 @@
 #include "platform/Messages.h"
 #include "platform/Signals.h"
 #include "qbe/TabRispTmp.h"
+#include "querystore/StoredQueryTables.h"
 #include "storedqueries/Classificazioni.h"
 #include "storedqueries/DefinizioneQuery.h"
 #include "storedqueries/RegistroQuery.h"
-#include "querystore/StoredQueryTables.h"
 
 #include <optional>
 
@@ -73,7 +73,7 @@ int eseguiImporta(const RichiestaQuery &r)
         storedqueries::ImportaDefinizioneQuery(ctx->database(), ctx->transaction(), file, feedback);
     if (!esito.aperto) {
         printError(QStringLiteral("Impossibile aprire file \"") + file + QStringLiteral("\"!") + QLatin1Char('\n')
-               + esito.dettaglio);
+                   + esito.dettaglio);
         return 1;
     }
     if (!esito.completa) {
@@ -146,11 +146,8 @@ struct Operazione
 };
 
 const Operazione kOperazioni[] = {
-    {"--importa", 1, false, eseguiImporta},
-    {"--sql", 0, true, eseguiSql},
-    {"--elenco", 0, false, eseguiElenco},
-    {"--esporta", 2, true, eseguiEsporta},
-    {"--stampa", 2, true, eseguiStampa},
+    {"--importa", 1, false, eseguiImporta}, {"--sql", 0, true, eseguiSql},       {"--elenco", 0, false, eseguiElenco},
+    {"--esporta", 2, true, eseguiEsporta},  {"--stampa", 2, true, eseguiStampa},
 };
 
 } // namespace
@@ -173,18 +170,21 @@ int commandQuery(const QStringList &arguments)
             return usageError("query", QStringLiteral("%1 e %2 non vanno insieme: una operazione per volta")
                                            .arg(QLatin1String(scelta->opzione), QLatin1String(op.opzione)));
         if (i + op.argomenti >= args.size())
-            return usageError("query", mancaArgomento(QStringLiteral("%1 dopo %2").arg(
-                                           QLatin1String(op.argomenti == 1 ? "FILE" : "FORMATO FILE"),
-                                           QLatin1String(op.opzione))));
+            return usageError("query",
+                              mancaArgomento(QStringLiteral("%1 dopo %2")
+                                                 .arg(QLatin1String(op.argomenti == 1 ? "FILE" : "FORMATO FILE"),
+                                                      QLatin1String(op.opzione))));
         scelta = &op;
         richiesta.valori = args.mid(i + 1, op.argomenti);
         args.remove(i, op.argomenti + 1);
     }
     if (!scelta)
-        return usageError("query", QStringLiteral("manca l'operazione: --elenco, --sql, --importa, --esporta o --stampa"));
+        return usageError("query",
+                          QStringLiteral("manca l'operazione: --elenco, --sql, --importa, --esporta o --stampa"));
     if (scelta->conCodice) {
         if (args.isEmpty())
-            return usageError("query", mancaArgomento(QStringLiteral("CODICE prima di %1").arg(QLatin1String(scelta->opzione))));
+            return usageError("query",
+                              mancaArgomento(QStringLiteral("CODICE prima di %1").arg(QLatin1String(scelta->opzione))));
         if (args.size() > 1)
             return usageError("query", argomentoInPiu(args.at(1)));
         QString motivo;

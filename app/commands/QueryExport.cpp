@@ -1,6 +1,5 @@
 #include "commands/QueryExport.h"
 
-
 #include "output/report/StampaRisposta.h"
 
 #include "commands/Commands.h"
@@ -10,10 +9,10 @@
 #include "db/Error.h"
 #include "output/Esportazione.h"
 #include "params/TTabXForm.h"
+#include "platform/Signals.h"
 #include "qbe/StoricoQuery.h"
 #include "qbe/TIBFQuerForm.h"
 #include "qbe/TabRispTmp.h"
-#include "platform/Signals.h"
 #include "querystore/StoredQueryTables.h"
 
 #include <algorithm>
@@ -39,7 +38,7 @@ class FeedbackSenzaConsenso : public TerminalFeedback
 public:
     // With `consenso` the one question such a run asks (replacing an
     // existing TMP table, which the command line asked for) is answered yes.
-    explicit FeedbackSenzaConsenso(bool consenso = false) : m_consenso(consenso) {}
+    explicit FeedbackSenzaConsenso(bool consenso = false) : m_consenso(consenso) { }
     platform::Answer ask(platform::MessageKind kind, const QString &testo, platform::Buttons buttons) override
     {
         // The boxes' line breaks (CR) as the terminal's.

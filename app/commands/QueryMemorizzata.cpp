@@ -5,8 +5,8 @@
 #include "platform/HostPaths.h"
 #include "qbe/StoricoQuery.h"
 #include "qbe/TabRispTmp.h"
-#include "storedqueries/RegistroQuery.h"
 #include "querystore/StoredQueryTables.h"
+#include "storedqueries/RegistroQuery.h"
 
 #include <optional>
 
@@ -63,7 +63,7 @@ std::unique_ptr<QueryMemorizzata> QueryMemorizzata::apri(int utente, int codice)
     const QString directory = percorso.isEmpty() ? ctx.DirectoryLavoro : platform::extractFilePath(percorso);
     q->m_engine = std::make_unique<qbe::TIBFQuerForm>(utente, att, tra, att, tra, q->m_interrogazione, q->m_tabella,
                                                       q->m_sessione, directory, ctx.NomeProgetto, q->m_avvisi);
-    qbe::StoricoQuery storico(att, tra);
+    qbe::StoricoQuery storico(tra);
     if (!storico.RecuperaInterrogazionedaStorico(querystore::kCodice1Storico, codice, q->m_interrogazione,
                                                  q->m_sessione))
         q->m_engine->RiempiTabIntTmp(q->m_interrogazione, q->m_tabella);

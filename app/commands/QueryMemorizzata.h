@@ -11,15 +11,17 @@
 #include "db/Attachment.h"
 #include "db/Transaction.h"
 #include "platform/RunFeedback.h"
-#include "qbe/TIBFQuerForm.h"
 #include "qbe/Interrogazione.h"
 #include "qbe/SessioneQuery.h"
+#include "qbe/TIBFQuerForm.h"
 
 #include <QString>
 
 #include <memory>
 
-namespace vardof::qbe { class TabRispTmp; }
+namespace vardof::qbe {
+class TabRispTmp;
+}
 
 namespace vardof::app {
 

@@ -54,8 +54,7 @@ int commandAggiorna(const QStringList &arguments)
         {
             // SIGINT/SIGTERM take the run's own interruption path at the next row.
             TerminalFeedback feedback;
-            maintenance::AggiornamentoFDB engine(context->transaction(),
-                                                 maintenance::aperturaLibreria(feedback));
+            maintenance::AggiornamentoFDB engine(context->transaction(), maintenance::aperturaLibreria(feedback));
             esito = engine.esegui(*script, false, feedback);
             // The run's writes are committed here, where a failure is told
             // and changes the exit status; after a signal nothing is kept.

@@ -48,9 +48,9 @@ int commandConvert(const QStringList &arguments)
     options.source = QFileInfo(paths.at(0)).absoluteFilePath();
     // Without a destination the converted file lies beside the source.
     const QString destination = paths.size() > 1 ? paths.at(1) : QFileInfo(paths.at(0)).completeBaseName();
-    options.destination = convert::withDefaultExtension(
-        paths.size() > 1 ? QFileInfo(destination).absoluteFilePath()
-                         : QFileInfo(paths.at(0)).absolutePath() + QLatin1Char('/') + destination);
+    options.destination = convert::withDefaultExtension(paths.size() > 1 ? QFileInfo(destination).absoluteFilePath()
+                                                                         : QFileInfo(paths.at(0)).absolutePath()
+                                                                               + QLatin1Char('/') + destination);
 
     const QString problem = convert::checkPaths(options);
     if (!problem.isEmpty()) {

@@ -77,8 +77,8 @@ int commandImport(const QStringList &arguments)
             opzioni.foglio = args[++i];
         } else if (arg == QLatin1String("--max-errori")) {
             QString motivo;
-            const std::optional<qint64> n = leggiIntero(arg, args.value(i + 1), motivo, 0,
-                                                        std::numeric_limits<qint64>::max());
+            const std::optional<qint64> n =
+                leggiIntero(arg, args.value(i + 1), motivo, 0, std::numeric_limits<qint64>::max());
             if (!n)
                 return usageError("import", motivo);
             if (opzioni.maxErrori >= 0)
@@ -102,8 +102,7 @@ int commandImport(const QStringList &arguments)
 
     importcsv::CaricamentoScript script;
     try {
-        importcsv::ScriptLoader(context->transaction())
-            .carica(importcsv::percorsoScript(fileDati), script);
+        importcsv::ScriptLoader(context->transaction()).carica(importcsv::percorsoScript(fileDati), script);
     } catch (const importcsv::ScriptFileError &e) {
         platform::error(e.message());
         return 1;
@@ -123,8 +122,7 @@ int commandImport(const QStringList &arguments)
     }
 
     ImportFeedback sink;
-    importcsv::ImportRun run(context->transaction(), script.parametri, script.colonne,
-                             script.chiavi);
+    importcsv::ImportRun run(context->transaction(), script.parametri, script.colonne, script.chiavi);
     const importcsv::EsitoImport esito = run.esegui(fileDati, saltaPrimaRiga, sink, opzioni);
     if (esito != importcsv::EsitoImport::Completato && platform::interruptSignal() != 0)
         return platform::interruptExitCode();

@@ -96,7 +96,8 @@ std::optional<int> leggiRichiesta(const QStringList &arguments, RichiestaImport 
         // The header names the table: a name given must be that one.
         const QString lavoro = tabletools::nomeTabellaLavoro(r.file);
         if (!r.tabella.isEmpty() && r.tabella.compare(lavoro, Qt::CaseInsensitive) != 0)
-            return usageError("importa-tabella", QStringLiteral("Con --crea-tmp la tabella prende il nome dal file: %1").arg(lavoro));
+            return usageError("importa-tabella",
+                              QStringLiteral("Con --crea-tmp la tabella prende il nome dal file: %1").arg(lavoro));
         // The header declares the table: it is not a row.
         r.saltaPrimaRiga = true;
     }
@@ -113,8 +114,9 @@ bool fileUtilizzabili(const RichiestaImport &r)
     if (!r.fileScarti.isEmpty())
         for (const QString &uscita : {r.fileScarti, r.fileScarti + QStringLiteral(".log")})
             if (platform::sameFile(uscita, r.file)) {
-                printError(QStringLiteral("Il file degli scarti \"%1\" coincide con il file da importare: indicarne un altro")
-                               .arg(r.fileScarti));
+                printError(
+                    QStringLiteral("Il file degli scarti \"%1\" coincide con il file da importare: indicarne un altro")
+                        .arg(r.fileScarti));
                 return false;
             }
     return true;

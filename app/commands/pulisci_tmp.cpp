@@ -24,7 +24,7 @@ namespace {
 class DropPrinter : public maintenance::FasiPulisciTmp
 {
 public:
-    DropPrinter(platform::RunFeedback &feedback, qint64 total) : m_feedback(feedback), m_total(total) {}
+    DropPrinter(platform::RunFeedback &feedback, qint64 total) : m_feedback(feedback), m_total(total) { }
     void tabella(qint64 k, const QString &nome, int) override
     {
         m_feedback.line(QStringLiteral("(n° %1 di %2) DROP TABLE %3")

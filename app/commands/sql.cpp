@@ -90,7 +90,8 @@ int esportaRighe(db::Transaction &tra, const QString &testo, const tabletools::V
     o.ritorniCapoNeiMemo = false; // one line per row
     const auto avvisaCp1252 = [&esp] {
         if (esp.caratteriNonRappresentabili())
-            printError(QStringLiteral("Alcuni caratteri non previsti dalla codifica CP1252 sono stati scritti come \"?\""));
+            printError(
+                QStringLiteral("Alcuni caratteri non previsti dalla codifica CP1252 sono stati scritti come \"?\""));
     };
     if (!file.isEmpty()) {
         if (!esp.EsportaTesto(file, o))
@@ -161,7 +162,8 @@ std::optional<int> leggiValori(const RichiestaSql &r, tabletools::IstruzioneSql 
     }
     for (const auto &p : r.parametri)
         if (!nomi.contains(p.first))
-            return usageError("sql", QStringLiteral("L'istruzione n° %1 non ha il parametro :%2").arg(r.codice).arg(p.first));
+            return usageError("sql",
+                              QStringLiteral("L'istruzione n° %1 non ha il parametro :%2").arg(r.codice).arg(p.first));
     if (nomi.isEmpty())
         return std::nullopt;
     const std::vector<db::Column> tipi = istruzione.tipiParametri(nomi);
@@ -188,7 +190,8 @@ int eseguiComandoSql(const RichiestaSql &r, db::Transaction &tra, tabletools::Is
     const QString tabella = istruzione.tabellaTutteLeRighe();
     if (!tabella.isEmpty() && !r.tutteLeRighe) {
         printError(tabletools::avvisoTutteLeRighe(tabella, tabletools::righeTabella(tra, tabella)));
-        printError(QStringLiteral("Istruzione non eseguita: per modificare tutte le righe aggiungere --tutte-le-righe"));
+        printError(
+            QStringLiteral("Istruzione non eseguita: per modificare tutte le righe aggiungere --tutte-le-righe"));
         return 1;
     }
     const qint64 righe = istruzione.esegui(valori);

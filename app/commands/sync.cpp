@@ -11,8 +11,8 @@
 #include "commands/Help.h"
 
 #include "entry/Context.h"
-#include "maintenance/TSincroDB.h"
 #include "maintenance/ArchivioLavori.h"
+#include "maintenance/TSincroDB.h"
 #include "platform/Messages.h"
 #include "platform/RunFeedback.h"
 #include "platform/Signals.h"
@@ -28,7 +28,7 @@ namespace {
 class SyncPrinter : public maintenance::FasiSincro
 {
 public:
-    explicit SyncPrinter(platform::RunFeedback &feedback) : m_feedback(feedback) {}
+    explicit SyncPrinter(platform::RunFeedback &feedback) : m_feedback(feedback) { }
     void elaborazione(int i, int n, int) override
     {
         m_feedback.line(QStringLiteral("Elaborazione %1 di %2").arg(i).arg(n));

@@ -1,11 +1,11 @@
 #include "demo/DemoBuilder.h"
 #include "demo/DemoQuery.h"
 
+#include "context/TTabForm.h"
 #include "db/Attachment.h"
 #include "db/Error.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
-#include "context/TTabForm.h"
 #include "maintenance/ArchivioLavori.h"
 #include "params/TTabXForm.h"
 #include "platform/HostPaths.h"
@@ -26,17 +26,18 @@ namespace {
 using db::Value;
 
 const char *const kSurnames[] = {
-    "Rossi", "Bianchi", "Esposito", "Russo", "Romano", "Colombo", "Ricci", "Marino", "Greco", "Bruno",
-    "Gallo", "Conti", "De Luca", "Mancini", "Costa", "Giordano", "Rizzo", "Lombardi", "Moretti", "D'Angelo",
-    "Barbieri", "Fontana", "Santoro", "Mariani", "Rinaldi", "Caruso", "Ferrara", "Galli", "Martini", "Leone",
-    "Longo", "Gentile", "Martinelli", "Vitale", "Serra", "Coppola", "De Santis", "D'Amico", "Marchetti", "Parisi",
-    "Villa", "Conte", "Ferraro", "Fabbri", "Marini", "Grasso", "Valentini", "Messina", "Sala", "Gatti",
-    "Pellegrini", "Palumbo", "Sanna", "Farina", "Monti", "Cattaneo", "Morelli", "Amato", "Silvestri", "Testa",
+    "Rossi",     "Bianchi",   "Esposito",  "Russo",   "Romano",    "Colombo",    "Ricci",    "Marino", "Greco",
+    "Bruno",     "Gallo",     "Conti",     "De Luca", "Mancini",   "Costa",      "Giordano", "Rizzo",  "Lombardi",
+    "Moretti",   "D'Angelo",  "Barbieri",  "Fontana", "Santoro",   "Mariani",    "Rinaldi",  "Caruso", "Ferrara",
+    "Galli",     "Martini",   "Leone",     "Longo",   "Gentile",   "Martinelli", "Vitale",   "Serra",  "Coppola",
+    "De Santis", "D'Amico",   "Marchetti", "Parisi",  "Villa",     "Conte",      "Ferraro",  "Fabbri", "Marini",
+    "Grasso",    "Valentini", "Messina",   "Sala",    "Gatti",     "Pellegrini", "Palumbo",  "Sanna",  "Farina",
+    "Monti",     "Cattaneo",  "Morelli",   "Amato",   "Silvestri", "Testa",
 };
-const char *const kForms[] = {"S.r.l.", "S.p.A.", "& C. S.n.c.", "S.a.s.", "S.r.l.s.", "Forniture S.r.l.",
-                              "Ferramenta", "Edilizia S.r.l.", "Impianti S.n.c."};
-const char *const kBusiness[] = {"Ferramenta", "Utensileria", "Costruzioni", "Impianti Elettrici", "Idraulica",
-                                 "Carpenteria", "Officina Meccanica", "Commerciale", "Distribuzione", "Forniture"};
+const char *const kForms[] = {"S.r.l.",           "S.p.A.",     "& C. S.n.c.",     "S.a.s.",         "S.r.l.s.",
+                              "Forniture S.r.l.", "Ferramenta", "Edilizia S.r.l.", "Impianti S.n.c."};
+const char *const kBusiness[] = {"Ferramenta",  "Utensileria",        "Costruzioni", "Impianti Elettrici", "Idraulica",
+                                 "Carpenteria", "Officina Meccanica", "Commerciale", "Distribuzione",      "Forniture"};
 struct City
 {
     const char *name;
@@ -45,18 +46,28 @@ struct City
     const char *zone;
 };
 const City kCities[] = {
-    {"Milano", "MI", "20121", "NO"},        {"Torino", "TO", "10121", "NO"},
-    {"Genova", "GE", "16121", "NO"},        {"Cantù", "CO", "22063", "NO"},
-    {"Verona", "VR", "37121", "NE"},        {"Bologna", "BO", "40121", "NE"},
-    {"Forlì", "FC", "47121", "NE"},         {"Padova", "PD", "35121", "NE"},
-    {"Firenze", "FI", "50122", "CE"},       {"Roma", "RM", "00184", "CE"},
-    {"Città di Castello", "PG", "06012", "CE"}, {"Sant'Elpidio a Mare", "FM", "63811", "CE"},
-    {"Napoli", "NA", "80133", "SU"},        {"Bari", "BA", "70121", "SU"},
-    {"Lecce", "LE", "73100", "SU"},         {"Palermo", "PA", "90133", "IS"},
-    {"Cagliari", "CA", "09124", "IS"},      {"Catania", "CT", "95124", "IS"},
+    {"Milano", "MI", "20121", "NO"},
+    {"Torino", "TO", "10121", "NO"},
+    {"Genova", "GE", "16121", "NO"},
+    {"Cantù", "CO", "22063", "NO"},
+    {"Verona", "VR", "37121", "NE"},
+    {"Bologna", "BO", "40121", "NE"},
+    {"Forlì", "FC", "47121", "NE"},
+    {"Padova", "PD", "35121", "NE"},
+    {"Firenze", "FI", "50122", "CE"},
+    {"Roma", "RM", "00184", "CE"},
+    {"Città di Castello", "PG", "06012", "CE"},
+    {"Sant'Elpidio a Mare", "FM", "63811", "CE"},
+    {"Napoli", "NA", "80133", "SU"},
+    {"Bari", "BA", "70121", "SU"},
+    {"Lecce", "LE", "73100", "SU"},
+    {"Palermo", "PA", "90133", "IS"},
+    {"Cagliari", "CA", "09124", "IS"},
+    {"Catania", "CT", "95124", "IS"},
 };
-const char *const kStreets[] = {"Via Roma", "Via Garibaldi", "Corso Italia", "Via Mazzini", "Viale della Libertà",
-                                "Piazza Duomo", "Via Cavour", "Via dell'Industria", "Via Nazionale", "Via San Martino"};
+const char *const kStreets[] = {
+    "Via Roma",     "Via Garibaldi", "Corso Italia",       "Via Mazzini",   "Viale della Libertà",
+    "Piazza Duomo", "Via Cavour",    "Via dell'Industria", "Via Nazionale", "Via San Martino"};
 struct Product
 {
     const char *name;
@@ -64,24 +75,30 @@ struct Product
     double price;
 };
 const Product kProducts[] = {
-    {"Vite autofilettante", "PZ", 0.08},   {"Bullone zincato", "PZ", 0.35},    {"Tassello in nylon", "PZ", 0.12},
-    {"Guarnizione in gomma", "PZ", 0.9},   {"Cuscinetto a sfere", "PZ", 6.5},  {"Rondella piana", "PZ", 0.04},
-    {"Chiave inglese", "PZ", 14.9},        {"Cacciavite a croce", "PZ", 4.2},  {"Pinza universale", "PZ", 11.5},
-    {"Martello da carpentiere", "PZ", 18}, {"Trapano a percussione", "PZ", 89}, {"Smerigliatrice angolare", "PZ", 65},
-    {"Nastro isolante", "PZ", 1.2},        {"Colla vinilica", "KG", 5.8},      {"Silicone sigillante", "PZ", 4.9},
-    {"Cavo elettrico unipolare", "MT", 0.45}, {"Tubo multistrato", "MT", 2.3}, {"Vernice antiruggine", "LT", 12.4},
-    {"Guanti da lavoro", "CF", 9.9},       {"Disco da taglio", "CF", 15.5},
+    {"Vite autofilettante", "PZ", 0.08}, {"Bullone zincato", "PZ", 0.35},
+    {"Tassello in nylon", "PZ", 0.12},   {"Guarnizione in gomma", "PZ", 0.9},
+    {"Cuscinetto a sfere", "PZ", 6.5},   {"Rondella piana", "PZ", 0.04},
+    {"Chiave inglese", "PZ", 14.9},      {"Cacciavite a croce", "PZ", 4.2},
+    {"Pinza universale", "PZ", 11.5},    {"Martello da carpentiere", "PZ", 18},
+    {"Trapano a percussione", "PZ", 89}, {"Smerigliatrice angolare", "PZ", 65},
+    {"Nastro isolante", "PZ", 1.2},      {"Colla vinilica", "KG", 5.8},
+    {"Silicone sigillante", "PZ", 4.9},  {"Cavo elettrico unipolare", "MT", 0.45},
+    {"Tubo multistrato", "MT", 2.3},     {"Vernice antiruggine", "LT", 12.4},
+    {"Guanti da lavoro", "CF", 9.9},     {"Disco da taglio", "CF", 15.5},
 };
-const char *const kSizes[] = {"3x16", "4x20", "5x30", "6x40", "M8", "M10", "M12", "Ø 16", "Ø 20", "1/2\"",
-                              "3/4\"", "piccolo", "medio", "grande", "professionale"};
+const char *const kSizes[] = {"3x16", "4x20",  "5x30",  "6x40",    "M8",    "M10",    "M12",          "Ø 16",
+                              "Ø 20", "1/2\"", "3/4\"", "piccolo", "medio", "grande", "professionale"};
 
 class Rng
 {
 public:
-    explicit Rng(unsigned seed) : m_gen(seed) {}
+    explicit Rng(unsigned seed) : m_gen(seed) { }
     int between(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_gen); }
     template <typename T, size_t N>
-    const T &pick(const T (&items)[N]) { return items[size_t(between(0, int(N) - 1))]; }
+    const T &pick(const T (&items)[N])
+    {
+        return items[size_t(between(0, int(N) - 1))];
+    }
     // A price with cents, around `base`.
     db::Decimal price(double base)
     {
@@ -179,10 +196,9 @@ void insertZones(db::Transaction &t)
 int insertCustomers(db::Transaction &t, Rng &rng, int rows)
 {
     const int customers = std::max(10, rows);
-    db::Statement c(t,
-                    QStringLiteral("INSERT INTO CLIENTI (CODICE, RAGIONESOCIALE, INDIRIZZO, CAP, CITTA, PROVINCIA, "
-                                   "ZONA, PARTITAIVA, FIDO, DATAINSERIMENTO, NOTE) VALUES "
-                                   "(:CODICE, :RS, :IND, :CAP, :CITTA, :PROV, :ZONA, :PIVA, :FIDO, :DATA, :NOTE)"));
+    db::Statement c(t, QStringLiteral("INSERT INTO CLIENTI (CODICE, RAGIONESOCIALE, INDIRIZZO, CAP, CITTA, PROVINCIA, "
+                                      "ZONA, PARTITAIVA, FIDO, DATAINSERIMENTO, NOTE) VALUES "
+                                      "(:CODICE, :RS, :IND, :CAP, :CITTA, :PROV, :ZONA, :PIVA, :FIDO, :DATA, :NOTE)"));
     for (int i = 1; i <= customers; ++i) {
         const City &city = rng.pick(kCities);
         const QString name = (i % 3 == 0 ? s(rng.pick(kBusiness)) + QLatin1Char(' ') + s(rng.pick(kSurnames))
@@ -195,12 +211,14 @@ int insertCustomers(db::Transaction &t, Rng &rng, int rows)
         c.setParam(QStringLiteral("CITTA"), Value(s(city.name)));
         c.setParam(QStringLiteral("PROV"), Value(s(city.province)));
         c.setParam(QStringLiteral("ZONA"), Value(s(city.zone)));
-        c.setParam(QStringLiteral("PIVA"), Value(QStringLiteral("%1").arg(10000000000LL + i * 7919LL, 11, 10, QLatin1Char('0'))));
+        c.setParam(QStringLiteral("PIVA"),
+                   Value(QStringLiteral("%1").arg(10000000000LL + i * 7919LL, 11, 10, QLatin1Char('0'))));
         c.setParam(QStringLiteral("FIDO"), Value(db::Decimal{qint64(rng.between(0, 500)) * 10000, 2}));
         c.setParam(QStringLiteral("DATA"), Value(QDate(2015, 1, 1).addDays(rng.between(0, 3600))));
-        c.setParam(QStringLiteral("NOTE"), i % 4 == 0 ? db::FieldValue(Value(QStringLiteral(
-                                                             "Consegna al piano terra.\r\nPagamento a 60 gg d.f.f.m.")))
-                                                       : db::FieldValue());
+        c.setParam(QStringLiteral("NOTE"),
+                   i % 4 == 0
+                       ? db::FieldValue(Value(QStringLiteral("Consegna al piano terra.\r\nPagamento a 60 gg d.f.f.m.")))
+                       : db::FieldValue());
         c.execute();
         if (i % 20000 == 0)
             t.commitRetaining();
@@ -215,12 +233,10 @@ using Catalogue = std::vector<std::pair<QString, db::Decimal>>;
 Catalogue insertArticles(db::Transaction &t, Rng &rng, int rows)
 {
     const int articles = std::max(20, rows);
-    db::Statement ar(t,
-                     QStringLiteral("INSERT INTO ARTICOLI (CODICE, DESCRIZIONE, UNITAMISURA, PREZZO, ALIQUOTAIVA, "
-                                    "GIACENZA, DATAULTIMOCARICO, NOTE) VALUES (:C, :D, :U, :P, :IVA, :G, :DT, :N)"));
-    db::Statement li(t,
-                     QStringLiteral("INSERT INTO LISTINI (CODICELISTINO, CODICEARTICOLO, PREZZO, DATAINIZIO) "
-                                    "VALUES (:L, :A, :P, :D)"));
+    db::Statement ar(t, QStringLiteral("INSERT INTO ARTICOLI (CODICE, DESCRIZIONE, UNITAMISURA, PREZZO, ALIQUOTAIVA, "
+                                       "GIACENZA, DATAULTIMOCARICO, NOTE) VALUES (:C, :D, :U, :P, :IVA, :G, :DT, :N)"));
+    db::Statement li(t, QStringLiteral("INSERT INTO LISTINI (CODICELISTINO, CODICEARTICOLO, PREZZO, DATAINIZIO) "
+                                       "VALUES (:L, :A, :P, :D)"));
     Catalogue catalogue;
     catalogue.reserve(size_t(articles));
     for (int i = 1; i <= articles; ++i) {
@@ -235,7 +251,8 @@ Catalogue insertArticles(db::Transaction &t, Rng &rng, int rows)
         ar.setParam(QStringLiteral("IVA"), Value(db::Decimal{i % 10 == 0 ? 1000 : 2200, 2}));
         ar.setParam(QStringLiteral("G"), Value(db::Decimal{qint64(rng.between(0, 5000000)), 3}));
         ar.setParam(QStringLiteral("DT"), Value(QDate(2023, 1, 1).addDays(rng.between(0, 700))));
-        ar.setParam(QStringLiteral("N"), i % 7 == 0 ? db::FieldValue(Value(QStringLiteral("Articolo soggetto a disponibilità del fornitore.")))
+        ar.setParam(QStringLiteral("N"), i % 7 == 0 ? db::FieldValue(
+                                             Value(QStringLiteral("Articolo soggetto a disponibilità del fornitore.")))
                                                     : db::FieldValue());
         ar.execute();
         for (const char *list : {"BASE", "RIV"}) {
@@ -260,9 +277,8 @@ using OrderLine = std::tuple<QString, qint64, db::Decimal, qint64>;
 int insertOrders(db::Transaction &t, Rng &rng, const Catalogue &catalogue, int customers, int rows)
 {
     const int orders = std::max(10, rows);
-    db::Statement o(t,
-                    QStringLiteral("INSERT INTO ORDINI (NUMERO, DATAORDINE, CLIENTE, TOTALE, STATO, NOTE) "
-                                   "VALUES (GEN_ID(GEN_ORDINI, 1), :D, :C, :T, :S, :N) RETURNING NUMERO"));
+    db::Statement o(t, QStringLiteral("INSERT INTO ORDINI (NUMERO, DATAORDINE, CLIENTE, TOTALE, STATO, NOTE) "
+                                      "VALUES (GEN_ID(GEN_ORDINI, 1), :D, :C, :T, :S, :N) RETURNING NUMERO"));
     db::Statement r(t,
                     QStringLiteral("INSERT INTO RIGHEORDINE (NUMEROORDINE, RIGA, ARTICOLO, QUANTITA, PREZZO, SCONTO) "
                                    "VALUES (:O, :R, :A, :Q, :P, :S)"));
@@ -282,8 +298,9 @@ int insertOrders(db::Transaction &t, Rng &rng, const Catalogue &catalogue, int c
         o.setParam(QStringLiteral("C"), Value(qint64(rng.between(1, customers))));
         o.setParam(QStringLiteral("T"), Value(db::Decimal{totalCents, 2}));
         o.setParam(QStringLiteral("S"), Value(s(rng.pick(states))));
-        o.setParam(QStringLiteral("N"), i % 9 == 0 ? db::FieldValue(Value(QStringLiteral("Urgente: consegnare entro venerdì.")))
-                                                   : db::FieldValue());
+        o.setParam(QStringLiteral("N"),
+                   i % 9 == 0 ? db::FieldValue(Value(QStringLiteral("Urgente: consegnare entro venerdì.")))
+                              : db::FieldValue());
         o.execute();
         const qint64 number = db::toInt64(*o.returned().at(0)).value_or(i);
         int row = 1;
@@ -400,31 +417,29 @@ void createBranch(const QString &branch)
 // The archive's update script towards the branch: its articles and prices.
 void storeUpdateScript(db::Transaction &t, const QString &branch)
 {
-    db::Statement script(t,
-                         QStringLiteral("INSERT INTO STOAGGFDBFDB (CODICE, TITOLO, NOMETABELLAFDB1, ARCHIVIOTABELLAFDB2, "
-                                        "NOMETABELLAFDB2, NOTE, SCRIPT) VALUES (1, :T, 'ARTICOLI', :DB, 'ARTICOLI', :N, :S)"));
+    db::Statement script(
+        t, QStringLiteral("INSERT INTO STOAGGFDBFDB (CODICE, TITOLO, NOMETABELLAFDB1, ARCHIVIOTABELLAFDB2, "
+                          "NOMETABELLAFDB2, NOTE, SCRIPT) VALUES (1, :T, 'ARTICOLI', :DB, 'ARTICOLI', :N, :S)"));
     script.setParam(QStringLiteral("T"), Value(QStringLiteral("Articoli e prezzi alla filiale")));
     script.setParam(QStringLiteral("DB"), Value(branch));
     script.setParam(QStringLiteral("N"), Value(QStringLiteral("Aggiunge gli articoli che mancano alla filiale e "
                                                               "ne aggiorna descrizione e prezzo.")));
-    script.setParam(QStringLiteral("S"), Value(QStringList{QStringLiteral("CODICE=CODICE"),
-                                                           QStringLiteral("DESCRIZIONE=DESCRIZIONE"),
-                                                           QStringLiteral("UNITAMISURA=UNITAMISURA"),
-                                                           QStringLiteral("PREZZO=PREZZO"),
-                                                           QStringLiteral("ALIQUOTAIVA=ALIQUOTAIVA"),
-                                                           QStringLiteral("(AGGIUNGI=SI)"),
-                                                           QStringLiteral("(AGGIORNA=SI)")}
-                                                   .join(QStringLiteral("\r\n"))));
+    script.setParam(QStringLiteral("S"),
+                    Value(QStringList{QStringLiteral("CODICE=CODICE"), QStringLiteral("DESCRIZIONE=DESCRIZIONE"),
+                                      QStringLiteral("UNITAMISURA=UNITAMISURA"), QStringLiteral("PREZZO=PREZZO"),
+                                      QStringLiteral("ALIQUOTAIVA=ALIQUOTAIVA"), QStringLiteral("(AGGIUNGI=SI)"),
+                                      QStringLiteral("(AGGIORNA=SI)")}
+                              .join(QStringLiteral("\r\n"))));
     script.execute();
 }
 
 // The archive's synchronisation towards the branch: the customers it misses.
 void storeSynchronisation(db::Transaction &t, const QString &archive, const QString &branch)
 {
-    db::Statement sync(t,
-                       QStringLiteral("INSERT INTO STOAGGSINCRODBFAST (CODICE, TITOLO, DBORIGINE, TABELLAORIGINE, "
-                                      "DBDESTINAZIONE, TABELLADESTINAZIONE, NOTE, TIPOELABORAZIONE, ELABORAZIONEABILITATA) "
-                                      "VALUES (1, :T, :O, 'CLIENTI', :D, 'CLIENTI', :N, :K, 1)"));
+    db::Statement sync(
+        t, QStringLiteral("INSERT INTO STOAGGSINCRODBFAST (CODICE, TITOLO, DBORIGINE, TABELLAORIGINE, "
+                          "DBDESTINAZIONE, TABELLADESTINAZIONE, NOTE, TIPOELABORAZIONE, ELABORAZIONEABILITATA) "
+                          "VALUES (1, :T, :O, 'CLIENTI', :D, 'CLIENTI', :N, :K, 1)"));
     sync.setParam(QStringLiteral("T"), Value(QStringLiteral("Clienti mancanti nella filiale")));
     sync.setParam(QStringLiteral("O"), Value(archive));
     sync.setParam(QStringLiteral("D"), Value(branch));
@@ -441,13 +456,13 @@ void storeSqlStatements(db::Transaction &t)
     tabletools::apriOCreaStoSql(t);
     const tabletools::RigaStoSql istruzioni[] = {
         {1, QStringLiteral("Clienti di una zona"),
-         QStringLiteral("SELECT CODICE, RAGIONESOCIALE, CITTA, FIDO\nFROM CLIENTI\nWHERE ZONA = :ZONA\nORDER BY CODICE")},
+         QStringLiteral(
+             "SELECT CODICE, RAGIONESOCIALE, CITTA, FIDO\nFROM CLIENTI\nWHERE ZONA = :ZONA\nORDER BY CODICE")},
         {2, QStringLiteral("Ordini dal giorno"),
          QStringLiteral("SELECT NUMERO, DATAORDINE, TOTALE\nFROM ORDINI\nWHERE DATAORDINE >= :DAL\nORDER BY NUMERO")},
         {3, QStringLiteral("Fido +10% per zona"),
          QStringLiteral("UPDATE CLIENTI SET FIDO = FIDO * 1.1\nWHERE ZONA = :ZONA")},
-        {4, QStringLiteral("IVA al 22% su tutti gli articoli"),
-         QStringLiteral("UPDATE ARTICOLI SET ALIQUOTAIVA = 22")},
+        {4, QStringLiteral("IVA al 22% su tutti gli articoli"), QStringLiteral("UPDATE ARTICOLI SET ALIQUOTAIVA = 22")},
     };
     for (const tabletools::RigaStoSql &r : istruzioni)
         tabletools::scriviRiga(t, r, true);
@@ -482,8 +497,9 @@ void writeExamples(const QString &host, int rows, const Log &log)
     t.commit();
     storeSqlStatements(t);
     if (log)
-        log(QStringLiteral("Esempi in %1: listino_fornitore.csv, fornitore.prn; filiale.fdb con uno script di "
-                           "aggiornamento e una sincronizzazione; nuovi_articoli.csv; quattro istruzioni SQL memorizzate")
+        log(QStringLiteral(
+                "Esempi in %1: listino_fornitore.csv, fornitore.prn; filiale.fdb con uno script di "
+                "aggiornamento e una sincronizzazione; nuovi_articoli.csv; quattro istruzioni SQL memorizzate")
                 .arg(work));
 }
 
@@ -499,7 +515,8 @@ void buildDemo(const DemoOptions &options)
     const QString host = platform::ensureTrailingSeparator(options.hostDir);
     for (const char *dir : {"dati", "lavoro", "temp", "bin", "ini_log_err"})
         if (!QDir().mkpath(host + QLatin1String(dir)))
-            throw std::runtime_error(QStringLiteral("Impossibile creare la cartella %1%2").arg(host, QLatin1String(dir)).toStdString());
+            throw std::runtime_error(
+                QStringLiteral("Impossibile creare la cartella %1%2").arg(host, QLatin1String(dir)).toStdString());
     createUserDatabase(host);
     createArchive(demoArchivePath(host), options.rows, options.log);
     storeDemoQueries(demoArchivePath(host));
@@ -512,7 +529,8 @@ void buildDemo(const DemoOptions &options)
         store.NumeroUtente = user;
         store.ScriviParametroOstrel(store.Ditta, QStringLiteral("Archivio"), demoArchivePath(host));
         store.ScriviParametroOstrel(store.Ditta, QStringLiteral("Directory bin"), host + QStringLiteral("bin/"));
-        store.ScriviParametroOstrel(store.Ditta, QStringLiteral("Directory di lavoro"), host + QStringLiteral("lavoro/"));
+        store.ScriviParametroOstrel(store.Ditta, QStringLiteral("Directory di lavoro"),
+                                    host + QStringLiteral("lavoro/"));
         store.ScriviParametroOstrel(store.Ditta, QStringLiteral("Directory tabelle temporanee"),
                                     host + QStringLiteral("temp/"));
     }

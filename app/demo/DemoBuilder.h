@@ -13,8 +13,8 @@ namespace vardof::app {
 
 struct DemoOptions
 {
-    QString hostDir;  // with a trailing separator
-    int rows = 300;   // size of the big tables (articles, customers, orders)
+    QString hostDir; // with a trailing separator
+    int rows = 300;  // size of the big tables (articles, customers, orders)
     std::function<void(const QString &)> log;
 };
 

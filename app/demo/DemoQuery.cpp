@@ -1,13 +1,13 @@
 #include "demo/DemoQuery.h"
 
+#include "context/TTabForm.h"
 #include "db/Attachment.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
-#include "context/TTabForm.h"
 #include "platform/RunFeedback.h"
-#include "storedqueries/Classificazioni.h"
-#include "querystore/StoredQueryTables.h"
 #include "platform/TextFile.h"
+#include "querystore/StoredQueryTables.h"
+#include "storedqueries/Classificazioni.h"
 
 #include <stdexcept>
 #include <vector>
@@ -42,7 +42,12 @@ struct DemoQuery
 const std::vector<DemoQuery> &queries()
 {
     static const std::vector<DemoQuery> q{
-        {1, "Clienti per città", "CLIENTI", "Anagrafiche", "", "clienti_citta.csv",
+        {1,
+         "Clienti per città",
+         "CLIENTI",
+         "Anagrafiche",
+         "",
+         "clienti_citta.csv",
          "Tutti i clienti, ordinati per città e ragione sociale.",
          {{"CODICE", 1, "", 8, 0},
           {"RAGIONESOCIALE", 1, "", 40, 200},
@@ -55,7 +60,12 @@ const std::vector<DemoQuery> &queries()
           {"FIDO", 1, "", 14, 11},
           {"DATAINSERIMENTO", 0, "", 0, 0},
           {"NOTE", 0, "", 0, 0}}},
-        {2, "Ordini del primo semestre 2024", "ORDINI", "Vendite", "Semestrali", "ordini_semestre.csv",
+        {2,
+         "Ordini del primo semestre 2024",
+         "ORDINI",
+         "Vendite",
+         "Semestrali",
+         "ordini_semestre.csv",
          "Le date si scrivono gg/mm/aaaa: cambiarle per un altro periodo.",
          {{"NUMERO", 1, "", 8, 0},
           {"DATAORDINE", 1, "(DATAORDINE BETWEEN '01/01/2024' AND '30/06/2024')", 12, 100},
@@ -63,7 +73,13 @@ const std::vector<DemoQuery> &queries()
           {"TOTALE", 1, "", 14, 11},
           {"STATO", 1, "", 4, 0},
           {"NOTE", 0, "", 0, 0}}},
-        {3, "Articoli con i prezzi", "ARTICOLI", "Magazzino", "Mensili", "articoli_prezzi.csv", "",
+        {3,
+         "Articoli con i prezzi",
+         "ARTICOLI",
+         "Magazzino",
+         "Mensili",
+         "articoli_prezzi.csv",
+         "",
          {{"CODICE", 1, "", 15, 100},
           {"DESCRIZIONE", 1, "", 40, 0},
           {"UNITAMISURA", 1, "", 4, 0},
@@ -101,8 +117,9 @@ void storeDemoQueries(const QString &archivePath)
             storedqueries::inserisciClassificazione(t, n, ++codice, d);
     }
 
-    db::Statement quer(t, QStringLiteral("INSERT INTO STOQUER (CODICE, TITOLO, TABELLA, CLASSIFICAZIONE1, "
-                                         "CLASSIFICAZIONE2, NOMEEXPORT, NOTE) VALUES (:C, :T, :TAB, :C1, :C2, :E, :N)"));
+    db::Statement quer(t,
+                       QStringLiteral("INSERT INTO STOQUER (CODICE, TITOLO, TABELLA, CLASSIFICAZIONE1, "
+                                      "CLASSIFICAZIONE2, NOMEEXPORT, NOTE) VALUES (:C, :T, :TAB, :C1, :C2, :E, :N)"));
     for (const DemoQuery &q : queries()) {
         quer.setParam(QStringLiteral("C"), db::Value(qint64(q.codice)));
         quer.setParam(QStringLiteral("T"), testo(q.titolo));
@@ -133,18 +150,39 @@ void storeDemoQueries(const QString &archivePath)
 void writeDemoQueryDefinition(const QString &work)
 {
     // A plain search on the city and a raw condition on the province.
-    const QStringList lines{
-        QStringLiteral("Definizione query."), QStringLiteral("File generato il 01/02/2026 alle 10:00:00"),
-        QString(), QStringLiteral("<TESTAFILE>"), QString(), QStringLiteral("<TESTAQUERY>"),
-        QStringLiteral("<query=9;Clienti di Roma;CLIENTI;;Anagrafiche;;roma.csv;>"), QString(),
-        QStringLiteral("<TESTAPASSO>"), QString(), QStringLiteral("<TESTATABELLA>"),
-        QStringLiteral("<tabdb=CLIENTI;;11;0;0;0;0;0;>"), QStringLiteral("<FINETABELLA>"), QString(),
-        QStringLiteral("<TESTAINTERROGAZIONE>"), QStringLiteral("<campo=0;9;1;CODICE;1;>"), QString(),
-        QStringLiteral("<campo=0;9;2;CITTA;1;>"), QStringLiteral("ROMA"), QStringLiteral("<campo=0;9;3;PROVINCIA;0;>"),
-        QStringLiteral("(PROVINCIA = 'RM')"), QStringLiteral("<FINEINTERROGAZIONE>"), QString(),
-        QStringLiteral("<TESTAASPETTO>"), QStringLiteral("<campo=0;9;0;CODICE;8;1;0;0;>"),
-        QStringLiteral("<campo=0;9;1;CITTA;20;1;1;100;>"), QStringLiteral("<FINEASPETTO>"), QString(),
-        QStringLiteral("<FINEPASSO>"), QString(), QStringLiteral("<FINEQUERY>"), QString(), QStringLiteral("<FINEFILE>")};
+    const QStringList lines{QStringLiteral("Definizione query."),
+                            QStringLiteral("File generato il 01/02/2026 alle 10:00:00"),
+                            QString(),
+                            QStringLiteral("<TESTAFILE>"),
+                            QString(),
+                            QStringLiteral("<TESTAQUERY>"),
+                            QStringLiteral("<query=9;Clienti di Roma;CLIENTI;;Anagrafiche;;roma.csv;>"),
+                            QString(),
+                            QStringLiteral("<TESTAPASSO>"),
+                            QString(),
+                            QStringLiteral("<TESTATABELLA>"),
+                            QStringLiteral("<tabdb=CLIENTI;;11;0;0;0;0;0;>"),
+                            QStringLiteral("<FINETABELLA>"),
+                            QString(),
+                            QStringLiteral("<TESTAINTERROGAZIONE>"),
+                            QStringLiteral("<campo=0;9;1;CODICE;1;>"),
+                            QString(),
+                            QStringLiteral("<campo=0;9;2;CITTA;1;>"),
+                            QStringLiteral("ROMA"),
+                            QStringLiteral("<campo=0;9;3;PROVINCIA;0;>"),
+                            QStringLiteral("(PROVINCIA = 'RM')"),
+                            QStringLiteral("<FINEINTERROGAZIONE>"),
+                            QString(),
+                            QStringLiteral("<TESTAASPETTO>"),
+                            QStringLiteral("<campo=0;9;0;CODICE;8;1;0;0;>"),
+                            QStringLiteral("<campo=0;9;1;CITTA;20;1;1;100;>"),
+                            QStringLiteral("<FINEASPETTO>"),
+                            QString(),
+                            QStringLiteral("<FINEPASSO>"),
+                            QString(),
+                            QStringLiteral("<FINEQUERY>"),
+                            QString(),
+                            QStringLiteral("<FINEFILE>")};
     const QString path = work + QStringLiteral("clienti_roma.txt");
     QString why;
     if (!platform::writeTextLines(path, lines, nullptr, &why))

@@ -14,9 +14,9 @@
 #include "convert/ConversionRun.h"
 #include "support/Options.h"
 #include "support/ResultsFile.h"
+#include "support/SilentFeedback.h"
 #include "support/Stop.h"
 #include "support/Usage.h"
-#include "support/SilentFeedback.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -38,20 +38,19 @@ using namespace vardof;
 namespace {
 
 // Positions of the source line (1-based start, length).
-const char *const kDefinition =
-    "[LUNGHEZZAFISSA]\r\n"
-    "1;CODICE;1;15;A;\r\n"
-    "2;DESCRIZIONE;16;40;A;\r\n"
-    "3;UM;56;3;A;\r\n"
-    "4;PREZZO;59;12;N;\r\n"
-    "5;ALIQUOTA;71;5;N;\r\n"
-    "6;GIACENZA;76;12;N;\r\n"
-    "7;DATACARICO;88;10;D;\r\n"
-    "8;FORNITORE;Costante;'2061';A;\r\n"
-    "9;CODICEALT;0;0;A;\r\n"
-    "10;SCONTO;0;0;N;\r\n"
-    "11;CATEGORIA;98;6;A;\r\n"
-    "12;NOTE;104;30;A;\r\n";
+const char *const kDefinition = "[LUNGHEZZAFISSA]\r\n"
+                                "1;CODICE;1;15;A;\r\n"
+                                "2;DESCRIZIONE;16;40;A;\r\n"
+                                "3;UM;56;3;A;\r\n"
+                                "4;PREZZO;59;12;N;\r\n"
+                                "5;ALIQUOTA;71;5;N;\r\n"
+                                "6;GIACENZA;76;12;N;\r\n"
+                                "7;DATACARICO;88;10;D;\r\n"
+                                "8;FORNITORE;Costante;'2061';A;\r\n"
+                                "9;CODICEALT;0;0;A;\r\n"
+                                "10;SCONTO;0;0;N;\r\n"
+                                "11;CATEGORIA;98;6;A;\r\n"
+                                "12;NOTE;104;30;A;\r\n";
 
 // The same conversion in awk; run with LC_ALL=C so that positions are bytes.
 const char *const kAwk = R"AWK(
@@ -108,8 +107,9 @@ qint64 writeSource(const QString &path, qint64 megabytes)
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return -1;
     QRandomGenerator random(20240325);
-    static const char *const words[] = {"Vite", "Dado", "Bullone", "Rondella", "zincato", "inox", "testa",
-                                        "esagonale", "M6", "M8", "x20", "x40", "Caff\xe8", "confezione"};
+    static const char *const words[] = {"Vite", "Dado",  "Bullone",   "Rondella",  "zincato",
+                                        "inox", "testa", "esagonale", "M6",        "M8",
+                                        "x20",  "x40",   "Caff\xe8",  "confezione"};
     const qint64 target = megabytes * 1000 * 1000;
     QByteArray buffer;
     qint64 lines = 0;
@@ -122,7 +122,8 @@ qint64 writeSource(const QString &path, qint64 megabytes)
             description += QByteArray(words[random.bounded(14)]) + ' ';
         if (lines % 900 == 0)
             description.insert(5, ';');
-        QByteArray price = QByteArray::number(random.bounded(100000)) + ',' + QByteArray::number(10 + random.bounded(90));
+        QByteArray price =
+            QByteArray::number(random.bounded(100000)) + ',' + QByteArray::number(10 + random.bounded(90));
         if (lines % 500 == 0)
             price.replace(',', '.');
         QByteArray date = QByteArray::number(1 + random.bounded(28)).rightJustified(2, '0') + '/'
@@ -196,9 +197,9 @@ Timing runAwk(const QString &awk, const QString &program, const QString &source,
     const double c0 = bench::childrenCpuSeconds();
     QElapsedTimer timer;
     timer.start();
-    const bool ok = bench::runChild(process, awk,
-                                    {QStringLiteral("-v"), QStringLiteral("anomalie=") + anomalies, QStringLiteral("-f"),
-                                     program, source});
+    const bool ok = bench::runChild(
+        process, awk,
+        {QStringLiteral("-v"), QStringLiteral("anomalie=") + anomalies, QStringLiteral("-f"), program, source});
     if (durable) {
         forceToDisk(destination);
         forceToDisk(anomalies);
@@ -218,9 +219,9 @@ Timing runIconv(const QString &iconv, const QString &source, const QString &dest
     const double c0 = bench::childrenCpuSeconds();
     QElapsedTimer timer;
     timer.start();
-    const bool ok = bench::runChild(process, iconv,
-                                    {QStringLiteral("-f"), QStringLiteral("CP1252"), QStringLiteral("-t"),
-                                     QStringLiteral("UTF-8"), source});
+    const bool ok = bench::runChild(
+        process, iconv,
+        {QStringLiteral("-f"), QStringLiteral("CP1252"), QStringLiteral("-t"), QStringLiteral("UTF-8"), source});
     if (durable)
         forceToDisk(destination);
     const Timing t{timer.nsecsElapsed() / 1e9, bench::childrenCpuSeconds() - c0};
@@ -256,10 +257,10 @@ struct Settings
 // the reason on standard error, when a tool is missing.
 bool readSettings(const QStringList &arguments, Settings &s)
 {
-    const bench::Options opzioni(arguments,
-                                 "uso: bench_convert [--mb N] [--rounds R] [--awk PROGRAMMA] [--keep DIR] [--results FILE]",
-                                 {QStringLiteral("--mb"), QStringLiteral("--rounds"), QStringLiteral("--awk"),
-                                  QStringLiteral("--keep"), QStringLiteral("--results")});
+    const bench::Options opzioni(
+        arguments, "uso: bench_convert [--mb N] [--rounds R] [--awk PROGRAMMA] [--keep DIR] [--results FILE]",
+        {QStringLiteral("--mb"), QStringLiteral("--rounds"), QStringLiteral("--awk"), QStringLiteral("--keep"),
+         QStringLiteral("--results")});
     s.megabytes = std::max(1, opzioni.number(QStringLiteral("--mb"), 100));
     s.rounds = std::max(1, opzioni.number(QStringLiteral("--rounds"), 3));
     s.awk = opzioni.text(QStringLiteral("--awk"));
@@ -344,13 +345,10 @@ struct Rounds
 Timing runVariant(int v, const Settings &s, const Files &f)
 {
     switch (v) {
-    case Ours:
-        return runOurs(f.source, f.oursOut);
+    case Ours: return runOurs(f.source, f.oursOut);
     case Awk:
-    case AwkDurable:
-        return runAwk(s.awk, f.program, f.source, f.awkOut, f.awkAnomalies, v == AwkDurable);
-    default:
-        return runIconv(s.iconv, f.source, f.iconvOut, v == IconvDurable);
+    case AwkDurable: return runAwk(s.awk, f.program, f.source, f.awkOut, f.awkAnomalies, v == AwkDurable);
+    default: return runIconv(s.iconv, f.source, f.iconvOut, v == IconvDurable);
     }
 }
 

@@ -60,7 +60,9 @@ double insertOurs(const QString &path, int rows)
     db::Transaction t(a);
     QElapsedTimer timer;
     timer.start();
-    db::Statement s(t, QStringLiteral("INSERT INTO T (ID, NOME, PREZZO, DATA, CODICE) VALUES (:ID, :NOME, :PREZZO, :DATA, :CODICE)"));
+    db::Statement s(
+        t,
+        QStringLiteral("INSERT INTO T (ID, NOME, PREZZO, DATA, CODICE) VALUES (:ID, :NOME, :PREZZO, :DATA, :CODICE)"));
     const QDate base(2024, 1, 1);
     for (int i = 0; i < rows; ++i) {
         s.setParam(QStringLiteral("ID"), db::Value(qint64(i)));
@@ -300,19 +302,22 @@ int main(int argc, char **argv)
         bench::failRun(QString::fromLocal8Bit(e.what()));
     }
     const QString loadAfter = bench::loadAverages();
-    const double io = bench::median(insOurs), ir = bench::median(insRaw), so = bench::median(selOurs), sr = bench::median(selRaw);
+    const double io = bench::median(insOurs), ir = bench::median(insRaw), so = bench::median(selOurs),
+                 sr = bench::median(selRaw);
     const double cio = bench::median(cInsOurs), cir = bench::median(cInsRaw), cso = bench::median(cSelOurs),
                  csr = bench::median(cSelRaw);
     const QString md =
-        QStringLiteral("## Firebird layer against the bare client API\n\n"
-                       "Machine: %1. Embedded engine, a fresh database per variant, %2 rows of 5 columns "
-                       "(INTEGER, VARCHAR(40) with accents, NUMERIC(15,2), DATE, CHAR(8)), median of %3 alternating rounds, "
-                       "load average %10 before, %11 after; processor time is the process's (the embedded engine's "
-                       "threads included). Run: `build/bench/db/bench_db --results bench/RESULTS.md`.\n\n"
-                       "| operation | bare API rows/s | our layer rows/s | ratio (ours / bare) | ratio in processor time | target |\n"
-                       "|---|---:|---:|---:|---:|---:|\n"
-                       "| insert, one prepared statement, one transaction | %4 | %5 | %6 | %12 | >= 0.9 |\n"
-                       "| select all rows, every value as text | %7 | %8 | %9 | %13 | >= 0.9 |\n")
+        QStringLiteral(
+            "## Firebird layer against the bare client API\n\n"
+            "Machine: %1. Embedded engine, a fresh database per variant, %2 rows of 5 columns "
+            "(INTEGER, VARCHAR(40) with accents, NUMERIC(15,2), DATE, CHAR(8)), median of %3 alternating rounds, "
+            "load average %10 before, %11 after; processor time is the process's (the embedded engine's "
+            "threads included). Run: `build/bench/db/bench_db --results bench/RESULTS.md`.\n\n"
+            "| operation | bare API rows/s | our layer rows/s | ratio (ours / bare) | ratio in processor time | target "
+            "|\n"
+            "|---|---:|---:|---:|---:|---:|\n"
+            "| insert, one prepared statement, one transaction | %4 | %5 | %6 | %12 | >= 0.9 |\n"
+            "| select all rows, every value as text | %7 | %8 | %9 | %13 | >= 0.9 |\n")
             .arg(bench::machineDescription())
             .arg(rows)
             .arg(rounds)

@@ -22,10 +22,10 @@
 #include "grid/ui/TRQmtGridForm.h"
 #include "support/Databases.h"
 #include "support/Options.h"
-#include "support/Stop.h"
-#include "support/Usage.h"
 #include "support/ResultsFile.h"
 #include "support/Rounds.h"
+#include "support/Stop.h"
+#include "support/Usage.h"
 
 #include <QApplication>
 #include <QDir>
@@ -77,9 +77,7 @@ struct Vista
     grid::TQmtGrid griglia;
     QString base;
 
-    Vista(db::Attachment &a, const QString &statement)
-        : tra(a)
-        , base(statement)
+    Vista(db::Attachment &a, const QString &statement) : tra(a), base(statement)
     {
         sorgente.collega(a, tra);
         griglia.CodiceProgetto = 526;
@@ -291,7 +289,8 @@ struct Impostazioni
 
 Impostazioni leggiImpostazioni(const QStringList &argomenti)
 {
-    const bench::Options opzioni(argomenti, "uso: bench_grid --archivio PATH [--rounds R] [--results FILE] [--vetrina DIR]",
+    const bench::Options opzioni(argomenti,
+                                 "uso: bench_grid --archivio PATH [--rounds R] [--results FILE] [--vetrina DIR]",
                                  {QStringLiteral("--archivio"), QStringLiteral("--rounds"), QStringLiteral("--results"),
                                   QStringLiteral("--figlio"), QStringLiteral("--vetrina")},
                                  {}, {QStringLiteral("--archivio")});
@@ -323,8 +322,8 @@ Misure misuraTutto(const Impostazioni &imp)
 
     const QStringList varianti{QStringLiteral("cursore"), QStringLiteral("griglia"), QStringLiteral("piccola"),
                                QStringLiteral("ordina-indice"), QStringLiteral("ordina-nome")};
-    m.perVariante = bench::alternatingRounds<Misura>(varianti, imp.giri,
-                                                     [&](const QString &v) { return esegui(v, imp.archivio); });
+    m.perVariante =
+        bench::alternatingRounds<Misura>(varianti, imp.giri, [&](const QString &v) { return esegui(v, imp.archivio); });
     m.perVariante[QStringLiteral("scorri")].push_back(esegui(QStringLiteral("scorri"), imp.archivio));
     m.caricoDopo = bench::loadAverages();
     return m;
@@ -345,10 +344,12 @@ QString tabella(Misure &m)
             .arg(cursore > 0 ? ms / cursore : 0, 0, 'f', 2)
             .arg(bench::medianOf(giri, &Misura::rssKb));
     };
-    QString md = QStringLiteral("| what | rows read | ms (median) | x bare cursor | resident KB |\n|---|---:|---:|---:|---:|\n");
+    QString md =
+        QStringLiteral("| what | rows read | ms (median) | x bare cursor | resident KB |\n|---|---:|---:|---:|---:|\n");
     md += riga(QStringLiteral("cursore"),
                QStringLiteral("bare cursor: SELECT * FROM %1, first %2 rows as text").arg(kTabella).arg(kPrimoBlocco));
-    md += riga(QStringLiteral("griglia"), QStringLiteral("grid: SELECT * FROM %1, opening to the first screen").arg(kTabella));
+    md += riga(QStringLiteral("griglia"),
+               QStringLiteral("grid: SELECT * FROM %1, opening to the first screen").arg(kTabella));
     md += riga(QStringLiteral("piccola"),
                QStringLiteral("grid: the same limited to 1000 rows (memory does not follow the table)"));
     md += riga(QStringLiteral("ordina-indice"),

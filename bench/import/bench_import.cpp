@@ -28,9 +28,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <algorithm>
 #include <map>
 #include <vector>
 
@@ -86,10 +86,9 @@ struct Database
         att.create(path, db::loginParams(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"))
                              << QStringLiteral("PAGE_SIZE 8192"));
         tra = std::make_unique<db::Transaction>(att);
-        db::executeSql(*tra,
-                       QStringLiteral("CREATE TABLE LISTINO (CODICE VARCHAR(15) NOT NULL PRIMARY KEY, "
-                                      "DESCRIZIONE VARCHAR(60), PREZZO NUMERIC(15,2), QTA INTEGER, DATA DATE, "
-                                      "NOTE VARCHAR(40))"));
+        db::executeSql(*tra, QStringLiteral("CREATE TABLE LISTINO (CODICE VARCHAR(15) NOT NULL PRIMARY KEY, "
+                                            "DESCRIZIONE VARCHAR(60), PREZZO NUMERIC(15,2), QTA INTEGER, DATA DATE, "
+                                            "NOTE VARCHAR(40))"));
         tra->commit();
     }
     ~Database()
@@ -106,8 +105,7 @@ struct Database
 // the lines and add the other half.
 void precarica(Database &d)
 {
-    db::Statement ins(*d.tra,
-                      QStringLiteral("INSERT INTO LISTINO (CODICE, DESCRIZIONE) VALUES (:CODICE, 'vecchia')"));
+    db::Statement ins(*d.tra, QStringLiteral("INSERT INTO LISTINO (CODICE, DESCRIZIONE) VALUES (:CODICE, 'vecchia')"));
     for (qint64 i = 0; i < righeBench(); i += 2) {
         ins.setParam(0, db::Value(QStringLiteral("ART") + QString::number(i).rightJustified(8, u'0')));
         ins.execute();
@@ -159,8 +157,8 @@ void BM_InsertGrezzo(benchmark::State &state)
 class SinkSilenzioso : public platform::RunFeedback
 {
 public:
-    void line(const QString &) override {}
-    void progress(int) override {}
+    void line(const QString &) override { }
+    void progress(int) override { }
     bool interruptRequested() override { return false; }
     platform::Answer ask(platform::MessageKind kind, const QString &t, platform::Buttons b) override
     {
@@ -249,6 +247,7 @@ int main(int argc, char **argv)
     const double base = vardof::bench::median(grezzo->second);
     std::printf("\nrighe: %lld, giri: %d (mediana)\n", static_cast<long long>(righeBench()), giri);
     for (const auto &[nome, rs] : g_righeAlSecondo)
-        std::printf("%-22s %12.0f righe/s  rapporto %.2f\n", nome.c_str(), vardof::bench::median(rs), vardof::bench::median(rs) / base);
+        std::printf("%-22s %12.0f righe/s  rapporto %.2f\n", nome.c_str(), vardof::bench::median(rs),
+                    vardof::bench::median(rs) / base);
     return 0;
 }

@@ -49,7 +49,8 @@ void scriviFile(const vardof::bench::TempFolder &dir, qint64 righe, bool csv)
     o.constant_memory = LXW_TRUE;
     const QByteArray tmp = dir.path().toUtf8();
     o.tmpdir = const_cast<char *>(tmp.constData());
-    lxw_workbook *wb = csv ? nullptr : workbook_new_opt(dir.filePath(QStringLiteral("listino.xlsx")).toUtf8().constData(), &o);
+    lxw_workbook *wb =
+        csv ? nullptr : workbook_new_opt(dir.filePath(QStringLiteral("listino.xlsx")).toUtf8().constData(), &o);
     lxw_worksheet *ws = wb ? workbook_add_worksheet(wb, "Listino") : nullptr;
     lxw_format *data = wb ? workbook_add_format(wb) : nullptr;
     if (data)
@@ -59,9 +60,9 @@ void scriviFile(const vardof::bench::TempFolder &dir, qint64 righe, bool csv)
         const QByteArray descrizione = "Articolo di listino numero " + QByteArray::number(i);
         const int giorno = int(1 + i % 28);
         if (csv) {
-            f.write(codice + ';' + descrizione + ';' + QByteArray::number(i % 5000) + ',' + QByteArray::number(10 + i % 90)
-                    + ';' + QByteArray::number(i % 1000) + ';' + QByteArray::number(giorno).rightJustified(2, '0')
-                    + "/03/2024;nota\r\n");
+            f.write(codice + ';' + descrizione + ';' + QByteArray::number(i % 5000) + ','
+                    + QByteArray::number(10 + i % 90) + ';' + QByteArray::number(i % 1000) + ';'
+                    + QByteArray::number(giorno).rightJustified(2, '0') + "/03/2024;nota\r\n");
             continue;
         }
         const lxw_row_t r = lxw_row_t(i);
@@ -88,7 +89,8 @@ Misura importa(const vardof::bench::TempFolder &dir, const QString &file, qint64
     const QString db = dir.filePath(QStringLiteral("foglio.fdb"));
     QFile::remove(db);
     db::Attachment att;
-    att.create(db, db::loginParams(QStringLiteral("SYSDBA"), QStringLiteral("masterkey")) << QStringLiteral("PAGE_SIZE 8192"));
+    att.create(db, db::loginParams(QStringLiteral("SYSDBA"), QStringLiteral("masterkey"))
+                       << QStringLiteral("PAGE_SIZE 8192"));
     Misura m;
     {
         db::Transaction tra(att);
@@ -145,8 +147,8 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const char *const uso = "uso: bench_import_foglio [--righe N] [--giri N] [--memoria N]";
-    const vardof::bench::Options opzioni(app.arguments(), uso,
-                                         {QStringLiteral("--righe"), QStringLiteral("--giri"), QStringLiteral("--memoria")});
+    const vardof::bench::Options opzioni(
+        app.arguments(), uso, {QStringLiteral("--righe"), QStringLiteral("--giri"), QStringLiteral("--memoria")});
     if (opzioni.has(QStringLiteral("--memoria")))
         return memoria(opzioni.number(QStringLiteral("--memoria"), 100000));
     const qint64 righe = opzioni.number(QStringLiteral("--righe"), 300000);
@@ -156,10 +158,9 @@ int main(int argc, char **argv)
     scriviFile(dir, righe, true);
     scriviFile(dir, righe, false);
     const QString carico = vardof::bench::loadAverages();
-    const auto misure = vardof::bench::alternatingRounds<Misura>({QStringLiteral("csv"), QStringLiteral("xlsx")}, giri,
-                                                                 [&](const QString &v) {
-                                                                     return importa(dir, dir.filePath(QStringLiteral("listino.") + v), righe);
-                                                                 });
+    const auto misure = vardof::bench::alternatingRounds<Misura>(
+        {QStringLiteral("csv"), QStringLiteral("xlsx")}, giri,
+        [&](const QString &v) { return importa(dir, dir.filePath(QStringLiteral("listino.") + v), righe); });
     std::vector<double> csv, xlsx;
     for (const Misura &m : misure.at(QStringLiteral("csv")))
         csv.push_back(m.secondi);
@@ -167,10 +168,11 @@ int main(int argc, char **argv)
         xlsx.push_back(m.secondi);
     const double cpuCsv = vardof::bench::medianOf(misure.at(QStringLiteral("csv")), &Misura::cpu);
     const double cpuXlsx = vardof::bench::medianOf(misure.at(QStringLiteral("xlsx")), &Misura::cpu);
-    std::printf("righe %lld, giri %d, carico prima %s, dopo %s\n", static_cast<long long>(righe), giri, qPrintable(carico),
-                qPrintable(vardof::bench::loadAverages()));
+    std::printf("righe %lld, giri %d, carico prima %s, dopo %s\n", static_cast<long long>(righe), giri,
+                qPrintable(carico), qPrintable(vardof::bench::loadAverages()));
     std::printf("csv   %s\nxlsx  %s\nrapporto (mediane) %.2f\n", qPrintable(vardof::bench::spread(csv, cpuCsv)),
-                qPrintable(vardof::bench::spread(xlsx, cpuXlsx)), vardof::bench::median(xlsx) / vardof::bench::median(csv));
+                qPrintable(vardof::bench::spread(xlsx, cpuXlsx)),
+                vardof::bench::median(xlsx) / vardof::bench::median(csv));
     for (const qint64 n : {100000LL, 1000000LL}) {
         QProcess p;
         p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memoria"), QString::number(n)});

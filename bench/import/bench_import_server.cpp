@@ -51,10 +51,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <functional>
-#include <optional>
 #include <cstdio>
+#include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 using namespace vardof;
@@ -74,10 +74,9 @@ struct Database
         QFile::remove(path);
         att.create(t.prefix + path, t.login + QStringList{QStringLiteral("PAGE_SIZE 8192")});
         tra = std::make_unique<db::Transaction>(att);
-        db::executeSql(*tra,
-                       QStringLiteral("CREATE TABLE LISTINO (CODICE VARCHAR(15) NOT NULL PRIMARY KEY, "
-                                      "DESCRIZIONE VARCHAR(60), PREZZO NUMERIC(15,2), QTA INTEGER, DATA DATE, "
-                                      "NOTE VARCHAR(40))"));
+        db::executeSql(*tra, QStringLiteral("CREATE TABLE LISTINO (CODICE VARCHAR(15) NOT NULL PRIMARY KEY, "
+                                            "DESCRIZIONE VARCHAR(60), PREZZO NUMERIC(15,2), QTA INTEGER, DATA DATE, "
+                                            "NOTE VARCHAR(40))"));
         tra->commit();
     }
     ~Database()
@@ -93,19 +92,20 @@ struct Database
 // Every other key already there (inside the engine: not what is measured).
 void preload(Database &d, qint64 rows)
 {
-    db::executeSql(*d.tra,
-                   QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
-                                  "INSERT INTO LISTINO (CODICE, DESCRIZIONE) VALUES ('ART' || LPAD(:I, 8, '0'), 'vecchia'); "
-                                  "I = I + 2; END END")
-                       .arg(rows));
+    db::executeSql(
+        *d.tra,
+        QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < %1) DO BEGIN "
+                       "INSERT INTO LISTINO (CODICE, DESCRIZIONE) VALUES ('ART' || LPAD(:I, 8, '0'), 'vecchia'); "
+                       "I = I + 2; END END")
+            .arg(rows));
     d.tra->commit();
 }
 
 class Silent : public platform::RunFeedback
 {
 public:
-    void line(const QString &) override {}
-    void progress(int) override {}
+    void line(const QString &) override { }
+    void progress(int) override { }
     bool interruptRequested() override { return false; }
     platform::Answer ask(platform::MessageKind kind, const QString &t, platform::Buttons b) override
     {
@@ -146,7 +146,8 @@ Measure runImport(const Target &t, const QString &data, const QString &dir, cons
     if (esito != importcsv::EsitoImport::Completato || run.contatori().falliti != 0)
         bench::failRun(QStringLiteral("import not completed"));
     if (run.contatori().aggiunti + run.contatori().aggiornati != rows)
-        bench::failRun(QStringLiteral("rows: %1 added, %2 updated").arg(run.contatori().aggiunti).arg(run.contatori().aggiornati));
+        bench::failRun(
+            QStringLiteral("rows: %1 added, %2 updated").arg(run.contatori().aggiunti).arg(run.contatori().aggiornati));
     return m;
 }
 
@@ -160,23 +161,24 @@ Measure runFloor(const Target &t, qint64 rows, bool byKey)
                                           "MOD(:I, 5000) + (10 + MOD(:I, 90)) / 100.00, MOD(:I, 1000), "
                                           "DATEADD(MOD(:I, 28) DAY TO DATE '2024-03-01'), 'nota')");
     const QString body =
-        byKey ? QStringLiteral("K = 'ART' || LPAD(:I, 8, '0'); "
-                               "UPDATE LISTINO SET CODICE = :K, DESCRIZIONE = 'Articolo di listino numero ' || :I, "
-                               "PREZZO = MOD(:I, 5000) + (10 + MOD(:I, 90)) / 100.00, QTA = MOD(:I, 1000), "
-                               "DATA = DATEADD(MOD(:I, 28) DAY TO DATE '2024-03-01'), NOTE = 'nota' WHERE CODICE = :K; "
-                               "IF (ROW_COUNT = 0) THEN INSERT INTO LISTINO (CODICE, DESCRIZIONE, PREZZO, QTA, DATA, NOTE) "
-                               "VALUES %1;")
+        byKey ? QStringLiteral(
+                    "K = 'ART' || LPAD(:I, 8, '0'); "
+                    "UPDATE LISTINO SET CODICE = :K, DESCRIZIONE = 'Articolo di listino numero ' || :I, "
+                    "PREZZO = MOD(:I, 5000) + (10 + MOD(:I, 90)) / 100.00, QTA = MOD(:I, 1000), "
+                    "DATA = DATEADD(MOD(:I, 28) DAY TO DATE '2024-03-01'), NOTE = 'nota' WHERE CODICE = :K; "
+                    "IF (ROW_COUNT = 0) THEN INSERT INTO LISTINO (CODICE, DESCRIZIONE, PREZZO, QTA, DATA, NOTE) "
+                    "VALUES %1;")
                     .arg(values)
-              : QStringLiteral("INSERT INTO LISTINO (CODICE, DESCRIZIONE, PREZZO, QTA, DATA, NOTE) VALUES %1;").arg(values);
+              : QStringLiteral("INSERT INTO LISTINO (CODICE, DESCRIZIONE, PREZZO, QTA, DATA, NOTE) VALUES %1;")
+                    .arg(values);
     Measure m;
     const double c0 = bench::cpuSeconds(), s0 = bench::cpuSecondsOf(t.serverPid);
     QElapsedTimer clock;
     clock.start();
-    db::executeSql(*d.tra,
-                   QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE K VARCHAR(15); BEGIN "
-                                  "WHILE (I < %1) DO BEGIN %2 I = I + 1; END END")
-                       .arg(rows)
-                       .arg(body));
+    db::executeSql(*d.tra, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE K VARCHAR(15); BEGIN "
+                                          "WHILE (I < %1) DO BEGIN %2 I = I + 1; END END")
+                               .arg(rows)
+                               .arg(body));
     d.tra->commit();
     m.wall = double(clock.nsecsElapsed()) / 1e9;
     m.cpu = bench::cpuSeconds() - c0;
@@ -239,11 +241,13 @@ QString designBlock(int lines, bool merge)
             inputs << QStringLiteral("P%1_%2 TYPE OF COLUMN LISTINO.%3 = ?").arg(r).arg(c).arg(QLatin1String(names[c]));
         }
         if (merge)
-            body << QStringLiteral("INSERT INTO LISTINO_LAVORO (LOTTO, %1) VALUES (:LOTTO, %2);").arg(columns, p.join(u','));
+            body << QStringLiteral("INSERT INTO LISTINO_LAVORO (LOTTO, %1) VALUES (:LOTTO, %2);")
+                        .arg(columns, p.join(u','));
         else
-            body << QStringLiteral("UPDATE LISTINO SET CODICE = %1, DESCRIZIONE = %2, PREZZO = %3, QTA = %4, DATA = %5, "
-                                   "NOTE = %6 WHERE CODICE = %1; IF (ROW_COUNT = 0) THEN INSERT INTO LISTINO (%7) "
-                                   "VALUES (%8);")
+            body << QStringLiteral(
+                        "UPDATE LISTINO SET CODICE = %1, DESCRIZIONE = %2, PREZZO = %3, QTA = %4, DATA = %5, "
+                        "NOTE = %6 WHERE CODICE = %1; IF (ROW_COUNT = 0) THEN INSERT INTO LISTINO (%7) "
+                        "VALUES (%8);")
                         .arg(p[0], p[1], p[2], p[3], p[4], p[5], columns, p.join(u','));
     }
     if (merge)
@@ -265,9 +269,11 @@ Measure runDesign(const Target &t, const QString &data, qint64 rows, bool merge)
     Database d(t, QStringLiteral("bench_design.fdb"));
     preload(d, rows);
     if (merge) {
-        db::executeSql(*d.tra, QStringLiteral("CREATE GLOBAL TEMPORARY TABLE LISTINO_LAVORO (LOTTO INTEGER, CODICE VARCHAR(15) NOT NULL, "
-                                              "DESCRIZIONE VARCHAR(60), PREZZO NUMERIC(15,2), QTA INTEGER, DATA DATE, "
-                                              "NOTE VARCHAR(40)) ON COMMIT DELETE ROWS"));
+        db::executeSql(
+            *d.tra,
+            QStringLiteral("CREATE GLOBAL TEMPORARY TABLE LISTINO_LAVORO (LOTTO INTEGER, CODICE VARCHAR(15) NOT NULL, "
+                           "DESCRIZIONE VARCHAR(60), PREZZO NUMERIC(15,2), QTA INTEGER, DATA DATE, "
+                           "NOTE VARCHAR(40)) ON COMMIT DELETE ROWS"));
         d.tra->commit();
         db::executeSql(*d.tra, QStringLiteral("CREATE INDEX LISTINO_LAVORO_LOTTO ON LISTINO_LAVORO (LOTTO)"));
         d.tra->commit();
@@ -326,9 +332,9 @@ struct Settings
     bool blocksOnly = false;
     bool floor = false;
     bool designs = false; // the two by-key designs on the same client loop
-    int block = 0; // lines per block, 0: the run's own choice
-    QString only;  // "a" or "b": that variant alone
-    QString where; // the folder of the data file and the databases
+    int block = 0;        // lines per block, 0: the run's own choice
+    QString only;         // "a" or "b": that variant alone
+    QString where;        // the folder of the data file and the databases
 };
 
 Settings readSettings(const QStringList &arguments)
@@ -338,8 +344,9 @@ Settings readSettings(const QStringList &arguments)
                                  "[--only a|b] [--blocks-only] [--floor] [--disegni] [--dir CARTELLA]",
                                  {QStringLiteral("--rows"), QStringLiteral("--rounds"), QStringLiteral("--block"),
                                   QStringLiteral("--only"), QStringLiteral("--dir")},
-                                 {QStringLiteral("--embedded"), QStringLiteral("--raw"), QStringLiteral("--blocks-only"),
-                                  QStringLiteral("--floor"), QStringLiteral("--disegni")});
+                                 {QStringLiteral("--embedded"), QStringLiteral("--raw"),
+                                  QStringLiteral("--blocks-only"), QStringLiteral("--floor"),
+                                  QStringLiteral("--disegni")});
     Settings s;
     s.rows = std::max(2, opzioni.number(QStringLiteral("--rows"), 100000));
     s.rounds = std::max(1, opzioni.number(QStringLiteral("--rounds"), 1));
@@ -360,7 +367,8 @@ void placeFiles(const bench::TempFolder &tmp, const Settings &s, Target &t)
 {
     if (!s.where.isEmpty()) // the server's own user creates its databases there
         QFile::setPermissions(tmp.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                              | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+                                              | QFileDevice::ReadOther | QFileDevice::WriteOther
+                                              | QFileDevice::ExeOther);
     if (s.embedded || !s.where.isEmpty())
         t.dir = tmp.path();
 }
@@ -381,13 +389,16 @@ std::vector<Variant> chooseVariants(const Settings &s, const Target &t, const QS
         variants.push_back({QStringLiteral("raw prepared-insert loop"), [=] { return runRaw(t, data, rows); }, {}});
     if (s.floor) {
         variants.push_back({QStringLiteral("engine alone: insert"), [=] { return runFloor(t, rows, false); }, {}});
-        variants.push_back({QStringLiteral("engine alone: update or insert by key"), [=] { return runFloor(t, rows, true); }, {}});
+        variants.push_back(
+            {QStringLiteral("engine alone: update or insert by key"), [=] { return runFloor(t, rows, true); }, {}});
     }
     if (s.designs) {
         variants.push_back({QStringLiteral("by key, client loop: UPDATE + INSERT blocks"),
-                            [=] { return runDesign(t, data, rows, false); }, {}});
+                            [=] { return runDesign(t, data, rows, false); },
+                            {}});
         variants.push_back({QStringLiteral("by key, client loop: temporary table + MERGE blocks"),
-                            [=] { return runDesign(t, data, rows, true); }, {}});
+                            [=] { return runDesign(t, data, rows, true); },
+                            {}});
     }
     const QStringList insertOnly{QStringLiteral("TABELLADESTINAZIONE=LISTINO"), QStringLiteral("AGGIORNA=NO")};
     const QStringList byKey{QStringLiteral("TABELLADESTINAZIONE=LISTINO")};
@@ -395,16 +406,16 @@ std::vector<Variant> chooseVariants(const Settings &s, const Target &t, const QS
         if (!s.only.isEmpty() && s.only != v)
             continue;
         const bool a = v == QLatin1String("a");
-        const QString name = a ? QStringLiteral("(a) insert only (AGGIORNA=NO)") : QStringLiteral("(b) update/insert by key");
+        const QString name =
+            a ? QStringLiteral("(a) insert only (AGGIORNA=NO)") : QStringLiteral("(b) update/insert by key");
         const QStringList script = a ? insertOnly : byKey;
         if (!s.blocksOnly)
             variants.push_back({name + QStringLiteral(", one by one"),
                                 [=] { return runImport(t, data, dir, script, !a, 1, rows); },
                                 {}});
         const int block = s.block;
-        variants.push_back({name + QStringLiteral(", blocks"),
-                            [=] { return runImport(t, data, dir, script, !a, block, rows); },
-                            {}});
+        variants.push_back(
+            {name + QStringLiteral(", blocks"), [=] { return runImport(t, data, dir, script, !a, block, rows); }, {}});
     }
     return variants;
 }
@@ -442,8 +453,8 @@ std::map<QString, double> printTable(const Target &t, const Settings &s, const s
         const double med = bench::median(w);
         medians[v.name] = med;
         std::printf("| %s | %.0f | %.2f / %.2f / %.2f | %.2f | %.2f |\n", qPrintable(v.name), double(s.rows) / med,
-                    *std::min_element(w.begin(), w.end()), med, *std::max_element(w.begin(), w.end()),
-                    bench::median(c), bench::median(sv));
+                    *std::min_element(w.begin(), w.end()), med, *std::max_element(w.begin(), w.end()), bench::median(c),
+                    bench::median(sv));
     }
     return medians;
 }
@@ -455,8 +466,8 @@ void printRatios(const std::map<QString, double> &medians)
         if (medians.count(ours) && medians.count(base))
             std::printf("%s: %.2f\n", what, medians.at(ours) / medians.at(base));
     };
-    ratio("(a) blocks / engine alone inserting (target <= 1.2)", QStringLiteral("(a) insert only (AGGIORNA=NO), blocks"),
-          QStringLiteral("engine alone: insert"));
+    ratio("(a) blocks / engine alone inserting (target <= 1.2)",
+          QStringLiteral("(a) insert only (AGGIORNA=NO), blocks"), QStringLiteral("engine alone: insert"));
     ratio("(b) blocks / engine alone by key (target <= 1.2)", QStringLiteral("(b) update/insert by key, blocks"),
           QStringLiteral("engine alone: update or insert by key"));
     ratio("(a) one by one / blocks", QStringLiteral("(a) insert only (AGGIORNA=NO), one by one"),
@@ -477,7 +488,8 @@ int main(int argc, char **argv)
 
     std::optional<Target> target = settings.embedded ? bench::embeddedTarget(QString()) : bench::serverTarget();
     if (!target) {
-        std::fprintf(stderr, "no server named (VARDOF_TEST_FB_PORT, VARDOF_TEST_FB_DIR); --embedded for the embedded engine\n");
+        std::fprintf(stderr,
+                     "no server named (VARDOF_TEST_FB_PORT, VARDOF_TEST_FB_DIR); --embedded for the embedded engine\n");
         return 1;
     }
     const bench::TempFolder tmp(QStringLiteral("bench_import_server"), settings.where);

@@ -22,9 +22,9 @@
 #include "platform/RunFeedback.h"
 #include "support/Databases.h"
 #include "support/Options.h"
-#include "support/Stop.h"
 #include "support/ResultsFile.h"
 #include "support/SilentFeedback.h"
+#include "support/Stop.h"
 #include "support/Usage.h"
 
 #include <QCoreApplication>
@@ -96,10 +96,11 @@ Measure runOnce(const bench::Target &t, int righePerBlocco)
     const QString prefix = t.prefix;
     Measure m;
     {
-        AggiornamentoFDB engine(originTra, [login, prefix](db::Attachment &att, const QString &dir, const QString &name) {
-            att.connect(prefix + dir + name, login);
-            return true;
-        });
+        AggiornamentoFDB engine(originTra,
+                                [login, prefix](db::Attachment &att, const QString &dir, const QString &name) {
+                                    att.connect(prefix + dir + name, login);
+                                    return true;
+                                });
         engine.setRighePerBlocco(righePerBlocco);
         ScriptFDB script;
         script.codice = 1;

@@ -34,9 +34,9 @@
 
 #include "support/Databases.h"
 #include "support/Options.h"
-#include "support/Stop.h"
 #include "support/ResultsFile.h"
 #include "support/Rounds.h"
+#include "support/Stop.h"
 #include "support/Usage.h"
 
 #include "core/TypedInput.h"
@@ -77,14 +77,13 @@ struct Settings
 
 Settings readSettings(const QStringList &arguments)
 {
-    const bench::Options opzioni(arguments,
-                                 "uso: bench_sincro [--rows N] [--rounds R] [--scrittura-asincrona] [--senza-conteggio] "
-                                 "[--memoria [--chiave-testo] [--pagine N]] [--solo-server] [--results FILE]",
-                                 {QStringLiteral("--rows"), QStringLiteral("--rounds"), QStringLiteral("--results"),
-                                  QStringLiteral("--pagine")},
-                                 {QStringLiteral("--scrittura-asincrona"), QStringLiteral("--senza-conteggio"),
-                                  QStringLiteral("--memoria"), QStringLiteral("--solo-server"),
-                                  QStringLiteral("--chiave-testo")});
+    const bench::Options opzioni(
+        arguments,
+        "uso: bench_sincro [--rows N] [--rounds R] [--scrittura-asincrona] [--senza-conteggio] "
+        "[--memoria [--chiave-testo] [--pagine N]] [--solo-server] [--results FILE]",
+        {QStringLiteral("--rows"), QStringLiteral("--rounds"), QStringLiteral("--results"), QStringLiteral("--pagine")},
+        {QStringLiteral("--scrittura-asincrona"), QStringLiteral("--senza-conteggio"), QStringLiteral("--memoria"),
+         QStringLiteral("--solo-server"), QStringLiteral("--chiave-testo")});
     Settings s;
     s.rows = opzioni.number(QStringLiteral("--rows"), 1000000);
     s.rounds = std::max(1, opzioni.number(QStringLiteral("--rounds"), 1));
@@ -105,15 +104,17 @@ void createArticoliTesto(const bench::Target &t, const QString &name, int rows, 
     QFile::remove(t.file(name));
     db::Attachment att;
     att.create(t.prefix + t.file(name), t.login + QStringList{QStringLiteral("PAGE_SIZE 8192")});
-    bench::exec(att, QStringLiteral("CREATE TABLE ARTICOLI (CODICE VARCHAR(11) NOT NULL PRIMARY KEY, DESCRIZIONE VARCHAR(60), "
-                                    "UNITAMISURA VARCHAR(3), PREZZO NUMERIC(15,2), GIACENZA NUMERIC(15,3), "
-                                    "DATAULTIMOCARICO DATE)"));
-    bench::exec(att, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
-                                    "INSERT INTO ARTICOLI VALUES ('A' || LPAD(:I, 10, '0'), 'Articolo numero ' || :I, 'PZ', "
-                                    ":I * 0.37, :I * 0.001, DATEADD(MOD(:I, 3650) DAY TO DATE '2015-01-01')); "
-                                    "I = I + %2; END END")
-                         .arg(rows)
-                         .arg(step));
+    bench::exec(
+        att, QStringLiteral("CREATE TABLE ARTICOLI (CODICE VARCHAR(11) NOT NULL PRIMARY KEY, DESCRIZIONE VARCHAR(60), "
+                            "UNITAMISURA VARCHAR(3), PREZZO NUMERIC(15,2), GIACENZA NUMERIC(15,3), "
+                            "DATAULTIMOCARICO DATE)"));
+    bench::exec(att,
+                QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                               "INSERT INTO ARTICOLI VALUES ('A' || LPAD(:I, 10, '0'), 'Articolo numero ' || :I, 'PZ', "
+                               ":I * 0.37, :I * 0.001, DATEADD(MOD(:I, 3650) DAY TO DATE '2015-01-01')); "
+                               "I = I + %2; END END")
+                    .arg(rows)
+                    .arg(step));
     att.disconnect();
 }
 
@@ -178,8 +179,8 @@ Run runSincroOn(const bench::Target &t, const QString &dest, TSincroDB::Metodo m
         return true;
     });
     sincro.setMetodo(metodo);
-    sincro.carica({1, QString(), kTipoRecordMancanti, t.file(QStringLiteral("origine.fdb")),
-                   QStringLiteral("ARTICOLI"), dest, QStringLiteral("ARTICOLI")});
+    sincro.carica({1, QString(), kTipoRecordMancanti, t.file(QStringLiteral("origine.fdb")), QStringLiteral("ARTICOLI"),
+                   dest, QStringLiteral("ARTICOLI")});
     const double c0 = cpuSeconds(t);
     QElapsedTimer clock;
     clock.start();
@@ -215,10 +216,11 @@ Run runFloor(const bench::Target &t)
     QElapsedTimer clock;
     clock.start();
     db::Statement cursor(ot, QStringLiteral("SELECT * FROM ARTICOLI ORDER BY CODICE"), db::ParamStyle::AsWritten);
-    db::Statement insert(dt,
-                         QStringLiteral("INSERT INTO ARTICOLI(CODICE,DESCRIZIONE,UNITAMISURA,PREZZO,GIACENZA,DATAULTIMOCARICO) "
-                                        "VALUES(?,?,?,?,?,?)"),
-                         db::ParamStyle::AsWritten);
+    db::Statement insert(
+        dt,
+        QStringLiteral("INSERT INTO ARTICOLI(CODICE,DESCRIZIONE,UNITAMISURA,PREZZO,GIACENZA,DATAULTIMOCARICO) "
+                       "VALUES(?,?,?,?,?,?)"),
+        db::ParamStyle::AsWritten);
     insert.prepare();
     db::ResultSet rs = cursor.open();
     Run run;
@@ -261,8 +263,7 @@ Run runEngineCopy(const bench::Target &t, bool findMissing)
                        "VALUES (:C, :D, :U, :P, :G, :A); N = N + 1; END "
                        "SUSPEND; END")
             .arg(core::quotedLiteral(t.file(QStringLiteral("origine.fdb"))), core::quotedLiteral(user),
-                 core::quotedLiteral(password),
-                 findMissing ? QString() : QStringLiteral("WHERE MOD(CODICE, 2) = 0"),
+                 core::quotedLiteral(password), findMissing ? QString() : QStringLiteral("WHERE MOD(CODICE, 2) = 0"),
                  findMissing ? QStringLiteral("IF (NOT EXISTS (SELECT 1 FROM ARTICOLI WHERE CODICE = :C)) THEN ")
                              : QString());
     const double c0 = cpuSeconds(t);
@@ -284,24 +285,18 @@ Run runEngineCopy(const bench::Target &t, bool findMissing)
 // ---- the run, step by step -------------------------------------------------
 
 enum Variant { PerRowCount, Ours, Program, ClientFloor, EngineCopy, EngineFinding, kVariants };
-const char *const kVariantNames[kVariants] = {"per-row count", "ours", "ours through the program", "client floor",
-                                              "engine copy", "engine finding the missing rows"};
+const char *const kVariantNames[kVariants] = {"per-row count", "ours",        "ours through the program",
+                                              "client floor",  "engine copy", "engine finding the missing rows"};
 
 Run runVariant(int v, const bench::Target &t)
 {
     switch (v) {
-    case EngineCopy:
-        return runEngineCopy(t, false);
-    case EngineFinding:
-        return runEngineCopy(t, true);
-    case ClientFloor:
-        return runFloor(t);
-    case Ours:
-        return runSincro(t, TSincroDB::Metodo::NelMotore);
-    case Program:
-        return runSincro(t, TSincroDB::Metodo::Confronto);
-    default:
-        return runSincro(t, TSincroDB::Metodo::ConteggioPerRiga);
+    case EngineCopy: return runEngineCopy(t, false);
+    case EngineFinding: return runEngineCopy(t, true);
+    case ClientFloor: return runFloor(t);
+    case Ours: return runSincro(t, TSincroDB::Metodo::NelMotore);
+    case Program: return runSincro(t, TSincroDB::Metodo::Confronto);
+    default: return runSincro(t, TSincroDB::Metodo::ConteggioPerRiga);
     }
 }
 
@@ -405,24 +400,25 @@ QString section(const Settings &s, const QString &table)
                           "the run does it (check, count of the origin for the progress, copy, commit); its way is "
                           "the one it took in every round. Ours through the program: the same with the copy forced "
                           "through the program (the destination keys read in order beside the origin's, the ordered "
-                          "origin read on a second thread, the missing rows sent in blocks of inserts). Seconds as min / median / max of %2 "
+                          "origin read on a second thread, the missing rows sent in blocks of inserts). Seconds as min "
+                          "/ median / max of %2 "
                           "alternating round(s), the median's CPU in parentheses. Server: the private Firebird 3 "
                           "SuperServer of scripts/fbserver.sh over localhost TCP. Run: `bench_sincro --rows %3 "
                           "--rounds %2 --results bench/RESULTS.md`.\n\n")
                .arg(bench::machineDescription())
                .arg(s.rounds)
                .arg(s.rows)
-        + table
-        + QStringLiteral(
-            "\nClient floor: the origin read through the same ordered cursor and each missing row inserted with one "
-            "prepared insert, the missing keys known beforehand (nothing spent on finding them), one commit. "
-            "Engine copy: exactly the missing rows copied by the engine itself, one EXECUTE BLOCK in the "
-            "destination reading them from the origin as an external data source (FOR EXECUTE STATEMENT ... ON "
-            "EXTERNAL), one commit; no row passes through a client. Engine finding the missing rows: the same block "
-            "reading every origin row and inserting those whose key the destination lacks (NOT EXISTS on its "
-            "primary key), the engine's own way to the rows without knowing them beforehand. Target: ours at most "
-            "1.2 x the engine copy. CPU "
-            "is this process's (the embedded engine included) plus, through the server, the server process's.\n");
+           + table
+           + QStringLiteral(
+               "\nClient floor: the origin read through the same ordered cursor and each missing row inserted with one "
+               "prepared insert, the missing keys known beforehand (nothing spent on finding them), one commit. "
+               "Engine copy: exactly the missing rows copied by the engine itself, one EXECUTE BLOCK in the "
+               "destination reading them from the origin as an external data source (FOR EXECUTE STATEMENT ... ON "
+               "EXTERNAL), one commit; no row passes through a client. Engine finding the missing rows: the same block "
+               "reading every origin row and inserting those whose key the destination lacks (NOT EXISTS on its "
+               "primary key), the engine's own way to the rows without knowing them beforehand. Target: ours at most "
+               "1.2 x the engine copy. CPU "
+               "is this process's (the embedded engine included) plus, through the server, the server process's.\n");
 }
 
 // ---- peak memory, each variant in a child process of its own --------------------
@@ -448,9 +444,10 @@ void measureMemory(const bench::Target &t, const Settings &s)
                                         {QStringLiteral("--figlio-memoria"), t.dir, dest, QString::fromLatin1(way)});
         const QList<QByteArray> w = p.readAllStandardOutput().trimmed().split(' ');
         if (!ok || w.size() != 5)
-            bench::failRun(QStringLiteral("misura della memoria fallita: %1").arg(QString::fromLocal8Bit(p.readAllStandardError())));
-        std::printf("| %d | %s | %s | %s s (CPU %s s) | %s KB | %s |\n", s.rows, way, w[4].constData(), w[0].constData(),
-                    w[1].constData(), w[2].constData(), w[3].constData());
+            bench::failRun(QStringLiteral("misura della memoria fallita: %1")
+                               .arg(QString::fromLocal8Bit(p.readAllStandardError())));
+        std::printf("| %d | %s | %s | %s s (CPU %s s) | %s KB | %s |\n", s.rows, way, w[4].constData(),
+                    w[0].constData(), w[1].constData(), w[2].constData(), w[3].constData());
     }
 }
 
@@ -470,7 +467,8 @@ int main(int argc, char **argv)
         targets.push_back(*server);
     if (settings.serverOnly && !settings.memory) {
         if (targets.size() < 2)
-            bench::failRun(QStringLiteral("nessun server: VARDOF_TEST_FB_PORT, VARDOF_TEST_FB_PASSWORD, VARDOF_TEST_FB_DIR"));
+            bench::failRun(
+                QStringLiteral("nessun server: VARDOF_TEST_FB_PORT, VARDOF_TEST_FB_PASSWORD, VARDOF_TEST_FB_DIR"));
         targets.erase(targets.begin());
     }
 

@@ -12,11 +12,11 @@
 //
 //   bench_output [--rows N] [--rounds R] [--keep DIR] [--results bench/RESULTS.md]
 
+#include "core/Cp1252.h"
 #include "db/Attachment.h"
 #include "db/ResultSet.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
-#include "core/Cp1252.h"
 #include "output/Esportazione.h"
 #include "support/Options.h"
 #include "support/ResultsFile.h"
@@ -35,8 +35,8 @@
 #include <xlsxwriter.h>
 
 #include <cstdio>
-#include <sys/resource.h>
 #include <map>
+#include <sys/resource.h>
 #include <vector>
 
 using namespace vardof;
@@ -67,7 +67,7 @@ void createDatabase(const QString &path, qint64 rows)
                                       "MOD(:I, 97) - 40, DATEADD(MOD(:I, 3650) DAY TO DATE '2015-01-01'), "
                                       "IIF(MOD(:I, 5) = 0, NULL, 'nota; con punto e virgola ' || :I)); "
                                       "I = I + 1; END END")
-                                .arg(rows));
+                           .arg(rows));
     t2.commit();
     a.disconnect();
 }
@@ -75,8 +75,8 @@ void createDatabase(const QString &path, qint64 rows)
 class Silenzioso : public platform::RunFeedback
 {
 public:
-    void line(const QString &) override {}
-    void progress(int) override {}
+    void line(const QString &) override { }
+    void progress(int) override { }
     bool interruptRequested() override { return false; }
     platform::Answer ask(platform::MessageKind, const QString &text, platform::Buttons) override
     {
@@ -155,7 +155,8 @@ bool bareXlsx(db::Transaction &t, qint64 rows, const QString &out)
                 continue;
             if (const qint64 *x = std::get_if<qint64>(&*v)) {
                 const int scale = rs.columns()[size_t(i)].scale;
-                worksheet_write_number(ws, r, lxw_col_t(i), scale ? double(*x) / 100.0 : double(*x), scale ? dec : nullptr);
+                worksheet_write_number(ws, r, lxw_col_t(i), scale ? double(*x) / 100.0 : double(*x),
+                                       scale ? dec : nullptr);
             } else if (const db::Decimal *d = std::get_if<db::Decimal>(&*v)) {
                 worksheet_write_number(ws, r, lxw_col_t(i), d->toDouble(), dec);
             } else if (const QDate *d = std::get_if<QDate>(&*v)) {
@@ -209,7 +210,8 @@ int child(const QString &mode, qint64 rows, const QString &dbPath, const QString
     // included): on a shared machine it moves far less than the wall clock.
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    const double cpu = (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
+    const double cpu =
+        (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1000.0 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000.0;
     std::printf("%lld %.0f %lld\n", static_cast<long long>(ms), cpu, static_cast<long long>(bench::peakResidentKb()));
     return 0;
 }
@@ -253,9 +255,9 @@ struct Settings
 
 Settings readSettings(const QStringList &arguments)
 {
-    const bench::Options opzioni(arguments, "uso: bench_output [--rows N] [--rounds R] [--keep DIR] [--results FILE]",
-                                 {QStringLiteral("--rows"), QStringLiteral("--rounds"), QStringLiteral("--results"),
-                                  QStringLiteral("--keep")});
+    const bench::Options opzioni(
+        arguments, "uso: bench_output [--rows N] [--rounds R] [--keep DIR] [--results FILE]",
+        {QStringLiteral("--rows"), QStringLiteral("--rounds"), QStringLiteral("--results"), QStringLiteral("--keep")});
     Settings s;
     s.rows = std::max(10, opzioni.number(QStringLiteral("--rows"), 1000000));
     s.rounds = std::max(1, opzioni.number(QStringLiteral("--rounds"), 3));
@@ -344,11 +346,12 @@ QString markdown(const Settings &s, const QString &dir, Figures &f)
     const double xlsxRatioWall = f.med(QStringLiteral("ours-xlsx")) / f.med(QStringLiteral("bare-xlsx"));
     QString md;
     md += QStringLiteral("## Answer export: CSV and XLSX of a %1-row answer\n\n").arg(rows);
-    md += QStringLiteral("Machine: %1. Embedded engine, table RIGHE (integer, text with accents and \";\", NUMERIC(15,2), "
-                         "integer, date, text with one NULL in five), %2 rows, page cache warm. Each measurement in a "
-                         "child process of its own (peak resident memory VmHWM, engine and client library included); "
-                         "median of %3 alternating rounds. The two CSV files are compared byte for byte (%4 bytes) "
-                         "before any time is reported. Run: `build/bench/output/bench_output --results bench/RESULTS.md`.\n\n")
+    md += QStringLiteral(
+              "Machine: %1. Embedded engine, table RIGHE (integer, text with accents and \";\", NUMERIC(15,2), "
+              "integer, date, text with one NULL in five), %2 rows, page cache warm. Each measurement in a "
+              "child process of its own (peak resident memory VmHWM, engine and client library included); "
+              "median of %3 alternating rounds. The two CSV files are compared byte for byte (%4 bytes) "
+              "before any time is reported. Run: `build/bench/output/bench_output --results bench/RESULTS.md`.\n\n")
               .arg(bench::machineDescription())
               .arg(rows)
               .arg(s.rounds)
@@ -359,8 +362,10 @@ QString markdown(const Settings &s, const QString &dir, Figures &f)
               .arg(rows / 2)
               .arg(rows);
     const std::pair<const char *, const char *> righe[] = {
-        {"bare-csv", "bare loop: statement rows as text joined by \";\" (quoted where a value needs it), CP1252, CR LF"},
-        {"ours-csv", "our text export (\";\", no header; no row count, as `vardof query --esporta csv` off a terminal), same bytes"},
+        {"bare-csv",
+         "bare loop: statement rows as text joined by \";\" (quoted where a value needs it), CP1252, CR LF"},
+        {"ours-csv", "our text export (\";\", no header; no row count, as `vardof query --esporta csv` off a "
+                     "terminal), same bytes"},
         {"bare-xlsx", "libxlsxwriter alone, constant memory, the same cells"},
         {"ours-xlsx", "our XLSX export (the file then put in place)"},
     };
@@ -372,8 +377,9 @@ QString markdown(const Settings &s, const QString &dir, Figures &f)
                   .arg(f.kbPiccolo[QString::fromLatin1(m)])
                   .arg(f.kbMedio[QString::fromLatin1(m)])
                   .arg(f.kbGrande[QString::fromLatin1(m)]);
-    md += QStringLiteral("\nProcessor time: CSV bare / ours = %1 (target at least 0.8); XLSX ours / libxlsxwriter alone = %2 "
-                         "(target at most 1.5). Wall clock: %3 and %4. The workbook is %5 bytes.\n")
+    md += QStringLiteral(
+              "\nProcessor time: CSV bare / ours = %1 (target at least 0.8); XLSX ours / libxlsxwriter alone = %2 "
+              "(target at most 1.5). Wall clock: %3 and %4. The workbook is %5 bytes.\n")
               .arg(csvRatio, 0, 'f', 2)
               .arg(xlsxRatio, 0, 'f', 2)
               .arg(csvRatioWall, 0, 'f', 2)

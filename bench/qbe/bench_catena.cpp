@@ -89,11 +89,10 @@ QString copiaNuda(db::Attachment &a, Cronometro &c)
     elimina(a, kNudo);
     c.avvia();
     db::Transaction t(a);
-    db::executeSql(t,
-                   QStringLiteral("CREATE TABLE TMP_NUDO (CODICE INTEGER, RAGIONESOCIALE VARCHAR(60), INDIRIZZO "
-                                  "VARCHAR(60), CAP VARCHAR(5), CITTA VARCHAR(40), PROVINCIA VARCHAR(2), ZONA "
-                                  "VARCHAR(5), PARTITAIVA VARCHAR(11), FIDO NUMERIC(18,4), DATAINSERIMENTO DATE, "
-                                  "NOTE BLOB SUB_TYPE 1)"));
+    db::executeSql(t, QStringLiteral("CREATE TABLE TMP_NUDO (CODICE INTEGER, RAGIONESOCIALE VARCHAR(60), INDIRIZZO "
+                                     "VARCHAR(60), CAP VARCHAR(5), CITTA VARCHAR(40), PROVINCIA VARCHAR(2), ZONA "
+                                     "VARCHAR(5), PARTITAIVA VARCHAR(11), FIDO NUMERIC(18,4), DATAINSERIMENTO DATE, "
+                                     "NOTE BLOB SUB_TYPE 1)"));
     t.commit();
     db::executeSql(t, QStringLiteral("INSERT INTO TMP_NUDO SELECT * FROM CLIENTI"));
     t.commit();
@@ -113,7 +112,7 @@ QString passoCatena(db::Attachment &a, Cronometro &c)
     platform::MessageBoxFeedback avvisi;
     qbe::TIBFQuerForm motore(1, a, lavoro, a, storico, tab, QStringLiteral("CLIENTI"), sessione, QString(),
                              QStringLiteral("DEMO"), avvisi);
-    qbe::StoricoQuery st(a, storico);
+    qbe::StoricoQuery st(storico);
     motore.RiempiTabIntTmp(tab, QStringLiteral("CLIENTI"));
     // Every column shown, no condition, no following query yet.
     st.SalvaInterrogazioneSuStorico(0, 5, tab);

@@ -59,8 +59,8 @@ int figlio(const QString &variante, const QString &path)
     qbe::TabRispTmp risposta;
     qbe::SessioneQuery sessione;
     platform::MessageBoxFeedback avvisi;
-    qbe::TIBFQuerForm motore(1, a, t, a, t, tab, QStringLiteral("CLIENTI"), sessione, QString(),
-                             QStringLiteral("DEMO"), avvisi);
+    qbe::TIBFQuerForm motore(1, a, t, a, t, tab, QStringLiteral("CLIENTI"), sessione, QString(), QStringLiteral("DEMO"),
+                             avvisi);
     motore.RiempiTabIntTmp(tab, QStringLiteral("CLIENTI"));
     const bool ripetuta = variante == QLatin1String("filtro2");
     if (variante == QLatin1String("filtro") || ripetuta) {
@@ -177,16 +177,27 @@ int main(int argc, char **argv)
               .arg(rounds);
     md += QStringLiteral("| what | rows read | ms | resident KB |\n|---|---:|---:|---:|\n");
     md += QStringLiteral("| bare cursor: SELECT * FROM CLIENTI, first 100 rows as text | %1 | %2 | %3 |\n")
-              .arg(raw.righe).arg(raw.ms, 0, 'f', 1).arg(raw.rssKb);
+              .arg(raw.righe)
+              .arg(raw.ms, 0, 'f', 1)
+              .arg(raw.rssKb);
     md += QStringLiteral("| \"&Esegui Query\" to the first screen, every column shown, no condition | %1 | %2 | %3 |\n")
-              .arg(motore.righe).arg(motore.ms, 0, 'f', 1).arg(motore.rssKb);
+              .arg(motore.righe)
+              .arg(motore.ms, 0, 'f', 1)
+              .arg(motore.rssKb);
     md += QStringLiteral("| the same with a city and a date range (\"milano\", 2020) | %1 | %2 | %3 |\n")
-              .arg(filtro.righe).arg(filtro.ms, 0, 'f', 1).arg(filtro.rssKb);
-    md += QStringLiteral("| the same, a second time in the same process (as in a window already used) | %1 | %2 | %3 |\n")
-              .arg(filtro2.righe).arg(filtro2.ms, 0, 'f', 1).arg(filtro2.rssKb);
+              .arg(filtro.righe)
+              .arg(filtro.ms, 0, 'f', 1)
+              .arg(filtro.rssKb);
+    md +=
+        QStringLiteral("| the same, a second time in the same process (as in a window already used) | %1 | %2 | %3 |\n")
+            .arg(filtro2.righe)
+            .arg(filtro2.ms, 0, 'f', 1)
+            .arg(filtro2.rssKb);
     if (conTutto)
         md += QStringLiteral("| \"N.Rec.\" after the first screen: the whole answer fetched | %1 | %2 | %3 |\n")
-                  .arg(tutto.righe).arg(tutto.ms, 0, 'f', 1).arg(tutto.rssKb);
+                  .arg(tutto.righe)
+                  .arg(tutto.ms, 0, 'f', 1)
+                  .arg(tutto.rssKb);
     md += QStringLiteral("\nThe first screen costs about what the bare cursor costs: the answer reads only the rows "
                          "asked for, so time and memory do not grow with the table; only \"N.Rec.\" and other "
                          "whole-answer operations pay for every row. The first search of a text in a process "

@@ -18,9 +18,9 @@
 #include "qbe/ui/TIBLQueryForm.h"
 #include "support/Databases.h"
 #include "support/Options.h"
-#include "support/Stop.h"
 #include "support/ResultsFile.h"
 #include "support/Rounds.h"
+#include "support/Stop.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -133,7 +133,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     bench::stopOnSignals();
     QApplication app(argc, argv);
-    const bench::Options opzioni(app.arguments(), "uso: bench_qbe_window --archivio PATH [--tabella T] [--rounds R] [--results FILE]",
+    const bench::Options opzioni(app.arguments(),
+                                 "uso: bench_qbe_window --archivio PATH [--tabella T] [--rounds R] [--results FILE]",
                                  {QStringLiteral("--archivio"), QStringLiteral("--tabella"), QStringLiteral("--rounds"),
                                   QStringLiteral("--results"), QStringLiteral("--figlio")},
                                  {}, {QStringLiteral("--archivio")});
@@ -167,11 +168,14 @@ int main(int argc, char **argv)
               .arg(bench::machineDescription(), tabella)
               .arg(rounds);
     md += QStringLiteral("| what | rows read | ms | resident KB |\n|---|---:|---:|---:|\n");
-    md += riga(QStringLiteral("cursore"), QStringLiteral("bare cursor: SELECT * FROM %1, first 100 rows as text").arg(tabella));
-    md += riga(QStringLiteral("finestra"), QStringLiteral("window: \"&Esegui Query\" to the first screen, every column shown"));
+    md += riga(QStringLiteral("cursore"),
+               QStringLiteral("bare cursor: SELECT * FROM %1, first 100 rows as text").arg(tabella));
+    md += riga(QStringLiteral("finestra"),
+               QStringLiteral("window: \"&Esegui Query\" to the first screen, every column shown"));
     md += riga(QStringLiteral("condizione"),
                QStringLiteral("window: the same with CITTA \"milano\" and a 2020 date range"));
-    md += riga(QStringLiteral("nrec"), QStringLiteral("window: \"N.Rec.\" after the first screen (whole answer, one run)"));
+    md += riga(QStringLiteral("nrec"),
+               QStringLiteral("window: \"N.Rec.\" after the first screen (whole answer, one run)"));
     md += QStringLiteral("\nThe grid reads one batch of 256 rows when the answer face opens and more only as it is "
                          "scrolled, so the first screen does not depend on the size of the table: the few "
                          "milliseconds over the bare cursor are the transaction restart, the composition and the "

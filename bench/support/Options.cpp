@@ -49,8 +49,8 @@ int Options::number(const QString &name, int fallback) const
     bool ok = false;
     const int value = it->toInt(&ok);
     if (!ok || value < 1) {
-        std::fprintf(stderr, "valore non valido per %s: \"%s\" (serve un numero intero da 1 in su)\n",
-                     qPrintable(name), qPrintable(*it));
+        std::fprintf(stderr, "valore non valido per %s: \"%s\" (serve un numero intero da 1 in su)\n", qPrintable(name),
+                     qPrintable(*it));
         refuse();
     }
     return value;

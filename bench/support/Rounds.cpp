@@ -28,7 +28,8 @@ QByteArrayList childWords(const QStringList &arguments, const QString &variant, 
     const bool ok = runChild(p, QCoreApplication::applicationFilePath(), arguments);
     const QByteArrayList parts = p.readAllStandardOutput().trimmed().split(' ');
     if (!ok || parts.size() < words)
-        failRun(QStringLiteral("variante %1 fallita: %2").arg(variant, QString::fromLocal8Bit(p.readAllStandardError())));
+        failRun(
+            QStringLiteral("variante %1 fallita: %2").arg(variant, QString::fromLocal8Bit(p.readAllStandardError())));
     return parts;
 }
 

@@ -19,7 +19,7 @@ qint64 peakResidentKb();
 
 // Every variant once a round, the order reversed on odd rounds, so that the
 // machine's drift during a run falls on all variants alike.
-template<typename Measure, typename Run>
+template <typename Measure, typename Run>
 std::map<QString, std::vector<Measure>> alternatingRounds(const QStringList &variants, int rounds, Run run)
 {
     std::map<QString, std::vector<Measure>> measures;
@@ -36,7 +36,7 @@ std::map<QString, std::vector<Measure>> alternatingRounds(const QStringList &var
 // The middle value of one field over the rounds of a variant (the mean of
 // the two middle ones for an even count, rounded down for whole numbers), 0
 // where there were none.
-template<typename Measure, typename T>
+template <typename Measure, typename T>
 T medianOf(const std::vector<Measure> &measures, T Measure::*field)
 {
     std::vector<T> values;

@@ -12,7 +12,7 @@ class SilentFeedback : public platform::RunFeedback
 {
 public:
     void line(const QString &text) override { last = text; }
-    void progress(int) override {}
+    void progress(int) override { }
     bool interruptRequested() override { return false; }
     platform::Answer ask(platform::MessageKind, const QString &, platform::Buttons buttons) override
     {

@@ -67,8 +67,7 @@ void stopOnSignals()
         pthread_sigmask(SIG_BLOCK, &set, nullptr);
         std::thread([set] {
             int sig = 0;
-            while (sigwait(&set, &sig) != 0) {
-            }
+            while (sigwait(&set, &sig) != 0) { }
             std::fprintf(stderr, "interrotto dal segnale %d: nessun risultato\n", sig);
             stop(128 + sig);
         }).detach();

@@ -31,8 +31,8 @@
 #include "support/Databases.h"
 #include "support/Options.h"
 #include "support/ResultsFile.h"
-#include "support/Stop.h"
 #include "support/SilentFeedback.h"
+#include "support/Stop.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -98,8 +98,9 @@ double bare(const QString &file, const QString &dbPath)
     Database d(dbPath);
     QElapsedTimer t;
     t.start();
-    db::Statement ins(*d.tra, QStringLiteral("INSERT INTO LISTINO (CODICE, DESCRIZIONE, PREZZO, QTA, DATA, NOTE) "
-                                             "VALUES (?, ?, ?, ?, ?, ?)"),
+    db::Statement ins(*d.tra,
+                      QStringLiteral("INSERT INTO LISTINO (CODICE, DESCRIZIONE, PREZZO, QTA, DATA, NOTE) "
+                                     "VALUES (?, ?, ?, ?, ?, ?)"),
                       db::ParamStyle::AsWritten);
     platform::TextLineReader reader(64 * 1024);
     reader.open(file);
@@ -157,7 +158,8 @@ double primoSchermo(const QString &dbPath, const QString &dir)
     context::TTabForm contesto(dir + QLatin1Char('/'));
     contesto.database().connect(dbPath, bench::login());
     platform::hooks::installa<tabletools::TFormEdTab::SceltaTabella>([](tabletools::TFormEdTab &) {
-        return std::optional<tabletools::TFormEdTab::Scelta>(tabletools::TFormEdTab::Scelta{QStringLiteral("LISTINO"), QString()});
+        return std::optional<tabletools::TFormEdTab::Scelta>(
+            tabletools::TFormEdTab::Scelta{QStringLiteral("LISTINO"), QString()});
     });
     tabletools::TFormEdTab w(&contesto, 1);
     QElapsedTimer t;
@@ -234,24 +236,28 @@ QString section(double sNudo, double sNostro, double msCursore, double msSchermo
     const QString n = QString::number(righe());
     QString md;
     md += QStringLiteral("## Table tools: table import and the editor's first screen\n\n");
-    md += QStringLiteral("Machine: ") + bench::machineDescription()
-          + QStringLiteral(". Embedded engine, RelWithDebInfo, PAGE_SIZE 8192, table LISTINO (CODICE VARCHAR(15) primary "
-                           "key, DESCRIZIONE VARCHAR(60), PREZZO DECIMAL(15,2), QTA INTEGER, DATA DATE, NOTE "
-                           "VARCHAR(40)), a \";\" file of ")
-          + n
-          + QStringLiteral(" lines after a header line, in the page cache. The bare loop reads the file through the same "
-                           "buffered reader, converts the same fields and executes one prepared INSERT per line in one "
-                           "transaction; ours is the whole run of the import window's engine (count pass, per-field "
-                           "conversion by the catalogue's types, the commit), each on a fresh database. The first screens "
-                           "are read on a table of ")
-          + n
-          + QStringLiteral(" rows: the bare cursor opens SELECT * and reads 40 rows as text; the editor is the window "
-                           "(offscreen, already open) choosing the table, which reads the catalogue, opens its ordered grid "
-                           "statement, sizes its columns and shows 40 rows; the row count of the status line follows the first screen. Medians of %1 "
-                           "alternating import rounds and %2 first-screen rounds. Run: `build/bench/tabletools/"
-                           "bench_tabletools --results bench/RESULTS.md`.\n\n")
-                .arg(giri())
-                .arg(2 * giri() + 1);
+    md +=
+        QStringLiteral("Machine: ") + bench::machineDescription()
+        + QStringLiteral(". Embedded engine, RelWithDebInfo, PAGE_SIZE 8192, table LISTINO (CODICE VARCHAR(15) primary "
+                         "key, DESCRIZIONE VARCHAR(60), PREZZO DECIMAL(15,2), QTA INTEGER, DATA DATE, NOTE "
+                         "VARCHAR(40)), a \";\" file of ")
+        + n
+        + QStringLiteral(
+            " lines after a header line, in the page cache. The bare loop reads the file through the same "
+            "buffered reader, converts the same fields and executes one prepared INSERT per line in one "
+            "transaction; ours is the whole run of the import window's engine (count pass, per-field "
+            "conversion by the catalogue's types, the commit), each on a fresh database. The first screens "
+            "are read on a table of ")
+        + n
+        + QStringLiteral(
+              " rows: the bare cursor opens SELECT * and reads 40 rows as text; the editor is the window "
+              "(offscreen, already open) choosing the table, which reads the catalogue, opens its ordered grid "
+              "statement, sizes its columns and shows 40 rows; the row count of the status line follows the first "
+              "screen. Medians of %1 "
+              "alternating import rounds and %2 first-screen rounds. Run: `build/bench/tabletools/"
+              "bench_tabletools --results bench/RESULTS.md`.\n\n")
+              .arg(giri())
+              .arg(2 * giri() + 1);
     md += QStringLiteral("| what | bare | ours | ratio | target |\n|---|---:|---:|---:|---:|\n");
     md += QStringLiteral("| table import, %1 lines (rows/s) | %2 | %3 | %4 | >= 0.8 |\n")
               .arg(n)

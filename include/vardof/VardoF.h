@@ -22,19 +22,19 @@
 #include <stdint.h>
 
 #if defined(_WIN32)
-#  define VARDOF_CALL __stdcall
-#  if defined(VARDOF_BUILDING_LIBRARY)
-#    define VARDOF_API __declspec(dllexport)
-#  else
-#    define VARDOF_API __declspec(dllimport)
-#  endif
+#define VARDOF_CALL __stdcall
+#if defined(VARDOF_BUILDING_LIBRARY)
+#define VARDOF_API __declspec(dllexport)
 #else
-#  define VARDOF_CALL
-#  if defined(VARDOF_BUILDING_LIBRARY)
-#    define VARDOF_API __attribute__((visibility("default")))
-#  else
-#    define VARDOF_API
-#  endif
+#define VARDOF_API __declspec(dllimport)
+#endif
+#else
+#define VARDOF_CALL
+#if defined(VARDOF_BUILDING_LIBRARY)
+#define VARDOF_API __attribute__((visibility("default")))
+#else
+#define VARDOF_API
+#endif
 #endif
 
 #ifdef __cplusplus

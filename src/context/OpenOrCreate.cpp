@@ -75,8 +75,8 @@ struct Tentativo
     bool creazioneTentata = false;
 };
 
-Tentativo connettiOCrea(db::Attachment &connection, const QString &name, const QString &server,
-                        const QString &drive, bool puoCreare, platform::RunFeedback &avvisi)
+Tentativo connettiOCrea(db::Attachment &connection, const QString &name, const QString &server, const QString &drive,
+                        bool puoCreare, platform::RunFeedback &avvisi)
 {
     Tentativo t;
     connection.disconnect();
@@ -160,10 +160,13 @@ PercorsoRete ConvertiPercorsoRete(const QString &uncDirectory, const QString &pe
         out.name = host + QLatin1Char(':') + percorsoNelServer;
         return out;
     }
-    avvisi.tell(platform::Plain,
-                QStringLiteral("Attenzione: il disco con gli archivi è stato condiviso in rete con un nome - ") + share
-                    + QStringLiteral(" - e non con la lettera che lo identifica. Si consiglia di correggere la condivisione oppure ")
-                    + QStringLiteral("di correggere manualmente la sezione Percorso Nel Server nel file Dati.ini accanto al database"));
+    avvisi.tell(
+        platform::Plain,
+        QStringLiteral("Attenzione: il disco con gli archivi è stato condiviso in rete con un nome - ") + share
+            + QStringLiteral(
+                " - e non con la lettera che lo identifica. Si consiglia di correggere la condivisione oppure ")
+            + QStringLiteral(
+                "di correggere manualmente la sezione Percorso Nel Server nel file Dati.ini accanto al database"));
     out.errorShown = true;
     return out;
 }
@@ -179,8 +182,8 @@ ServerEDisco ChiediServerEDisco(const QString &directory, platform::RunFeedback 
         std::optional<std::pair<QString, QString>> answer;
         if (const DomandaServerEDisco::Funzione domanda = platform::hooks::di<DomandaServerEDisco>())
             answer = domanda(QStringLiteral("Non trovato dati.ini"),
-                              QStringLiteral("Inserire il nome del computer e la lettera della sua\r\n"
-                                             "unità disco dove risulta ospitato (o sarà ospitato) il database"));
+                             QStringLiteral("Inserire il nome del computer e la lettera della sua\r\n"
+                                            "unità disco dove risulta ospitato (o sarà ospitato) il database"));
         if (answer) {
             out.server = answer->first;
             out.drive = answer->second;
@@ -247,7 +250,8 @@ EsitoApertura ApriOCreaDatabase(db::Attachment &connection, const QString &direc
     if (t.esito.aperto || t.esito.inUso)
         return t.esito;
     if (byWord) {
-        avvisi.tell(platform::Plain, QStringLiteral("Errore: nonostante le configurazioni, il particolare percorso di rete sta rendendo impossibile l'attivazione del database"));
+        avvisi.tell(platform::Plain, QStringLiteral("Errore: nonostante le configurazioni, il particolare percorso di "
+                                                    "rete sta rendendo impossibile l'attivazione del database"));
         return t.esito;
     }
     // Not there and not made there (a folder that does not exist): it may

@@ -47,8 +47,8 @@ ConnectionAttempts *setConnectionAttempts(ConnectionAttempts *attempts);
 // on OK, nullopt on Cancel. None installed: the question is cancelled.
 struct DomandaServerEDisco
 {
-    using Funzione = std::function<std::optional<std::pair<QString, QString>>(const QString &caption,
-                                                                              const QString &label)>;
+    using Funzione =
+        std::function<std::optional<std::pair<QString, QString>>(const QString &caption, const QString &label)>;
     static Funzione predefinita() { return {}; }
 };
 

@@ -13,17 +13,17 @@ namespace vardof::context {
 namespace {
 
 // The client's status codes this module reads (src/db owns ibase.h).
-constexpr long kAlreadyOpened = 335545107L;   // isc_already_opened
-constexpr long kLogin = 335544472L;           // isc_login
-constexpr long kLoginError = 335545106L;      // isc_login_error
-constexpr long kNetworkError = 335544721L;    // isc_network_error
-constexpr long kNetConnect = 335544722L;      // isc_net_connect_err
-constexpr long kNetListen = 335544723L;       // isc_net_connect_listen_err
-constexpr long kNetLookup = 335544704L;       // isc_net_lookup_err
-constexpr long kSysRequest = 335544373L;      // isc_sys_request
-constexpr long kLockDirAccess = 335544992L;   // isc_lock_dir_access
-constexpr long kIoError = 335544344L;         // isc_io_error
-constexpr long kIoOpen = 335544734L;          // isc_io_open_err
+constexpr long kAlreadyOpened = 335545107L; // isc_already_opened
+constexpr long kLogin = 335544472L;         // isc_login
+constexpr long kLoginError = 335545106L;    // isc_login_error
+constexpr long kNetworkError = 335544721L;  // isc_network_error
+constexpr long kNetConnect = 335544722L;    // isc_net_connect_err
+constexpr long kNetListen = 335544723L;     // isc_net_connect_listen_err
+constexpr long kNetLookup = 335544704L;     // isc_net_lookup_err
+constexpr long kSysRequest = 335544373L;    // isc_sys_request
+constexpr long kLockDirAccess = 335544992L; // isc_lock_dir_access
+constexpr long kIoError = 335544344L;       // isc_io_error
+constexpr long kIoOpen = 335544734L;        // isc_io_open_err
 
 bool haUno(const db::Error &e, std::initializer_list<long> codici)
 {
@@ -74,7 +74,8 @@ QString messaggioRifiuto(const RifiutoApertura &r)
                     .arg(r.nome);
         break;
     case CausaRifiuto::ServerIrraggiungibile:
-        prima = QStringLiteral("Server non raggiungibile: nessuna risposta dal server dell'archivio \"%1\".").arg(r.nome);
+        prima =
+            QStringLiteral("Server non raggiungibile: nessuna risposta dal server dell'archivio \"%1\".").arg(r.nome);
         break;
     case CausaRifiuto::Inesistente:
         prima = db::Attachment::isLocalName(r.nome)
@@ -86,9 +87,7 @@ QString messaggioRifiuto(const RifiutoApertura &r)
                     .arg(platform::cartellaBlocchiFirebird(), r.nome);
         break;
     case CausaRifiuto::Nessuna:
-    case CausaRifiuto::Altro:
-        prima = QStringLiteral("Apertura dell'archivio \"%1\" non riuscita.").arg(r.nome);
-        break;
+    case CausaRifiuto::Altro: prima = QStringLiteral("Apertura dell'archivio \"%1\" non riuscita.").arg(r.nome); break;
     }
     return r.testo.isEmpty() ? prima : prima + QLatin1Char('\n') + r.testo;
 }

@@ -6,8 +6,7 @@
 
 namespace vardof::context {
 
-void GeneraSQLAggiornamento(const QStringList &fields, const QString &table, const QString &kind,
-                            UpdateStatements &set)
+void GeneraSQLAggiornamento(const QStringList &fields, const QString &table, const QString &kind, UpdateStatements &set)
 {
     const QString k = kind.toUpper();
     if (k == QLatin1String("UPDATE")) {

@@ -6,7 +6,10 @@
 #include <QString>
 #include <QStringList>
 
-namespace vardof::db { class Attachment; class Transaction; }
+namespace vardof::db {
+class Attachment;
+class Transaction;
+} // namespace vardof::db
 
 namespace vardof::context {
 

@@ -93,8 +93,9 @@ void TTabForm::LetturaNomeProgetto(platform::RunFeedback &avvisi)
     const QString path = platform::toNativeLocal(dir + QStringLiteral("ditta.cfg"));
     const std::optional<QStringList> lines = platform::readTextLines(path);
     if (!lines) {
-        avvisi.tell(platform::Plain,
-                    QStringLiteral("Non trovato il file ditta.cfg: verificare directory associata all'icona programma"));
+        avvisi.tell(
+            platform::Plain,
+            QStringLiteral("Non trovato il file ditta.cfg: verificare directory associata all'icona programma"));
         return;
     }
     NomeProgetto = lines->isEmpty() ? QString() : lines->first();

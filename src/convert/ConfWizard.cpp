@@ -2,11 +2,11 @@
 
 #include "convert/FileConverter.h"
 
+#include "core/Cp1252.h"
 #include "db/Catalog.h"
 #include "db/Column.h"
 #include "db/ResultSet.h"
 #include "db/Statement.h"
-#include "core/Cp1252.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -46,8 +46,7 @@ QStringList sourceFieldNamesFromLine(const QString &firstLine, bool headings)
         found.removeLast();
     QStringList names;
     for (int i = 0; i < found.size(); ++i) {
-        names << (headings ? found.at(i).trimmed()
-                           : QStringLiteral("Colonna %1").arg(i + 1, 2, 10, QLatin1Char('0')));
+        names << (headings ? found.at(i).trimmed() : QStringLiteral("Colonna %1").arg(i + 1, 2, 10, QLatin1Char('0')));
     }
     return names;
 }
@@ -102,8 +101,8 @@ void describeColumn(int n, const db::Column &column, LayoutRow *row, TableColumn
     row->N = n;
     row->Destinazione = column.alias.isEmpty() ? column.name : column.alias;
     tableRow->Campo = row->Destinazione;
-    const bool integerBased = column.typeCode == db::TypeSmallint || column.typeCode == db::TypeInteger
-                              || column.typeCode == db::TypeBigint;
+    const bool integerBased =
+        column.typeCode == db::TypeSmallint || column.typeCode == db::TypeInteger || column.typeCode == db::TypeBigint;
     if (integerBased && column.scale > 0) {
         row->Tipo = QStringLiteral("N");
         row->Dimensione = -1;
@@ -116,7 +115,7 @@ void describeColumn(int n, const db::Column &column, LayoutRow *row, TableColumn
     case db::TypeBigint:
         row->Tipo = QStringLiteral("N");
         row->Dimensione = -1;
-        tableRow->Tipo = column.typeCode == db::TypeSmallint ? QStringLiteral("SMALLINT")
+        tableRow->Tipo = column.typeCode == db::TypeSmallint  ? QStringLiteral("SMALLINT")
                          : column.typeCode == db::TypeInteger ? QStringLiteral("INTEGER")
                                                               : QStringLiteral("BIGINT");
         return;
@@ -154,8 +153,8 @@ void describeColumn(int n, const db::Column &column, LayoutRow *row, TableColumn
     }
 }
 
-void loadTableLayout(db::Transaction &tra, const QString &table,
-                     std::vector<LayoutRow> *layout, std::vector<TableColumnRow> *columns)
+void loadTableLayout(db::Transaction &tra, const QString &table, std::vector<LayoutRow> *layout,
+                     std::vector<TableColumnRow> *columns)
 {
     layout->clear();
     columns->clear();
@@ -190,8 +189,7 @@ QString definitionProblem(const std::vector<LayoutRow> &layout)
     return QString();
 }
 
-QStringList composeDefinition(const std::vector<LayoutRow> &layout,
-                              const std::vector<SourceField> &sources)
+QStringList composeDefinition(const std::vector<LayoutRow> &layout, const std::vector<SourceField> &sources)
 {
     QStringList lines{QStringLiteral("[CSV]")};
     for (const LayoutRow &row : layout) {

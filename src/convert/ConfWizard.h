@@ -14,16 +14,19 @@
 namespace vardof::db {
 class Transaction;
 struct Column;
-}
+} // namespace vardof::db
 
 namespace vardof::convert {
 
-inline QString noOrigine() { return QStringLiteral("No origine"); }
+inline QString noOrigine()
+{
+    return QStringLiteral("No origine");
+}
 
 // A row of TabOrigine.
 struct SourceField
 {
-    QString N;       // "0" for "No origine", then "1", "2", ...
+    QString N; // "0" for "No origine", then "1", "2", ...
     QString Origine;
     bool Usato = false;
 };
@@ -33,7 +36,7 @@ struct LayoutRow
 {
     int N = 0;
     QString Destinazione;
-    QString Tipo;                 // "A", "D" or "N"
+    QString Tipo; // "A", "D" or "N"
     QString Origine = noOrigine();
     bool NoBlankIni = false;
     std::optional<int> IntervalloInizio;
@@ -41,7 +44,7 @@ struct LayoutRow
     bool PrimaParolaIntera = false;
     bool UltimaParolaIntera = false;
     QString Costante;
-    int Dimensione = -1;          // characters of a type-A column; 0 unbounded
+    int Dimensione = -1; // characters of a type-A column; 0 unbounded
 
     // A range and its options apply only to an alphanumeric field that
     // comes from the source.
@@ -77,8 +80,8 @@ QStringList tableNames(db::Transaction &tra);
 void describeColumn(int n, const db::Column &column, LayoutRow *row, TableColumnRow *tableRow);
 // The columns of `table`, in order, read from the description of
 // "SELECT FIRST 1 * FROM table".
-void loadTableLayout(db::Transaction &tra, const QString &table,
-                     std::vector<LayoutRow> *layout, std::vector<TableColumnRow> *columns);
+void loadTableLayout(db::Transaction &tra, const QString &table, std::vector<LayoutRow> *layout,
+                     std::vector<TableColumnRow> *columns);
 
 // Why the layout cannot be written as a definition, or empty when it can:
 // a definition line is split at every ";" and ends at a line break, so a
@@ -88,7 +91,6 @@ void loadTableLayout(db::Transaction &tra, const QString &table,
 QString definitionProblem(const std::vector<LayoutRow> &layout);
 
 // "[CSV]" followed by one definition line per layout row.
-QStringList composeDefinition(const std::vector<LayoutRow> &layout,
-                              const std::vector<SourceField> &sources);
+QStringList composeDefinition(const std::vector<LayoutRow> &layout, const std::vector<SourceField> &sources);
 
 } // namespace vardof::convert

@@ -98,8 +98,7 @@ QString anomaliesPath(const QString &sourcePath)
 
 ConversionMode modeOfFirstLine(const QByteArray &firstLine)
 {
-    return firstLine.toUpper().contains("LUNGHEZZAFISSA") ? ConversionMode::FixedLength
-                                                          : ConversionMode::Delimited;
+    return firstLine.toUpper().contains("LUNGHEZZAFISSA") ? ConversionMode::FixedLength : ConversionMode::Delimited;
 }
 
 DefinitionLine parseDefinitionLine(const QByteArray &text, int lineNumber)

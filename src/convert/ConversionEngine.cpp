@@ -24,9 +24,12 @@ QByteArray sanitizedReplacement(const QString &replacement)
 } // namespace
 
 ConversionEngine::ConversionEngine(platform::RunFeedback &sink, qint64 &anomalies, const QString &replacement)
-    : m_sink(sink), m_anomalies(anomalies), m_replacement(sanitizedReplacement(replacement)),
-      m_replacementText(decode(m_replacement))
-{}
+    : m_sink(sink)
+    , m_anomalies(anomalies)
+    , m_replacement(sanitizedReplacement(replacement))
+    , m_replacementText(decode(m_replacement))
+{
+}
 
 void ConversionEngine::reportAnomaly(const QString &text)
 {

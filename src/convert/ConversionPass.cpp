@@ -18,13 +18,18 @@ constexpr size_t kFlushAt = 1 << 20;
 
 } // namespace
 
-ConversionPass::ConversionPass(const ConversionOptions &options, ConversionEngine &engine,
-                               platform::RunFeedback &sink)
-    : m_options(options), m_engine(engine), m_sink(sink), m_delimited(engine.delimited()),
-      m_reader(kLongestSourceLine),
-      // Buffered here already, so the file writes each block straight through.
-      m_destination(options.destination, 1), m_out(kFlushAt + 64 * 1024)
-{}
+ConversionPass::ConversionPass(const ConversionOptions &options, ConversionEngine &engine, platform::RunFeedback &sink)
+    : m_options(options)
+    , m_engine(engine)
+    , m_sink(sink)
+    , m_delimited(engine.delimited())
+    , m_reader(kLongestSourceLine)
+    ,
+    // Buffered here already, so the file writes each block straight through.
+    m_destination(options.destination, 1)
+    , m_out(kFlushAt + 64 * 1024)
+{
+}
 
 bool ConversionPass::open(QString *error)
 {

@@ -58,10 +58,10 @@ private:
     platform::OutputFile m_destination;
     OutputBuffer m_out;
     bool m_utf8 = false;
-    qint64 m_total = 0;       // source lines to convert, for the progress
-    Bytes m_line;             // the current line, recoded when needed
-    QByteArray m_recoded;     // what m_line points into after a recoding
-    qint64 m_previous = -1;   // measureOf the line before, -1 for none
+    qint64 m_total = 0;     // source lines to convert, for the progress
+    Bytes m_line;           // the current line, recoded when needed
+    QByteArray m_recoded;   // what m_line points into after a recoding
+    qint64 m_previous = -1; // measureOf the line before, -1 for none
     bool m_writeFailed = false;
     qint64 m_linesWritten = 0;
     qint64 m_linesRefused = 0;

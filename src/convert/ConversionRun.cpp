@@ -20,7 +20,7 @@ using platform::sameFile;
 class AnomaliesFileSink : public platform::RunFeedback
 {
 public:
-    AnomaliesFileSink(platform::RunFeedback &next, const QString &path) : m_next(next), m_file(path) {}
+    AnomaliesFileSink(platform::RunFeedback &next, const QString &path) : m_next(next), m_file(path) { }
     void line(const QString &text) override
     {
         ++m_count;
@@ -60,8 +60,7 @@ QString checkPaths(const ConversionOptions &options)
         return texts::destinationFolderMissing();
     if (QFileInfo(options.destination).isDir())
         return texts::destinationIsFolder();
-    if (sameFile(options.destination, options.source)
-        || sameFile(options.destination, definitionPath(options.source))
+    if (sameFile(options.destination, options.source) || sameFile(options.destination, definitionPath(options.source))
         || sameFile(options.destination, anomaliesPath(options.source)))
         return texts::destinationClashes();
     return QString();
@@ -80,9 +79,8 @@ ConversionResult Converti(const ConversionOptions &options, platform::RunFeedbac
 
     AnomaliesFileSink anomalies(sink, anomaliesPath(options.source));
     FileConverter converter(options, anomalies);
-    result.completed = parsed->mode == ConversionMode::FixedLength
-                           ? converter.ConvertiFileLunghezzaFissa(definition)
-                           : converter.ConvertiFileCSV(definition);
+    result.completed = parsed->mode == ConversionMode::FixedLength ? converter.ConvertiFileLunghezzaFissa(definition)
+                                                                   : converter.ConvertiFileCSV(definition);
     result.error = converter.errorMessage();
     result.anomalyCount = anomalies.count();
     result.linesNotConverted = converter.linesRefused();

@@ -17,11 +17,11 @@ QString checkPaths(const ConversionOptions &options);
 
 struct ConversionResult
 {
-    bool completed = false;     // the whole source was converted and the destination is in place
-    QString error;              // why it stopped, when it did
-    qint64 anomalyCount = 0;    // anomalies reported to the sink
-    QString anomaliesFile;      // written when there were anomalies
-    QString anomaliesFileError; // the anomalies file could not be written
+    bool completed = false;       // the whole source was converted and the destination is in place
+    QString error;                // why it stopped, when it did
+    qint64 anomalyCount = 0;      // anomalies reported to the sink
+    QString anomaliesFile;        // written when there were anomalies
+    QString anomaliesFileError;   // the anomalies file could not be written
     qint64 linesNotConverted = 0; // source lines left out (too long, the last one cut short)
 
     // A run succeeds only when every file it had to write was written.

@@ -8,30 +8,61 @@
 namespace vardof::convert::texts {
 
 // Checks before a conversion.
-inline QString sourceMissing() { return QStringLiteral("Attenzione: file origine inesistente"); }
-inline QString destinationMissing() { return QStringLiteral("Attenzione: si prega di specificare un file di destinazione"); }
-inline QString destinationFolderMissing() { return QStringLiteral("Attenzione: il percorso scelto per il file destinazione è inesistente"); }
-inline QString destinationIsFolder() { return QStringLiteral("Attenzione: il file destinazione scelto è una cartella"); }
+inline QString sourceMissing()
+{
+    return QStringLiteral("Attenzione: file origine inesistente");
+}
+inline QString destinationMissing()
+{
+    return QStringLiteral("Attenzione: si prega di specificare un file di destinazione");
+}
+inline QString destinationFolderMissing()
+{
+    return QStringLiteral("Attenzione: il percorso scelto per il file destinazione è inesistente");
+}
+inline QString destinationIsFolder()
+{
+    return QStringLiteral("Attenzione: il file destinazione scelto è una cartella");
+}
 inline QString destinationClashes()
 {
     return QStringLiteral("Attenzione: il file destinazione non può coincidere con il file origine, "
                           "con il file di definizione o con il file delle anomalie");
 }
-inline QString confirmStart() { return QStringLiteral("Avviare la conversione?"); }
-inline QString noAnomalies() { return QStringLiteral("Non sono state rilevate anomalie"); }
-inline QString completed() { return QStringLiteral("Elaborazione Completata"); }
+inline QString confirmStart()
+{
+    return QStringLiteral("Avviare la conversione?");
+}
+inline QString noAnomalies()
+{
+    return QStringLiteral("Non sono state rilevate anomalie");
+}
+inline QString completed()
+{
+    return QStringLiteral("Elaborazione Completata");
+}
 // The end of a run that left source lines out: not a completed one.
 inline QString completedWithLinesLeftOut(qint64 count)
 {
-    return count == 1 ? QStringLiteral("Elaborazione terminata: 1 riga non è stata convertita (vedere le anomalie)")
-                      : QStringLiteral("Elaborazione terminata: %1 righe non sono state convertite (vedere le anomalie)")
-                            .arg(count);
+    return count == 1
+               ? QStringLiteral("Elaborazione terminata: 1 riga non è stata convertita (vedere le anomalie)")
+               : QStringLiteral("Elaborazione terminata: %1 righe non sono state convertite (vedere le anomalie)")
+                     .arg(count);
 }
-inline QString interrupted() { return QStringLiteral("Elaborazione interrotta: il file di destinazione non è stato scritto"); }
+inline QString interrupted()
+{
+    return QStringLiteral("Elaborazione interrotta: il file di destinazione non è stato scritto");
+}
 
 // Checks before composing a definition.
-inline QString composeSourceEmpty() { return QStringLiteral("Attenzione: File Origine mancante"); }
-inline QString composeSourceMissing() { return QStringLiteral("Attenzione: File Origine inesistente"); }
+inline QString composeSourceEmpty()
+{
+    return QStringLiteral("Attenzione: File Origine mancante");
+}
+inline QString composeSourceMissing()
+{
+    return QStringLiteral("Attenzione: File Origine inesistente");
+}
 
 // Anomalies: bad values in the source never stop a conversion.
 inline QString notNumeric(qint64 row, const QString &field, const QString &value)
@@ -42,8 +73,7 @@ inline QString notDate(qint64 row, const QString &field, const QString &value)
 {
     return QStringLiteral("Riga n. %1, Colonna %2, Il dato: \"%3\" non è una data").arg(row).arg(field, value);
 }
-inline QString holdsSemicolon(qint64 row, const QString &field, const QString &value,
-                              const QString &replacement)
+inline QString holdsSemicolon(qint64 row, const QString &field, const QString &value, const QString &replacement)
 {
     return QStringLiteral("Riga n. %1, Colonna %2, Il dato: \"%3\" contiente il carattere \";\". "
                           "Verrà sostituito con \"%4\"")
@@ -132,9 +162,18 @@ inline QString notValid(const QString &what, const QString &value)
 {
     return QStringLiteral("%1 \"%2\" non è un valore valido").arg(what, value);
 }
-inline QString startPosition() { return QStringLiteral("la posizione iniziale"); }
-inline QString fieldLength() { return QStringLiteral("la lunghezza del campo"); }
-inline QString fieldNumber() { return QStringLiteral("il numero di campo"); }
+inline QString startPosition()
+{
+    return QStringLiteral("la posizione iniziale");
+}
+inline QString fieldLength()
+{
+    return QStringLiteral("la lunghezza del campo");
+}
+inline QString fieldNumber()
+{
+    return QStringLiteral("il numero di campo");
+}
 inline QString fieldBeyondLine(int field, qint64 row, int fieldsInRow)
 {
     return QStringLiteral("il campo %1 non esiste nella riga n. %2 del file origine, che ha %3 campi")

@@ -146,8 +146,8 @@ bool CsvEngine::sourceField(const CsvField &def, int n, qint64 row, Bytes *value
 {
     const int available = std::max(int(m_parts.size()), int(m_fields.size()));
     if (n < 1 || n > available) {
-        *error = texts::definitionError(def.lineNumber, def.lineText,
-                                        texts::fieldBeyondLine(n, row, int(m_parts.size())));
+        *error =
+            texts::definitionError(def.lineNumber, def.lineText, texts::fieldBeyondLine(n, row, int(m_parts.size())));
         return false;
     }
     *value = n <= int(m_parts.size()) ? m_parts[size_t(n - 1)] : Bytes();
@@ -163,9 +163,7 @@ bool CsvEngine::convertLine(Bytes line, qint64 row, OutputBuffer &out, QString *
             if (def.type == 'N')
                 out.append('0');
             break;
-        case CsvField::Constant:
-            out.append(def.constant);
-            break;
+        case CsvField::Constant: out.append(def.constant); break;
         case CsvField::FromSource:
             if (!appendFromSource(def, row, out, error))
                 return false;

@@ -59,8 +59,8 @@ private:
     bool joinTerms(const CsvField &def, qint64 row, QString *error);
 
     std::vector<CsvField> m_fields;
-    std::vector<Bytes> m_parts;  // the fields of the current source line
-    std::string m_joined;        // the current concatenation
+    std::vector<Bytes> m_parts; // the fields of the current source line
+    std::string m_joined;       // the current concatenation
 };
 
 } // namespace vardof::convert

@@ -9,8 +9,10 @@
 namespace vardof::convert {
 
 FileConverter::FileConverter(const ConversionOptions &options, platform::RunFeedback &sink)
-    : m_options(options), m_sink(sink)
-{}
+    : m_options(options)
+    , m_sink(sink)
+{
+}
 
 FileConverter::~FileConverter() = default;
 

@@ -38,8 +38,8 @@ struct ConversionOptions
 {
     QString source;
     QString destination;
-    bool skipFirstLine = false; // the source starts with headings
-    bool header = false;        // write the field names as the first line
+    bool skipFirstLine = false;                // the source starts with headings
+    bool header = false;                       // write the field names as the first line
     QString replacement = QStringLiteral(":"); // for ";" inside alphanumeric values
 };
 

@@ -65,9 +65,7 @@ bool FixedEngine::convertLine(Bytes line, qint64 row, OutputBuffer &out, QString
             if (field.type == 'N')
                 out.append('0');
             break;
-        case FixedField::Constant:
-            out.append(field.constant);
-            break;
+        case FixedField::Constant: out.append(field.constant); break;
         case FixedField::Cut: {
             const Bytes value = cut(line, field.start, field.length);
             if (field.type == 'N' || field.type == 'D')

@@ -27,7 +27,7 @@ public:
     // Bytes read from the file at a time.
     static constexpr qsizetype kChunk = 1 << 20;
 
-    explicit LineReader(qint64 longest) : m_buffer(kChunk), m_longest(longest) {}
+    explicit LineReader(qint64 longest) : m_buffer(kChunk), m_longest(longest) { }
 
     bool open(const QString &path);
     // The file's line end, as the pass over it decided.

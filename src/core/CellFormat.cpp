@@ -9,7 +9,7 @@ namespace vardof::core {
 namespace {
 
 constexpr int kSignificantDigits = 15;
-constexpr int kFixedFromExponent = -5; // 0,00001
+constexpr int kFixedFromExponent = -5;  // 0,00001
 constexpr int kFixedBelowExponent = 15; // 10^15
 
 } // namespace
@@ -30,8 +30,8 @@ QString numberText(double value)
     // no longer read back; it keeps all seventeen digits instead.
     const int significant = std::fabs(value) > 1.79769313486231e308 ? 17 : kSignificantDigits;
     char buffer[64];
-    const auto res = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
-                                   std::chars_format::scientific, significant - 1);
+    const auto res =
+        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific, significant - 1);
     const char *e = buffer;
     while (e < res.ptr && *e != 'e')
         ++e;

@@ -56,7 +56,8 @@ QString motivoNomeTabella(const QString &dato)
     if (!lettera(nome.front()))
         return testa + QStringLiteral("comincia con ") + detto(nome.front()) + regola;
     if (nome.size() > kLunghezzaNomeTabella)
-        return testa + QStringLiteral("è lungo %1 caratteri, al massimo %2").arg(nome.size()).arg(kLunghezzaNomeTabella);
+        return testa
+               + QStringLiteral("è lungo %1 caratteri, al massimo %2").arg(nome.size()).arg(kLunghezzaNomeTabella);
     if (const QString motivo = riservato(nome); !motivo.isEmpty())
         return testa + motivo;
     return QString();

@@ -216,14 +216,14 @@ TypedReading readExact(QStringView text, const ValueType &type, const TypedOptio
         --d->scale;
     }
     if (d->scale > type.scale && options.decimalsWithinScale)
-        return refused(text, type.scale == 0
-                                 ? QStringLiteral("ha dei decimali, ma il campo non ne tiene")
-                                 : QStringLiteral("ha più di %1 decimali").arg(type.scale));
+        return refused(text, type.scale == 0 ? QStringLiteral("ha dei decimali, ma il campo non ne tiene")
+                                             : QStringLiteral("ha più di %1 decimali").arg(type.scale));
     // The column's storage is the limit the server enforces: NUMERIC(4,2)
     // is kept in 16 bits (at most 327,67), up to nine digits in 32, the rest
     // in 64.
-    const qint64 storage = type.precision <= 4 ? 32767 : type.precision <= 9 ? 2147483647LL
-                                                                             : std::numeric_limits<qint64>::max();
+    const qint64 storage = type.precision <= 4   ? 32767
+                           : type.precision <= 9 ? 2147483647LL
+                                                 : std::numeric_limits<qint64>::max();
     const int raise = std::max(0, type.scale - d->scale);
     const quint64 magnitude = quint64(d->units < 0 ? -d->units : d->units);
     if (raise > kMaxExactDigits || magnitude > quint64(storage) / quint64(pow10(raise)))
@@ -267,8 +267,8 @@ TypedReading readFloat(QStringView text)
 TypedReading readBoolean(QStringView text)
 {
     const QString t = text.trimmed().toString().toLower();
-    static const QStringList yes = {QStringLiteral("vero"), QStringLiteral("sì"), QStringLiteral("si"),
-                                    QStringLiteral("s"), QStringLiteral("true"), QStringLiteral("1")};
+    static const QStringList yes = {QStringLiteral("vero"), QStringLiteral("sì"),   QStringLiteral("si"),
+                                    QStringLiteral("s"),    QStringLiteral("true"), QStringLiteral("1")};
     static const QStringList no = {QStringLiteral("falso"), QStringLiteral("no"), QStringLiteral("n"),
                                    QStringLiteral("false"), QStringLiteral("0")};
     if (yes.contains(t))
@@ -456,8 +456,10 @@ QString firstNonCp1252(const QString &text)
 QString nonCp1252Reason(const QString &character)
 {
     const char32_t code = character.size() == 2 ? QChar::surrogateToUcs4(character[0], character[1])
-                                                : character.isEmpty() ? 0 : character[0].unicode();
-    return QStringLiteral("contiene il carattere «%1» (U+%2), che la codifica dell'archivio (CP1252) non può memorizzare")
+                          : character.isEmpty() ? 0
+                                                : character[0].unicode();
+    return QStringLiteral(
+               "contiene il carattere «%1» (U+%2), che la codifica dell'archivio (CP1252) non può memorizzare")
         .arg(character, QString::number(uint(code), 16).toUpper().rightJustified(4, QLatin1Char('0')));
 }
 
@@ -527,13 +529,14 @@ QString sqlLiteral(const FieldValue &value)
         }
         QString operator()(const QTime &t) const
         {
-            return QLatin1Char('\'') + t.toString(t.msec() ? QStringLiteral("hh:mm:ss.zzz") : QStringLiteral("hh:mm:ss"))
+            return QLatin1Char('\'')
+                   + t.toString(t.msec() ? QStringLiteral("hh:mm:ss.zzz") : QStringLiteral("hh:mm:ss"))
                    + QLatin1Char('\'');
         }
         QString operator()(const QDateTime &t) const
         {
-            const QString time = t.time().toString(t.time().msec() ? QStringLiteral("hh:mm:ss.zzz")
-                                                                    : QStringLiteral("hh:mm:ss"));
+            const QString time =
+                t.time().toString(t.time().msec() ? QStringLiteral("hh:mm:ss.zzz") : QStringLiteral("hh:mm:ss"));
             return QLatin1Char('\'') + t.date().toString(QStringLiteral("MM/dd/yyyy")) + QLatin1Char(' ') + time
                    + QLatin1Char('\'');
         }

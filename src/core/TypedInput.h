@@ -39,17 +39,19 @@ struct ValueType
 {
     enum Kind { Text, Integer, Exact, Float, Date, Time, Timestamp, Boolean, Binary };
     Kind kind = Text;
-    int scale = 0;      // Exact: digits after the comma the column keeps
-    int precision = 18; // Exact: digits in all (at most 18)
+    int scale = 0;                                       // Exact: digits after the comma the column keeps
+    int precision = 18;                                  // Exact: digits in all (at most 18)
     qint64 minimum = std::numeric_limits<qint64>::min(); // Integer
     qint64 maximum = std::numeric_limits<qint64>::max();
-    int length = 0;     // Text: characters at most, 0 for no limit
+    int length = 0; // Text: characters at most, 0 for no limit
 
     static ValueType text(int length = 0) { return {Text, 0, 18, 0, 0, length}; }
     static ValueType smallint() { return {Integer, 0, 18, -32768, 32767, 0}; }
     static ValueType integer() { return {Integer, 0, 18, -2147483648LL, 2147483647LL, 0}; }
-    static ValueType bigint() { return {Integer, 0, 18, std::numeric_limits<qint64>::min(),
-                                        std::numeric_limits<qint64>::max(), 0}; }
+    static ValueType bigint()
+    {
+        return {Integer, 0, 18, std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max(), 0};
+    }
     static ValueType exact(int precision, int scale) { return {Exact, scale, precision, 0, 0, 0}; }
     static ValueType floating() { return {Float}; }
     static ValueType date() { return {Date}; }
@@ -74,9 +76,9 @@ struct TypedOptions
 struct TypedReading
 {
     bool ok = false;
-    FieldValue value;    // empty with ok: the text was blank, a NULL
-    QString reason;      // Italian, when refused: "non è una data valida (gg/mm/aaaa)"
-    QString typed;       // the text as typed
+    FieldValue value; // empty with ok: the text was blank, a NULL
+    QString reason;   // Italian, when refused: "non è una data valida (gg/mm/aaaa)"
+    QString typed;    // the text as typed
 
     explicit operator bool() const { return ok; }
     // "Valore non valido per il campo FIDO: "1,2,3" non è un numero".

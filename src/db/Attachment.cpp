@@ -104,8 +104,7 @@ namespace {
 QString unquote(QString v)
 {
     v = v.trimmed();
-    if (v.size() >= 2 && (v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\''))
-        && v.back() == v.front())
+    if (v.size() >= 2 && (v.front() == QLatin1Char('"') || v.front() == QLatin1Char('\'')) && v.back() == v.front())
         v = v.mid(1, v.size() - 2);
     return v;
 }
@@ -231,10 +230,7 @@ void fillCommon(DpbBuilder &dpb, const QString &name, const QStringList &params)
 
 } // namespace
 
-Attachment::Attachment()
-    : d(std::make_shared<AttachmentImpl>())
-{
-}
+Attachment::Attachment() : d(std::make_shared<AttachmentImpl>()) { }
 
 Attachment::~Attachment() = default;
 Attachment::Attachment(Attachment &&) noexcept = default;

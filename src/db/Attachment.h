@@ -14,11 +14,15 @@
 
 #include <memory>
 
-namespace Firebird { class IAttachment; }
+namespace Firebird {
+class IAttachment;
+}
 
 namespace vardof::db {
 
-namespace detail { struct AttachmentImpl; }
+namespace detail {
+struct AttachmentImpl;
+}
 
 class Attachment
 {

@@ -78,7 +78,7 @@ enum class RowOutcome {
 class BlockInputs
 {
 public:
-    explicit BlockInputs(Statement &statement) : m_statement(statement) {}
+    explicit BlockInputs(Statement &statement) : m_statement(statement) { }
     void add(const FieldValue &value);
     void add(FieldValue &&value);
 
@@ -125,7 +125,7 @@ public:
         std::function<void(const std::vector<Row> &, const std::vector<qint64> &)> written;
     };
 
-    explicit BlockWriter(Steps steps) : m_steps(std::move(steps)) {}
+    explicit BlockWriter(Steps steps) : m_steps(std::move(steps)) { }
 
     // Prepares the block of `rows` rows (blockRows() gives how many fit).
     // False, and every row goes alone, when there are fewer than 2 or the

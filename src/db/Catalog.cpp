@@ -7,8 +7,7 @@ QString TableColumn::sqlTypeText() const
 {
     const bool decimal = scale > 0;
     switch (typeCode) {
-    case TypeSmallint:
-        return decimal ? QStringLiteral("NUMERIC(4,%1)").arg(scale) : QStringLiteral("SMALLINT");
+    case TypeSmallint: return decimal ? QStringLiteral("NUMERIC(4,%1)").arg(scale) : QStringLiteral("SMALLINT");
     case TypeInteger:
         return decimal ? QStringLiteral("NUMERIC(%1,%2)").arg(precision ? precision : 9).arg(scale)
                        : QStringLiteral("INTEGER");
@@ -120,16 +119,14 @@ bool relationExists(Transaction &tra, const QString &name)
 
 bool generatorExists(Transaction &tra, const QString &name)
 {
-    return exists(tra,
-                  QStringLiteral("SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = :NAME"), name);
+    return exists(tra, QStringLiteral("SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME = :NAME"), name);
 }
 
 QStringList userTables(Transaction &tra)
 {
-    return names(tra,
-                 QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS "
-                                "WHERE RDB$VIEW_BLR IS NULL AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
-                                "ORDER BY RDB$RELATION_NAME"));
+    return names(tra, QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS "
+                                     "WHERE RDB$VIEW_BLR IS NULL AND COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                                     "ORDER BY RDB$RELATION_NAME"));
 }
 
 // A name as written by our own code, read as the server reads it unquoted.
@@ -150,11 +147,9 @@ std::vector<QStringList> uniqueIndexFields(Transaction &tra, const QString &tabl
 
 QStringList generators(Transaction &tra)
 {
-    return names(tra,
-                 QStringLiteral("SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS "
-                                "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY RDB$GENERATOR_NAME"));
+    return names(tra, QStringLiteral("SELECT RDB$GENERATOR_NAME FROM RDB$GENERATORS "
+                                     "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 ORDER BY RDB$GENERATOR_NAME"));
 }
-
 
 // ---- by the catalogue name as held ----------------------------------------
 
@@ -171,10 +166,9 @@ bool beyondCatalogue(const QString &name)
 
 QStringList relations(Transaction &tra)
 {
-    return names(tra,
-                 QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS "
-                                "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
-                                "ORDER BY RDB$RELATION_NAME"));
+    return names(tra, QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS "
+                                     "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+                                     "ORDER BY RDB$RELATION_NAME"));
 }
 
 std::vector<TableColumn> relationColumns(Transaction &tra, const QString &catalogueName)
@@ -182,15 +176,14 @@ std::vector<TableColumn> relationColumns(Transaction &tra, const QString &catalo
     std::vector<TableColumn> out;
     if (beyondCatalogue(catalogueName))
         return out;
-    Statement s(tra,
-                QStringLiteral("SELECT RF.RDB$FIELD_NAME, RF.RDB$FIELD_POSITION, F.RDB$FIELD_TYPE, "
-                               "F.RDB$FIELD_SUB_TYPE, COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH), "
-                               "F.RDB$FIELD_SCALE, F.RDB$FIELD_PRECISION, "
-                               "COALESCE(RF.RDB$NULL_FLAG, F.RDB$NULL_FLAG, 0), RF.RDB$FIELD_SOURCE "
-                               "FROM RDB$RELATION_FIELDS RF "
-                               "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-                               "WHERE RF.RDB$RELATION_NAME = CAST(:NAME AS VARCHAR(63)) "
-                               "ORDER BY RF.RDB$FIELD_POSITION"));
+    Statement s(tra, QStringLiteral("SELECT RF.RDB$FIELD_NAME, RF.RDB$FIELD_POSITION, F.RDB$FIELD_TYPE, "
+                                    "F.RDB$FIELD_SUB_TYPE, COALESCE(F.RDB$CHARACTER_LENGTH, F.RDB$FIELD_LENGTH), "
+                                    "F.RDB$FIELD_SCALE, F.RDB$FIELD_PRECISION, "
+                                    "COALESCE(RF.RDB$NULL_FLAG, F.RDB$NULL_FLAG, 0), RF.RDB$FIELD_SOURCE "
+                                    "FROM RDB$RELATION_FIELDS RF "
+                                    "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+                                    "WHERE RF.RDB$RELATION_NAME = CAST(:NAME AS VARCHAR(63)) "
+                                    "ORDER BY RF.RDB$FIELD_POSITION"));
     s.setParam(QStringLiteral("NAME"), catalogueName);
     ResultSet rs = s.open();
     while (rs.next()) {
@@ -213,12 +206,11 @@ QStringList relationPrimaryKey(Transaction &tra, const QString &catalogueName)
 {
     if (beyondCatalogue(catalogueName))
         return {};
-    Statement s(tra,
-                QStringLiteral("SELECT S.RDB$FIELD_NAME FROM RDB$RELATION_CONSTRAINTS C "
-                               "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
-                               "WHERE C.RDB$RELATION_NAME = CAST(:NAME AS VARCHAR(63)) "
-                               "AND C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
-                               "ORDER BY S.RDB$FIELD_POSITION"));
+    Statement s(tra, QStringLiteral("SELECT S.RDB$FIELD_NAME FROM RDB$RELATION_CONSTRAINTS C "
+                                    "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = C.RDB$INDEX_NAME "
+                                    "WHERE C.RDB$RELATION_NAME = CAST(:NAME AS VARCHAR(63)) "
+                                    "AND C.RDB$CONSTRAINT_TYPE = 'PRIMARY KEY' "
+                                    "ORDER BY S.RDB$FIELD_POSITION"));
     s.setParam(QStringLiteral("NAME"), catalogueName);
     ResultSet rs = s.open();
     QStringList out;
@@ -232,11 +224,10 @@ std::vector<QStringList> relationUniqueIndexes(Transaction &tra, const QString &
     std::vector<QStringList> out;
     if (beyondCatalogue(catalogueName))
         return out;
-    Statement s(tra,
-                QStringLiteral("SELECT I.RDB$INDEX_NAME, S.RDB$FIELD_NAME FROM RDB$INDICES I "
-                               "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
-                               "WHERE I.RDB$RELATION_NAME = CAST(:NAME AS VARCHAR(63)) AND I.RDB$UNIQUE_FLAG = 1 "
-                               "ORDER BY I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION"));
+    Statement s(tra, QStringLiteral("SELECT I.RDB$INDEX_NAME, S.RDB$FIELD_NAME FROM RDB$INDICES I "
+                                    "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = I.RDB$INDEX_NAME "
+                                    "WHERE I.RDB$RELATION_NAME = CAST(:NAME AS VARCHAR(63)) AND I.RDB$UNIQUE_FLAG = 1 "
+                                    "ORDER BY I.RDB$INDEX_NAME, S.RDB$FIELD_POSITION"));
     s.setParam(QStringLiteral("NAME"), catalogueName);
     ResultSet rs = s.open();
     QString current;

@@ -20,10 +20,10 @@ struct TableColumn
 {
     QString name;
     int position = 0;
-    int typeCode = 0;  // RDB$FIELD_TYPE
+    int typeCode = 0; // RDB$FIELD_TYPE
     int subType = 0;
-    int length = 0;    // characters for text, bytes otherwise
-    int scale = 0;     // digits after the point (positive)
+    int length = 0; // characters for text, bytes otherwise
+    int scale = 0;  // digits after the point (positive)
     int precision = 0;
     bool nullable = true;
     QString domain;
@@ -61,14 +61,34 @@ std::vector<QStringList> uniqueIndexFields(Transaction &tra, const QString &tabl
 QStringList generators(Transaction &tra);
 
 // The same, for callers still holding the connection beside its transaction.
-inline bool relationExists(Attachment &, Transaction &tra, const QString &name) { return relationExists(tra, name); }
-inline bool generatorExists(Attachment &, Transaction &tra, const QString &name) { return generatorExists(tra, name); }
-inline QStringList userTables(Attachment &, Transaction &tra) { return userTables(tra); }
-inline std::vector<TableColumn> columns(Attachment &, Transaction &tra, const QString &table) { return columns(tra, table); }
-inline QStringList primaryKeyFields(Attachment &, Transaction &tra, const QString &table) { return primaryKeyFields(tra, table); }
-inline std::vector<QStringList> uniqueIndexFields(Attachment &, Transaction &tra, const QString &table) { return uniqueIndexFields(tra, table); }
-inline QStringList generators(Attachment &, Transaction &tra) { return generators(tra); }
-
+inline bool relationExists(Attachment &, Transaction &tra, const QString &name)
+{
+    return relationExists(tra, name);
+}
+inline bool generatorExists(Attachment &, Transaction &tra, const QString &name)
+{
+    return generatorExists(tra, name);
+}
+inline QStringList userTables(Attachment &, Transaction &tra)
+{
+    return userTables(tra);
+}
+inline std::vector<TableColumn> columns(Attachment &, Transaction &tra, const QString &table)
+{
+    return columns(tra, table);
+}
+inline QStringList primaryKeyFields(Attachment &, Transaction &tra, const QString &table)
+{
+    return primaryKeyFields(tra, table);
+}
+inline std::vector<QStringList> uniqueIndexFields(Attachment &, Transaction &tra, const QString &table)
+{
+    return uniqueIndexFields(tra, table);
+}
+inline QStringList generators(Attachment &, Transaction &tra)
+{
+    return generators(tra);
+}
 
 // The same questions for a relation given by its catalogue name exactly as
 // held (what relationName() answers): no case folding, so "zone" and ZONE

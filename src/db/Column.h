@@ -23,15 +23,15 @@ enum FieldType : int {
 // One column of a result (or one parameter of a statement).
 struct Column
 {
-    QString name;      // field name as the server reports it
-    QString alias;     // the name the SELECT gives it
-    QString relation;  // table it comes from, empty for expressions
-    int typeCode = 0;  // FieldType
-    int sqlType = 0;   // the client's SQL_* code, without the null bit
-    int subType = 0;   // blob subtype (1 text), or 1/2 NUMERIC/DECIMAL for integers
-    int scale = 0;     // digits after the point (positive), 0 for non-decimals
+    QString name;     // field name as the server reports it
+    QString alias;    // the name the SELECT gives it
+    QString relation; // table it comes from, empty for expressions
+    int typeCode = 0; // FieldType
+    int sqlType = 0;  // the client's SQL_* code, without the null bit
+    int subType = 0;  // blob subtype (1 text), or 1/2 NUMERIC/DECIMAL for integers
+    int scale = 0;    // digits after the point (positive), 0 for non-decimals
     int precision = 0;
-    int length = 0;    // bytes in the message (characters for WIN1252 text)
+    int length = 0; // bytes in the message (characters for WIN1252 text)
     int charSet = 0;
     bool nullable = true;
 

@@ -30,11 +30,7 @@ Firebird::IProvider *provider()
     return p;
 }
 
-Status::Status()
-    : m_status(master()->getStatus())
-    , m_wrapper(m_status)
-{
-}
+Status::Status() : m_status(master()->getStatus()), m_wrapper(m_status) { }
 
 Status::~Status()
 {
@@ -109,8 +105,7 @@ bool Error::hasGdsCode(long code) const
 
 bool Error::isLockConflict() const
 {
-    return hasGdsCode(isc_lock_conflict) || hasGdsCode(isc_update_conflict)
-        || hasGdsCode(isc_deadlock);
+    return hasGdsCode(isc_lock_conflict) || hasGdsCode(isc_update_conflict) || hasGdsCode(isc_deadlock);
 }
 
 bool Error::isDuplicateKey() const
@@ -120,8 +115,8 @@ bool Error::isDuplicateKey() const
 
 bool Error::isConnectionLost() const
 {
-    static const long perse[] = {isc_shutdown,      isc_shutinprog,        isc_att_shutdown,
-                                 isc_network_error, isc_net_read_err,      isc_net_write_err,
+    static const long perse[] = {isc_shutdown,      isc_shutinprog,         isc_att_shutdown,
+                                 isc_network_error, isc_net_read_err,       isc_net_write_err,
                                  isc_conn_lost,     isc_lost_db_connection, isc_bad_db_handle};
     for (long c : perse)
         if (hasGdsCode(c))

@@ -11,7 +11,6 @@
 
 namespace vardof::db::detail {
 
-
 Firebird::IMaster *master();
 Firebird::IUtil *util();
 Firebird::IProvider *provider();

@@ -113,12 +113,9 @@ FieldValue decode(const char *&p)
 {
     const quint8 tag = quint8(*p++);
     switch (tag) {
-    case TFalse:
-        return Value(false);
-    case TTrue:
-        return Value(true);
-    case TInt:
-        return Value(unzig(getVarint(p)));
+    case TFalse: return Value(false);
+    case TTrue: return Value(true);
+    case TInt: return Value(unzig(getVarint(p)));
     case TDouble: {
         double d;
         std::memcpy(&d, p, sizeof d);
@@ -137,10 +134,8 @@ FieldValue decode(const char *&p)
         p += n;
         return Value(s);
     }
-    case TDate:
-        return Value(dateFrom(unzig(getVarint(p))));
-    case TTime:
-        return Value(timeFrom(getVarint(p)));
+    case TDate: return Value(dateFrom(unzig(getVarint(p))));
+    case TTime: return Value(timeFrom(getVarint(p)));
     case TDateTime: {
         const QDate d = dateFrom(unzig(getVarint(p)));
         const QTime t = timeFrom(getVarint(p));
@@ -152,8 +147,7 @@ FieldValue decode(const char *&p)
         p += n;
         return Value(b);
     }
-    default:
-        return std::nullopt;
+    default: return std::nullopt;
     }
 }
 
@@ -163,25 +157,20 @@ void skip(const char *&p)
     switch (tag) {
     case TInt:
     case TDate:
-    case TTime:
-        getVarint(p);
-        break;
+    case TTime: getVarint(p); break;
     case TDecimal:
     case TDateTime:
         getVarint(p);
         getVarint(p);
         break;
-    case TDouble:
-        p += sizeof(double);
-        break;
+    case TDouble: p += sizeof(double); break;
     case TText:
     case TBytes: {
         const auto n = getVarint(p);
         p += n;
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -14,9 +14,9 @@ class Ref
 {
 public:
     Ref() = default;
-    explicit Ref(T *p) noexcept : m_p(p) {}
+    explicit Ref(T *p) noexcept : m_p(p) { }
     ~Ref() { reset(); }
-    Ref(Ref &&o) noexcept : m_p(std::exchange(o.m_p, nullptr)) {}
+    Ref(Ref &&o) noexcept : m_p(std::exchange(o.m_p, nullptr)) { }
     Ref &operator=(Ref &&o) noexcept
     {
         if (this != &o) {

@@ -11,7 +11,9 @@
 #include <memory>
 #include <vector>
 
-namespace Firebird { class IResultSet; }
+namespace Firebird {
+class IResultSet;
+}
 
 namespace vardof::db {
 

@@ -25,10 +25,8 @@ bool Column::isNumeric() const
     case TypeInteger:
     case TypeBigint:
     case TypeFloat:
-    case TypeDouble:
-        return true;
-    default:
-        return false;
+    case TypeDouble: return true;
+    default: return false;
     }
 }
 
@@ -79,10 +77,24 @@ int typeCodeOf(unsigned sqlType)
     }
 }
 
-constexpr qint64 kPow10[] = {1LL, 10LL, 100LL, 1000LL, 10000LL, 100000LL, 1000000LL, 10000000LL,
-                             100000000LL, 1000000000LL, 10000000000LL, 100000000000LL,
-                             1000000000000LL, 10000000000000LL, 100000000000000LL,
-                             1000000000000000LL, 10000000000000000LL, 100000000000000000LL,
+constexpr qint64 kPow10[] = {1LL,
+                             10LL,
+                             100LL,
+                             1000LL,
+                             10000LL,
+                             100000LL,
+                             1000000LL,
+                             10000000LL,
+                             100000000LL,
+                             1000000000LL,
+                             10000000000LL,
+                             100000000000LL,
+                             1000000000000LL,
+                             10000000000000LL,
+                             100000000000000LL,
+                             1000000000000000LL,
+                             10000000000000000LL,
+                             100000000000000000LL,
                              1000000000000000000LL};
 
 QDate decodeDate(ISC_DATE d)
@@ -127,8 +139,7 @@ Column describe(Firebird::IMessageMetadata *meta, unsigned i)
     return c;
 }
 
-RowLayout::RowLayout(Ref<Firebird::IMessageMetadata> m)
-    : meta(std::move(m))
+RowLayout::RowLayout(Ref<Firebird::IMessageMetadata> m) : meta(std::move(m))
 {
     Status st;
     const unsigned count = meta->getCount(&st);
@@ -170,23 +181,15 @@ FieldValue RowLayout::value(const unsigned char *buffer, int i, AttachmentImpl *
         return v;
     };
     switch (c.sqlType) {
-    case SQL_SHORT:
-        return integer(load<ISC_SHORT>(p));
-    case SQL_LONG:
-        return integer(load<ISC_LONG>(p));
-    case SQL_INT64:
-        return integer(load<ISC_INT64>(p));
-    case SQL_FLOAT:
-        return floatValue(load<float>(p));
+    case SQL_SHORT: return integer(load<ISC_SHORT>(p));
+    case SQL_LONG: return integer(load<ISC_LONG>(p));
+    case SQL_INT64: return integer(load<ISC_INT64>(p));
+    case SQL_FLOAT: return floatValue(load<float>(p));
     case SQL_DOUBLE:
-    case SQL_D_FLOAT:
-        return load<double>(p);
-    case SQL_BOOLEAN:
-        return *p != 0;
-    case SQL_TYPE_DATE:
-        return decodeDate(load<ISC_DATE>(p));
-    case SQL_TYPE_TIME:
-        return decodeTime(load<ISC_TIME>(p));
+    case SQL_D_FLOAT: return load<double>(p);
+    case SQL_BOOLEAN: return *p != 0;
+    case SQL_TYPE_DATE: return decodeDate(load<ISC_DATE>(p));
+    case SQL_TYPE_TIME: return decodeTime(load<ISC_TIME>(p));
     case SQL_TIMESTAMP: {
         const auto v = load<ISC_TIMESTAMP>(p);
         return QDateTime(decodeDate(v.timestamp_date), decodeTime(v.timestamp_time));
@@ -209,8 +212,7 @@ FieldValue RowLayout::value(const unsigned char *buffer, int i, AttachmentImpl *
             return core::fromCp1252(data);
         return data;
     }
-    default:
-        throw Error(QStringLiteral("Tipo di campo non gestito: %1").arg(c.sqlType));
+    default: throw Error(QStringLiteral("Tipo di campo non gestito: %1").arg(c.sqlType));
     }
 }
 
@@ -234,14 +236,10 @@ QString RowLayout::text(const unsigned char *buffer, int i, AttachmentImpl *att,
         return c.scale == 0 ? core::integerText(v) : toText(value(buffer, i, att, tra));
     };
     switch (c.sqlType) {
-    case SQL_LONG:
-        return integerText(load<ISC_LONG>(p));
-    case SQL_INT64:
-        return integerText(load<ISC_INT64>(p));
-    case SQL_TYPE_DATE:
-        return core::dateText(decodeDate(load<ISC_DATE>(p)));
-    default:
-        return toText(value(buffer, i, att, tra));
+    case SQL_LONG: return integerText(load<ISC_LONG>(p));
+    case SQL_INT64: return integerText(load<ISC_INT64>(p));
+    case SQL_TYPE_DATE: return core::dateText(decodeDate(load<ISC_DATE>(p)));
+    default: return toText(value(buffer, i, att, tra));
     }
 }
 

@@ -40,8 +40,9 @@ qsizetype skipNoise(const QString &s, qsizetype i)
 bool isPsqlBody(const QString &sql)
 {
     static const QRegularExpression re(
-        QStringLiteral("^(EXECUTE\\s+BLOCK|(CREATE|ALTER|RECREATE)(\\s+OR\\s+ALTER)?\\s+(PROCEDURE|TRIGGER|FUNCTION|PACKAGE)"
-                       "|CREATE\\s+OR\\s+ALTER\\s+(PROCEDURE|TRIGGER|FUNCTION|PACKAGE))\\b"),
+        QStringLiteral(
+            "^(EXECUTE\\s+BLOCK|(CREATE|ALTER|RECREATE)(\\s+OR\\s+ALTER)?\\s+(PROCEDURE|TRIGGER|FUNCTION|PACKAGE)"
+            "|CREATE\\s+OR\\s+ALTER\\s+(PROCEDURE|TRIGGER|FUNCTION|PACKAGE))\\b"),
         QRegularExpression::CaseInsensitiveOption);
     const qsizetype start = skipNoise(sql, 0);
     return re.match(QStringView(sql).mid(start)).hasMatch();

@@ -12,7 +12,7 @@ namespace vardof::db {
 
 struct ParsedSql
 {
-    QString sql;            // the text to prepare
+    QString sql;             // the text to prepare
     QStringList markerNames; // name of each "?" in order, upper case
 };
 

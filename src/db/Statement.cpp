@@ -43,8 +43,8 @@ struct StatementData
     Ref<Firebird::IMessageMetadata> serverIn;
     std::vector<Column> paramColumns;
     std::vector<BoundType> serverTypes;
-    QStringList names;                 // distinct names, order of first use
-    std::vector<int> markerToValue;    // marker -> index into values
+    QStringList names;              // distinct names, order of first use
+    std::vector<int> markerToValue; // marker -> index into values
     std::vector<FieldValue> values;
     std::vector<BoundType> bound;
     Ref<Firebird::IMessageMetadata> inMeta;
@@ -93,7 +93,10 @@ BoundType serverType(Firebird::IMessageMetadata *meta, unsigned i)
 constexpr unsigned kWin1252 = 53;
 constexpr unsigned kOctets = 1;
 
-bool isTextType(unsigned t) { return t == SQL_TEXT || t == SQL_VARYING; }
+bool isTextType(unsigned t)
+{
+    return t == SQL_TEXT || t == SQL_VARYING;
+}
 
 // A VARYING's length travels in 16 bits: a longer value would be sent with
 // its length cut modulo 65,536 (a 65,536-character text arriving empty).
@@ -118,15 +121,13 @@ constexpr qsizetype kMaxVaryingBytes = 65535;
 
 } // namespace
 
-Statement::Statement(Transaction &transaction)
-    : d(std::make_unique<StatementData>())
+Statement::Statement(Transaction &transaction) : d(std::make_unique<StatementData>())
 {
     d->tra = transaction.impl();
     d->att = d->tra->attachment;
 }
 
-Statement::Statement(Transaction &transaction, const QString &sql, ParamStyle style)
-    : Statement(transaction)
+Statement::Statement(Transaction &transaction, const QString &sql, ParamStyle style) : Statement(transaction)
 {
     setSql(sql, style);
 }
@@ -180,9 +181,9 @@ void Statement::prepare()
     const QByteArray text = core::toCp1252(d->parsed.sql);
     Firebird::ITransaction *tra = d->tra->current();
     const CallUnderWay call(d->att.get());
-    Firebird::IStatement *stmt = d->att->attachment->prepare(
-        &st, tra, unsigned(text.size()), text.constData(), unsigned(d->att->dialect),
-        Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+    Firebird::IStatement *stmt =
+        d->att->attachment->prepare(&st, tra, unsigned(text.size()), text.constData(), unsigned(d->att->dialect),
+                                    Firebird::IStatement::PREPARE_PREFETCH_METADATA);
     st.check();
     d->stmt.reset(stmt);
     d->type = stmt->getType(&st);
@@ -347,8 +348,7 @@ void encodeInto(const QString &text, QByteArray &out)
 }
 
 // Chooses how one marker is sent, given the server's type and our value.
-BoundType chooseType(const BoundType &server, const BoundType *previous, const FieldValue &value,
-                     QByteArray &encoded)
+BoundType chooseType(const BoundType &server, const BoundType *previous, const FieldValue &value, QByteArray &encoded)
 {
     // The marker's buffer of the execution before is kept: a text value is
     // encoded into it, with no new allocation once it is long enough.
@@ -429,8 +429,7 @@ ISC_DATE encodeDate(const QDate &d)
 
 ISC_TIME encodeTime(const QTime &t)
 {
-    return util()->encodeTime(unsigned(t.hour()), unsigned(t.minute()), unsigned(t.second()),
-                              unsigned(t.msec()) * 10);
+    return util()->encodeTime(unsigned(t.hour()), unsigned(t.minute()), unsigned(t.second()), unsigned(t.msec()) * 10);
 }
 
 // Decides how every marker is sent this time; true when a type differs from
@@ -586,8 +585,7 @@ void Statement::execute()
             &st, tra, d->inMeta.get(), d->inBuffer.empty() ? nullptr : d->inBuffer.data(), d->out->meta.get(), 0);
         st.check();
         ResultSet rs(cursor, d->out, d->att, d->tra);
-        while (rs.next()) {
-        }
+        while (rs.next()) { }
         return;
     }
     const bool hasOutput = !d->out->columns.empty();

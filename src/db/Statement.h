@@ -18,13 +18,18 @@
 #include <utility>
 #include <vector>
 
-namespace Firebird { class IStatement; class IMessageMetadata; }
+namespace Firebird {
+class IStatement;
+class IMessageMetadata;
+} // namespace Firebird
 
 namespace vardof::db {
 
 class Attachment;
 class Transaction;
-namespace detail { struct StatementData; }
+namespace detail {
+struct StatementData;
+}
 
 enum class ParamStyle { Named, AsWritten };
 
@@ -61,7 +66,7 @@ public:
     bool hasParam(const QString &name);
     void setParam(const QString &name, const FieldValue &value); // throws for an unknown name
     void setParam(const QString &name, FieldValue &&value);
-    void setParam(int index, const FieldValue &value);           // by marker position
+    void setParam(int index, const FieldValue &value); // by marker position
     void setParam(int index, FieldValue &&value);
     void setNull(const QString &name) { setParam(name, std::nullopt); }
     void clearParams();

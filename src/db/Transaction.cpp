@@ -17,10 +17,10 @@ namespace {
 
 // Code n (1..20) is the client's isc_tpb_<name> constant of the same value.
 const char *const kNames[] = {
-    "consistency", "concurrency", "shared", "protected", "exclusive",
-    "wait", "nowait", "read", "write", "lock_read",
-    "lock_write", "verb_time", "commit_time", "ignore_limbo", "read_committed",
-    "autocommit", "rec_version", "no_rec_version", "restart_requests", "no_auto_undo",
+    "consistency",      "concurrency",  "shared",         "protected",  "exclusive",   "wait",
+    "nowait",           "read",         "write",          "lock_read",  "lock_write",  "verb_time",
+    "commit_time",      "ignore_limbo", "read_committed", "autocommit", "rec_version", "no_rec_version",
+    "restart_requests", "no_auto_undo",
 };
 
 // -1: not chosen by the program, the environment (or the built-in value) holds.
@@ -118,8 +118,8 @@ void TransactionImpl::start()
         throw Error(QStringLiteral("Database non connesso"));
     const std::vector<unsigned char> tpb = buildTpb(params);
     Status st;
-    Firebird::ITransaction *t = attachment->attachment->startTransaction(
-        &st, unsigned(tpb.size()), tpb.empty() ? nullptr : tpb.data());
+    Firebird::ITransaction *t =
+        attachment->attachment->startTransaction(&st, unsigned(tpb.size()), tpb.empty() ? nullptr : tpb.data());
     st.check();
     transaction.reset(t);
     auto &list = attachment->transactions;
@@ -152,8 +152,7 @@ void TransactionImpl::rollbackQuietly() noexcept
 
 } // namespace detail
 
-Transaction::Transaction(Attachment &attachment, const QStringList &params)
-    : d(std::make_shared<TransactionImpl>())
+Transaction::Transaction(Attachment &attachment, const QStringList &params) : d(std::make_shared<TransactionImpl>())
 {
     d->attachment = attachment.impl();
     d->params = params;
@@ -275,15 +274,11 @@ QStringList TransactionOptions::params() const
 {
     QStringList out;
     switch (isolation) {
-    case Isolation::Concurrency:
-        out << QStringLiteral("isc_tpb_concurrency");
-        break;
+    case Isolation::Concurrency: out << QStringLiteral("isc_tpb_concurrency"); break;
     case Isolation::ReadCommitted:
         out << QStringLiteral("isc_tpb_read_committed") << QStringLiteral("isc_tpb_rec_version");
         break;
-    case Isolation::Consistency:
-        out << QStringLiteral("isc_tpb_consistency");
-        break;
+    case Isolation::Consistency: out << QStringLiteral("isc_tpb_consistency"); break;
     }
     out << (wait == LockWait::Wait ? QStringLiteral("isc_tpb_wait") : QStringLiteral("isc_tpb_nowait"));
     if (readOnly)
@@ -293,8 +288,7 @@ QStringList TransactionOptions::params() const
     return out;
 }
 
-TransactionGuard::TransactionGuard(Transaction &transaction)
-    : m_transaction(transaction)
+TransactionGuard::TransactionGuard(Transaction &transaction) : m_transaction(transaction)
 {
     m_transaction.ensureStarted();
 }

@@ -25,12 +25,16 @@
 #include <memory>
 #include <optional>
 
-namespace Firebird { class ITransaction; }
+namespace Firebird {
+class ITransaction;
+}
 
 namespace vardof::db {
 
 class Attachment;
-namespace detail { struct TransactionImpl; }
+namespace detail {
+struct TransactionImpl;
+}
 
 enum class Isolation {
     Concurrency,   // a snapshot of the database as it was at the start

@@ -6,15 +6,11 @@ core::ValueType valueType(int typeCode, int subType, int scale, int length)
 {
     using core::ValueType;
     switch (typeCode) {
-    case TypeSmallint:
-        return scale > 0 ? ValueType::exact(4, scale) : ValueType::smallint();
-    case TypeInteger:
-        return scale > 0 ? ValueType::exact(9, scale) : ValueType::integer();
-    case TypeBigint:
-        return scale > 0 ? ValueType::exact(18, scale) : ValueType::bigint();
+    case TypeSmallint: return scale > 0 ? ValueType::exact(4, scale) : ValueType::smallint();
+    case TypeInteger: return scale > 0 ? ValueType::exact(9, scale) : ValueType::integer();
+    case TypeBigint: return scale > 0 ? ValueType::exact(18, scale) : ValueType::bigint();
     case TypeFloat:
-    case TypeDouble:
-        return ValueType::floating();
+    case TypeDouble: return ValueType::floating();
     case TypeDate: return ValueType::date();
     case TypeTime: return ValueType::time();
     case TypeTimestamp: return ValueType::timestamp();

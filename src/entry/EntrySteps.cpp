@@ -37,11 +37,9 @@ void RicalcolaIndici(TTabForm &context, platform::RunFeedback &avvisi)
         QStringLiteral("END"),
     };
     try {
-        db::Transaction transaction(context.database(),
-                                    db::TransactionOptions::noWait());
+        db::Transaction transaction(context.database(), db::TransactionOptions::noWait());
         transaction.start();
-        db::Statement statement(transaction, lines.join(QLatin1Char('\n')),
-                                db::ParamStyle::AsWritten);
+        db::Statement statement(transaction, lines.join(QLatin1Char('\n')), db::ParamStyle::AsWritten);
         statement.execute();
         transaction.commitRetaining();
         avvisi.tell(platform::Information, QStringLiteral("Operazione effettuata"));

@@ -7,7 +7,9 @@
 
 #include <QString>
 
-namespace vardof::context { class TTabForm; }
+namespace vardof::context {
+class TTabForm;
+}
 
 namespace vardof::entry {
 

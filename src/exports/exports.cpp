@@ -9,9 +9,9 @@
 
 #include "exports/Exports.h"
 
+#include "context/TTabForm.h"
 #include "entry/Context.h"
 #include "entry/EntrySteps.h"
-#include "context/TTabForm.h"
 #include "entry/ui/EntryUi.h"
 #include "params/TTabXForm.h"
 
@@ -29,13 +29,13 @@
 #include "tabletools/ui/TStoSQL.h"
 
 #include "db/Error.h"
+#include "output/report/ui/TStQmtGridForm.h"
 #include "platform/CartellePrivate.h"
 #include "platform/Formats.h"
 #include "platform/Hooks.h"
 #include "platform/Messages.h"
 #include "platform/widgets/WidgetPlatform.h"
 #include "platform/widgets/WindowConventions.h"
-#include "output/report/ui/TStQmtGridForm.h"
 
 #include <QApplication>
 
@@ -108,7 +108,8 @@ std::int32_t guarded(Body body) noexcept
         }
     } catch (const std::exception &e) {
         try {
-            platform::error(QStringLiteral("Errore durante l'apertura della funzione"), QString::fromLocal8Bit(e.what()));
+            platform::error(QStringLiteral("Errore durante l'apertura della funzione"),
+                            QString::fromLocal8Bit(e.what()));
         } catch (...) {
         }
     } catch (...) {
@@ -127,7 +128,6 @@ std::int32_t withContext(std::int32_t userNumber, Window window)
             window(*context);
     });
 }
-
 
 // One row per entry that opens a tool window on the work context.
 struct EntryRow
@@ -230,12 +230,12 @@ std::int32_t runEntry(const char *name, std::int32_t userNumber)
 } // namespace
 
 // Every entry has the shape a host reads it through.
-#define VARDOF_TABLE_ENTRY(name)                                                                                     \
-    static_assert(std::is_same_v<decltype(&name), VardoFEntry>);                                                     \
-    VARDOF_ENTRY(name)                                                                                               \
-    {                                                                                                                \
-        (void)windowId;                                                                                              \
-        return runEntry(#name, userNumber);                                                                          \
+#define VARDOF_TABLE_ENTRY(name)                                                                                       \
+    static_assert(std::is_same_v<decltype(&name), VardoFEntry>);                                                       \
+    VARDOF_ENTRY(name)                                                                                                 \
+    {                                                                                                                  \
+        (void)windowId;                                                                                                \
+        return runEntry(#name, userNumber);                                                                            \
     }
 
 VARDOF_TABLE_ENTRY(ShowAggSincroDBFastFormX)
@@ -278,8 +278,8 @@ VARDOF_ENTRY(ShowPulisciQmtGridFormX)
             return;
         }
         store->Inserisci(QStringLiteral("OSL"), QStringLiteral("Archivio"), QString(),
-                         store->CaricaParametro(QStringLiteral("Archivio")), QString(), QString(), QString(),
-                         QString(), QString::number(userNumber));
+                         store->CaricaParametro(QStringLiteral("Archivio")), QString(), QString(), QString(), QString(),
+                         QString::number(userNumber));
         store->IBDatabase1().disconnect();
         // The archive could not be opened: the user was told why.
         if (!store->ConnettiDatabase1(QStringLiteral("Archivio")))

@@ -242,17 +242,32 @@ void ArchivioAspetto::scrivi(const ChiaveAspetto &chiave, const std::vector<Colo
     cancella << righeChiave(chiave);
     db::executeSql(tra, cancella.join(QLatin1Char('\n')));
 
-    const QStringList inserisci{
-        QStringLiteral("INSERT INTO %1(").arg(m_aspetto),
-        QStringLiteral("CODICEPROGETTO,"), QStringLiteral("CODICESITUAZIONE,"), QStringLiteral("CODICEUTENTE,"),
-        QStringLiteral("NOMECAMPO,"), QStringLiteral("LARGHEZZA,"), QStringLiteral("POSIZIONE,"),
-        QStringLiteral("NOMECOLONNA,"), QStringLiteral("ORDINAMENTO,"), QStringLiteral("VISIBILE,"),
-        QStringLiteral("COLORECOLONNA,"), QStringLiteral("ORIGINE"), QStringLiteral(")"), QStringLiteral("VALUES("),
-        num(chiave.progetto) + QLatin1Char(','), num(chiave.situazione) + QLatin1Char(','),
-        num(chiave.utente) + QLatin1Char(','), QStringLiteral(":NOMECAMPO,"), QStringLiteral(":LARGHEZZA,"),
-        QStringLiteral(":POSIZIONE,"), QStringLiteral(":NOMECOLONNA,"), QStringLiteral(":ORDINAMENTO,"),
-        QStringLiteral(":VISIBILE,"), QStringLiteral(":COLORECOLONNA,"), QStringLiteral(":ORIGINE"),
-        QStringLiteral(")")};
+    const QStringList inserisci{QStringLiteral("INSERT INTO %1(").arg(m_aspetto),
+                                QStringLiteral("CODICEPROGETTO,"),
+                                QStringLiteral("CODICESITUAZIONE,"),
+                                QStringLiteral("CODICEUTENTE,"),
+                                QStringLiteral("NOMECAMPO,"),
+                                QStringLiteral("LARGHEZZA,"),
+                                QStringLiteral("POSIZIONE,"),
+                                QStringLiteral("NOMECOLONNA,"),
+                                QStringLiteral("ORDINAMENTO,"),
+                                QStringLiteral("VISIBILE,"),
+                                QStringLiteral("COLORECOLONNA,"),
+                                QStringLiteral("ORIGINE"),
+                                QStringLiteral(")"),
+                                QStringLiteral("VALUES("),
+                                num(chiave.progetto) + QLatin1Char(','),
+                                num(chiave.situazione) + QLatin1Char(','),
+                                num(chiave.utente) + QLatin1Char(','),
+                                QStringLiteral(":NOMECAMPO,"),
+                                QStringLiteral(":LARGHEZZA,"),
+                                QStringLiteral(":POSIZIONE,"),
+                                QStringLiteral(":NOMECOLONNA,"),
+                                QStringLiteral(":ORDINAMENTO,"),
+                                QStringLiteral(":VISIBILE,"),
+                                QStringLiteral(":COLORECOLONNA,"),
+                                QStringLiteral(":ORIGINE"),
+                                QStringLiteral(")")};
     db::Statement st(tra, inserisci.join(QLatin1Char('\n')));
     for (size_t i = 0; i < colonne.size(); ++i) {
         const ColonnaAttuale &c = colonne[i];
@@ -336,10 +351,10 @@ bool ArchivioAspetto::memorizzazioneDisabilitata(int utente) const noexcept
 {
     try {
         db::Transaction tra(m_db);
-        const QStringList sql{QStringLiteral("SELECT"), QStringLiteral("  TESTO"), QStringLiteral("FROM"),
-                              QStringLiteral("  TABX"), QStringLiteral("WHERE"),
-                              QStringLiteral("  NOME='DisabilitaMemPosGriglie'"), QStringLiteral("  AND"),
-                              QStringLiteral("  UTENTE=%1").arg(utente)};
+        const QStringList sql{QStringLiteral("SELECT"), QStringLiteral("  TESTO"),
+                              QStringLiteral("FROM"),   QStringLiteral("  TABX"),
+                              QStringLiteral("WHERE"),  QStringLiteral("  NOME='DisabilitaMemPosGriglie'"),
+                              QStringLiteral("  AND"),  QStringLiteral("  UTENTE=%1").arg(utente)};
         db::Statement st(tra, sql.join(QLatin1Char('\n')), db::ParamStyle::AsWritten);
         db::ResultSet rs = st.open();
         if (!rs.next())
@@ -481,10 +496,11 @@ Personalizzazione::~Personalizzazione()
 
 QStringList Personalizzazione::selezione() const
 {
-    return {QStringLiteral("SELECT NomeCampo, NomeColonna, ColoreColonna, Visibile, Posizione FROM \"%1\"").arg(m_tabella),
-            QStringLiteral("WHERE (CodiceSituazione=%1)").arg(m_chiave.situazione),
-            QStringLiteral("AND (CodiceUtente=%1)").arg(m_chiave.utente),
-            QStringLiteral("AND (CodiceProgetto=%1)").arg(m_chiave.progetto)};
+    return {
+        QStringLiteral("SELECT NomeCampo, NomeColonna, ColoreColonna, Visibile, Posizione FROM \"%1\"").arg(m_tabella),
+        QStringLiteral("WHERE (CodiceSituazione=%1)").arg(m_chiave.situazione),
+        QStringLiteral("AND (CodiceUtente=%1)").arg(m_chiave.utente),
+        QStringLiteral("AND (CodiceProgetto=%1)").arg(m_chiave.progetto)};
 }
 
 std::vector<RigaPersonalizzazione> Personalizzazione::carica()
@@ -497,7 +513,8 @@ std::vector<RigaPersonalizzazione> Personalizzazione::carica()
     context::GeneraSQLAggiornamento(campi, m_tabella, QStringLiteral("UPDATE"), set);
     m_update = set.modifica;
     m_update << QStringLiteral("WHERE (CodiceSituazione=%1)").arg(m_chiave.situazione)
-             << QStringLiteral("AND(CodiceUtente=%1)").arg(m_chiave.utente) << QStringLiteral("AND(Posizione=:Posizione)")
+             << QStringLiteral("AND(CodiceUtente=%1)").arg(m_chiave.utente)
+             << QStringLiteral("AND(Posizione=:Posizione)")
              << QStringLiteral("AND(CodiceProgetto=%1)").arg(m_chiave.progetto);
     db::ResultSet rs = st.open();
     std::vector<RigaPersonalizzazione> righe;
@@ -546,8 +563,7 @@ void Personalizzazione::annulla() noexcept
 CopiaAspetto::CopiaAspetto(db::Attachment &impostazioni, const ChiaveAspetto &chiave)
     : m_db(impostazioni)
     , m_chiave(chiave)
-    , m_tra(std::make_unique<db::Transaction>(
-          impostazioni, db::TransactionOptions::noWait()))
+    , m_tra(std::make_unique<db::Transaction>(impostazioni, db::TransactionOptions::noWait()))
 {
 }
 
@@ -562,11 +578,17 @@ CopiaAspetto::~CopiaAspetto()
 
 QList<int> CopiaAspetto::utenti()
 {
-    const QStringList sql{QStringLiteral("SELECT DISTINCT"), QStringLiteral("  CODICEUTENTE"), QStringLiteral("FROM"),
-                          QStringLiteral("  STOASP1"), QStringLiteral("WHERE"),
-                          QStringLiteral("  CODICEPROGETTO=") + num(m_chiave.progetto), QStringLiteral("  AND"),
-                          QStringLiteral("  CODICESITUAZIONE=") + num(m_chiave.situazione), QStringLiteral("  AND"),
-                          QStringLiteral("  CODICEUTENTE<>") + num(m_chiave.utente), QStringLiteral("ORDER BY"),
+    const QStringList sql{QStringLiteral("SELECT DISTINCT"),
+                          QStringLiteral("  CODICEUTENTE"),
+                          QStringLiteral("FROM"),
+                          QStringLiteral("  STOASP1"),
+                          QStringLiteral("WHERE"),
+                          QStringLiteral("  CODICEPROGETTO=") + num(m_chiave.progetto),
+                          QStringLiteral("  AND"),
+                          QStringLiteral("  CODICESITUAZIONE=") + num(m_chiave.situazione),
+                          QStringLiteral("  AND"),
+                          QStringLiteral("  CODICEUTENTE<>") + num(m_chiave.utente),
+                          QStringLiteral("ORDER BY"),
                           QStringLiteral("  CODICEUTENTE")};
     db::Statement st(*m_tra, sql.join(QLatin1Char('\n')), db::ParamStyle::AsWritten);
     db::ResultSet rs = st.open();
@@ -586,19 +608,39 @@ void CopiaAspetto::azzera()
 
 void CopiaAspetto::copiaDa(int utente)
 {
-    const QStringList sql{
-        QStringLiteral("INSERT INTO STOASP1("), QStringLiteral("CODICEPROGETTO,"), QStringLiteral("CODICESITUAZIONE,"),
-        QStringLiteral("CODICEUTENTE,"), QStringLiteral("NOMECAMPO,"), QStringLiteral("LARGHEZZA,"),
-        QStringLiteral("POSIZIONE,"), QStringLiteral("NOMECOLONNA,"), QStringLiteral("ORDINAMENTO,"),
-        QStringLiteral("VISIBILE,"), QStringLiteral("COLORECOLONNA,"), QStringLiteral("ORIGINE"), QStringLiteral(")"),
-        QStringLiteral("SELECT"), QStringLiteral("  CODICEPROGETTO,"), QStringLiteral("  CODICESITUAZIONE,"),
-        QStringLiteral("  %1 AS CODICEUTENTE,").arg(m_chiave.utente), QStringLiteral("  NOMECAMPO,"),
-        QStringLiteral("  LARGHEZZA,"), QStringLiteral("  POSIZIONE,"), QStringLiteral("  NOMECOLONNA,"),
-        QStringLiteral("  ORDINAMENTO,"), QStringLiteral("  VISIBILE,"), QStringLiteral("  COLORECOLONNA,"),
-        QStringLiteral("  ORIGINE"), QStringLiteral("FROM"), QStringLiteral("  STOASP1"), QStringLiteral("WHERE"),
-        QStringLiteral("  CODICESITUAZIONE=") + num(m_chiave.situazione), QStringLiteral("  AND"),
-        QStringLiteral("  CODICEUTENTE=") + num(utente), QStringLiteral("  AND"),
-        QStringLiteral("  CODICEPROGETTO=") + num(m_chiave.progetto)};
+    const QStringList sql{QStringLiteral("INSERT INTO STOASP1("),
+                          QStringLiteral("CODICEPROGETTO,"),
+                          QStringLiteral("CODICESITUAZIONE,"),
+                          QStringLiteral("CODICEUTENTE,"),
+                          QStringLiteral("NOMECAMPO,"),
+                          QStringLiteral("LARGHEZZA,"),
+                          QStringLiteral("POSIZIONE,"),
+                          QStringLiteral("NOMECOLONNA,"),
+                          QStringLiteral("ORDINAMENTO,"),
+                          QStringLiteral("VISIBILE,"),
+                          QStringLiteral("COLORECOLONNA,"),
+                          QStringLiteral("ORIGINE"),
+                          QStringLiteral(")"),
+                          QStringLiteral("SELECT"),
+                          QStringLiteral("  CODICEPROGETTO,"),
+                          QStringLiteral("  CODICESITUAZIONE,"),
+                          QStringLiteral("  %1 AS CODICEUTENTE,").arg(m_chiave.utente),
+                          QStringLiteral("  NOMECAMPO,"),
+                          QStringLiteral("  LARGHEZZA,"),
+                          QStringLiteral("  POSIZIONE,"),
+                          QStringLiteral("  NOMECOLONNA,"),
+                          QStringLiteral("  ORDINAMENTO,"),
+                          QStringLiteral("  VISIBILE,"),
+                          QStringLiteral("  COLORECOLONNA,"),
+                          QStringLiteral("  ORIGINE"),
+                          QStringLiteral("FROM"),
+                          QStringLiteral("  STOASP1"),
+                          QStringLiteral("WHERE"),
+                          QStringLiteral("  CODICESITUAZIONE=") + num(m_chiave.situazione),
+                          QStringLiteral("  AND"),
+                          QStringLiteral("  CODICEUTENTE=") + num(utente),
+                          QStringLiteral("  AND"),
+                          QStringLiteral("  CODICEPROGETTO=") + num(m_chiave.progetto)};
     db::executeSql(*m_tra, sql.join(QLatin1Char('\n')));
 }
 

@@ -20,7 +20,10 @@
 #include <optional>
 #include <vector>
 
-namespace vardof::db { class Attachment; class Transaction; }
+namespace vardof::db {
+class Attachment;
+class Transaction;
+} // namespace vardof::db
 
 namespace vardof::grid {
 
@@ -113,9 +116,9 @@ struct MemoriaDialogo
 {
     int posX = 0;
     int posY = 0;
-    int tipo = 0;       // INFO3
-    bool upper = true;  // INFO4
-    int ordine = 1;     // INFO1
+    int tipo = 0;      // INFO3
+    bool upper = true; // INFO4
+    int ordine = 1;    // INFO1
     friend bool operator==(const MemoriaDialogo &, const MemoriaDialogo &) = default;
 };
 

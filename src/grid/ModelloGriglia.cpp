@@ -19,19 +19,16 @@ QColor coloreDa(int valore)
         // The system colours a stored value can name, by their index.
         const QPalette p = QGuiApplication::palette();
         switch (v & 0xff) {
-        case 1: // desktop
+        case 1:  // desktop
         case 15: // button face
             return p.color(QPalette::Button);
         case 5: // window
             return p.color(QPalette::Base);
         case 8: // window text
             return p.color(QPalette::Text);
-        case 13:
-            return p.color(QPalette::Highlight);
-        case 14:
-            return p.color(QPalette::HighlightedText);
-        default:
-            return p.color(QPalette::Window);
+        case 13: return p.color(QPalette::Highlight);
+        case 14: return p.color(QPalette::HighlightedText);
+        default: return p.color(QPalette::Window);
         }
     }
     return QColor(int(v & 0xff), int((v >> 8) & 0xff), int((v >> 16) & 0xff));
@@ -44,10 +41,7 @@ int valoreColore(const QColor &colore)
     return int(quint32(colore.red()) | (quint32(colore.green()) << 8) | (quint32(colore.blue()) << 16));
 }
 
-ModelloGriglia::ModelloGriglia(QObject *parent)
-    : QAbstractTableModel(parent)
-{
-}
+ModelloGriglia::ModelloGriglia(QObject *parent) : QAbstractTableModel(parent) { }
 
 void ModelloGriglia::setSorgente(SorgenteDati *sorgente)
 {
@@ -252,14 +246,12 @@ QVariant ModelloGriglia::data(const QModelIndex &index, int role) const
         return text;
     }
     case Qt::TextAlignmentRole:
-        return QVariant::fromValue(
-            Qt::Alignment((c.isNumeric() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
+        return QVariant::fromValue(Qt::Alignment((c.isNumeric() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
     case Qt::BackgroundRole: {
         const QColor colore = coloreColonna(index.column());
         return colore.isValid() ? QVariant(QBrush(colore)) : QVariant();
     }
-    default:
-        return QVariant();
+    default: return QVariant();
     }
 }
 
@@ -273,16 +265,13 @@ QVariant ModelloGriglia::headerData(int section, Qt::Orientation orientation, in
     if (section < 0 || section >= m_colonne)
         return QVariant();
     switch (role) {
-    case Qt::DisplayRole:
-        return titolo(section);
-    case Qt::ToolTipRole:
-        return nomeCampo(section);
+    case Qt::DisplayRole: return titolo(section);
+    case Qt::ToolTipRole: return nomeCampo(section);
     case Qt::BackgroundRole: {
         const QColor colore = coloreTitolo(section);
         return colore.isValid() ? QVariant(QBrush(colore)) : QVariant();
     }
-    default:
-        return QVariant();
+    default: return QVariant();
     }
 }
 

@@ -32,16 +32,11 @@ ClasseCampo classeCampo(const db::Column &column)
     case db::TypeInteger:
     case db::TypeBigint:
     case db::TypeFloat:
-    case db::TypeDouble:
-        return ClasseCampo::Numerico;
-    case db::TypeDate:
-        return ClasseCampo::Data;
-    case db::TypeTimestamp:
-        return ClasseCampo::Timestamp;
-    case db::TypeBlob:
-        return column.subType == 1 ? ClasseCampo::BlobTesto : ClasseCampo::Stringa;
-    default:
-        return ClasseCampo::Stringa;
+    case db::TypeDouble: return ClasseCampo::Numerico;
+    case db::TypeDate: return ClasseCampo::Data;
+    case db::TypeTimestamp: return ClasseCampo::Timestamp;
+    case db::TypeBlob: return column.subType == 1 ? ClasseCampo::BlobTesto : ClasseCampo::Stringa;
+    default: return ClasseCampo::Stringa;
     }
 }
 
@@ -98,12 +93,9 @@ QString corpoCondizione(const ParametriRicerca &p)
     }
     valore = letterale(valore);
     switch (p.tipo) {
-    case Contiene:
-        return QLatin1Char('(') + espressione + QStringLiteral(" LIKE '%") + valore + QStringLiteral("%')");
-    case IniziaCon:
-        return QLatin1Char('(') + espressione + QStringLiteral(" LIKE '") + valore + QStringLiteral("%')");
-    default:
-        return QLatin1Char('(') + espressione + QStringLiteral(" >= '") + valore + QStringLiteral("')");
+    case Contiene: return QLatin1Char('(') + espressione + QStringLiteral(" LIKE '%") + valore + QStringLiteral("%')");
+    case IniziaCon: return QLatin1Char('(') + espressione + QStringLiteral(" LIKE '") + valore + QStringLiteral("%')");
+    default: return QLatin1Char('(') + espressione + QStringLiteral(" >= '") + valore + QStringLiteral("')");
     }
 }
 
@@ -144,12 +136,9 @@ bool accettaValore(const QString &v, const QString &t, bool upper, int tipo)
     const QString valore = upper ? v.toUpper() : v;
     const QString cercato = upper ? t.toUpper() : t;
     switch (tipo) {
-    case Contiene:
-        return !cercato.isEmpty() && valore.contains(cercato);
-    case IniziaCon:
-        return valore.startsWith(cercato);
-    default:
-        return valore >= cercato;
+    case Contiene: return !cercato.isEmpty() && valore.contains(cercato);
+    case IniziaCon: return valore.startsWith(cercato);
+    default: return valore >= cercato;
     }
 }
 

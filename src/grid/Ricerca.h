@@ -17,14 +17,19 @@
 #include <optional>
 #include <vector>
 
-namespace vardof::db { struct Column; }
+namespace vardof::db {
+struct Column;
+}
 
 namespace vardof::grid {
 
 enum class ClasseCampo { Stringa, Numerico, Data, Timestamp, BlobTesto };
 
 ClasseCampo classeCampo(const db::Column &column);
-inline bool eData(ClasseCampo c) { return c == ClasseCampo::Data || c == ClasseCampo::Timestamp; }
+inline bool eData(ClasseCampo c)
+{
+    return c == ClasseCampo::Data || c == ClasseCampo::Timestamp;
+}
 
 // Search-type choices and sort choices of the dialog.
 enum TipoRicerca { MaggioreUguale = 0, Contiene = 1, IniziaCon = 2 };
@@ -32,16 +37,16 @@ enum OrdineRicerca { NessunOrdine = 0, OrdineCrescente = 1, OrdineDecrescente = 
 
 struct ParametriRicerca
 {
-    QString espressione;   // what the statement names (origin or personalised expression)
+    QString espressione; // what the statement names (origin or personalised expression)
     ClasseCampo classe = ClasseCampo::Stringa;
-    QString testo;         // the search text
+    QString testo; // the search text
     bool upper = true;
     int tipo = MaggioreUguale;
     int ordine = OrdineCrescente;
     bool modoData = false; // the two date boxes instead of the text
     QString data1;         // dd/mm/yyyy as typed
     QString data2;
-    int caratteri = 0;     // the length of a text column named by its origin, else 0
+    int caratteri = 0; // the length of a text column named by its origin, else 0
 };
 
 // A date typed dd/mm/yyyy (one or two digits for day and month, four for

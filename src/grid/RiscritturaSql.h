@@ -19,12 +19,12 @@ namespace vardof::grid {
 
 struct AnalisiSql
 {
-    bool unione = false;     // a UNION at the top level
-    bool where = false;      // the last SELECT has its own WHERE
-    int coda = 0;            // where GROUP BY / HAVING / PLAN / ORDER BY / ROWS ... begin (or the length)
-    int orderBy = -1;        // start of the top-level ORDER BY, -1 when none
-    int fineOrderBy = -1;    // where it ends
-    int dopoOrdine = 0;      // where ROWS / FETCH / OFFSET / FOR UPDATE / WITH LOCK begin (or the length)
+    bool unione = false;  // a UNION at the top level
+    bool where = false;   // the last SELECT has its own WHERE
+    int coda = 0;         // where GROUP BY / HAVING / PLAN / ORDER BY / ROWS ... begin (or the length)
+    int orderBy = -1;     // start of the top-level ORDER BY, -1 when none
+    int fineOrderBy = -1; // where it ends
+    int dopoOrdine = 0;   // where ROWS / FETCH / OFFSET / FOR UPDATE / WITH LOCK begin (or the length)
 };
 
 AnalisiSql analizzaSql(const QString &sql);

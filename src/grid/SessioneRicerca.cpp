@@ -33,10 +33,10 @@ std::vector<CampoRisultato> campiRisultato(const SorgenteDati &sorgente, const Q
     std::vector<CampoRisultato> campi;
     const bool perNome = unione(sorgente, base);
     for (const db::Column &c : sorgente.descrivi(base))
-        campi.push_back({c.alias.isEmpty() ? c.name : c.alias,
-                         perNome || c.relation.isEmpty() || c.name.isEmpty() ? QString()
-                                                                               : c.relation + QLatin1Char('.') + c.name,
-                         c.isText() && c.charSet != 1 ? std::max(c.length, 1) : 0}); // OCTETS: bytes, no letters
+        campi.push_back(
+            {c.alias.isEmpty() ? c.name : c.alias,
+             perNome || c.relation.isEmpty() || c.name.isEmpty() ? QString() : c.relation + QLatin1Char('.') + c.name,
+             c.isText() && c.charSet != 1 ? std::max(c.length, 1) : 0}); // OCTETS: bytes, no letters
     return campi;
 }
 
@@ -50,10 +50,7 @@ struct SessioneRicerca::Filtro
     int tipo = MaggioreUguale;
 };
 
-SessioneRicerca::SessioneRicerca()
-    : m_filtro(std::make_shared<Filtro>())
-{
-}
+SessioneRicerca::SessioneRicerca() : m_filtro(std::make_shared<Filtro>()) { }
 
 QString SessioneRicerca::campo() const
 {
@@ -97,7 +94,7 @@ std::optional<EsitoRicerca> SessioneRicerca::dateRifiutate(const ParametriRicerc
 }
 
 QStringList SessioneRicerca::ordine(const SorgenteDati &sorgente, const ParametriRicerca &p,
-                                   const BaseRicerca &base) const
+                                    const BaseRicerca &base) const
 {
     if (p.ordine != NessunOrdine)
         return ordineRicerca(p);

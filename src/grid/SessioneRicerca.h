@@ -118,7 +118,8 @@ public:
 
 private:
     struct Filtro;
-    static bool accettaRiga(const Filtro &filtro, const SorgenteDati &sorgente, const std::vector<db::FieldValue> &riga);
+    static bool accettaRiga(const Filtro &filtro, const SorgenteDati &sorgente,
+                            const std::vector<db::FieldValue> &riga);
     // The outcome when the dates typed stop the search; nullopt when it runs.
     static std::optional<EsitoRicerca> dateRifiutate(const ParametriRicerca &p);
     QStringList ordine(const SorgenteDati &sorgente, const ParametriRicerca &p, const BaseRicerca &base) const;

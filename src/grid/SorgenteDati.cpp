@@ -79,10 +79,7 @@ bool SorgenteDati::riapriCon(const QString &)
 
 // ---- statement -----------------------------------------------------------------
 
-SorgenteQuery::SorgenteQuery(QObject *parent)
-    : SorgenteDati(parent)
-{
-}
+SorgenteQuery::SorgenteQuery(QObject *parent) : SorgenteDati(parent) { }
 
 SorgenteQuery::~SorgenteQuery()
 {
@@ -102,9 +99,8 @@ void SorgenteQuery::eseguiApertura()
     if (!m_att || !m_tra)
         throw db::Error(QStringLiteral("La sorgente dati non è collegata a un database"));
     try {
-        m_statement = std::make_unique<db::Statement>(*m_tra, testo(),
-                                                      m_parametri.empty() ? db::ParamStyle::AsWritten
-                                                                          : db::ParamStyle::Named);
+        m_statement = std::make_unique<db::Statement>(
+            *m_tra, testo(), m_parametri.empty() ? db::ParamStyle::AsWritten : db::ParamStyle::Named);
         for (const auto &[nome, valore] : m_parametri)
             m_statement->setParam(nome, valore);
         m_cursore = m_statement->open();
@@ -183,10 +179,7 @@ std::vector<db::Column> SorgenteQuery::descrivi(const QString &testo) const
 
 // ---- in-memory table -----------------------------------------------------------
 
-TabellaMemoria::TabellaMemoria(QObject *parent)
-    : SorgenteDati(parent)
-{
-}
+TabellaMemoria::TabellaMemoria(QObject *parent) : SorgenteDati(parent) { }
 
 void TabellaMemoria::setColonne(std::vector<db::Column> colonne)
 {

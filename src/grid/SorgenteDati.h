@@ -33,7 +33,11 @@
 #include <memory>
 #include <vector>
 
-namespace vardof::db { class Attachment; class Transaction; class Statement; }
+namespace vardof::db {
+class Attachment;
+class Transaction;
+class Statement;
+} // namespace vardof::db
 
 namespace vardof::grid {
 
@@ -52,7 +56,7 @@ public:
     Gestore dopoLApertura;
     Gestore primaDellaChiusura;
 
-    explicit SorgenteDati(QObject *parent = nullptr) : QObject(parent) {}
+    explicit SorgenteDati(QObject *parent = nullptr) : QObject(parent) { }
     ~SorgenteDati() override;
 
     virtual Tipo tipo() const = 0;
@@ -91,7 +95,7 @@ public:
     // text without running it; none of them for rows held here.
     virtual QStringList righeIstruzione() const { return {}; }
     QString testo() const { return righeIstruzione().join(QLatin1Char('\n')); }
-    virtual void setTesto(const QString &) {}
+    virtual void setTesto(const QString &) { }
     virtual db::Attachment *connessione() const { return nullptr; }
     virtual db::Transaction *transazione() const { return nullptr; }
     virtual std::vector<db::Column> descrivi(const QString &sql) const;
@@ -102,12 +106,12 @@ public:
     // The record filter and the sort of rows held here; a statement has
     // its search and its order in its text and ignores them.
     using Filtro = std::function<bool(const std::vector<db::FieldValue> &)>;
-    virtual void setFiltro(Filtro) {}
-    virtual void setFiltroAttivo(bool) {}
+    virtual void setFiltro(Filtro) { }
+    virtual void setFiltroAttivo(bool) { }
     // Sorts on the named fields as a person reads them (core::confrontaValori:
     // texts in Italian order, case and accents aside); an empty list gives
     // the stored order back.
-    virtual void ordina(const QStringList &, bool) {}
+    virtual void ordina(const QStringList &, bool) { }
 
 signals:
     void aperta();

@@ -22,7 +22,9 @@ void assegna(db::Statement &st, const std::vector<int> &indici, const std::vecto
 } // namespace
 
 ControlloDuplicati::ControlloDuplicati(db::Transaction &tra, const QString &tabella, const QList<TCampo> &chiavi)
-    : m_tra(tra), m_tabella(tabella), m_chiavi(chiavi)
+    : m_tra(tra)
+    , m_tabella(tabella)
+    , m_chiavi(chiavi)
 {
 }
 
@@ -48,41 +50,46 @@ void ControlloDuplicati::crea()
     // "BLOB SUB_TYPE TEXT". Any other type gives no text and the creation
     // fails with the server's message. Each key column is named quoted, as
     // the catalogue holds it ("cod" and COD stay two columns).
-    const QString blocco = QStringList{
-        QStringLiteral("EXECUTE BLOCK AS"),
-        QStringLiteral("DECLARE VARIABLE CAMPO VARCHAR(31);"),
-        QStringLiteral("DECLARE VARIABLE TIPO VARCHAR(31);"),
-        QStringLiteral("DECLARE VARIABLE DDLTABELLA VARCHAR(1028);"),
-        QStringLiteral("BEGIN"),
-        QStringLiteral("  DDLTABELLA = 'CREATE TABLE TMP_DUPLICATI(';"),
-        QStringLiteral("  FOR SELECT TRIM(RF.RDB$FIELD_NAME),"),
-        QStringLiteral("    CASE"),
-        QStringLiteral("      WHEN F.RDB$FIELD_TYPE IN (7, 8, 16) AND F.RDB$FIELD_SCALE < 0 THEN"),
-        QStringLiteral("        'DECIMAL(' || IIF(COALESCE(F.RDB$FIELD_PRECISION, 0) > 0, F.RDB$FIELD_PRECISION, 18) || ',' || (-F.RDB$FIELD_SCALE) || ')'"),
-        QStringLiteral("      WHEN F.RDB$FIELD_TYPE = 7 THEN 'SMALLINT'"),
-        QStringLiteral("      WHEN F.RDB$FIELD_TYPE = 8 THEN 'INTEGER'"),
-        QStringLiteral("      WHEN F.RDB$FIELD_TYPE = 10 THEN 'FLOAT'"),
-        QStringLiteral("      WHEN F.RDB$FIELD_TYPE = 12 THEN 'DATE'"),
-        QStringLiteral("      WHEN F.RDB$FIELD_TYPE = 13 THEN 'TIME'"),
-        QStringLiteral("      WHEN F.RDB$FIELD_TYPE = 16 THEN 'BIGINT'"),
-        QStringLiteral("      WHEN F.RDB$FIELD_TYPE = 27 THEN 'DOUBLE PRECISION'"),
-        QStringLiteral("      WHEN F.RDB$FIELD_TYPE = 35 THEN 'TIMESTAMP'"),
-        QStringLiteral("      WHEN F.RDB$FIELD_TYPE = 37 THEN 'VARCHAR(' || F.RDB$CHARACTER_LENGTH || ')'"),
-        QStringLiteral("      WHEN F.RDB$FIELD_TYPE = 261 AND F.RDB$FIELD_SUB_TYPE = 0 THEN 'BLOB'"),
-        QStringLiteral("      WHEN F.RDB$FIELD_TYPE = 261 AND F.RDB$FIELD_SUB_TYPE = 1 THEN 'BLOB SUB_TYPE TEXT'"),
-        QStringLiteral("    END"),
-        QStringLiteral("  FROM RDB$RELATION_FIELDS RF"),
-        QStringLiteral("  JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE"),
-        QStringLiteral("  WHERE RF.RDB$RELATION_NAME = '%1'").arg(core::doubledQuotes(m_tabella)),
-        QStringLiteral("    AND TRIM(RF.RDB$FIELD_NAME) IN (%1)").arg(letterali.join(u',')),
-        QStringLiteral("  ORDER BY RF.RDB$FIELD_POSITION"),
-        QStringLiteral("  INTO :CAMPO, :TIPO"),
-        QStringLiteral("  DO DDLTABELLA = DDLTABELLA || '\"' || REPLACE(CAMPO, '\"', '\"\"') || '\" ' || TIPO || ',';"),
-        QStringLiteral("  DDLTABELLA = DDLTABELLA || 'INSERITO SMALLINT)';"),
-        QStringLiteral("  EXECUTE STATEMENT DDLTABELLA;"),
-        QStringLiteral("  EXECUTE STATEMENT 'CREATE INDEX TMP_DUPLICATI_IDX1 ON TMP_DUPLICATI (%1)';").arg(core::doubledQuotes(nomi.join(u','))),
-        QStringLiteral("END"),
-    }.join(u'\n');
+    const QString blocco =
+        QStringList{
+            QStringLiteral("EXECUTE BLOCK AS"),
+            QStringLiteral("DECLARE VARIABLE CAMPO VARCHAR(31);"),
+            QStringLiteral("DECLARE VARIABLE TIPO VARCHAR(31);"),
+            QStringLiteral("DECLARE VARIABLE DDLTABELLA VARCHAR(1028);"),
+            QStringLiteral("BEGIN"),
+            QStringLiteral("  DDLTABELLA = 'CREATE TABLE TMP_DUPLICATI(';"),
+            QStringLiteral("  FOR SELECT TRIM(RF.RDB$FIELD_NAME),"),
+            QStringLiteral("    CASE"),
+            QStringLiteral("      WHEN F.RDB$FIELD_TYPE IN (7, 8, 16) AND F.RDB$FIELD_SCALE < 0 THEN"),
+            QStringLiteral("        'DECIMAL(' || IIF(COALESCE(F.RDB$FIELD_PRECISION, 0) > 0, F.RDB$FIELD_PRECISION, "
+                           "18) || ',' || (-F.RDB$FIELD_SCALE) || ')'"),
+            QStringLiteral("      WHEN F.RDB$FIELD_TYPE = 7 THEN 'SMALLINT'"),
+            QStringLiteral("      WHEN F.RDB$FIELD_TYPE = 8 THEN 'INTEGER'"),
+            QStringLiteral("      WHEN F.RDB$FIELD_TYPE = 10 THEN 'FLOAT'"),
+            QStringLiteral("      WHEN F.RDB$FIELD_TYPE = 12 THEN 'DATE'"),
+            QStringLiteral("      WHEN F.RDB$FIELD_TYPE = 13 THEN 'TIME'"),
+            QStringLiteral("      WHEN F.RDB$FIELD_TYPE = 16 THEN 'BIGINT'"),
+            QStringLiteral("      WHEN F.RDB$FIELD_TYPE = 27 THEN 'DOUBLE PRECISION'"),
+            QStringLiteral("      WHEN F.RDB$FIELD_TYPE = 35 THEN 'TIMESTAMP'"),
+            QStringLiteral("      WHEN F.RDB$FIELD_TYPE = 37 THEN 'VARCHAR(' || F.RDB$CHARACTER_LENGTH || ')'"),
+            QStringLiteral("      WHEN F.RDB$FIELD_TYPE = 261 AND F.RDB$FIELD_SUB_TYPE = 0 THEN 'BLOB'"),
+            QStringLiteral("      WHEN F.RDB$FIELD_TYPE = 261 AND F.RDB$FIELD_SUB_TYPE = 1 THEN 'BLOB SUB_TYPE TEXT'"),
+            QStringLiteral("    END"),
+            QStringLiteral("  FROM RDB$RELATION_FIELDS RF"),
+            QStringLiteral("  JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE"),
+            QStringLiteral("  WHERE RF.RDB$RELATION_NAME = '%1'").arg(core::doubledQuotes(m_tabella)),
+            QStringLiteral("    AND TRIM(RF.RDB$FIELD_NAME) IN (%1)").arg(letterali.join(u',')),
+            QStringLiteral("  ORDER BY RF.RDB$FIELD_POSITION"),
+            QStringLiteral("  INTO :CAMPO, :TIPO"),
+            QStringLiteral(
+                "  DO DDLTABELLA = DDLTABELLA || '\"' || REPLACE(CAMPO, '\"', '\"\"') || '\" ' || TIPO || ',';"),
+            QStringLiteral("  DDLTABELLA = DDLTABELLA || 'INSERITO SMALLINT)';"),
+            QStringLiteral("  EXECUTE STATEMENT DDLTABELLA;"),
+            QStringLiteral("  EXECUTE STATEMENT 'CREATE INDEX TMP_DUPLICATI_IDX1 ON TMP_DUPLICATI (%1)';")
+                .arg(core::doubledQuotes(nomi.join(u','))),
+            QStringLiteral("END"),
+        }
+            .join(u'\n');
     db::executeSql(m_tra, blocco, db::ParamStyle::AsWritten);
     m_tra.commitRetaining();
 }
@@ -105,9 +112,10 @@ void ControlloDuplicati::preparaRegistrazione()
     }
     insert << QStringLiteral("INSERITO") << QStringLiteral(")") << valori << QStringLiteral("0") << QStringLiteral(")");
     m_lookup = std::make_unique<db::Statement>(
-        m_tra, (QStringList{QStringLiteral("SELECT INSERITO"), QStringLiteral("FROM TMP_DUPLICATI"), QStringLiteral("WHERE")}
-                + condizioni())
-                   .join(QLatin1Char('\n')));
+        m_tra,
+        (QStringList{QStringLiteral("SELECT INSERITO"), QStringLiteral("FROM TMP_DUPLICATI"), QStringLiteral("WHERE")}
+         + condizioni())
+            .join(QLatin1Char('\n')));
     m_insert = std::make_unique<db::Statement>(m_tra, insert.join(QLatin1Char('\n')));
     m_lookupChiavi.clear();
     m_insertChiavi.clear();
@@ -133,10 +141,10 @@ bool ControlloDuplicati::registra(const std::vector<db::FieldValue> &chiavi)
 
 void ControlloDuplicati::preparaMarcatura()
 {
-    m_marca = std::make_unique<db::Statement>(
-        m_tra, (QStringList{QStringLiteral("UPDATE TMP_DUPLICATI SET"), QStringLiteral("INSERITO=1"), QStringLiteral("WHERE")}
-                + condizioni())
-                   .join(QLatin1Char('\n')));
+    m_marca = std::make_unique<db::Statement>(m_tra, (QStringList{QStringLiteral("UPDATE TMP_DUPLICATI SET"),
+                                                                  QStringLiteral("INSERITO=1"), QStringLiteral("WHERE")}
+                                                      + condizioni())
+                                                         .join(QLatin1Char('\n')));
     m_marcaChiavi.clear();
     for (const TCampo &k : m_chiavi)
         m_marcaChiavi.push_back(indiceParametro(*m_marca, nomeParametro(k)));

@@ -2,7 +2,6 @@
 
 #include "core/Cp1252.h"
 
-
 namespace vardof::importcsv {
 
 bool DataFileReader::open(const QString &path, platform::TextEncoding codifica, bool saltaPrimaRiga,

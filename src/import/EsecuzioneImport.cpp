@@ -14,7 +14,6 @@
 
 namespace vardof::importcsv {
 
-
 namespace {
 
 // The server's text after an Italian word on what happened, for the
@@ -46,10 +45,15 @@ QString coppieChiave(const QList<TCampo> &chiavi, const RigaPronta &pronta)
 
 } // namespace
 
-EsecuzioneImport::EsecuzioneImport(ImportRun &run, platform::RunFeedback &feedback, FasiImport *fasi, const QString &file,
-                      bool salta, const OpzioniImport &opzioni)
-    : r(run), m_sink(feedback), m_fasi(fasi ? *fasi : m_nessunaFase), m_file(file), m_salta(salta),
-      m_opzioni(opzioni), p(run.m_parametri)
+EsecuzioneImport::EsecuzioneImport(ImportRun &run, platform::RunFeedback &feedback, FasiImport *fasi,
+                                   const QString &file, bool salta, const OpzioniImport &opzioni)
+    : r(run)
+    , m_sink(feedback)
+    , m_fasi(fasi ? *fasi : m_nessunaFase)
+    , m_file(file)
+    , m_salta(salta)
+    , m_opzioni(opzioni)
+    , p(run.m_parametri)
 {
 }
 
@@ -78,7 +82,9 @@ void EsecuzioneImport::prepara()
     if (!p.controlloDuplicati)
         m_blocchi = ScritturaBlocchi::crea(
             r.m_tra, *m_istruzioni, r.m_colonne, r.m_chiavi, m_opzioni.righePerBlocco,
-            [this](const std::vector<RigaPronta> &righe, const std::vector<qint64> &esiti) { bloccoScritto(righe, esiti); },
+            [this](const std::vector<RigaPronta> &righe, const std::vector<qint64> &esiti) {
+                bloccoScritto(righe, esiti);
+            },
             [this](const RigaPronta &riga) { return rigaDaSola(riga); });
     PreparazioneRighe::Opzioni o;
     // Adding only with the insert as the lookup: the keys are checked
@@ -197,7 +203,8 @@ bool EsecuzioneImport::eliminazione()
         logOra(QStringLiteral("Eliminazione dati campo di riferimento terminata (%1 record)").arg(del.rowsAffected()));
         return true;
     } catch (const db::Error &) {
-        log(QStringLiteral("Errore interno di DELETE: impossibile eliminare i record con %1 pari a \"%2\"").arg(campo, valore));
+        log(QStringLiteral("Errore interno di DELETE: impossibile eliminare i record con %1 pari a \"%2\"")
+                .arg(campo, valore));
         return false;
     }
 }
@@ -232,7 +239,8 @@ bool EsecuzioneImport::oltreIlLimite() const
 EsitoImport EsecuzioneImport::fermaPerErrori()
 {
     rollbackSeAttiva();
-    logOra(QStringLiteral("acquisizione interrotta: più di %1 record falliti, le modifiche dell'elaborazione sono state annullate")
+    logOra(QStringLiteral(
+               "acquisizione interrotta: più di %1 record falliti, le modifiche dell'elaborazione sono state annullate")
                .arg(formatoNumero(m_opzioni.maxErrori)));
     m_sink.tell(platform::Error, QStringLiteral("Elaborazione interrotta"));
     return EsitoImport::Fallito;
@@ -241,7 +249,8 @@ EsitoImport EsecuzioneImport::fermaPerErrori()
 EsitoImport EsecuzioneImport::connessionePersa()
 {
     rollbackSeAttiva();
-    logOra(QStringLiteral("acquisizione interrotta: la connessione al database è stata persa, le modifiche dell'elaborazione non sono state salvate"));
+    logOra(QStringLiteral("acquisizione interrotta: la connessione al database è stata persa, le modifiche "
+                          "dell'elaborazione non sono state salvate"));
     m_sink.tell(platform::Error, QStringLiteral("Elaborazione interrotta"));
     return EsitoImport::Fallito;
 }
@@ -285,13 +294,14 @@ void EsecuzioneImport::pulizia()
         try {
             ControlloDuplicati(r.m_tra, QString(), r.m_chiavi).elimina();
         } catch (const db::Error &e) {
-            m_sink.tell(platform::Warning, QStringLiteral("Impossibile azzerare la tabella di appoggio per il controllo duplicati:\n%1").arg(e.message()));
+            m_sink.tell(platform::Warning,
+                        QStringLiteral("Impossibile azzerare la tabella di appoggio per il controllo duplicati:\n%1")
+                            .arg(e.message()));
         }
     }
     m_duplicati.reset();
     m_fasi.fine();
 }
-
 
 std::optional<EsitoImport> EsecuzioneImport::duplicatiFalliti(const QString &messaggio)
 {
@@ -312,7 +322,9 @@ std::optional<EsitoImport> EsecuzioneImport::passoDuplicati()
     try {
         m_duplicati->elimina();
     } catch (const db::Error &e) {
-        return duplicatiFalliti(QStringLiteral("Impossibile azzerare la tabella di appoggio per il controllo duplicati: %1").arg(e.message()));
+        return duplicatiFalliti(
+            QStringLiteral("Impossibile azzerare la tabella di appoggio per il controllo duplicati: %1")
+                .arg(e.message()));
     }
     try {
         m_duplicati->crea();
@@ -373,7 +385,8 @@ std::optional<EsitoImport> EsecuzioneImport::rigaDuplicati(const RigaPronta &pro
         }
     } catch (const db::Error &e) {
         rollbackSeAttiva();
-        return duplicatiFalliti(QStringLiteral("Errore interno durante il controllo dei duplicati, riga %1: %2").arg(riga(pronta.numero), e.message()));
+        return duplicatiFalliti(QStringLiteral("Errore interno durante il controllo dei duplicati, riga %1: %2")
+                                    .arg(riga(pronta.numero), e.message()));
     }
     return std::nullopt;
 }
@@ -492,7 +505,8 @@ std::optional<EsitoImport> EsecuzioneImport::controlloDuplicata(const RigaPronta
     } catch (const db::Error &e) {
         // Unchecked, the line could go in a second time: it is left out and
         // the user is told why, as a failed lookup of the destination is.
-        const QString motivo = QStringLiteral("Errore interno durante l'analisi della riga %1: %2").arg(riga(numero), e.message());
+        const QString motivo =
+            QStringLiteral("Errore interno durante l'analisi della riga %1: %2").arg(riga(numero), e.message());
         log(motivo);
         if (e.isConnectionLost())
             return connessionePersa();
@@ -514,11 +528,13 @@ std::optional<EsitoImport> EsecuzioneImport::controlloDuplicata(const RigaPronta
         m_duplicati->marca(pronta.chiavi);
     } catch (const db::Error &e) {
         if (e.isConnectionLost()) {
-            log(QStringLiteral("Attenzione: il controllo duplicati per il record %1 è fallito:\n%2").arg(riga(numero), e.message()));
+            log(QStringLiteral("Attenzione: il controllo duplicati per il record %1 è fallito:\n%2")
+                    .arg(riga(numero), e.message()));
             return connessionePersa();
         }
-        const QString domanda = QStringLiteral("Attenzione: il controllo duplicati per il record %1 è fallito:\n%2\nContinuare lo stesso?")
-                                    .arg(riga(numero), e.message());
+        const QString domanda =
+            QStringLiteral("Attenzione: il controllo duplicati per il record %1 è fallito:\n%2\nContinuare lo stesso?")
+                .arg(riga(numero), e.message());
         if (!m_sink.confirm(domanda, platform::Warning)) {
             interrompi();
             return EsitoImport::Interrotto;
@@ -539,7 +555,8 @@ std::optional<EsitoImport> EsecuzioneImport::rigaFallita(qint64 numero, QByteArr
     return std::nullopt;
 }
 
-std::optional<EsitoImport> EsecuzioneImport::chiaveNonValida(qint64 numero, QByteArrayView grezza, const QString &motivo)
+std::optional<EsitoImport> EsecuzioneImport::chiaveNonValida(qint64 numero, QByteArrayView grezza,
+                                                             const QString &motivo)
 {
     if (auto e = svuotaBlocco())
         return e;
@@ -595,7 +612,9 @@ void EsecuzioneImport::esitoNelBlocco(const RigaPronta &pronta, qint64 esito)
         scriviMessaggi(pronta, m_istruzioni->parametriUpdate());
         n.aggiornati += esito;
         if (esito >= 2)
-            log(QStringLiteral("La riga %1 ha causato l'aggiornamento di %2 record").arg(riga(pronta.numero)).arg(esito));
+            log(QStringLiteral("La riga %1 ha causato l'aggiornamento di %2 record")
+                    .arg(riga(pronta.numero))
+                    .arg(esito));
     } else if (esito < 0) {
         scriviMessaggi(pronta, m_istruzioni->parametriInsert());
         ++n.aggiunti;
@@ -618,7 +637,8 @@ std::optional<EsitoImport> EsecuzioneImport::scriviRiga(const RigaPronta &pronta
         try {
             trovata = m_istruzioni->trova(pronta);
         } catch (const db::Error &e) {
-            const QString motivo = QStringLiteral("Errore interno durante l'analisi della riga %1: %2").arg(riga(pronta.numero), e.message());
+            const QString motivo = QStringLiteral("Errore interno durante l'analisi della riga %1: %2")
+                                       .arg(riga(pronta.numero), e.message());
             log(motivo);
             if (e.isConnectionLost())
                 return connessionePersa();
@@ -650,15 +670,18 @@ std::optional<EsitoImport> EsecuzioneImport::aggiornaRiga(const RigaPronta &pron
             scriviMessaggi(pronta, m_istruzioni->parametriUpdate());
             r.m_contatori.aggiornati += righe;
             if (righe >= 2)
-                log(QStringLiteral("La riga %1 ha causato l'aggiornamento di %2 record").arg(riga(pronta.numero)).arg(righe));
+                log(QStringLiteral("La riga %1 ha causato l'aggiornamento di %2 record")
+                        .arg(riga(pronta.numero))
+                        .arg(righe));
         }
     } catch (const db::Error &e) {
         // Only a row that is there can make an update fail.
         trovata = true;
         scriviMessaggi(pronta, m_istruzioni->parametriUpdate());
-        return istruzioneFallita(pronta,
-                                 QStringLiteral("Errore di UPDATE relativo alla riga %1: %2").arg(riga(pronta.numero), motivoServer(e)),
-                                 e.isConnectionLost());
+        return istruzioneFallita(
+            pronta,
+            QStringLiteral("Errore di UPDATE relativo alla riga %1: %2").arg(riga(pronta.numero), motivoServer(e)),
+            e.isConnectionLost());
     }
     return std::nullopt;
 }
@@ -675,15 +698,16 @@ std::optional<EsitoImport> EsecuzioneImport::aggiungiRiga(const RigaPronta &pron
                 m_blocchi->conChiaviPresenti(); // the rows are there: the blocks handle them from now on
             return std::nullopt;                // the row is there: neither added nor counted
         }
-        return istruzioneFallita(pronta,
-                                 QStringLiteral("Errore di INSERT relativo alla riga %1: %2").arg(riga(pronta.numero), motivoServer(e)),
-                                 e.isConnectionLost());
+        return istruzioneFallita(
+            pronta,
+            QStringLiteral("Errore di INSERT relativo alla riga %1: %2").arg(riga(pronta.numero), motivoServer(e)),
+            e.isConnectionLost());
     }
     return std::nullopt;
 }
 
 std::optional<EsitoImport> EsecuzioneImport::istruzioneFallita(const RigaPronta &pronta, const QString &motivo,
-                                                              bool persa)
+                                                               bool persa)
 {
     log(motivo);
     ++r.m_contatori.falliti;

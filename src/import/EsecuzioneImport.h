@@ -25,7 +25,7 @@ class EsecuzioneImport
 {
 public:
     EsecuzioneImport(ImportRun &run, platform::RunFeedback &feedback, FasiImport *fasi, const QString &file, bool salta,
-         const OpzioniImport &opzioni);
+                     const OpzioniImport &opzioni);
 
     EsitoImport esegui();
 

@@ -22,16 +22,19 @@ QString prefissoOra()
 
 // The attachment is the transaction's own: every statement of the run
 // takes only the transaction.
-ImportRun::ImportRun(db::Transaction &transaction, const TParametriScript &parametri,
-                     const QList<TCampo> &colonne, const QList<TCampo> &chiavi)
-    : m_tra(transaction), m_parametri(parametri), m_colonne(colonne), m_chiavi(chiavi)
+ImportRun::ImportRun(db::Transaction &transaction, const TParametriScript &parametri, const QList<TCampo> &colonne,
+                     const QList<TCampo> &chiavi)
+    : m_tra(transaction)
+    , m_parametri(parametri)
+    , m_colonne(colonne)
+    , m_chiavi(chiavi)
 {
 }
 
 ImportRun::~ImportRun() = default;
 
 EsitoImport ImportRun::esegui(const QString &fileDati, bool saltaPrimaRiga, platform::RunFeedback &sink,
-                               const OpzioniImport &opzioni, FasiImport *fasi)
+                              const OpzioniImport &opzioni, FasiImport *fasi)
 {
     m_contatori = ContatoriImport();
     if (!QFileInfo(fileDati).isFile()) {
@@ -48,16 +51,17 @@ EsitoImport ImportRun::esegui(const QString &fileDati, bool saltaPrimaRiga, plat
             sink.tell(platform::Error, foglio.errore());
             return EsitoImport::NonAvviato;
         }
-    } else switch (esaminaFileDati(fileDati, &motivo)) {
-    case FileDati::Testo:
-        break;
-    case FileDati::NonTesto:
-        sink.tell(platform::Error, QStringLiteral("Il file \"%1\" non è un file di testo: importazione annullata").arg(fileDati));
-        return EsitoImport::NonAvviato;
-    case FileDati::Illeggibile:
-        sink.tell(platform::Error, QStringLiteral("Impossibile leggere il file \"%1\":\n%2").arg(fileDati, motivo));
-        return EsitoImport::NonAvviato;
-    }
+    } else
+        switch (esaminaFileDati(fileDati, &motivo)) {
+        case FileDati::Testo: break;
+        case FileDati::NonTesto:
+            sink.tell(platform::Error,
+                      QStringLiteral("Il file \"%1\" non è un file di testo: importazione annullata").arg(fileDati));
+            return EsitoImport::NonAvviato;
+        case FileDati::Illeggibile:
+            sink.tell(platform::Error, QStringLiteral("Impossibile leggere il file \"%1\":\n%2").arg(fileDati, motivo));
+            return EsitoImport::NonAvviato;
+        }
     // The rejects (and their .log) written over the data file or its script
     // would empty what the run reads.
     if (!opzioni.fileScarti.isEmpty()) {

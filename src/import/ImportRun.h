@@ -34,14 +34,14 @@ public:
     virtual ~FasiImport() = default;
     // The run has started (MemoRiepilogo emptied, "Interrompi" available) and
     // has ended ("Interrompi" unavailable again).
-    virtual void inizio() {}
-    virtual void fine() {}
+    virtual void inizio() { }
+    virtual void fine() { }
     // The progress window appears for the passes over the file and goes.
-    virtual void mostraAvanzamento(bool /*visibile*/) {}
+    virtual void mostraAvanzamento(bool /*visibile*/) { }
 };
 
 enum class EsitoImport {
-    NonAvviato,        // missing or unreadable file, not text, or the user did not confirm
+    NonAvviato, // missing or unreadable file, not text, or the user did not confirm
     Completato,
     NessunDato,
     EliminazioneFallita,
@@ -90,8 +90,8 @@ struct OpzioniImport
 class ImportRun
 {
 public:
-    ImportRun(db::Transaction &transaction, const TParametriScript &parametri,
-              const QList<TCampo> &colonne, const QList<TCampo> &chiavi);
+    ImportRun(db::Transaction &transaction, const TParametriScript &parametri, const QList<TCampo> &colonne,
+              const QList<TCampo> &chiavi);
     ~ImportRun();
     ImportRun(const ImportRun &) = delete;
     ImportRun &operator=(const ImportRun &) = delete;

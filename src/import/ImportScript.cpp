@@ -205,19 +205,13 @@ void applicaDirettiva(TParametriScript &p, Parola parola, const QString &grezzo)
 
     QString campo, resto;
     switch (parola) {
-    case TabellaDestinazione:
-        p.tabellaDestinazione = valore;
-        break;
+    case TabellaDestinazione: p.tabellaDestinazione = valore; break;
     case EliminaRecord:
         if (valore == QLatin1String("SI"))
             p.eliminaRecordCampoRiferimento = true;
         break;
-    case ValoreRiferimento:
-        p.valoreCampoRiferimento = valore;
-        break;
-    case CampoRiferimento:
-        p.campoRiferimento = valore;
-        break;
+    case ValoreRiferimento: p.valoreCampoRiferimento = valore; break;
+    case CampoRiferimento: p.campoRiferimento = valore; break;
     case ControlloDuplicati:
         if (valore == QLatin1String("SI"))
             p.controlloDuplicati = true;
@@ -267,9 +261,7 @@ void applicaDirettiva(TParametriScript &p, Parola parola, const QString &grezzo)
         p.campoRiferimento = QStringLiteral("CODICEFORNITORE");
         p.valoreCampoRiferimento = valore;
         break;
-    case TagCR:
-        p.tagCR = valore;
-        break;
+    case TagCR: p.tagCR = valore; break;
     }
 }
 
@@ -316,7 +308,8 @@ QStringList riepilogoScript(const TParametriScript &p)
     if (!p.aumentiPercentuali.isEmpty()) {
         r << QString() << QStringLiteral("- AUMENTI PERCENTUALI:");
         for (const TAumentoPercentuale &a : p.aumentiPercentuali)
-            r << QStringLiteral("%1 = %2").arg(testoVisibile(a.campo), platform::formatFloat(QStringLiteral("#0.00"), a.percentuale));
+            r << QStringLiteral("%1 = %2").arg(testoVisibile(a.campo),
+                                               platform::formatFloat(QStringLiteral("#0.00"), a.percentuale));
     }
     if (!p.assegnaValori.isEmpty()) {
         r << QString() << QStringLiteral("- ASSEGNAZIONI COSTANTI:");

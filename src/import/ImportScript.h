@@ -68,9 +68,9 @@ struct TParametriScript
     QList<TAumentoPercentuale> aumentiPercentuali;
     QList<TAssegnaValore> assegnaValori;
     TCampoAutoIncrementato campoAutoIncrementato;
-    QStringList aggiornaPersonalizzato;   // custom key fields, in order
-    QStringList esclusioniAggiorna;       // compared without regard to case
-    QString tagCR;                        // line-break tag, empty when off
+    QStringList aggiornaPersonalizzato; // custom key fields, in order
+    QStringList esclusioniAggiorna;     // compared without regard to case
+    QString tagCR;                      // line-break tag, empty when off
 
     void reset() { *this = TParametriScript(); }
 };
@@ -83,9 +83,9 @@ struct TCampo
     QString nome;
     TipoCampo tipo = TipoTesto;
     RuoloCampo ruolo = RuoloOrdinario;
-    double percentuale = 0;   // RuoloAumentoPercentuale
-    QString costante;         // RuoloCostante
-    QString generatore;       // RuoloGenerato
+    double percentuale = 0; // RuoloAumentoPercentuale
+    QString costante;       // RuoloCostante
+    QString generatore;     // RuoloGenerato
     // BIGINT columns take the whole 64-bit range; other integers stay 32-bit.
     bool intero64 = false;
     // An exact decimal column (NUMERIC, DECIMAL): the digits after the comma
@@ -101,8 +101,7 @@ struct TCampo
 class ScriptFileError : public std::runtime_error
 {
 public:
-    explicit ScriptFileError(const QString &message)
-        : std::runtime_error(message.toStdString()), m_message(message) {}
+    explicit ScriptFileError(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) { }
     const QString &message() const { return m_message; }
 
 private:

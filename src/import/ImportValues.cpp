@@ -49,8 +49,7 @@ std::optional<db::Value> convertiValore(QStringView testo, TipoCampo tipo, bool 
     // Every kind but text goes through the shared reading (core/TypedInput.h),
     // with the file's own rules on top where they differ (above).
     switch (tipo) {
-    case TipoTesto:
-        return db::Value(testo.toString());
+    case TipoTesto: return db::Value(testo.toString());
     case TipoDecimale: {
         if (haPunto(testo))
             return std::nullopt;
@@ -77,7 +76,8 @@ std::optional<db::Value> convertiValore(QStringView testo, TipoCampo tipo, bool 
         }
         if (d->scale > 0)
             return std::nullopt;
-        if (!intero64 && (d->units < std::numeric_limits<qint32>::min() || d->units > std::numeric_limits<qint32>::max()))
+        if (!intero64
+            && (d->units < std::numeric_limits<qint32>::min() || d->units > std::numeric_limits<qint32>::max()))
             return std::nullopt;
         return db::Value(d->units);
     }

@@ -43,10 +43,9 @@ IstruzioniImport::IstruzioniImport(db::Transaction &tra, const TParametriScript 
     if (p.aggiungi)
         preparaInsert(tra, colonne);
 
-    const bool soloGenerato = chiavi.size() == 1
-                              && std::any_of(colonne.begin(), colonne.end(), [&](const TCampo &c) {
-                                     return c.ruolo == RuoloGenerato && c.nome == chiavi.first().nome;
-                                 });
+    const bool soloGenerato = chiavi.size() == 1 && std::any_of(colonne.begin(), colonne.end(), [&](const TCampo &c) {
+                                  return c.ruolo == RuoloGenerato && c.nome == chiavi.first().nome;
+                              });
     // Adding only, on the table's one unique index: the insert itself says
     // whether the row is there (a duplicate-key refusal), which spares a
     // lookup per line and ends in the same rows and counters.
@@ -101,8 +100,8 @@ void IstruzioniImport::preparaLookup(db::Transaction &tra, const QList<TCampo> &
     for (const TCampo &k : chiavi)
         colonneChiave << db::quotedName(k.nome);
     QStringList sql{QStringLiteral("SELECT")};
-    sql << elencoConSeparatore(colonneChiave, QStringLiteral(",")) << QStringLiteral("FROM %1").arg(db::quotedName(m_tabella))
-        << QStringLiteral("WHERE") << condizioni;
+    sql << elencoConSeparatore(colonneChiave, QStringLiteral(","))
+        << QStringLiteral("FROM %1").arg(db::quotedName(m_tabella)) << QStringLiteral("WHERE") << condizioni;
     m_lookup = std::make_unique<db::Statement>(tra, sql.join(QLatin1Char('\n')));
     m_lookup->prepare();
     m_lookupChiavi.clear();

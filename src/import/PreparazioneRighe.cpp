@@ -87,7 +87,10 @@ std::optional<db::Value> PreparazioneRighe::converti(const Campi &campi, const T
 
 PreparazioneRighe::PreparazioneRighe(const TParametriScript &parametri, const QList<TCampo> &colonne,
                                      const QList<TCampo> &chiavi, const Opzioni &opzioni)
-    : m_colonne(colonne), m_chiavi(chiavi), m_tagCR(parametri.tagCR), m_opzioni(opzioni)
+    : m_colonne(colonne)
+    , m_chiavi(chiavi)
+    , m_tagCR(parametri.tagCR)
+    , m_opzioni(opzioni)
 {
     m_costanti.assign(size_t(colonne.size()), std::nullopt);
     m_chiaveStessoCampo.assign(size_t(colonne.size()), -1);
@@ -239,7 +242,8 @@ void PreparazioneRighe::prepara(const DataFileReader &file, QString &testo, bool
 QString PreparazioneRighe::rifiutoDellaRiga(const DataFileReader &file, bool nonValida, qint64 numero) const
 {
     if (nonValida)
-        return QStringLiteral("Riga %1: la riga contiene caratteri non validi e non è stata acquisita").arg(riga(numero));
+        return QStringLiteral("Riga %1: la riga contiene caratteri non validi e non è stata acquisita")
+            .arg(riga(numero));
     if (file.incompleta())
         return QStringLiteral("Riga %1: riga incompleta (è l'ultima del file, non ha il fine riga e ha meno campi "
                               "della riga precedente) e non è stata acquisita")
@@ -256,11 +260,13 @@ QString PreparazioneRighe::campoTagliato(const DataFileReader &file, const Campi
             continue;
         // An integer or a text cut short reads like any other; a date, a
         // time or a decimal shows it in its form, or does not read at all.
-        const bool nonSiLegge = !testo.isEmpty() && !(c.ruolo == RuoloAumentoPercentuale ? decimaleDaTesto(testo).has_value()
-                                                                                          : convertiValore(testo, c).has_value());
+        const bool nonSiLegge = !testo.isEmpty()
+                                && !(c.ruolo == RuoloAumentoPercentuale ? decimaleDaTesto(testo).has_value()
+                                                                        : convertiValore(testo, c).has_value());
         if (nonSiLegge || file.ultimoCampoPiuCorto())
-            return QStringLiteral("Riga %1: riga incompleta (è l'ultima del file, non ha il fine riga e il suo ultimo "
-                                  "campo, \"%2\" = \"%3\", non è scritto come nelle altre righe) e non è stata acquisita")
+            return QStringLiteral(
+                       "Riga %1: riga incompleta (è l'ultima del file, non ha il fine riga e il suo ultimo "
+                       "campo, \"%2\" = \"%3\", non è scritto come nelle altre righe) e non è stata acquisita")
                 .arg(riga(numero), c.nome, testoVisibile(testo.toString()));
     }
     return QString();
@@ -369,9 +375,10 @@ void PreparazioneRighe::chiaviPerDuplicati(const Campi &campi, RigaPronta &pront
             }
             if (!perImport) {
                 pronta.stato = RigaPronta::ChiaveNonValida;
-                pronta.motivo = QStringLiteral("Errore interno durante il controllo dei duplicati, riga %1, campo \"%2\": "
-                                               "valore \"%3\" non valido")
-                                    .arg(riga(pronta.numero), k.nome, t.toString());
+                pronta.motivo =
+                    QStringLiteral("Errore interno durante il controllo dei duplicati, riga %1, campo \"%2\": "
+                                   "valore \"%3\" non valido")
+                        .arg(riga(pronta.numero), k.nome, t.toString());
             }
             return;
         }
@@ -434,7 +441,8 @@ bool PreparazioneRighe::valoreColonna(const TCampo &c, const Campi &campi, qint6
     messaggio = fuoriColonna(c, testo, numero);
     if (!messaggio.isEmpty())
         return false;
-    messaggio = QStringLiteral("Riga %1, campo \"%2\": valore \"%3\" non valido").arg(riga(numero), c.nome, testo.toString());
+    messaggio =
+        QStringLiteral("Riga %1, campo \"%2\": valore \"%3\" non valido").arg(riga(numero), c.nome, testo.toString());
     return true;
 }
 

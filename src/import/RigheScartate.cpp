@@ -23,7 +23,8 @@ QString nominaFuoriCp1252(const QString &testo)
             continue;
         }
         const char32_t codice = coppia ? QChar::surrogateToUcs4(testo[i], testo[i + 1]) : testo[i].unicode();
-        out += QStringLiteral("[U+%1]").arg(QString::number(uint(codice), 16).toUpper().rightJustified(4, QLatin1Char('0')));
+        out += QStringLiteral("[U+%1]").arg(
+            QString::number(uint(codice), 16).toUpper().rightJustified(4, QLatin1Char('0')));
         i += coppia ? 1 : 0;
     }
     return out;

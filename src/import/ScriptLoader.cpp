@@ -2,11 +2,11 @@
 
 #include "import/ImportValues.h"
 
-#include "db/Column.h"
-#include "db/TypedColumn.h"
 #include "db/Catalog.h"
+#include "db/Column.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
+#include "db/TypedColumn.h"
 #include "platform/Formats.h"
 
 #include <QHash>
@@ -18,17 +18,14 @@ TipoCampo tipoDaColonna(int typeCode, int scale)
     switch (typeCode) {
     case db::TypeSmallint:
     case db::TypeInteger:
-    case db::TypeBigint:
-        return scale > 0 ? TipoDecimale : TipoIntero;
+    case db::TypeBigint: return scale > 0 ? TipoDecimale : TipoIntero;
     case db::TypeDate: return TipoData;
     case db::TypeTime: return TipoOra;
     case db::TypeTimestamp: return TipoDataOra;
     case db::TypeChar:
     case db::TypeVarchar:
-    case db::TypeBlob:
-        return TipoTesto;
-    default:
-        return TipoDecimale;
+    case db::TypeBlob: return TipoTesto;
+    default: return TipoDecimale;
     }
 }
 
@@ -49,10 +46,7 @@ void limitiDecimali(const db::Column &col, TCampo &c)
 
 // The attachment is the transaction's own: the statements take only the
 // transaction.
-ScriptLoader::ScriptLoader(db::Transaction &transaction)
-    : m_tra(transaction)
-{
-}
+ScriptLoader::ScriptLoader(db::Transaction &transaction) : m_tra(transaction) { }
 
 void ScriptLoader::carica(const QString &percorsoScript, CaricamentoScript &risultato)
 {
@@ -153,7 +147,11 @@ class ControlloScript
 {
 public:
     ControlloScript(ScriptLoader &loader, db::Transaction &tra, CaricamentoScript &r)
-        : m_loader(loader), m_tra(tra), r(r), p(r.parametri), m_generato(p.campoAutoIncrementato.campo)
+        : m_loader(loader)
+        , m_tra(tra)
+        , r(r)
+        , p(r.parametri)
+        , m_generato(p.campoAutoIncrementato.campo)
     {
     }
 
@@ -188,11 +186,13 @@ private:
 bool ControlloScript::opzioni()
 {
     if (p.eliminaRecordCampoRiferimento && p.campoRiferimento.isEmpty()) {
-        r.memoScript << QStringLiteral("L'opzione \"Elimina dati campo di riferimento\" richiede un valore per \"Campo di riferimento\"");
+        r.memoScript << QStringLiteral(
+            "L'opzione \"Elimina dati campo di riferimento\" richiede un valore per \"Campo di riferimento\"");
         return false;
     }
     if (p.eliminaRecordCampoRiferimento && p.valoreCampoRiferimento.isEmpty()) {
-        r.memoScript << QStringLiteral("L'opzione \"Elimina dati campo di riferimento\" richiede un valore per \"Valore di riferimento\"");
+        r.memoScript << QStringLiteral(
+            "L'opzione \"Elimina dati campo di riferimento\" richiede un valore per \"Valore di riferimento\"");
         return false;
     }
     if (p.tabellaDestinazione.isEmpty()) {
@@ -219,7 +219,8 @@ bool ControlloScript::opzioni()
         return false;
 
     if (!p.aggiungi && !p.aggiorna) {
-        r.memoRiepilogo << QStringLiteral("L'acquisizione del file non può avvenire se sono escluse sia le operazioni di aggiunta che di aggiornamento");
+        r.memoRiepilogo << QStringLiteral("L'acquisizione del file non può avvenire se sono escluse sia le operazioni "
+                                          "di aggiunta che di aggiornamento");
         return false;
     }
     return true;
@@ -231,7 +232,8 @@ bool ControlloScript::troppiNomi(const QStringList &nomi, const char *sezione, q
         return false;
     r.memoRiepilogo << QStringLiteral("Sezione \"%1\" non compilata in modo corretto: elenca %2 campi, "
                                       "la tabella di destinazione ne ha %3")
-                           .arg(QLatin1String(sezione), platform::formatFloat(QStringLiteral("###,##0"), double(nomi.size())),
+                           .arg(QLatin1String(sezione),
+                                platform::formatFloat(QStringLiteral("###,##0"), double(nomi.size())),
                                 platform::formatFloat(QStringLiteral("###,##0"), double(colonneTabella)));
     return true;
 }
@@ -241,30 +243,38 @@ bool ControlloScript::sezioni()
     m_chiavi = p.aggiornaPersonalizzato.isEmpty() ? m_loader.campiChiaveCatalogo(m_tabella) : p.aggiornaPersonalizzato;
     const bool servonoChiavi = p.aggiorna || p.controlloDuplicati;
     if (servonoChiavi && m_chiavi.isEmpty()) {
-        r.memoRiepilogo << QStringLiteral("La Tabella di destinazione non ha campi chiave: se non si compila l'elenco dei campi da controllare per l'aggiornamento non sarà possibile effettuare operazione di aggiornamento e nemmeno il controllo dei duplicati");
+        r.memoRiepilogo << QStringLiteral("La Tabella di destinazione non ha campi chiave: se non si compila l'elenco "
+                                          "dei campi da controllare per l'aggiornamento non sarà possibile effettuare "
+                                          "operazione di aggiornamento e nemmeno il controllo dei duplicati");
         return false;
     }
 
     for (const TAumentoPercentuale &a : p.aumentiPercentuali) {
         if (m_chiavi.contains(a.campo)) {
-            r.memoRiepilogo << QStringLiteral("I campi presenti nella sezione \"ASSEGNAZIONI COSTANTI\" non dovrebbero far parte dei campi chiave e nemmeno comparire nella sezione \"AUMENTI PERCENTUALI\"")
+            r.memoRiepilogo << QStringLiteral(
+                "I campi presenti nella sezione \"ASSEGNAZIONI COSTANTI\" non dovrebbero far parte dei campi chiave e "
+                "nemmeno comparire nella sezione \"AUMENTI PERCENTUALI\"")
                             << m_vedi.arg(testoVisibile(a.campo));
             return false;
         }
         if (!m_generato.isEmpty() && a.campo == m_generato) {
-            r.memoRiepilogo << QStringLiteral("Il campo auto incrementato non dovrebbe comparire nella sezione \"AUMENTI PERCENTUALI\"")
+            r.memoRiepilogo << QStringLiteral(
+                "Il campo auto incrementato non dovrebbe comparire nella sezione \"AUMENTI PERCENTUALI\"")
                             << m_vedi.arg(testoVisibile(a.campo));
             return false;
         }
     }
     for (const TAssegnaValore &a : p.assegnaValori) {
         if (m_chiavi.contains(a.campo)) {
-            r.memoRiepilogo << QStringLiteral("I campi presenti nella sezione \"ASSEGNAZIONI COSTANTI\" non dovrebbero far parte dei campi chiave e nemmeno comparire nella sezione \"CAMPI PERS. PER IL CONTROLLO AGGIORNAMENTO\"")
+            r.memoRiepilogo << QStringLiteral(
+                "I campi presenti nella sezione \"ASSEGNAZIONI COSTANTI\" non dovrebbero far parte dei campi chiave e "
+                "nemmeno comparire nella sezione \"CAMPI PERS. PER IL CONTROLLO AGGIORNAMENTO\"")
                             << m_vedi.arg(testoVisibile(a.campo));
             return false;
         }
         if (!m_generato.isEmpty() && a.campo == m_generato) {
-            r.memoRiepilogo << QStringLiteral("Il campo auto incrementato non dovrebbe comparire nella sezione \"ASSEGNAZIONI COSTANTI\"")
+            r.memoRiepilogo << QStringLiteral(
+                "Il campo auto incrementato non dovrebbe comparire nella sezione \"ASSEGNAZIONI COSTANTI\"")
                             << m_vedi.arg(testoVisibile(a.campo));
             return false;
         }
@@ -273,7 +283,8 @@ bool ControlloScript::sezioni()
     if (m_generato.isEmpty())
         return true;
     if (p.campoAutoIncrementato.generatore.isEmpty()) {
-        r.memoRiepilogo << QStringLiteral("Il parametro \"Campo autoincrementato\" non è compilato in modo completo: manca il nome generatore");
+        r.memoRiepilogo << QStringLiteral(
+            "Il parametro \"Campo autoincrementato\" non è compilato in modo completo: manca il nome generatore");
         return false;
     }
     const QString &generatore = p.campoAutoIncrementato.generatore;
@@ -282,7 +293,9 @@ bool ControlloScript::sezioni()
         return false;
     }
     if (servonoChiavi && m_chiavi.contains(m_generato)) {
-        r.memoRiepilogo << QStringLiteral("Non è possibile effettuare l'aggiornamento e/o il controllo dei duplicati se il campo autoincrementato fa parte dei campi chiave o della sezione \"CAMPI PERS. PER IL CONTROLLO AGGIORNAMENTO\"");
+        r.memoRiepilogo << QStringLiteral(
+            "Non è possibile effettuare l'aggiornamento e/o il controllo dei duplicati se il campo autoincrementato fa "
+            "parte dei campi chiave o della sezione \"CAMPI PERS. PER IL CONTROLLO AGGIORNAMENTO\"");
         return false;
     }
     return true;
@@ -305,21 +318,31 @@ bool ControlloScript::campiEsistenti()
     }
     for (const TAumentoPercentuale &a : p.aumentiPercentuali) {
         if (!campoEsiste(a.campo)) {
-            r.memoRiepilogo << QStringLiteral("Sezione \"AUMENTI PERCENTUALI\" non compilata in modo completo: il campo \"%1\" non esiste").arg(testoVisibile(a.campo));
+            r.memoRiepilogo
+                << QStringLiteral(
+                       "Sezione \"AUMENTI PERCENTUALI\" non compilata in modo completo: il campo \"%1\" non esiste")
+                       .arg(testoVisibile(a.campo));
             return false;
         }
         if (a.percentuale == 0) {
-            r.memoRiepilogo << QStringLiteral("Sezione \"AUMENTI PERCENTUALI\" non compilata in modo completo: il campo \"%1\" non viene aumentato di una percentuale valida").arg(testoVisibile(a.campo));
+            r.memoRiepilogo << QStringLiteral("Sezione \"AUMENTI PERCENTUALI\" non compilata in modo completo: il "
+                                              "campo \"%1\" non viene aumentato di una percentuale valida")
+                                   .arg(testoVisibile(a.campo));
             return false;
         }
     }
     for (const TAssegnaValore &a : p.assegnaValori) {
         if (!campoEsiste(a.campo)) {
-            r.memoRiepilogo << QStringLiteral("Sezione \"ASSEGNAZIONI COSTANTI\" non compilata in modo completo: il campo \"%1\" non esiste").arg(testoVisibile(a.campo));
+            r.memoRiepilogo
+                << QStringLiteral(
+                       "Sezione \"ASSEGNAZIONI COSTANTI\" non compilata in modo completo: il campo \"%1\" non esiste")
+                       .arg(testoVisibile(a.campo));
             return false;
         }
         if (a.costante.isEmpty()) {
-            r.memoRiepilogo << QStringLiteral("Sezione \"ASSEGNAZIONI COSTANTI\" non compilata in modo completo: il campo \"%1\" non viene valorizzato con nessuna costante").arg(testoVisibile(a.campo));
+            r.memoRiepilogo << QStringLiteral("Sezione \"ASSEGNAZIONI COSTANTI\" non compilata in modo completo: il "
+                                              "campo \"%1\" non viene valorizzato con nessuna costante")
+                                   .arg(testoVisibile(a.campo));
             return false;
         }
     }
@@ -330,13 +353,17 @@ bool ControlloScript::campiDelleSezioni()
 {
     for (const QString &c : p.aggiornaPersonalizzato) {
         if (!campoEsiste(c)) {
-            r.memoRiepilogo << QStringLiteral("Sezione \"CAMPI PERS. PER IL CONTROLLO AGGIORNAMENTO\" non compilata in modo corretto: il campo \"%1\" non esiste").arg(testoVisibile(c));
+            r.memoRiepilogo << QStringLiteral("Sezione \"CAMPI PERS. PER IL CONTROLLO AGGIORNAMENTO\" non compilata in "
+                                              "modo corretto: il campo \"%1\" non esiste")
+                                   .arg(testoVisibile(c));
             return false;
         }
     }
     for (const QString &c : p.esclusioniAggiorna) {
         if (!campoEsiste(c)) {
-            r.memoRiepilogo << QStringLiteral("Sezione \"CAMPI ESCLUSI DALL'AGGIORNAMENTO\" non compilata in modo corretto: il campo \"%1\" non esiste").arg(testoVisibile(c));
+            r.memoRiepilogo << QStringLiteral("Sezione \"CAMPI ESCLUSI DALL'AGGIORNAMENTO\" non compilata in modo "
+                                              "corretto: il campo \"%1\" non esiste")
+                                   .arg(testoVisibile(c));
             return false;
         }
     }
@@ -373,7 +400,8 @@ bool ControlloScript::ruolo(TCampo &c)
 {
     if (!m_generato.isEmpty() && c.nome == nomeDi(m_generato)) {
         if (c.tipo != TipoIntero) {
-            r.memoRiepilogo << QStringLiteral("Il campo autoincrementato \"%1\" non è di tipo numerico intero").arg(c.nome);
+            r.memoRiepilogo
+                << QStringLiteral("Il campo autoincrementato \"%1\" non è di tipo numerico intero").arg(c.nome);
             return false;
         }
         c.ruolo = RuoloGenerato;
@@ -383,7 +411,9 @@ bool ControlloScript::ruolo(TCampo &c)
             if (nomeDi(a.campo) != c.nome)
                 continue;
             if (c.tipo != TipoDecimale) {
-                r.memoRiepilogo << QStringLiteral("Il campo \"%1\" presente nella sezione \"AUMENTI PERCENTUALI\" non è di tipo numerico decimale").arg(c.nome);
+                r.memoRiepilogo << QStringLiteral("Il campo \"%1\" presente nella sezione \"AUMENTI PERCENTUALI\" non "
+                                                  "è di tipo numerico decimale")
+                                       .arg(c.nome);
                 return false;
             }
             c.ruolo = RuoloAumentoPercentuale;
@@ -397,7 +427,8 @@ bool ControlloScript::ruolo(TCampo &c)
         c.ruolo = RuoloCostante;
         c.costante = a.costante;
         if (c.tipo != TipoTesto && !convertiValore(a.costante, c)) {
-            r.memoRiepilogo << QStringLiteral("Al campo \"%1\" che compare nella sezione \"ASSEGNAZIONI COSTANTI\" viene assegnata una costante non appropriata al tipo campo (%2)")
+            r.memoRiepilogo << QStringLiteral("Al campo \"%1\" che compare nella sezione \"ASSEGNAZIONI COSTANTI\" "
+                                              "viene assegnata una costante non appropriata al tipo campo (%2)")
                                    .arg(c.nome, etichettaTipo(c.tipo));
             return false;
         }

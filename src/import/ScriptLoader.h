@@ -23,11 +23,11 @@ namespace vardof::importcsv {
 struct CaricamentoScript
 {
     TParametriScript parametri;
-    QStringList memoScript;     // summary, then script-level complaints
-    QStringList memoRiepilogo;  // complaints found against the database
-    QList<TCampo> colonne;      // every column of the table, in table order
-    QList<TCampo> chiavi;       // the fields that identify a row, in key order
-    bool valido = false;        // every check passed: the run may start
+    QStringList memoScript;    // summary, then script-level complaints
+    QStringList memoRiepilogo; // complaints found against the database
+    QList<TCampo> colonne;     // every column of the table, in table order
+    QList<TCampo> chiavi;      // the fields that identify a row, in key order
+    bool valido = false;       // every check passed: the run may start
 };
 
 class ScriptLoader

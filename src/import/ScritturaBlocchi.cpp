@@ -50,8 +50,11 @@ class TestoBlocco
 {
 public:
     TestoBlocco(IstruzioniImport &istruzioni, const QList<TCampo> &colonne, const QList<TCampo> &chiavi)
-        : m_istr(istruzioni), m_tabella(db::quotedName(istruzioni.tabella())), m_colonne(colonne), m_chiavi(chiavi),
-          m_conEsiti(istruzioni.conUpdate() || istruzioni.conLookup())
+        : m_istr(istruzioni)
+        , m_tabella(db::quotedName(istruzioni.tabella()))
+        , m_colonne(colonne)
+        , m_chiavi(chiavi)
+        , m_conEsiti(istruzioni.conUpdate() || istruzioni.conLookup())
     {
     }
 
@@ -146,7 +149,8 @@ private:
         for (qsizetype i = 0; i < m_colonne.size(); ++i) {
             const TCampo &c = m_colonne[i];
             nomi << q(c.nome);
-            valori << (c.ruolo == RuoloGenerato ? QStringLiteral("GEN_ID(%1,1)").arg(q(c.generatore)) : colonna(int(i)));
+            valori << (c.ruolo == RuoloGenerato ? QStringLiteral("GEN_ID(%1,1)").arg(q(c.generatore))
+                                                : colonna(int(i)));
         }
         return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3);").arg(m_tabella, nomi.join(u','), valori.join(u','));
     }

@@ -51,7 +51,7 @@ public:
     int righePerBlocco() const { return m_scrittura.rowsPerBlock(); }
 
 private:
-    explicit ScritturaBlocchi(db::BlockWriter<RigaPronta>::Steps passi) : m_scrittura(std::move(passi)) {}
+    explicit ScritturaBlocchi(db::BlockWriter<RigaPronta>::Steps passi) : m_scrittura(std::move(passi)) { }
 
     db::BlockWriter<RigaPronta> m_scrittura;
 };

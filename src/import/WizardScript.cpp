@@ -22,36 +22,50 @@ VerificaWizard verificaComposizione(const ComposizioneWizard &c, const QStringLi
             return {QStringLiteral("E' necessario indicare il campo di riferimento per le eliminazioni"),
                     FuocoWizard::CampoRiferimento};
         if (c.valoreRiferimento.isEmpty())
-            return {QStringLiteral("E' necessario indicare il valore da ricercare nel campo di riferimento per le eliminazioni"),
+            return {QStringLiteral(
+                        "E' necessario indicare il valore da ricercare nel campo di riferimento per le eliminazioni"),
                     FuocoWizard::ValoreRiferimento};
     }
     if (!c.aggiorna && !c.aggiungi)
-        return {QStringLiteral("L'acquisizione del file non può avvenire se sono escluse sia le operazioni di aggiunta che di aggiornamento")};
+        return {QStringLiteral("L'acquisizione del file non può avvenire se sono escluse sia le operazioni di aggiunta "
+                               "che di aggiornamento")};
 
     const QStringList chiavi = c.aggiornaPersonalizzato.isEmpty() ? chiaviIndici : c.aggiornaPersonalizzato;
     const bool servonoChiavi = c.aggiorna || c.controlloDuplicati;
     if (servonoChiavi && chiavi.isEmpty())
-        return {QStringLiteral("La Tabella di destinazione non ha campi chiave e l'elenco dei campi da controllare per l'aggiornamento non è compilato: non sarà pertanto possibile effettuare operazione di aggiornamento e nemmeno il controllo dei duplicati")};
+        return {QStringLiteral("La Tabella di destinazione non ha campi chiave e l'elenco dei campi da controllare per "
+                               "l'aggiornamento non è compilato: non sarà pertanto possibile effettuare operazione di "
+                               "aggiornamento e nemmeno il controllo dei duplicati")};
     if (servonoChiavi && !c.campoGenerato.isEmpty() && chiavi.contains(c.campoGenerato))
-        return {QStringLiteral("Non è possibile effettuare l'aggiornamento e/o il controllo dei duplicati se il campo autoincrementato fa parte dei campi chiave o dell'elenco dei campi da controllare per l'aggiornamento")};
+        return {QStringLiteral(
+            "Non è possibile effettuare l'aggiornamento e/o il controllo dei duplicati se il campo autoincrementato fa "
+            "parte dei campi chiave o dell'elenco dei campi da controllare per l'aggiornamento")};
 
     auto inAumenti = [&](const QString &campo) {
-        return std::any_of(c.aumenti.begin(), c.aumenti.end(), [&](const TAumentoPercentuale &a) { return a.campo == campo; });
+        return std::any_of(c.aumenti.begin(), c.aumenti.end(),
+                           [&](const TAumentoPercentuale &a) { return a.campo == campo; });
     };
     auto inValori = [&](const QString &campo) {
         return std::any_of(c.valori.begin(), c.valori.end(), [&](const TAssegnaValore &a) { return a.campo == campo; });
     };
     for (const QString &k : chiavi) {
         if (inAumenti(k))
-            return {QStringLiteral("Il campo univoco \"%1\" non può comparire nella sezione degli aumenti percentuali").arg(k)};
+            return {QStringLiteral("Il campo univoco \"%1\" non può comparire nella sezione degli aumenti percentuali")
+                        .arg(k)};
         if (inValori(k))
-            return {QStringLiteral("Il campo univoco \"%1\" non può comparire nella sezione delle assegnazioni costanti").arg(k)};
+            return {
+                QStringLiteral("Il campo univoco \"%1\" non può comparire nella sezione delle assegnazioni costanti")
+                    .arg(k)};
     }
     if (!c.campoGenerato.isEmpty()) {
         if (inAumenti(c.campoGenerato))
-            return {QStringLiteral("Il campo autoincrementato \"%1\" non può comparire nella sezione degli aumenti percentuali").arg(c.campoGenerato)};
+            return {QStringLiteral(
+                        "Il campo autoincrementato \"%1\" non può comparire nella sezione degli aumenti percentuali")
+                        .arg(c.campoGenerato)};
         if (inValori(c.campoGenerato))
-            return {QStringLiteral("Il campo autoincrementato \"%1\" non può comparire nella sezione delle assegnazioni costanti").arg(c.campoGenerato)};
+            return {QStringLiteral(
+                        "Il campo autoincrementato \"%1\" non può comparire nella sezione delle assegnazioni costanti")
+                        .arg(c.campoGenerato)};
         // Without a generator no line could carry the generated field, and
         // the reloaded script would import the file's values into it.
         if (c.generatore.isEmpty())
@@ -93,7 +107,8 @@ QStringList righeScript(const ComposizioneWizard &c)
     auto siNo = [](bool b) { return b ? QStringLiteral("SI") : QStringLiteral("NO"); };
     QStringList r{QStringLiteral("[SCRIPT]"), QStringLiteral("TABELLADESTINAZIONE=") + c.tabella};
     if (c.elimina) {
-        r << QStringLiteral("ELIMINARECORDCAMPORIFERIMENTO=SI") << QStringLiteral("CAMPORIFERIMENTO=") + c.campoRiferimento
+        r << QStringLiteral("ELIMINARECORDCAMPORIFERIMENTO=SI")
+          << QStringLiteral("CAMPORIFERIMENTO=") + c.campoRiferimento
           << QStringLiteral("VALORECAMPORIFERIMENTO=") + c.valoreRiferimento;
     }
     if (c.controlloDuplicati)

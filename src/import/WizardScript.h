@@ -31,7 +31,7 @@ struct ComposizioneWizard
     QString campoGenerato;
     QString generatore;
     QList<TAumentoPercentuale> aumenti;
-    QList<TAssegnaValore> valori;     // the value as typed
+    QList<TAssegnaValore> valori; // the value as typed
     QStringList aggiornaPersonalizzato;
     QStringList esclusioni;
     bool tagAttivo = false;
@@ -43,7 +43,7 @@ enum class FuocoWizard { Nessuno, Tabella, CampoRiferimento, ValoreRiferimento, 
 
 struct VerificaWizard
 {
-    QString messaggio;  // empty: the composition may be written
+    QString messaggio; // empty: the composition may be written
     FuocoWizard fuoco = FuocoWizard::Nessuno;
     bool ok() const { return messaggio.isEmpty(); }
 };

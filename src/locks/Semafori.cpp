@@ -1,7 +1,7 @@
 #include "locks/Semafori.h"
 
-#include "db/Error.h"
 #include "core/TypedInput.h"
+#include "db/Error.h"
 
 namespace vardof::locks {
 
@@ -143,10 +143,8 @@ bool TSemaforiSituazioni::VerificaStrutture(QString &messaggio)
         {{QStringLiteral("SELECT"), QStringLiteral("  COUNT(*) AS TOT"), QStringLiteral("FROM"),
           QStringLiteral("  RDB$RELATIONS"), QStringLiteral("WHERE"),
           QStringLiteral("  RDB$RELATION_NAME='SEMAFORI_SITUAZIONI'")},
-         {QStringLiteral("CREATE TABLE SEMAFORI_SITUAZIONI("),
-          QStringLiteral("NOMESITUAZIONE Varchar(30) NOT NULL,"),
-          QStringLiteral("CONSTRAINT SEMAFORI_SITUAZIONI_PK PRIMARY KEY (NOMESITUAZIONE)"),
-          QStringLiteral(")")},
+         {QStringLiteral("CREATE TABLE SEMAFORI_SITUAZIONI("), QStringLiteral("NOMESITUAZIONE Varchar(30) NOT NULL,"),
+          QStringLiteral("CONSTRAINT SEMAFORI_SITUAZIONI_PK PRIMARY KEY (NOMESITUAZIONE)"), QStringLiteral(")")},
          QStringLiteral("Fallita creazione tabella SEMAFORI_SITUAZIONI")},
         {{QStringLiteral("SELECT"), QStringLiteral("  COUNT(*) AS TOT"), QStringLiteral("FROM"),
           QStringLiteral("  RDB$RELATIONS"), QStringLiteral("WHERE"),
@@ -199,9 +197,8 @@ bool TSemaforiSituazioni::insertSituation(const QString &situazione)
 {
     try {
         std::unique_ptr<db::Transaction> t = TransazioneNoWait(m_database);
-        db::executeSql(*t,
-                       QStringLiteral("INSERT INTO SEMAFORI_SITUAZIONI(NOMESITUAZIONE)\nVALUES(")
-                           + core::quotedLiteral(situazione) + QLatin1Char(')'));
+        db::executeSql(*t, QStringLiteral("INSERT INTO SEMAFORI_SITUAZIONI(NOMESITUAZIONE)\nVALUES(")
+                               + core::quotedLiteral(situazione) + QLatin1Char(')'));
         t->commit();
         return true;
     } catch (const db::Error &) {
@@ -249,20 +246,27 @@ qint64 TSemaforiSituazioni::writeLog(const QString &situazione, const QString &d
     try {
         db::Transaction counter(m_database);
         const db::FieldValue v = db::queryValue(
-            counter,
-            QStringLiteral("SELECT\n  GEN_ID(ID_SEMAFORI_LOG_COUNTER,1) AS VALORE\nFROM\n  RDB$DATABASE"));
+            counter, QStringLiteral("SELECT\n  GEN_ID(ID_SEMAFORI_LOG_COUNTER,1) AS VALORE\nFROM\n  RDB$DATABASE"));
         counter.commit();
         const qint64 id = v ? db::toInt64(*v).value_or(0) : 0;
 
         std::unique_ptr<db::Transaction> t = TransazioneNoWait(m_database);
-        const QStringList lines{
-            QStringLiteral("INSERT INTO SEMAFORI_LOG("), QStringLiteral("ID,"), QStringLiteral("DATAORA,"),
-            QStringLiteral("OPERATORE,"), QStringLiteral("SITUAZIONE,"), QStringLiteral("DETTAGLIOSITUAZIONE,"),
-            QStringLiteral("SITUAZIONEOCCUPATA"), QStringLiteral(")"), QStringLiteral("VALUES("),
-            QString::number(id) + QLatin1Char(','), QStringLiteral("CURRENT_TIMESTAMP,"),
-            QString::number(m_utente) + QLatin1Char(','), core::quotedLiteral(situazione) + QLatin1Char(','),
-            core::quotedLiteral(dettaglio) + QLatin1Char(','), occupata ? QStringLiteral("1") : QStringLiteral("0"),
-            QStringLiteral(")")};
+        const QStringList lines{QStringLiteral("INSERT INTO SEMAFORI_LOG("),
+                                QStringLiteral("ID,"),
+                                QStringLiteral("DATAORA,"),
+                                QStringLiteral("OPERATORE,"),
+                                QStringLiteral("SITUAZIONE,"),
+                                QStringLiteral("DETTAGLIOSITUAZIONE,"),
+                                QStringLiteral("SITUAZIONEOCCUPATA"),
+                                QStringLiteral(")"),
+                                QStringLiteral("VALUES("),
+                                QString::number(id) + QLatin1Char(','),
+                                QStringLiteral("CURRENT_TIMESTAMP,"),
+                                QString::number(m_utente) + QLatin1Char(','),
+                                core::quotedLiteral(situazione) + QLatin1Char(','),
+                                core::quotedLiteral(dettaglio) + QLatin1Char(','),
+                                occupata ? QStringLiteral("1") : QStringLiteral("0"),
+                                QStringLiteral(")")};
         db::executeSql(*t, lines.join(QLatin1Char('\n')));
         t->commit();
         return id;
@@ -283,9 +287,8 @@ void TSemaforiSituazioni::LiberaSituazione()
         return;
     try {
         std::unique_ptr<db::Transaction> t = TransazioneNoWait(m_database);
-        db::executeSql(*t,
-                       QStringLiteral("UPDATE SEMAFORI_LOG SET\nDATAORALIBERAZIONE=CURRENT_TIMESTAMP\nWHERE\n  ID=")
-                           + QString::number(m_idLog));
+        db::executeSql(*t, QStringLiteral("UPDATE SEMAFORI_LOG SET\nDATAORALIBERAZIONE=CURRENT_TIMESTAMP\nWHERE\n  ID=")
+                               + QString::number(m_idLog));
         t->commit();
     } catch (const db::Error &) {
     }

@@ -35,8 +35,8 @@ QString InserimentoValoreSQL(const db::Column &column, const db::FieldValue &val
     const QString text = db::toText(v);
     if (text.isEmpty())
         return QStringLiteral("NULL");
-    const bool decimal = column.typeCode == db::TypeFloat || column.typeCode == db::TypeDouble
-        || column.scale > 0 || std::holds_alternative<double>(v) || std::holds_alternative<db::Decimal>(v);
+    const bool decimal = column.typeCode == db::TypeFloat || column.typeCode == db::TypeDouble || column.scale > 0
+                         || std::holds_alternative<double>(v) || std::holds_alternative<db::Decimal>(v);
     if (decimal) {
         QString dotted = text;
         dotted.replace(QLatin1Char(','), QLatin1Char('.'));
@@ -128,8 +128,8 @@ bool AggiornamentoFDB::ConnessioneDatabaseDestinazione(const QString &archivio, 
     return true;
 }
 
-int AggiornamentoFDB::ControllaValiditaScript(const ScriptFDB &script, bool ignoraOrigine, platform::RunFeedback &feedback,
-                                              QString &messaggio)
+int AggiornamentoFDB::ControllaValiditaScript(const ScriptFDB &script, bool ignoraOrigine,
+                                              platform::RunFeedback &feedback, QString &messaggio)
 {
     messaggio.clear();
     if (m_inCorso) {
@@ -187,7 +187,8 @@ bool AggiornamentoFDB::controllaPrimaDiEseguire(const ScriptFDB &script, bool ig
     }
     if (controllo == 1) {
         feedback.line(messaggio);
-        if (!feedback.confirm(QStringLiteral("Attenzione:\n\n") + messaggio + QStringLiteral("\n\nContinuare lo stesso?"),
+        if (!feedback.confirm(QStringLiteral("Attenzione:\n\n") + messaggio
+                                  + QStringLiteral("\n\nContinuare lo stesso?"),
                               platform::Warning))
             return false;
     }
@@ -218,7 +219,8 @@ bool AggiornamentoFDB::leggiOrigine(std::vector<db::Column> &colonne, std::vecto
     return false;
 }
 
-EsitoAggiornamento AggiornamentoFDB::esegui(const ScriptFDB &script, bool ignoraOrigine, platform::RunFeedback &feedback)
+EsitoAggiornamento AggiornamentoFDB::esegui(const ScriptFDB &script, bool ignoraOrigine,
+                                            platform::RunFeedback &feedback)
 {
     EsitoAggiornamento esito;
     if (m_inCorso) {
@@ -258,7 +260,7 @@ EsitoAggiornamento AggiornamentoFDB::esegui(const ScriptFDB &script, bool ignora
 void AggiornamentoFDB::riepilogo(const EsitoAggiornamento &esito, platform::RunFeedback &feedback) const
 {
     feedback.line(esito.interrotto || esito.connessionePersa ? QStringLiteral("Elaborazione interrotta")
-                                                                : QStringLiteral("Elaborazione terminata"));
+                                                             : QStringLiteral("Elaborazione terminata"));
     feedback.line(QString());
     if (m_analizzato.aggiorna())
         feedback.line(QStringLiteral("Record aggiornati: %1").arg(conteggio(esito.aggiornati)));

@@ -44,9 +44,9 @@ struct ScriptFDB
 {
     int codice = 0;
     QString titolo;
-    QString tabellaOrigine;      // NOMETABELLAFDB1
+    QString tabellaOrigine;       // NOMETABELLAFDB1
     QString archivioDestinazione; // ARCHIVIOTABELLAFDB2
-    QString tabellaDestinazione; // NOMETABELLAFDB2
+    QString tabellaDestinazione;  // NOMETABELLAFDB2
     QString note;
     QString script;
 };
@@ -56,7 +56,7 @@ QString InserimentoValoreSQL(const db::Column &column, const db::FieldValue &val
 
 struct EsitoAggiornamento
 {
-    bool eseguito = false;    // the row loop ran
+    bool eseguito = false; // the row loop ran
     bool interrotto = false;
     int aggiornati = 0;
     int aggiunti = 0;
@@ -119,8 +119,7 @@ public:
     QStringList testoRicerca(const QString &tabella, const QStringList &campi, const QStringList &literals) const;
     QStringList testoAggiornamento(const QString &tabella, const QStringList &nomi, const QStringList &valori,
                                    const QStringList &campi, const QStringList &literals) const;
-    QStringList testoInserimento(const QString &tabella, const QStringList &nomi,
-                                 const QStringList &valori) const;
+    QStringList testoInserimento(const QString &tabella, const QStringList &nomi, const QStringList &valori) const;
 
 private:
     bool controllaPrimaDiEseguire(const ScriptFDB &script, bool ignoraOrigine, platform::RunFeedback &feedback);

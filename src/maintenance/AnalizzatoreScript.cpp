@@ -46,7 +46,8 @@ QString afterFirstEquals(const QString &text)
 const QString kNomeLungo = QStringLiteral("Nome di campo troppo lungo (al massimo %1 caratteri): ");
 const QString kEspressioneLunga = QStringLiteral("Espressione troppo lunga (al massimo %1 caratteri): ");
 const QString kCostanteLunga = QStringLiteral("Costante troppo lunga (al massimo %1 caratteri): ");
-const QString kRicalcoloLungo = QStringLiteral("Formula o filtro di ricalcolo troppo lungo (al massimo %1 caratteri): ");
+const QString kRicalcoloLungo =
+    QStringLiteral("Formula o filtro di ricalcolo troppo lungo (al massimo %1 caratteri): ");
 
 } // namespace
 
@@ -152,7 +153,8 @@ RigaScript AnalizzatoreScript::filtro(const QString &line, const QString &nome)
     r.Nome = nome;
     const QStringList parts = splitParts(line);
     if (parts.size() < 3)
-        m_problemi << QStringLiteral("Filtro incompleto (servono campo, valore e Includi o Escludi): ") + line.trimmed();
+        m_problemi << QStringLiteral("Filtro incompleto (servono campo, valore e Includi o Escludi): ")
+                          + line.trimmed();
     if (!parts.isEmpty())
         r.Valore = adattato(withoutBlanks(afterFirstEquals(parts[0])), 256, kEspressioneLunga, line);
     if (parts.size() > 1) {

@@ -19,11 +19,11 @@ namespace vardof::maintenance {
 
 struct RigaScript
 {
-    QChar Tipo;        // 'A' assignment, 'D' directive, 'F' filter
+    QChar Tipo; // 'A' assignment, 'D' directive, 'F' filter
     QString Nome;
     QString Valore;
     QString Costante;
-    QString InclEscl;  // "I", "E" or empty
+    QString InclEscl;        // "I", "E" or empty
     bool haCostante = false; // the line carried a quoted constant (even an empty one)
 };
 
@@ -95,7 +95,6 @@ private:
 };
 
 // Parses the script lines (their problems are the check's business).
-ScriptAnalizzato analizzaScript(const QStringList &righe,
-                                const std::function<bool(const QString &)> &isDestinationKey);
+ScriptAnalizzato analizzaScript(const QStringList &righe, const std::function<bool(const QString &)> &isDestinationKey);
 
 } // namespace vardof::maintenance

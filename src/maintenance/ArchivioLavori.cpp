@@ -7,27 +7,34 @@ namespace vardof::maintenance {
 
 QStringList ArchivioLavori::creaStoAggFdbFdb()
 {
-    return {QStringLiteral("CREATE TABLE STOAGGFDBFDB("), QStringLiteral("CODICE INTEGER NOT NULL,"),
-            QStringLiteral("TITOLO VARCHAR(40),"), QStringLiteral("NOMETABELLAFDB1 VARCHAR(31),"),
-            QStringLiteral("ARCHIVIOTABELLAFDB2 VARCHAR(128),"), QStringLiteral("NOMETABELLAFDB2 VARCHAR(31),"),
-            QStringLiteral("NOTE BLOB,"), QStringLiteral("SCRIPT BLOB,"),
+    return {QStringLiteral("CREATE TABLE STOAGGFDBFDB("),
+            QStringLiteral("CODICE INTEGER NOT NULL,"),
+            QStringLiteral("TITOLO VARCHAR(40),"),
+            QStringLiteral("NOMETABELLAFDB1 VARCHAR(31),"),
+            QStringLiteral("ARCHIVIOTABELLAFDB2 VARCHAR(128),"),
+            QStringLiteral("NOMETABELLAFDB2 VARCHAR(31),"),
+            QStringLiteral("NOTE BLOB,"),
+            QStringLiteral("SCRIPT BLOB,"),
             QStringLiteral("CONSTRAINT STOAGGFDBFDB_PK PRIMARY KEY(CODICE))")};
 }
 
 QStringList ArchivioLavori::creaStoAggSincroDbFast()
 {
-    return {QStringLiteral("CREATE TABLE STOAGGSINCRODBFAST("), QStringLiteral("CODICE INTEGER NOT NULL,"),
-            QStringLiteral("TITOLO VARCHAR(40),"), QStringLiteral("DBORIGINE VARCHAR(128),"),
-            QStringLiteral("TABELLAORIGINE VARCHAR(31),"), QStringLiteral("DBDESTINAZIONE VARCHAR(128),"),
-            QStringLiteral("TABELLADESTINAZIONE VARCHAR(31),"), QStringLiteral("NOTE BLOB SUB_TYPE TEXT,"),
-            QStringLiteral("TIPOELABORAZIONE VARCHAR(50),"), QStringLiteral("ELABORAZIONEABILITATA INTEGER,"),
-            QStringLiteral("CONSTRAINT STOAGGSINCRODBFAST_PK PRIMARY KEY(CODICE)"), QStringLiteral(")")};
+    return {QStringLiteral("CREATE TABLE STOAGGSINCRODBFAST("),
+            QStringLiteral("CODICE INTEGER NOT NULL,"),
+            QStringLiteral("TITOLO VARCHAR(40),"),
+            QStringLiteral("DBORIGINE VARCHAR(128),"),
+            QStringLiteral("TABELLAORIGINE VARCHAR(31),"),
+            QStringLiteral("DBDESTINAZIONE VARCHAR(128),"),
+            QStringLiteral("TABELLADESTINAZIONE VARCHAR(31),"),
+            QStringLiteral("NOTE BLOB SUB_TYPE TEXT,"),
+            QStringLiteral("TIPOELABORAZIONE VARCHAR(50),"),
+            QStringLiteral("ELABORAZIONEABILITATA INTEGER,"),
+            QStringLiteral("CONSTRAINT STOAGGSINCRODBFAST_PK PRIMARY KEY(CODICE)"),
+            QStringLiteral(")")};
 }
 
-ArchivioLavori::ArchivioLavori(db::Transaction &transazione)
-    : m_transazione(transazione)
-{
-}
+ArchivioLavori::ArchivioLavori(db::Transaction &transazione) : m_transazione(transazione) { }
 
 bool ArchivioLavori::esisteTabella(const QString &tabella)
 {
@@ -57,7 +64,8 @@ void ArchivioLavori::assicuraStoAggSincroDbFast()
 
 int ArchivioLavori::prossimoCodice(const QString &tabella)
 {
-    const db::FieldValue v = db::queryValue(m_transazione, QStringLiteral("SELECT\n  MAX(CODICE) AS VALORE\nFROM\n  ") + tabella);
+    const db::FieldValue v =
+        db::queryValue(m_transazione, QStringLiteral("SELECT\n  MAX(CODICE) AS VALORE\nFROM\n  ") + tabella);
     const qint64 max = v ? db::toInt64(*v).value_or(0) : 0;
     return int(max) + 1;
 }
@@ -81,7 +89,8 @@ ScriptFDB scriptFrom(const db::ResultSet &rs)
 
 std::vector<ScriptFDB> ArchivioLavori::leggiScript()
 {
-    db::Statement s(m_transazione, QStringLiteral("SELECT * FROM STOAGGFDBFDB ORDER BY CODICE"), db::ParamStyle::AsWritten);
+    db::Statement s(m_transazione, QStringLiteral("SELECT * FROM STOAGGFDBFDB ORDER BY CODICE"),
+                    db::ParamStyle::AsWritten);
     db::ResultSet rs = s.open();
     std::vector<ScriptFDB> out;
     while (rs.next())
@@ -101,12 +110,19 @@ std::optional<ScriptFDB> ArchivioLavori::leggiScript(int codice)
 
 std::vector<SincroFDB> ArchivioLavori::leggiSincroAbilitate()
 {
-    const QStringList lines{QStringLiteral("SELECT"), QStringLiteral("  CODICE,"), QStringLiteral("  TITOLO,"),
-                            QStringLiteral("  TIPOELABORAZIONE,"), QStringLiteral("  DBORIGINE,"),
-                            QStringLiteral("  TABELLAORIGINE,"), QStringLiteral("  DBDESTINAZIONE,"),
-                            QStringLiteral("  TABELLADESTINAZIONE"), QStringLiteral("FROM"),
-                            QStringLiteral("  STOAGGSINCRODBFAST"), QStringLiteral("WHERE"),
-                            QStringLiteral("  ELABORAZIONEABILITATA=1"), QStringLiteral("ORDER BY"),
+    const QStringList lines{QStringLiteral("SELECT"),
+                            QStringLiteral("  CODICE,"),
+                            QStringLiteral("  TITOLO,"),
+                            QStringLiteral("  TIPOELABORAZIONE,"),
+                            QStringLiteral("  DBORIGINE,"),
+                            QStringLiteral("  TABELLAORIGINE,"),
+                            QStringLiteral("  DBDESTINAZIONE,"),
+                            QStringLiteral("  TABELLADESTINAZIONE"),
+                            QStringLiteral("FROM"),
+                            QStringLiteral("  STOAGGSINCRODBFAST"),
+                            QStringLiteral("WHERE"),
+                            QStringLiteral("  ELABORAZIONEABILITATA=1"),
+                            QStringLiteral("ORDER BY"),
                             QStringLiteral("  CODICE")};
     db::Statement s(m_transazione, lines.join(QLatin1Char('\n')), db::ParamStyle::AsWritten);
     db::ResultSet rs = s.open();

@@ -97,9 +97,9 @@ int ControlloScript::esegui(const ScriptFDB &script, QString &messaggio)
     m_nomi = NomiScript();
     try {
         using Passo = QString (ControlloScript::*)(const ScriptFDB &);
-        for (const Passo passo : {&ControlloScript::tabelleMancanti, &ControlloScript::analisi,
-                                  &ControlloScript::incompleto, &ControlloScript::campiMancanti,
-                                  &ControlloScript::generatoreMancante}) {
+        for (const Passo passo :
+             {&ControlloScript::tabelleMancanti, &ControlloScript::analisi, &ControlloScript::incompleto,
+              &ControlloScript::campiMancanti, &ControlloScript::generatoreMancante}) {
             messaggio = (this->*passo)(script);
             if (!messaggio.isEmpty())
                 return -1;
@@ -209,7 +209,8 @@ QString ControlloScript::generatoreMancante(const ScriptFDB &script)
     if (!fieldExists(m_destinazione, script.tabellaDestinazione, s.campoGenerato))
         return notInDestination(s.campoGenerato);
     if (!db::catalog::generators(m_destinazione).contains(s.generatore))
-        return QStringLiteral("Il generatore \"%1\" non è stato trovato nella tabella FDB Destinazione").arg(s.generatore);
+        return QStringLiteral("Il generatore \"%1\" non è stato trovato nella tabella FDB Destinazione")
+            .arg(s.generatore);
     return QString();
 }
 
@@ -234,9 +235,8 @@ void ControlloScript::risolviNomi(const ScriptFDB &script)
         n.locate << sqlColumn(dt, destinazione, campo);
     if (!m_script.campoGenerato.isEmpty()) {
         n.campoGenerato = sqlColumn(dt, destinazione, m_script.campoGenerato);
-        n.generatore = db::catalog::generators(dt).contains(m_script.generatore)
-                           ? db::quotedName(m_script.generatore)
-                           : m_script.generatore;
+        n.generatore = db::catalog::generators(dt).contains(m_script.generatore) ? db::quotedName(m_script.generatore)
+                                                                                 : m_script.generatore;
     }
     for (const Ricalcolo &r : m_script.ricalcoli)
         n.ricalcoli << sqlColumn(dt, destinazione, r.NomeCampo);

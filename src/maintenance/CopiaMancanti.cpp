@@ -28,9 +28,9 @@ bool chiaveNumerica(const TabelleSincro &t)
     bool numerica = false;
     for (const db::TableColumn &c : t.colonneDestinazione)
         if (c.name == t.chiavi.first())
-            numerica = c.scale == 0
-                       && (c.typeCode == db::TypeSmallint || c.typeCode == db::TypeInteger
-                           || c.typeCode == db::TypeBigint);
+            numerica =
+                c.scale == 0
+                && (c.typeCode == db::TypeSmallint || c.typeCode == db::TypeInteger || c.typeCode == db::TypeBigint);
     return numerica;
 }
 
@@ -61,11 +61,11 @@ void ChiaviPresenti::leggi(const TabelleSincro &tabelle, db::Transaction &chiavi
         m_ricerca->prepare();
         return;
     }
-    m_cursore = std::make_unique<db::Statement>(chiavi,
-                                                QStringLiteral("SELECT\n") + keyFieldLines(tabelle.chiavi)
-                                                    + QStringLiteral("\nFROM\n  ") + db::quotedName(tabelle.destinazione)
-                                                    + QStringLiteral("\nORDER BY\n") + keyFieldLines(tabelle.chiavi),
-                                                db::ParamStyle::AsWritten);
+    m_cursore = std::make_unique<db::Statement>(
+        chiavi,
+        QStringLiteral("SELECT\n") + keyFieldLines(tabelle.chiavi) + QStringLiteral("\nFROM\n  ")
+            + db::quotedName(tabelle.destinazione) + QStringLiteral("\nORDER BY\n") + keyFieldLines(tabelle.chiavi),
+        db::ParamStyle::AsWritten);
     m_ordinate = m_cursore->open();
     m_finite = false;
     avanza();
@@ -177,10 +177,11 @@ qint64 CopiaMancanti::esegui()
         const db::FieldValue totalValue = db::queryValue(
             m_origine, QStringLiteral("SELECT\n  COUNT(*) AS TOT\nFROM\n  ") + db::quotedName(m_tabelle.origine));
         const qint64 totale = totalValue ? db::toInt64(*totalValue).value_or(0) : 0;
-        db::Statement cursore(m_origine,
-                              QStringLiteral("SELECT\n  *\nFROM\n  %1\nORDER BY\n").arg(db::quotedName(m_tabelle.origine))
-                                  + keyFieldLines(m_tabelle.chiavi),
-                              db::ParamStyle::AsWritten);
+        db::Statement cursore(
+            m_origine,
+            QStringLiteral("SELECT\n  *\nFROM\n  %1\nORDER BY\n").arg(db::quotedName(m_tabelle.origine))
+                + keyFieldLines(m_tabelle.chiavi),
+            db::ParamStyle::AsWritten);
         preparaRicerca();
         preparaInserimento();
         if (bar)

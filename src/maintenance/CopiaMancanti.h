@@ -118,14 +118,14 @@ private:
     platform::RunFeedback *m_avanzamento;
     db::Transaction *m_chiaviInOrdine;
 
-    QStringList m_colonne; // the destination's columns, in their order
+    QStringList m_colonne;                      // the destination's columns, in their order
     std::unique_ptr<db::Statement> m_conteggio; // one count per origin row (ConteggioPerRiga)
-    ChiaviPresenti m_presenti;                 // the destination's keys (Confronto)
+    ChiaviPresenti m_presenti;                  // the destination's keys (Confronto)
     std::unique_ptr<db::Statement> m_inserimento;
     db::BlockWriter<Riga> m_blocchi;
-    std::vector<int> m_posizioniChiave;   // per key field, its origin column
-    std::vector<int> m_posizioniColonna;  // per destination column, its origin column
-    int m_colonnaAssente = -1;            // a destination column the origin lacks
+    std::vector<int> m_posizioniChiave;  // per key field, its origin column
+    std::vector<int> m_posizioniColonna; // per destination column, its origin column
+    int m_colonnaAssente = -1;           // a destination column the origin lacks
     qint64 m_copiate = 0;
 };
 

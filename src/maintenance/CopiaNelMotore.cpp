@@ -116,7 +116,9 @@ QString CopiaNelMotore::lettura(const std::function<QString(int)> &marker) const
 QString CopiaNelMotore::blocco(bool seguito) const
 {
     const QString table = db::quotedName(m_tabelle.destinazione);
-    const auto typeOf = [&table](const QString &column) { return QStringLiteral("TYPE OF COLUMN %1.%2").arg(table, column); };
+    const auto typeOf = [&table](const QString &column) {
+        return QStringLiteral("TYPE OF COLUMN %1.%2").arg(table, column);
+    };
     QStringList inputs, outputs{QStringLiteral("LETTE INTEGER"), QStringLiteral("COPIATE INTEGER")}, params, keyTest,
         lastKey;
     for (size_t i = 0; i < m_chiavi.size(); ++i) {
@@ -139,14 +141,18 @@ QString CopiaNelMotore::blocco(bool seguito) const
     lines << QStringLiteral("RETURNS (") + outputs.join(QStringLiteral(", ")) + QStringLiteral(")")
           << QStringLiteral("AS") << declare << QStringLiteral("BEGIN") << QStringLiteral("  LETTE = 0;")
           << QStringLiteral("  COPIATE = 0;")
-          << QStringLiteral("  FOR EXECUTE STATEMENT (%1)%2").arg(core::quotedLiteral(lettura(seguito ? named : nullptr)),
-                                                                  seguito ? QStringLiteral(" (") + params.join(QStringLiteral(", ")) + QStringLiteral(")") : QString())
+          << QStringLiteral("  FOR EXECUTE STATEMENT (%1)%2")
+                 .arg(core::quotedLiteral(lettura(seguito ? named : nullptr)),
+                      seguito ? QStringLiteral(" (") + params.join(QStringLiteral(", ")) + QStringLiteral(")")
+                              : QString())
           << QStringLiteral("    ON EXTERNAL %1").arg(core::quotedLiteral(m_fonte))
           << QStringLiteral("    INTO ") + into.join(QStringLiteral(", ")) + QStringLiteral(" DO")
           << QStringLiteral("  BEGIN") << QStringLiteral("    LETTE = LETTE + 1;")
-          << QStringLiteral("    IF (NOT EXISTS (SELECT 1 FROM %1 WHERE %2)) THEN").arg(table, keyTest.join(QStringLiteral(" AND ")))
+          << QStringLiteral("    IF (NOT EXISTS (SELECT 1 FROM %1 WHERE %2)) THEN")
+                 .arg(table, keyTest.join(QStringLiteral(" AND ")))
           << QStringLiteral("    BEGIN")
-          << QStringLiteral("      INSERT INTO %1 (%2) VALUES (%3);").arg(table, m_colonne.join(QLatin1Char(',')), into.join(QLatin1Char(',')))
+          << QStringLiteral("      INSERT INTO %1 (%2) VALUES (%3);")
+                 .arg(table, m_colonne.join(QLatin1Char(',')), into.join(QLatin1Char(',')))
           << QStringLiteral("      COPIATE = COPIATE + 1;") << QStringLiteral("    END") << QStringLiteral("  END")
           << lastKey << QStringLiteral("  SUSPEND;") << QStringLiteral("END");
     return lines.join(QLatin1Char('\n'));
@@ -223,7 +229,8 @@ void CopiaNelMotore::rifaiParte(std::vector<db::FieldValue> &ultima, qint64 &let
     }
     db::Statement inserisci(m_destinazione,
                             QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                .arg(db::quotedName(m_tabelle.destinazione), m_colonne.join(QLatin1Char(',')), markers.join(QLatin1Char(','))),
+                                .arg(db::quotedName(m_tabelle.destinazione), m_colonne.join(QLatin1Char(',')),
+                                     markers.join(QLatin1Char(','))),
                             db::ParamStyle::AsWritten);
     // The same rows as the part: "?" markers bound in the order they appear.
     std::vector<int> order;

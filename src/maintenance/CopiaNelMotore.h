@@ -40,8 +40,8 @@ public:
     // Origin rows read per part.
     static constexpr int kRighePerParte = 16384;
 
-    CopiaNelMotore(db::Transaction &origine, db::Transaction &destinazione, const TabelleSincro &tabelle,
-                   QString fonte, platform::RunFeedback *avanzamento);
+    CopiaNelMotore(db::Transaction &origine, db::Transaction &destinazione, const TabelleSincro &tabelle, QString fonte,
+                   platform::RunFeedback *avanzamento);
     ~CopiaNelMotore();
     CopiaNelMotore(const CopiaNelMotore &) = delete;
     CopiaNelMotore &operator=(const CopiaNelMotore &) = delete;
@@ -64,9 +64,9 @@ private:
     const TabelleSincro &m_tabelle;
     QString m_fonte;
     platform::RunFeedback *m_avanzamento;
-    QStringList m_colonne;         // the destination's columns, quoted
-    QStringList m_colonneOrigine;  // per destination column, the origin's, quoted
-    std::vector<int> m_chiavi;     // per key field, its destination column
+    QStringList m_colonne;        // the destination's columns, quoted
+    QStringList m_colonneOrigine; // per destination column, the origin's, quoted
+    std::vector<int> m_chiavi;    // per key field, its destination column
     qint64 m_copiate = 0;
 };
 

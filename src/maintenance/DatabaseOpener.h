@@ -16,8 +16,7 @@
 namespace vardof::maintenance {
 
 // dir ends with a separator (or is empty); true when `connection` is open.
-using DatabaseOpener = std::function<bool(db::Attachment &connection, const QString &dir,
-                                          const QString &file)>;
+using DatabaseOpener = std::function<bool(db::Attachment &connection, const QString &dir, const QString &file)>;
 
 // Splits a database path after its last '\\', '/' or ':' into the folder
 // (separator kept) and the file name.

@@ -6,9 +6,9 @@
 // GeneraSQLAggiornamento builds for the table; the caller commits.
 // Failures are thrown as db::Error.
 
+#include "context/SqlBuilders.h"
 #include "db/Transaction.h"
 #include "db/ValueText.h"
-#include "context/SqlBuilders.h"
 
 #include <QMap>
 #include <QString>

@@ -95,7 +95,7 @@ private:
     platform::RunFeedback &m_feedback;
     EsitoAggiornamento &m_esito;
     qint64 m_totale = 0;
-    QStringList m_campiScritti;       // the locating fields as the script writes them
+    QStringList m_campiScritti;         // the locating fields as the script writes them
     std::vector<int> m_posizioniLocate; // per locating field, the assignment giving its value
     std::vector<const RigaScript *> m_filtriDestinazione;
     db::BlockWriter<Pronta> m_blocchi;

@@ -12,7 +12,8 @@ qint64 contaTabelleTmp(db::Attachment &att)
 {
     db::Transaction t(att);
     const db::FieldValue v = db::queryValue(
-        t, QStringLiteral("SELECT\n  COUNT(*) AS TOT\nFROM\n  RDB$RELATIONS\nWHERE\n  RDB$RELATION_NAME STARTING WITH 'TMP_'"));
+        t, QStringLiteral(
+               "SELECT\n  COUNT(*) AS TOT\nFROM\n  RDB$RELATIONS\nWHERE\n  RDB$RELATION_NAME STARTING WITH 'TMP_'"));
     t.commit();
     return v ? db::toInt64(*v).value_or(0) : 0;
 }
@@ -37,17 +38,18 @@ QString perche(db::Transaction &t, const QString &nome, const db::Error &e)
 {
     QString parole;
     try {
-        if (!nomi(t, QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS\n"
-                                    "WHERE RDB$RELATION_NAME = :N AND RDB$VIEW_BLR IS NOT NULL"),
+        if (!nomi(t,
+                  QStringLiteral("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS\n"
+                                 "WHERE RDB$RELATION_NAME = :N AND RDB$VIEW_BLR IS NOT NULL"),
                   nome)
                  .isEmpty()) {
             parole = QStringLiteral("è una vista, non una tabella di lavoro");
         } else {
             // RDB$DEPENDENT_TYPE 1: a view.
-            const QStringList viste =
-                nomi(t, QStringLiteral("SELECT DISTINCT RDB$DEPENDENT_NAME FROM RDB$DEPENDENCIES\n"
-                                       "WHERE RDB$DEPENDED_ON_NAME = :N AND RDB$DEPENDENT_TYPE = 1"),
-                     nome);
+            const QStringList viste = nomi(t,
+                                           QStringLiteral("SELECT DISTINCT RDB$DEPENDENT_NAME FROM RDB$DEPENDENCIES\n"
+                                                          "WHERE RDB$DEPENDED_ON_NAME = :N AND RDB$DEPENDENT_TYPE = 1"),
+                                           nome);
             if (!viste.isEmpty())
                 parole = QStringLiteral("usata da una vista (%1)").arg(viste.join(QStringLiteral(", ")));
             else if (e.isLockConflict())
@@ -131,7 +133,8 @@ QString riepilogoSaltate(const EsitoPulisciTmp &esito, qint64 totale)
         for (QString &m : motivo)
             m = m.trimmed();
         righe << QStringLiteral("%1 (n° %2 di %3): %4")
-                     .arg(s.nome, formatoConteggio(s.numero), formatoConteggio(totale), motivo.join(QStringLiteral(" - ")));
+                     .arg(s.nome, formatoConteggio(s.numero), formatoConteggio(totale),
+                          motivo.join(QStringLiteral(" - ")));
     }
     if (esito.saltate.size() > kMostrate)
         righe << QStringLiteral("... e altre ") + formatoConteggio(qint64(esito.saltate.size() - kMostrate));

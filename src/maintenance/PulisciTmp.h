@@ -24,7 +24,7 @@ class FasiPulisciTmp
 public:
     virtual ~FasiPulisciTmp() = default;
     // Before the drop of the k-th table (1-based).
-    virtual void tabella(qint64 /*k*/, const QString & /*nome*/, int /*percentuale*/) {}
+    virtual void tabella(qint64 /*k*/, const QString & /*nome*/, int /*percentuale*/) { }
 };
 
 // A table the run could not drop: its name, its running number and the

@@ -59,10 +59,7 @@ int precisionOf(const db::TableColumn &c)
 
 } // namespace
 
-TSincroDB::TSincroDB(DatabaseOpener apertura)
-    : m_apertura(std::move(apertura))
-{
-}
+TSincroDB::TSincroDB(DatabaseOpener apertura) : m_apertura(std::move(apertura)) { }
 
 TSincroDB::~TSincroDB()
 {
@@ -90,8 +87,8 @@ void TSincroDB::carica(const SincroFDB &sincro)
     TabellaDestinazione = sincro.tabellaDestinazione;
 }
 
-void TSincroDB::apri(db::Attachment &connessione, std::unique_ptr<db::Transaction> &transazione, const QString &percorso,
-                     const QString &errore)
+void TSincroDB::apri(db::Attachment &connessione, std::unique_ptr<db::Transaction> &transazione,
+                     const QString &percorso, const QString &errore)
 {
     const auto [cartella, file] = splitDatabasePath(percorso);
     bool aperta = false;
@@ -119,7 +116,8 @@ QString tabellaTrovata(db::Transaction &tra, const QString &written, const QStri
         const QString table = db::catalog::relationName(tra, written);
         if (table.isEmpty())
             throw ErroreSincro(failure);
-        db::Statement s(tra, QStringLiteral("SELECT FIRST 1\n  *\nFROM\n  ") + db::quotedName(table), db::ParamStyle::AsWritten);
+        db::Statement s(tra, QStringLiteral("SELECT FIRST 1\n  *\nFROM\n  ") + db::quotedName(table),
+                        db::ParamStyle::AsWritten);
         db::ResultSet rs = s.open();
         return table;
     } catch (const db::Error &) {
@@ -156,9 +154,9 @@ void TSincroDB::VerificaElaborazione()
 
     m_tabelle.origine = tabellaTrovata(*m_transazioneOrigine, TabellaOrigine,
                                        QStringLiteral("Tabella origine \"%1\" non trovata").arg(TabellaOrigine));
-    m_tabelle.destinazione = tabellaTrovata(
-        *m_transazioneDestinazione, TabellaDestinazione,
-        QStringLiteral("Tabella destinazione \"%1\" non trovata").arg(TabellaDestinazione));
+    m_tabelle.destinazione =
+        tabellaTrovata(*m_transazioneDestinazione, TabellaDestinazione,
+                       QStringLiteral("Tabella destinazione \"%1\" non trovata").arg(TabellaDestinazione));
     try {
         confrontaColonne();
         confrontaChiavi();
@@ -197,7 +195,8 @@ void TSincroDB::confrontaChiavi()
     m_tabelle.chiavi = db::catalog::relationPrimaryKey(*m_transazioneOrigine, m_tabelle.origine);
     if (m_tabelle.chiavi.isEmpty())
         throw ErroreSincro(QStringLiteral("Tabella origine priva di chiave primaria"));
-    const QStringList chiaviDestinazione = db::catalog::relationPrimaryKey(*m_transazioneDestinazione, m_tabelle.destinazione);
+    const QStringList chiaviDestinazione =
+        db::catalog::relationPrimaryKey(*m_transazioneDestinazione, m_tabelle.destinazione);
     if (chiaviDestinazione.isEmpty())
         throw ErroreSincro(QStringLiteral("Tabella destinazione priva di chiave primaria"));
     if (chiaviDestinazione != m_tabelle.chiavi)
@@ -225,8 +224,10 @@ void TSincroDB::CopiaRecordMancanti()
     try {
         m_percorso = Percorso::Programma;
         if (m_metodo == Metodo::NelMotore)
-            if (const auto fonte = CopiaNelMotore::fonteEsterna(m_origine.databaseName(), m_destinazione.databaseName())) {
-                CopiaNelMotore motore(*m_transazioneOrigine, *m_transazioneDestinazione, m_tabelle, *fonte, m_avanzamento);
+            if (const auto fonte =
+                    CopiaNelMotore::fonteEsterna(m_origine.databaseName(), m_destinazione.databaseName())) {
+                CopiaNelMotore motore(*m_transazioneOrigine, *m_transazioneDestinazione, m_tabelle, *fonte,
+                                      m_avanzamento);
                 if (motore.esegui()) {
                     m_copiate = motore.copiate();
                     m_percorso = Percorso::Motore;
@@ -290,7 +291,8 @@ bool verificaTutte(TSincroDB &sincro, const std::vector<SincroFDB> &list, platfo
             sincro.VerificaElaborazione();
         } catch (const ErroreSincro &e) {
             fase.analisiFinita();
-            feedback.tell(platform::Warning, named(s, QStringLiteral("non eseguibile")) + QLatin1Char('\n') + e.message());
+            feedback.tell(platform::Warning,
+                          named(s, QStringLiteral("non eseguibile")) + QLatin1Char('\n') + e.message());
             return false;
         }
         feedback.keepAlive();
@@ -309,7 +311,9 @@ EsitoSincro eseguiTutte(TSincroDB &sincro, const std::vector<SincroFDB> &list, p
     fase.esecuzioneIniziata();
     sincro.setAvanzamento(&feedback);
     qint64 copiate = 0;
-    const auto righe = [&copiate] { return QStringLiteral("Righe copiate: ") + core::groupedText(QString::number(copiate)); };
+    const auto righe = [&copiate] {
+        return QStringLiteral("Righe copiate: ") + core::groupedText(QString::number(copiate));
+    };
     for (int i = 0; i < n; ++i) {
         const SincroFDB &s = list[size_t(i)];
         fase.elaborazione(i + 1, n, platform::percentOf(i + 1, n));
@@ -333,14 +337,14 @@ EsitoSincro eseguiTutte(TSincroDB &sincro, const std::vector<SincroFDB> &list, p
         } catch (const SincroInterrotta &) {
             sincro.chiudi();
             fase.esecuzioneFinita();
-            feedback.line(named(s, QStringLiteral("interrotta")) + QStringLiteral(" le righe copiate sono state annullate"));
+            feedback.line(named(s, QStringLiteral("interrotta"))
+                          + QStringLiteral(" le righe copiate sono state annullate"));
             // The window tells it in a box, with what the run kept.
-            feedback.tell(platform::Warning, QStringLiteral("Elaborazione interrotta\nElaborazioni completate: %1 di %2\n")
-                                                 .arg(i)
-                                                 .arg(n)
-                                                 + righe()
-                                                 + QStringLiteral("\nL'elaborazione in corso è stata annullata: nessuna "
-                                                                  "sua riga è copiata"));
+            feedback.tell(platform::Warning,
+                          QStringLiteral("Elaborazione interrotta\nElaborazioni completate: %1 di %2\n").arg(i).arg(n)
+                              + righe()
+                              + QStringLiteral("\nL'elaborazione in corso è stata annullata: nessuna "
+                                               "sua riga è copiata"));
             return EsitoSincro::Interrotta;
         }
     }
@@ -352,9 +356,8 @@ EsitoSincro eseguiTutte(TSincroDB &sincro, const std::vector<SincroFDB> &list, p
 
 } // namespace
 
-EsitoSincro eseguiSincronizzazioni(db::Transaction &transazione,
-                                   const DatabaseOpener &opener, platform::RunFeedback &feedback, FasiSincro *fasi,
-                                   TSincroDB::Metodo metodo)
+EsitoSincro eseguiSincronizzazioni(db::Transaction &transazione, const DatabaseOpener &opener,
+                                   platform::RunFeedback &feedback, FasiSincro *fasi, TSincroDB::Metodo metodo)
 {
     FasiSincro nessuna;
     FasiSincro &fase = fasi ? *fasi : nessuna;

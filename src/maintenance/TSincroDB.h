@@ -12,8 +12,8 @@
 #include "db/Attachment.h"
 #include "db/Catalog.h"
 #include "db/Transaction.h"
-#include "maintenance/DatabaseOpener.h"
 #include "maintenance/ArchivioLavori.h"
+#include "maintenance/DatabaseOpener.h"
 #include "platform/RunFeedback.h"
 
 #include <QString>
@@ -27,11 +27,7 @@ namespace vardof::maintenance {
 class ErroreSincro : public std::runtime_error
 {
 public:
-    explicit ErroreSincro(const QString &message)
-        : std::runtime_error(message.toStdString())
-        , m_message(message)
-    {
-    }
+    explicit ErroreSincro(const QString &message) : std::runtime_error(message.toStdString()), m_message(message) { }
     const QString &message() const { return m_message; }
 
 private:
@@ -133,13 +129,13 @@ class FasiSincro
 {
 public:
     virtual ~FasiSincro() = default;
-    virtual void analisiIniziata() {}
-    virtual void analisiFinita() {}
-    virtual void esecuzioneIniziata() {}
-    virtual void elaborazione(int /*i*/, int /*n*/, int /*percentuale*/) {}
+    virtual void analisiIniziata() { }
+    virtual void analisiFinita() { }
+    virtual void esecuzioneIniziata() { }
+    virtual void elaborazione(int /*i*/, int /*n*/, int /*percentuale*/) { }
     // After a synchronisation was committed, with the rows it copied.
-    virtual void elaborazioneCompletata(const SincroFDB & /*sincro*/, qint64 /*righeCopiate*/) {}
-    virtual void esecuzioneFinita() {}
+    virtual void elaborazioneCompletata(const SincroFDB & /*sincro*/, qint64 /*righeCopiate*/) { }
+    virtual void esecuzioneFinita() { }
 };
 
 // Interrotta: the feedback asked to stop during a copy; that

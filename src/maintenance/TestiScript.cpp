@@ -23,11 +23,7 @@ QStringList whereLines(const QStringList &campi, const QStringList &literals)
 
 } // namespace
 
-TestiScript::TestiScript(const ScriptAnalizzato &script, const NomiScript &nomi)
-    : m_script(script)
-    , m_nomi(nomi)
-{
-}
+TestiScript::TestiScript(const ScriptAnalizzato &script, const NomiScript &nomi) : m_script(script), m_nomi(nomi) { }
 
 QStringList TestiScript::origine() const
 {
@@ -62,7 +58,7 @@ QStringList TestiScript::origine() const
 QStringList TestiScript::ricerca(const QString &tabella, const QStringList &campi, const QStringList &literals) const
 {
     return QStringList{QStringLiteral("SELECT * FROM ") + tabella, QStringLiteral("WHERE")}
-        + whereLines(campi, literals);
+           + whereLines(campi, literals);
 }
 
 QStringList TestiScript::aggiornamento(const QString &tabella, const QStringList &nomi, const QStringList &valori,

@@ -25,7 +25,7 @@ struct NomiScript
     QStringList locate;        // the locating fields
     QString campoGenerato;
     QString generatore;
-    QStringList ricalcoli;     // per recalculation: its field
+    QStringList ricalcoli; // per recalculation: its field
 };
 
 class TestiScript

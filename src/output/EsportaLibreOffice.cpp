@@ -97,7 +97,8 @@ bool EsportaLibreOffice::excelL(const QString &file, bool tuttoTesto, const Opzi
     if (!foglio)
         return false;
     const qint64 totale = foglio->totale;
-    conv.FileIngresso = foglio->lavoro->filePath(QFileInfo(percorsoLocale(file)).completeBaseName() + QStringLiteral("utf8.csv"));
+    conv.FileIngresso =
+        foglio->lavoro->filePath(QFileInfo(percorsoLocale(file)).completeBaseName() + QStringLiteral("utf8.csv"));
 
     const auto &campi = cur.campi();
     const auto &colonne = cur.colonne();
@@ -121,8 +122,8 @@ bool EsportaLibreOffice::excelL(const QString &file, bool tuttoTesto, const Opzi
             const db::Column &c = colonne[size_t(campi[i].colonna)];
             if (i > 0)
                 riga += QLatin1Char(';');
-            riga += quotato(o.qualificaCampi ? codiceTipoCampo(c) + QLatin1Char('_') + campi[i].etichetta
-                                             : campi[i].nome);
+            riga +=
+                quotato(o.qualificaCampi ? codiceTipoCampo(c) + QLatin1Char('_') + campi[i].etichetta : campi[i].nome);
         }
         riga += QStringLiteral("\r\n");
         csv.write(riga.toUtf8());

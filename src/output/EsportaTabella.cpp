@@ -63,7 +63,8 @@ DestinazioneTabella destinazioneTabella(db::Transaction &tra, const QString &nom
     tra.ensureStarted();
     if (!db::catalog::relationExists(tra, nome))
         return DestinazioneTabella::Nuova;
-    return nome.startsWith(QLatin1String("TMP")) ? DestinazioneTabella::TmpDaSostituire : DestinazioneTabella::Esistente;
+    return nome.startsWith(QLatin1String("TMP")) ? DestinazioneTabella::TmpDaSostituire
+                                                 : DestinazioneTabella::Esistente;
 }
 
 bool EsportaTabella::liberaDestinazione(db::Transaction &tra, const QString &nome)
@@ -125,7 +126,8 @@ bool EsportaTabella::esegui(const QString &nomeDato, const QString &dirLavoro)
             cur.apri();
             QStringList elenco;
             for (const db::Column &c : cur.colonne())
-                elenco << db::quotedName(c.alias.isEmpty() ? c.name : c.alias) + QLatin1Char(' ') + tipoColonnaTabella(c);
+                elenco << db::quotedName(c.alias.isEmpty() ? c.name : c.alias) + QLatin1Char(' ')
+                              + tipoColonnaTabella(c);
             db::executeSql(tra, QStringLiteral("CREATE TABLE ") + sqlNome + QStringLiteral(" (")
                                     + elenco.join(QStringLiteral(", ")) + QLatin1Char(')'));
             creazione.confirm();

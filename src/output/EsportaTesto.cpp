@@ -19,8 +19,7 @@ QString righeUnite(QString testo)
     return testo;
 }
 
-QString testoCampoTesto(const db::Column &c, const db::FieldValue &v, int codice, int larghezza,
-                        const OpzioniTesto &o)
+QString testoCampoTesto(const db::Column &c, const db::FieldValue &v, int codice, int larghezza, const OpzioniTesto &o)
 {
     if (!v)
         return QString();
@@ -92,7 +91,9 @@ class RigaTesto
 {
 public:
     RigaTesto(const OpzioniTesto &o, std::vector<int> larghezze)
-        : m_o(o), m_larghezze(std::move(larghezze)), m_separatore(core::toCp1252(QString(o.separatore), &m_perso))
+        : m_o(o)
+        , m_larghezze(std::move(larghezze))
+        , m_separatore(core::toCp1252(QString(o.separatore), &m_perso))
     {
     }
 
@@ -161,8 +162,8 @@ void righeTesto(RigaTesto &riga, const CursoreRisposta &cur, const std::vector<M
     for (size_t i = 0; i < campi.size(); ++i) {
         const int col = campi[i].colonna;
         if (modi[i] == Modo::Altro) {
-            riga.aggiungi(i, testoCampoTesto(cur.colonne()[size_t(col)], cur.valore(col), campi[i].codice,
-                                             riga.larghezza(i), o));
+            riga.aggiungi(
+                i, testoCampoTesto(cur.colonne()[size_t(col)], cur.valore(col), campi[i].codice, riga.larghezza(i), o));
             continue;
         }
         QString v = cur.testo(col);

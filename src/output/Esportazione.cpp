@@ -21,9 +21,9 @@ namespace {
 
 const char *const kCodici[kTipiExport] = {"Testo",  "IB",          "Excel",          "ExcelX",
                                           "ExcelL", "ExcelLTesto", "LibreOfficeXLS", "LibreOfficeXLSX"};
-const char *const kDidascalie[kTipiExport] = {"Formato Testo", "Tabella Interbase",       "Excel",
-                                              "Excel X",       "Excel L",                 "Excel L testo",
-                                              "LibreOffice Convert XLS", "LibreOffice Convert XLSX"};
+const char *const kDidascalie[kTipiExport] = {
+    "Formato Testo",           "Tabella Interbase",       "Excel", "Excel X", "Excel L", "Excel L testo",
+    "LibreOffice Convert XLS", "LibreOffice Convert XLSX"};
 
 // The folder of a target, for the work files beside it.
 QString cartellaDi(const QString &target)
@@ -143,7 +143,8 @@ bool fileInUso(const QString &path)
 // ---- exporter -------------------------------------------------------------
 
 Esportatore::Esportatore(const RispostaDaEsportare &risposta, platform::RunFeedback &feedback)
-    : m_risposta(risposta), m_fb(feedback)
+    : m_risposta(risposta)
+    , m_fb(feedback)
 {
 }
 
@@ -174,7 +175,8 @@ bool Esportatore::EsportaLibreOffice(int formato, const QString &file, bool inte
     return fine(run, run.esegui(formato, file, intestazione, dirProgramma));
 }
 
-bool Esportatore::EsportaExcelL(const QString &file, bool tuttoTesto, const OpzioniTesto &opzioni, const QString &dirProgramma)
+bool Esportatore::EsportaExcelL(const QString &file, bool tuttoTesto, const OpzioniTesto &opzioni,
+                                const QString &dirProgramma)
 {
     output::EsportaLibreOffice run(m_risposta, m_fb, m_conteggio);
     return fine(run, run.excelL(file, tuttoTesto, opzioni, dirProgramma));

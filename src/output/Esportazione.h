@@ -32,9 +32,9 @@ namespace vardof::output {
 // The export types of the dialog, in its order.
 enum class TipoExport { Testo = 0, IB, Excel, ExcelX, ExcelL, ExcelLTesto, LibreOfficeXLS, LibreOfficeXLSX };
 inline constexpr int kTipiExport = 8;
-QString codiceTipo(TipoExport tipo);                       // "Testo", "IB", "Excel", ...
+QString codiceTipo(TipoExport tipo); // "Testo", "IB", "Excel", ...
 std::optional<TipoExport> tipoDaCodice(const QString &codice);
-QString didascaliaTipo(TipoExport tipo);                   // "Formato Testo", ...
+QString didascaliaTipo(TipoExport tipo); // "Formato Testo", ...
 
 // How the dialog was closed.
 enum RisultatoEsporta { EsportaSemplice = 1, Chiudi = 2, ApriFoglioCalcolo = 8, ApriFoglioCalcoloUnione = 10 };
@@ -50,9 +50,9 @@ struct OpzioniTesto
 {
     QChar separatore = QLatin1Char(';');
     bool lunghezzaFissa = false;
-    bool memoEstesi = false;     // memo and blob fields whole
-    QString tagRitornoCapo;      // replaces their line breaks when not empty
-    bool rtfInChiaro = false;    // memo contents taken from rich text
+    bool memoEstesi = false;  // memo and blob fields whole
+    QString tagRitornoCapo;   // replaces their line breaks when not empty
+    bool rtfInChiaro = false; // memo contents taken from rich text
     bool saltaIntestazioni = false;
     bool qualificaCampi = false; // header items "type code_label"
     // With memos whole and no tag, their line breaks stay (as asked); false

@@ -121,7 +121,7 @@ QString motivoFallimento(const platform::ProcessResult &r)
 
 } // namespace
 
-TSofficeConvertTo::TSofficeConvertTo() : DirProgramma(cercaDirLibreOffice()) {}
+TSofficeConvertTo::TSofficeConvertTo() : DirProgramma(cercaDirLibreOffice()) { }
 
 QString TSofficeConvertTo::Verifica() const
 {
@@ -196,8 +196,8 @@ bool TSofficeConvertTo::Converti(const std::function<bool()> &continua)
     const int limite = LimiteMs > 0 ? LimiteMs : limiteConversioneMs(eTesto(FileIngresso) ? in.size() : in.size() * 5);
     const QString prodotto = cartellaProdotto(*this) + QLatin1Char('/') + in.completeBaseName()
                              + (Formato == 0 ? QStringLiteral(".xls") : QStringLiteral(".xlsx"));
-    const platform::ProcessResult r =
-        eseguiSoffice(programma(), argomenti(), limite, [&] { return QFileInfo::exists(prodotto); }, continua);
+    const platform::ProcessResult r = eseguiSoffice(
+        programma(), argomenti(), limite, [&] { return QFileInfo::exists(prodotto); }, continua);
     if (r.interrupted || r.timedOut) {
         // Whatever it wrote before it was stopped is no workbook.
         QFile::remove(prodotto);

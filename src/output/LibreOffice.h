@@ -65,12 +65,12 @@ public:
     TSofficeConvertTo(); // DirProgramma from cercaDirLibreOffice()
 
     QString DirProgramma;
-    int Formato = 0;             // 0 XLS, 1 XLSX
-    int Separatore = 59;         // ';'
-    int DelimitatoreTesto = 34;  // '"'
+    int Formato = 0;            // 0 XLS, 1 XLSX
+    int Separatore = 59;        // ';'
+    int DelimitatoreTesto = 34; // '"'
     int PrimaRiga = 1;
     bool CampiTraVirgoletteComeTesto = true;
-    int SetCaratteri = 76;       // UTF-8
+    int SetCaratteri = 76; // UTF-8
     // Per-column formats of the import ("1/2/2/1": column/format pairs, 1
     // standard, 2 text); empty: standard everywhere.
     QString FormatiColonne;

@@ -21,7 +21,8 @@ QString ProssimoNomeAlternativo(const QString &nomeDato)
     const int n = nome.size() >= 2 ? nome.right(2).toInt(&numero) : 0;
     if (!numero || !nome.right(2).at(0).isDigit() || !nome.right(2).at(1).isDigit())
         return nome.left(5) + QStringLiteral("01.DB");
-    return nome.left(nome.size() - 2) + QStringLiteral("%1").arg(n + 1, 2, 10, QLatin1Char('0')) + QStringLiteral(".DB");
+    return nome.left(nome.size() - 2) + QStringLiteral("%1").arg(n + 1, 2, 10, QLatin1Char('0'))
+           + QStringLiteral(".DB");
 }
 
 StatoTabella VerificaTabellaLibera(const QString &cartella, QString &nome,
@@ -49,7 +50,8 @@ StatoTabella VerificaTabellaLibera(const QString &cartella, QString &nome,
 
 int RigheStampaQuery(const QString &ditta)
 {
-    const int n = platform::IniFile(QStringLiteral("ostrel.ini")).readInteger(ditta, QStringLiteral("RigheStampaQuery"), 50);
+    const int n =
+        platform::IniFile(QStringLiteral("ostrel.ini")).readInteger(ditta, QStringLiteral("RigheStampaQuery"), 50);
     return n;
 }
 
@@ -136,8 +138,10 @@ platform::LocalTableLayout layoutRighe()
 
 GeneratorePagine::GeneratorePagine(const QStringList &intestazioni, bool numerazione, const QString &ditta,
                                    const QString &dirLavoro, int righePerPagina)
-    : m_h(intestazioni), m_numerazione(numerazione), m_ditta(ditta),
-      m_n(righePerPagina > 0 ? righePerPagina : RigheStampaQuery(ditta))
+    : m_h(intestazioni)
+    , m_numerazione(numerazione)
+    , m_ditta(ditta)
+    , m_n(righePerPagina > 0 ? righePerPagina : RigheStampaQuery(ditta))
 {
     while (m_h.size() < 5)
         m_h << QString();
@@ -170,12 +174,14 @@ bool GeneratorePagine::preparaTabella(const QString &cartella, QString &nome, co
         QString motivo;
         tabella = platform::localTables().create(cartella + QLatin1Char('/') + nome, layout, &motivo);
         if (!tabella) {
-            fallisci(QStringLiteral("Impossibile creare la tabella \"%1\": %2").arg(cartella + QLatin1Char('/') + nome, motivo));
+            fallisci(QStringLiteral("Impossibile creare la tabella \"%1\": %2")
+                         .arg(cartella + QLatin1Char('/') + nome, motivo));
             return false;
         }
     }
     if (!tabella->empty()) {
-        fallisci(QStringLiteral("Impossibile svuotare la tabella \"%1\": %2").arg(tabella->path(), tabella->errorString()));
+        fallisci(
+            QStringLiteral("Impossibile svuotare la tabella \"%1\": %2").arg(tabella->path(), tabella->errorString()));
         return false;
     }
     return true;
@@ -203,7 +209,8 @@ void GeneratorePagine::AggiungiPagina()
 {
     ++m_pagina;
     if (m_testate && !m_testate->append({QVariant(m_pagina)}))
-        fallisci(QStringLiteral("Impossibile scrivere la tabella \"%1\": %2").arg(m_testate->path(), m_testate->errorString()));
+        fallisci(QStringLiteral("Impossibile scrivere la tabella \"%1\": %2")
+                     .arg(m_testate->path(), m_testate->errorString()));
 }
 
 void GeneratorePagine::nuovaPagina()
@@ -218,7 +225,8 @@ void GeneratorePagine::aggiungiLinea(const QString &testo)
 {
     ++m_l;
     if (m_righeTab && !m_righeTab->append({QVariant(m_pagina), QVariant(double(m_l)), QVariant(), QVariant(testo)}))
-        fallisci(QStringLiteral("Impossibile scrivere la tabella \"%1\": %2").arg(m_righeTab->path(), m_righeTab->errorString()));
+        fallisci(QStringLiteral("Impossibile scrivere la tabella \"%1\": %2")
+                     .arg(m_righeTab->path(), m_righeTab->errorString()));
 }
 
 void GeneratorePagine::AggiungiRiga(const QString &testo)
@@ -382,8 +390,9 @@ Misure misuraRisposta(CursoreRisposta &cur, platform::RunFeedback &fb)
     }
     for (size_t i = 0; i < campi.size(); ++i)
         if (totalizzato(campi[i], colonne))
-            m.larghezze[i] = std::max(m.larghezze[i], int(testoTotalePagina(campi[i], colonne[size_t(campi[i].colonna)],
-                                                                              m.somme[i], 0).size()));
+            m.larghezze[i] =
+                std::max(m.larghezze[i],
+                         int(testoTotalePagina(campi[i], colonne[size_t(campi[i].colonna)], m.somme[i], 0).size()));
     return m;
 }
 

@@ -66,8 +66,8 @@ class GeneratorePagine
 public:
     // `intestazioni` are the five page-header lines H0..H4. `righePerPagina`
     // 0 reads the setting.
-    GeneratorePagine(const QStringList &intestazioni, bool numerazione, const QString &ditta,
-                     const QString &dirLavoro, int righePerPagina = 0);
+    GeneratorePagine(const QStringList &intestazioni, bool numerazione, const QString &ditta, const QString &dirLavoro,
+                     int righePerPagina = 0);
     ~GeneratorePagine();
     GeneratorePagine(const GeneratorePagine &) = delete;
     GeneratorePagine &operator=(const GeneratorePagine &) = delete;
@@ -143,8 +143,9 @@ ColonneStampa colonneStampa(const std::vector<CampoEsportato> &campi, const std:
 // the totals when some shown column carries one, the last page completed.
 // nullptr with `errore` when the tables or the answer fail. The builder
 // returned holds the tables for the printer.
-std::unique_ptr<GeneratorePagine> GeneraPagineRisposta(const RispostaDaEsportare &risposta, const OpzioniPagine &opzioni,
-                                                       const QString &ditta, const QString &dirLavoro,
-                                                       platform::RunFeedback &feedback, QString *errore);
+std::unique_ptr<GeneratorePagine> GeneraPagineRisposta(const RispostaDaEsportare &risposta,
+                                                       const OpzioniPagine &opzioni, const QString &ditta,
+                                                       const QString &dirLavoro, platform::RunFeedback &feedback,
+                                                       QString *errore);
 
 } // namespace vardof::output

@@ -16,18 +16,12 @@ int larghezzaPredefinita(const db::Column &c)
 {
     switch (c.typeCode) {
     case db::TypeChar:
-    case db::TypeVarchar:
-        return c.length > 0 ? c.length : 1;
-    case db::TypeSmallint:
-        return c.scale > 0 ? 10 : 6;
-    case db::TypeInteger:
-        return c.scale > 0 ? 10 : 11;
-    case db::TypeBigint:
-        return c.scale > 0 ? 10 : 15;
-    case db::TypeTimestamp:
-        return 18;
-    default:
-        return 10;
+    case db::TypeVarchar: return c.length > 0 ? c.length : 1;
+    case db::TypeSmallint: return c.scale > 0 ? 10 : 6;
+    case db::TypeInteger: return c.scale > 0 ? 10 : 11;
+    case db::TypeBigint: return c.scale > 0 ? 10 : 15;
+    case db::TypeTimestamp: return 18;
+    default: return 10;
     }
 }
 
@@ -42,27 +36,17 @@ int larghezzaMassimaTesto(const db::Column &c)
 {
     switch (c.typeCode) {
     case db::TypeChar:
-    case db::TypeVarchar:
-        return c.length;
-    case db::TypeSmallint:
-        return c.scale > 0 ? 8 : 6;
-    case db::TypeInteger:
-        return c.scale > 0 ? 13 : 11;
-    case db::TypeBigint:
-        return c.scale > 0 ? 21 : 20;
+    case db::TypeVarchar: return c.length;
+    case db::TypeSmallint: return c.scale > 0 ? 8 : 6;
+    case db::TypeInteger: return c.scale > 0 ? 13 : 11;
+    case db::TypeBigint: return c.scale > 0 ? 21 : 20;
     case db::TypeFloat:
-    case db::TypeDouble:
-        return 23; // "-1,7976931348623157E308"
-    case db::TypeDate:
-        return 10;
-    case db::TypeTime:
-        return 8;
-    case db::TypeTimestamp:
-        return 19;
-    case db::TypeBoolean:
-        return 5;
-    default:
-        return 0;
+    case db::TypeDouble: return 23; // "-1,7976931348623157E308"
+    case db::TypeDate: return 10;
+    case db::TypeTime: return 8;
+    case db::TypeTimestamp: return 19;
+    case db::TypeBoolean: return 5;
+    default: return 0;
     }
 }
 
@@ -118,34 +102,17 @@ QString codiceTipoCampo(const db::Column &c)
     QString code;
     switch (c.typeCode) {
     case db::TypeChar:
-    case db::TypeVarchar:
-        code = QStringLiteral("A%1").arg(c.length);
-        break;
-    case db::TypeSmallint:
-        code = c.scale > 0 ? QStringLiteral("N%1").arg(c.scale) : QStringLiteral("S");
-        break;
+    case db::TypeVarchar: code = QStringLiteral("A%1").arg(c.length); break;
+    case db::TypeSmallint: code = c.scale > 0 ? QStringLiteral("N%1").arg(c.scale) : QStringLiteral("S"); break;
     case db::TypeInteger:
-    case db::TypeBigint:
-        code = c.scale > 0 ? QStringLiteral("N%1").arg(c.scale) : QStringLiteral("I");
-        break;
+    case db::TypeBigint: code = c.scale > 0 ? QStringLiteral("N%1").arg(c.scale) : QStringLiteral("I"); break;
     case db::TypeFloat:
-    case db::TypeDouble:
-        code = QStringLiteral("N");
-        break;
-    case db::TypeDate:
-        code = QStringLiteral("D");
-        break;
-    case db::TypeTime:
-        code = QStringLiteral("T");
-        break;
-    case db::TypeTimestamp:
-        code = QStringLiteral("TS");
-        break;
-    case db::TypeBlob:
-        code = QStringLiteral("M");
-        break;
-    default:
-        code = QStringLiteral("X");
+    case db::TypeDouble: code = QStringLiteral("N"); break;
+    case db::TypeDate: code = QStringLiteral("D"); break;
+    case db::TypeTime: code = QStringLiteral("T"); break;
+    case db::TypeTimestamp: code = QStringLiteral("TS"); break;
+    case db::TypeBlob: code = QStringLiteral("M"); break;
+    default: code = QStringLiteral("X");
     }
     return c.nullable ? code : QLatin1Char('*') + code;
 }
@@ -176,12 +143,15 @@ namespace {
 // Destinations whose content is not text.
 bool destinazioneSaltata(const QString &parola)
 {
-    static const QStringList saltate = {
-        QStringLiteral("fonttbl"), QStringLiteral("colortbl"), QStringLiteral("stylesheet"), QStringLiteral("info"),
-        QStringLiteral("pict"),    QStringLiteral("object"),   QStringLiteral("header"),     QStringLiteral("footer"),
-        QStringLiteral("listtable"), QStringLiteral("listoverridetable"), QStringLiteral("themedata"),
-        QStringLiteral("colorschememapping"), QStringLiteral("datastore"), QStringLiteral("latentstyles"),
-        QStringLiteral("generator"), QStringLiteral("xmlnstbl"), QStringLiteral("rsidtbl")};
+    static const QStringList saltate = {QStringLiteral("fonttbl"),    QStringLiteral("colortbl"),
+                                        QStringLiteral("stylesheet"), QStringLiteral("info"),
+                                        QStringLiteral("pict"),       QStringLiteral("object"),
+                                        QStringLiteral("header"),     QStringLiteral("footer"),
+                                        QStringLiteral("listtable"),  QStringLiteral("listoverridetable"),
+                                        QStringLiteral("themedata"),  QStringLiteral("colorschememapping"),
+                                        QStringLiteral("datastore"),  QStringLiteral("latentstyles"),
+                                        QStringLiteral("generator"),  QStringLiteral("xmlnstbl"),
+                                        QStringLiteral("rsidtbl")};
     return saltate.contains(parola);
 }
 
@@ -191,7 +161,7 @@ bool destinazioneSaltata(const QString &parola)
 class LettoreRtf
 {
 public:
-    explicit LettoreRtf(const QString &testo) : m_t(testo), m_n(testo.size()) {}
+    explicit LettoreRtf(const QString &testo) : m_t(testo), m_n(testo.size()) { }
 
     QString leggi()
     {
@@ -333,7 +303,7 @@ struct CursoreRisposta::Impl
     std::vector<db::Column> columns;
 };
 
-CursoreRisposta::CursoreRisposta(const RispostaDaEsportare &risposta) : m_risposta(risposta), d(new Impl) {}
+CursoreRisposta::CursoreRisposta(const RispostaDaEsportare &risposta) : m_risposta(risposta), d(new Impl) { }
 
 CursoreRisposta::~CursoreRisposta()
 {

@@ -22,16 +22,16 @@ namespace vardof::output {
 // One shown field of the answer.
 struct CampoEsportato
 {
-    int colonna = 0;    // 0-based column of the answer's statement
-    QString nome;       // field name (the column's alias)
-    QString etichetta;  // display label; empty: the name
-    int larghezza = 0;  // display width in characters; 0: the column's default
-    int codice = 0;     // ordering and grouping code of the column
+    int colonna = 0;   // 0-based column of the answer's statement
+    QString nome;      // field name (the column's alias)
+    QString etichetta; // display label; empty: the name
+    int larghezza = 0; // display width in characters; 0: the column's default
+    int codice = 0;    // ordering and grouping code of the column
 };
 
 struct RispostaDaEsportare
 {
-    QStringList sql;                      // the answer's statement, line by line
+    QStringList sql;                        // the answer's statement, line by line
     db::Transaction *transazione = nullptr; // where it runs (its attachment too)
     // The shown fields in display order; empty: every column of the answer.
     std::vector<CampoEsportato> campi;

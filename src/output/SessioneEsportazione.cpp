@@ -1,7 +1,7 @@
 #include "output/SessioneEsportazione.h"
 
-#include "output/EsportazioneComune.h"
 #include "db/Error.h"
+#include "output/EsportazioneComune.h"
 #include "platform/Formats.h"
 #include "platform/HostPaths.h"
 #include "platform/Process.h"
@@ -14,7 +14,9 @@ namespace vardof::output {
 
 SessioneEsportazione::SessioneEsportazione(const RispostaDaEsportare &risposta, platform::RunFeedback &feedback,
                                            bool conteggio)
-    : m_risposta(risposta), m_fb(feedback), m_conteggio(conteggio)
+    : m_risposta(risposta)
+    , m_fb(feedback)
+    , m_conteggio(conteggio)
 {
 }
 
@@ -35,13 +37,14 @@ bool SessioneEsportazione::interrotto()
 }
 
 std::optional<qint64> SessioneEsportazione::limiteRighe(qint64 conteggio, qint64 righeFoglio, const QString &formato,
-                                                int righeExtra)
+                                                        int righeExtra)
 {
     const qint64 limite = righeFoglio - righeExtra;
     if (conteggio <= limite)
         return -1;
     const QString testo =
-        QStringLiteral("Ci sono %1 record da esportare. Il formato %2 può gestire fino a %3 righe: continuare lo stesso?")
+        QStringLiteral(
+            "Ci sono %1 record da esportare. Il formato %2 può gestire fino a %3 righe: continuare lo stesso?")
             .arg(platform::formatFloat(QStringLiteral("###,###,##0"), double(conteggio)), formato,
                  platform::formatFloat(QStringLiteral("###,##0"), double(righeFoglio)));
     if (!m_fb.confirm(testo, platform::Warning)) {
@@ -58,9 +61,9 @@ void SessioneEsportazione::inizia()
     m_righe = 0;
 }
 
-std::optional<SessioneEsportazione::Foglio> SessioneEsportazione::preparaFoglio(CursoreRisposta &cur, const QString &file,
-                                                              qint64 righeFoglio, const QString &formato,
-                                                              int righeExtra)
+std::optional<SessioneEsportazione::Foglio> SessioneEsportazione::preparaFoglio(CursoreRisposta &cur,
+                                                                                const QString &file, qint64 righeFoglio,
+                                                                                const QString &formato, int righeExtra)
 {
     Foglio f;
     f.totale = cur.conta();
@@ -83,7 +86,8 @@ std::optional<SessioneEsportazione::Foglio> SessioneEsportazione::preparaFoglio(
     return f;
 }
 
-bool SessioneEsportazione::scriviRighe(CursoreRisposta &cur, qint64 totale, qint64 limite, const std::function<bool()> &scrivi)
+bool SessioneEsportazione::scriviRighe(CursoreRisposta &cur, qint64 totale, qint64 limite,
+                                       const std::function<bool()> &scrivi)
 {
     m_fb.report(0, totale);
     while (limite < 0 || m_righe < limite) {

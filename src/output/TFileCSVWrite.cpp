@@ -7,7 +7,7 @@
 
 namespace vardof::output {
 
-TFileCSVWrite::TFileCSVWrite(const QString &fileName) : FileName(fileName) {}
+TFileCSVWrite::TFileCSVWrite(const QString &fileName) : FileName(fileName) { }
 
 TFileCSVWrite::~TFileCSVWrite()
 {

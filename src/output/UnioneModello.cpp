@@ -118,7 +118,8 @@ constexpr int kLimiteMs = 600000;
 } // namespace
 
 UnioneModello::UnioneModello(const RispostaDaEsportare &risposta, platform::RunFeedback &feedback)
-    : m_risposta(risposta), m_fb(feedback)
+    : m_risposta(risposta)
+    , m_fb(feedback)
 {
 }
 
@@ -159,7 +160,8 @@ QString UnioneModello::verifica(const QString &modello, const QString &target, c
         return no(QStringLiteral("Directory bin LibreOffice non specificata"));
     const QString programma = programmaSoffice(dir);
     if (!QFileInfo(percorsoLocale(dir)).isDir() || !QFileInfo::exists(percorsoLocale(programma)))
-        return no(QStringLiteral("LibreOffice non trovato in \"%1\": l'unione con il modello non è possibile").arg(dir));
+        return no(
+            QStringLiteral("LibreOffice non trovato in \"%1\": l'unione con il modello non è possibile").arg(dir));
     if (fileInUso(target))
         return no(messaggioFileInUso(target));
     return programma;
@@ -173,15 +175,18 @@ bool UnioneModello::preparaProfilo(const QString &programma, const QString &prof
     const QString basic = profilo + QStringLiteral("/user/basic/");
     if (!QFileInfo::exists(basic + QStringLiteral("Standard/script.xlb"))) {
         const platform::ProcessResult r = platform::runStoppableProcess(
-            {programma, {argomentoProfilo(profilo), QStringLiteral("--headless"), QStringLiteral("--terminate_after_init")},
-             QString(), 120000},
+            {programma,
+             {argomentoProfilo(profilo), QStringLiteral("--headless"), QStringLiteral("--terminate_after_init")},
+             QString(),
+             120000},
             [this] { return continua(); });
         if (r.interrupted)
             return fermata();
         if (!r.started)
             return fallito(QStringLiteral("Impossibile avviare LibreOffice (%1): %2").arg(programma, r.errorString));
     }
-    if (QFileInfo::exists(basic + QStringLiteral("script.xlc")) && scrivi(basic + QStringLiteral("Standard/script.xlb"), kScriptXlb)
+    if (QFileInfo::exists(basic + QStringLiteral("script.xlc"))
+        && scrivi(basic + QStringLiteral("Standard/script.xlb"), kScriptXlb)
         && scrivi(basic + QStringLiteral("Standard/VardofUnione.xba"), kModulo))
         return true;
     return fallito(QStringLiteral("Impossibile preparare il profilo di LibreOffice in \"%1\"").arg(profilo));
@@ -226,7 +231,8 @@ bool UnioneModello::Unisci(const QString &modello, const QString &target, const 
     if (programma.isEmpty())
         return false;
     QString errore;
-    const std::unique_ptr<platform::WorkFolder> lavoro = cartellaLavoro(target, QStringLiteral(".vardof-unione-"), &errore);
+    const std::unique_ptr<platform::WorkFolder> lavoro =
+        cartellaLavoro(target, QStringLiteral(".vardof-unione-"), &errore);
     if (!lavoro)
         return fallito(errore);
     // The answer as a workbook first: numbers, dates and text keep their kind.

@@ -38,8 +38,7 @@ private:
     // Makes our profile ready to run the macro; false after telling why.
     bool preparaProfilo(const QString &programma, const QString &profilo);
     // Runs the macro over the control file; false after telling why.
-    bool eseguiMacro(const QString &programma, const QString &profilo, const QString &controllo,
-                     const QString &uscita);
+    bool eseguiMacro(const QString &programma, const QString &profilo, const QString &controllo, const QString &uscita);
     bool fallito(const QString &messaggio);
     // The user stopped LibreOffice: told as a warning, not a failure.
     bool fermata();

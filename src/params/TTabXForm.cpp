@@ -1,9 +1,9 @@
 #include "params/TTabXForm.h"
 
-#include "db/Catalog.h"
-#include "db/Error.h"
 #include "context/OpenOrCreate.h"
 #include "context/SqlBuilders.h"
+#include "db/Catalog.h"
+#include "db/Error.h"
 #include "platform/Formats.h"
 #include "platform/HostPaths.h"
 
@@ -25,8 +25,7 @@ QString num(qint64 n)
 TTabXForm::TTabXForm(platform::RunFeedback &avvisi)
     : m_avvisi(&avvisi)
     , m_transazioneUser(std::make_unique<db::Transaction>(m_databaseUser))
-    , m_transaction1(std::make_unique<db::Transaction>(
-          m_database1, db::TransactionOptions::noWait()))
+    , m_transaction1(std::make_unique<db::Transaction>(m_database1, db::TransactionOptions::noWait()))
 {
     const QString hostDir = platform::hostDir();
     const QString userDir = hostDir + QStringLiteral("user");
@@ -38,17 +37,14 @@ TTabXForm::TTabXForm(platform::RunFeedback &avvisi)
     try {
         if (!db::catalog::relationExists(*m_transazioneUser, QStringLiteral("TABSCRIPT"))) {
             try {
-                query({QStringLiteral("CREATE TABLE TABSCRIPT("),
-                       QStringLiteral("PROGETTO VARCHAR(15) NOT NULL,"),
+                query({QStringLiteral("CREATE TABLE TABSCRIPT("), QStringLiteral("PROGETTO VARCHAR(15) NOT NULL,"),
                        QStringLiteral("SCRIPTFORM VARCHAR(15) NOT NULL,"),
-                       QStringLiteral("CONTESTO SMALLINT NOT NULL,"),
-                       QStringLiteral("UTENTE VARCHAR(15) NOT NULL,"),
-                       QStringLiteral("DESCRIZIONESITUAZIONE BLOB,"),
-                       QStringLiteral("SCRIPT BLOB,"),
-                       QStringLiteral("MODIFICATODAUTENTE SMALLINT,"),
-                       QStringLiteral("DATAULTIMAMODIFICA DATE,"),
+                       QStringLiteral("CONTESTO SMALLINT NOT NULL,"), QStringLiteral("UTENTE VARCHAR(15) NOT NULL,"),
+                       QStringLiteral("DESCRIZIONESITUAZIONE BLOB,"), QStringLiteral("SCRIPT BLOB,"),
+                       QStringLiteral("MODIFICATODAUTENTE SMALLINT,"), QStringLiteral("DATAULTIMAMODIFICA DATE,"),
                        QStringLiteral("STATUS SMALLINT,"),
-                       QStringLiteral("CONSTRAINT ZUNTAB_CHIAVEPRIMARIA PRIMARY KEY (PROGETTO,SCRIPTFORM,CONTESTO,UTENTE));")})
+                       QStringLiteral(
+                           "CONSTRAINT ZUNTAB_CHIAVEPRIMARIA PRIMARY KEY (PROGETTO,SCRIPTFORM,CONTESTO,UTENTE));")})
                     .execute();
                 m_transazioneUser->commit();
             } catch (const db::Error &e) {
@@ -123,8 +119,7 @@ QString TTabXForm::CaricaParametro(const QString &name)
     return rs.next() ? rs.text(0) : QString();
 }
 
-void TTabXForm::ScriviParametroOstrel(const QString &heading, const QString &name,
-                                      const std::optional<QString> &value)
+void TTabXForm::ScriviParametroOstrel(const QString &heading, const QString &name, const std::optional<QString> &value)
 {
     restartUserTransaction();
     bool exists = false;
@@ -148,22 +143,19 @@ void TTabXForm::ScriviParametroOstrel(const QString &heading, const QString &nam
                     progressive = rs.toInt64(0).value_or(0) + 1;
             }
             query({QStringLiteral("INSERT INTO TABOSTREL (UTENTE,INTESTAZIONE,PARAMETRO,VALORE,"),
-                   QStringLiteral("PROGRESSIVO) VALUES("),
-                   num(NumeroUtente) + QLatin1Char(','),
-                   quoted(heading) + QLatin1Char(','),
-                   quoted(name) + QLatin1Char(','),
-                   valueText + QLatin1Char(','),
+                   QStringLiteral("PROGRESSIVO) VALUES("), num(NumeroUtente) + QLatin1Char(','),
+                   quoted(heading) + QLatin1Char(','), quoted(name) + QLatin1Char(','), valueText + QLatin1Char(','),
                    num(progressive) + QLatin1Char(')')})
                 .execute();
             m_transazioneUser->commit();
         } catch (const db::Error &e) {
             restartUserTransaction();
-            erroreInterno(QStringLiteral("Errore interno di INSERT: impossibile aggiornare la tabella dei parametri"), e);
+            erroreInterno(QStringLiteral("Errore interno di INSERT: impossibile aggiornare la tabella dei parametri"),
+                          e);
         }
     } else {
         try {
-            query({QStringLiteral("UPDATE TABOSTREL SET"),
-                   QStringLiteral("VALORE=") + valueText,
+            query({QStringLiteral("UPDATE TABOSTREL SET"), QStringLiteral("VALORE=") + valueText,
                    QStringLiteral("WHERE (UTENTE=%1)AND").arg(num(NumeroUtente)),
                    QStringLiteral("(INTESTAZIONE=%1)AND").arg(quoted(heading)),
                    QStringLiteral("(PARAMETRO=%1)").arg(quoted(name))})
@@ -171,7 +163,8 @@ void TTabXForm::ScriviParametroOstrel(const QString &heading, const QString &nam
             m_transazioneUser->commit();
         } catch (const db::Error &e) {
             restartUserTransaction();
-            erroreInterno(QStringLiteral("Errore interno di UPDATE: impossibile aggiornare la tabella dei parametri"), e);
+            erroreInterno(QStringLiteral("Errore interno di UPDATE: impossibile aggiornare la tabella dei parametri"),
+                          e);
         }
     }
     ScriviOstrel(NumeroUtente);
@@ -181,11 +174,11 @@ void TTabXForm::ScriviOstrel(int userNumber)
 {
     QString summary;
     {
-        db::ResultSet rs = query({QStringLiteral("SELECT * FROM TABOSTREL WHERE"),
-                                  QStringLiteral("(UTENTE=%1)AND").arg(num(userNumber)),
-                                  QStringLiteral("(INTESTAZIONE IS NOT NULL)"),
-                                  QStringLiteral("ORDER BY INTESTAZIONE,PROGRESSIVO,UTENTE")})
-                               .open();
+        db::ResultSet rs =
+            query({QStringLiteral("SELECT * FROM TABOSTREL WHERE"),
+                   QStringLiteral("(UTENTE=%1)AND").arg(num(userNumber)), QStringLiteral("(INTESTAZIONE IS NOT NULL)"),
+                   QStringLiteral("ORDER BY INTESTAZIONE,PROGRESSIVO,UTENTE")})
+                .open();
         const int iHeading = rs.indexOf(QStringLiteral("INTESTAZIONE"));
         const int iName = rs.indexOf(QStringLiteral("PARAMETRO"));
         const int iValue = rs.indexOf(QStringLiteral("VALORE"));
@@ -211,7 +204,8 @@ void TTabXForm::ScriviOstrel(int userNumber)
     }
     try {
         if (summary.isEmpty())
-            query({QStringLiteral("UPDATE UTENTI SET OSTREL=NULL WHERE"), QStringLiteral("CODICE=%1").arg(num(userNumber))})
+            query({QStringLiteral("UPDATE UTENTI SET OSTREL=NULL WHERE"),
+                   QStringLiteral("CODICE=%1").arg(num(userNumber))})
                 .execute();
         else
             query({QStringLiteral("UPDATE UTENTI SET OSTREL=%1 WHERE").arg(quoted(summary)),
@@ -220,13 +214,14 @@ void TTabXForm::ScriviOstrel(int userNumber)
         m_transazioneUser->commit();
     } catch (const db::Error &e) {
         restartUserTransaction();
-        erroreInterno(QStringLiteral("Errore interno di UPDATE: impossibile aggiornare i parametri ostrel dell'utente"), e);
+        erroreInterno(QStringLiteral("Errore interno di UPDATE: impossibile aggiornare i parametri ostrel dell'utente"),
+                      e);
     }
 }
 
 void TTabXForm::Inserisci(const QString &tipo, const QString &nome, const QString &numero, const QString &testo,
-                          const QString &data, const QString &memo, const QString &livello1,
-                          const QString &livello2, const QString &utente)
+                          const QString &data, const QString &memo, const QString &livello1, const QString &livello2,
+                          const QString &utente)
 {
     auto optInt = [](const QString &text) -> std::optional<int> {
         if (text.trimmed().isEmpty())
@@ -236,9 +231,8 @@ void TTabXForm::Inserisci(const QString &tipo, const QString &nome, const QStrin
         return ok ? std::optional<int>(v) : std::nullopt;
     };
     const std::optional<int> user = optInt(utente);
-    auto it = std::find_if(m_memTabX.begin(), m_memTabX.end(), [&](const MemTabXRow &r) {
-        return r.Tipo == tipo && r.Nome == nome && r.Utente == user;
-    });
+    auto it = std::find_if(m_memTabX.begin(), m_memTabX.end(),
+                           [&](const MemTabXRow &r) { return r.Tipo == tipo && r.Nome == nome && r.Utente == user; });
     MemTabXRow *row;
     if (it == m_memTabX.end()) {
         m_memTabX.push_back(MemTabXRow{});

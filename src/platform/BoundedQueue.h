@@ -16,10 +16,7 @@ template <class T>
 class BoundedQueue
 {
 public:
-    explicit BoundedQueue(size_t capacity)
-        : m_capacity(capacity)
-    {
-    }
+    explicit BoundedQueue(size_t capacity) : m_capacity(capacity) { }
 
     // False when the taker has stopped taking.
     bool put(T &&item)
@@ -104,15 +101,16 @@ class Producer
 public:
     template <class Body>
     Producer(BoundedQueue<T> &queue, Body body)
-        : m_queue(queue), m_thread([this, body = std::move(body)]() mutable {
-              std::exception_ptr failure;
-              try {
-                  body(m_queue);
-              } catch (...) {
-                  failure = std::current_exception();
-              }
-              m_queue.finish(failure);
-          })
+        : m_queue(queue)
+        , m_thread([this, body = std::move(body)]() mutable {
+            std::exception_ptr failure;
+            try {
+                body(m_queue);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            m_queue.finish(failure);
+        })
     {
     }
     ~Producer() { stop(); }

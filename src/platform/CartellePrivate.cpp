@@ -41,8 +41,8 @@ bool modalitaCondivisa(const QByteArray &firebirdConf)
             valore.truncate(commento);
         valore = valore.trimmed().toLower();
         // The last setting counts, as for the engine.
-        condivisa = valore == "classic" || valore == "superclassic" || valore == "multiprocess"
-                    || valore == "threadedshared";
+        condivisa =
+            valore == "classic" || valore == "superclassic" || valore == "multiprocess" || valore == "threadedshared";
     }
     return condivisa;
 }
@@ -55,9 +55,7 @@ QString cartellaBlocchiFirebird()
 
 #ifdef _WIN32
 
-void preparaCartellePrivate()
-{
-}
+void preparaCartellePrivate() { }
 
 #else
 
@@ -138,8 +136,7 @@ void preparaCartellePrivate()
         return;
     fatto = true;
     const QByteArray runtime = cartellaRuntime();
-    if (runtime.isEmpty() || !qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")
-        || modalitaCondivisa(configurazioneMotore()))
+    if (runtime.isEmpty() || !qEnvironmentVariableIsEmpty("FIREBIRD_LOCK") || modalitaCondivisa(configurazioneMotore()))
         return;
     const QByteArray blocchi = runtime + "/firebird";
     if (cartellaDellAccount(blocchi))

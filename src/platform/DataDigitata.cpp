@@ -75,8 +75,7 @@ CompletamentoData completaData(const QString &digitato)
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
     if (out.lunghezzaSelezione == 0)
         out.inizioSelezione = int(out.testo.size());

@@ -29,8 +29,7 @@ using Rgb = std::uint32_t;
 // Colours stored by the tools are Windows COLORREF values (0x00BBGGRR).
 constexpr Rgb rgbFromColorRef(std::uint32_t colorRef)
 {
-    return 0xFF000000u | ((colorRef & 0xFFu) << 16) | (colorRef & 0xFF00u)
-           | ((colorRef >> 16) & 0xFFu);
+    return 0xFF000000u | ((colorRef & 0xFFu) << 16) | (colorRef & 0xFF00u) | ((colorRef >> 16) & 0xFFu);
 }
 constexpr std::uint32_t colorRefFromRgb(Rgb rgb)
 {
@@ -49,16 +48,12 @@ class IFileDialogs
 public:
     virtual ~IFileDialogs() = default;
     // `filter` uses the '|' form above; nullopt when the user cancels.
-    virtual std::optional<QString> openFile(const QString &caption, const QString &dir,
-                                            const QString &filter) = 0;
-    virtual std::optional<QStringList> openFiles(const QString &caption, const QString &dir,
-                                                 const QString &filter) = 0;
+    virtual std::optional<QString> openFile(const QString &caption, const QString &dir, const QString &filter) = 0;
+    virtual std::optional<QStringList> openFiles(const QString &caption, const QString &dir, const QString &filter) = 0;
     // `defaultSuffix` (without the dot) is added when the user types none.
-    virtual std::optional<QString> saveFile(const QString &caption, const QString &dir,
-                                            const QString &filter,
+    virtual std::optional<QString> saveFile(const QString &caption, const QString &dir, const QString &filter,
                                             const QString &defaultSuffix = QString()) = 0;
-    virtual std::optional<QString> chooseDirectory(const QString &caption,
-                                                   const QString &dir) = 0;
+    virtual std::optional<QString> chooseDirectory(const QString &caption, const QString &dir) = 0;
     virtual std::optional<FontChoice> chooseFont(const FontChoice &initial) = 0;
     virtual std::optional<Rgb> chooseColor(Rgb initial) = 0;
 };
@@ -67,24 +62,16 @@ public:
 class NoFileDialogs : public IFileDialogs
 {
 public:
-    std::optional<QString> openFile(const QString &, const QString &, const QString &) override
+    std::optional<QString> openFile(const QString &, const QString &, const QString &) override { return std::nullopt; }
+    std::optional<QStringList> openFiles(const QString &, const QString &, const QString &) override
     {
         return std::nullopt;
     }
-    std::optional<QStringList> openFiles(const QString &, const QString &,
-                                         const QString &) override
+    std::optional<QString> saveFile(const QString &, const QString &, const QString &, const QString &) override
     {
         return std::nullopt;
     }
-    std::optional<QString> saveFile(const QString &, const QString &, const QString &,
-                                    const QString &) override
-    {
-        return std::nullopt;
-    }
-    std::optional<QString> chooseDirectory(const QString &, const QString &) override
-    {
-        return std::nullopt;
-    }
+    std::optional<QString> chooseDirectory(const QString &, const QString &) override { return std::nullopt; }
     std::optional<FontChoice> chooseFont(const FontChoice &) override { return std::nullopt; }
     std::optional<Rgb> chooseColor(Rgb) override { return std::nullopt; }
 };

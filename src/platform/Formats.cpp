@@ -5,8 +5,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <limits>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -46,8 +46,7 @@ Decimal toDecimal(double value, int significant = 15)
     if (value > 1.79769313486231e308)
         significant = std::max(significant, 17);
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific,
-                                   significant - 1);
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, significant - 1);
     const std::string text(buf, res.ptr);
     const auto e = text.find('e');
     for (size_t i = 0; i < e; ++i)
@@ -103,10 +102,10 @@ struct Token
 struct Section
 {
     std::vector<Token> tokens;
-    int intPlaces = 0;   // '0' and '#' before the point
-    int minInt = 0;      // from the first '0' before the point
-    int fracPlaces = 0;  // '0' and '#' after the point
-    int minFrac = 0;     // up to the last '0' after the point
+    int intPlaces = 0;  // '0' and '#' before the point
+    int minInt = 0;     // from the first '0' before the point
+    int fracPlaces = 0; // '0' and '#' after the point
+    int minFrac = 0;    // up to the last '0' after the point
     bool grouping = false;
     bool scientific = false;
     int expDigits = 0;
@@ -216,8 +215,8 @@ void scientificDigits(const Section &sec, Decimal &d, SectionDigits &out)
     all.resize(size_t(mantissaInt + sec.fracPlaces), '0');
     out.intDigits = all.substr(0, size_t(mantissaInt));
     out.fracDigits = all.substr(size_t(mantissaInt));
-    const Token &e = *std::find_if(sec.tokens.begin(), sec.tokens.end(),
-                                   [](const Token &t) { return t.kind == Token::Exponent; });
+    const Token &e =
+        *std::find_if(sec.tokens.begin(), sec.tokens.end(), [](const Token &t) { return t.kind == Token::Exponent; });
     out.exponentText = e.text.left(1);
     if (exp < 0)
         out.exponentText += u'-';
@@ -237,9 +236,7 @@ void fixedDigits(const Section &sec, Decimal &d, SectionDigits &out)
         // Digits after the point start at position exponent + 1.
         for (int pos = 0; pos < sec.fracPlaces; ++pos) {
             const int index = d.exponent + 1 + pos;
-            out.fracDigits.push_back(index >= 0 && index < int(d.digits.size())
-                                         ? d.digits[size_t(index)]
-                                         : '0');
+            out.fracDigits.push_back(index >= 0 && index < int(d.digits.size()) ? d.digits[size_t(index)] : '0');
         }
     } else {
         out.fracDigits.assign(size_t(sec.fracPlaces), '0');
@@ -288,12 +285,8 @@ QString layOutSection(const Section &sec, const SectionDigits &digits)
                 out += QLatin1Char(fracDigits[size_t(fracIndex)]);
             ++fracIndex;
             break;
-        case Token::Exponent:
-            out += digits.exponentText;
-            break;
-        case Token::Literal:
-            out += t.text;
-            break;
+        case Token::Exponent: out += digits.exponentText; break;
+        case Token::Literal: out += t.text; break;
         }
     }
     return out;
@@ -486,8 +479,7 @@ std::optional<qint64> strToInt64(const QString &text)
     if (negative) {
         if (magnitude > maxPositive + 1)
             return std::nullopt;
-        return magnitude == maxPositive + 1 ? std::numeric_limits<qint64>::min()
-                                            : -qint64(magnitude);
+        return magnitude == maxPositive + 1 ? std::numeric_limits<qint64>::min() : -qint64(magnitude);
     }
     if (magnitude > maxPositive)
         return std::nullopt;
@@ -504,8 +496,7 @@ std::optional<int> strToInt(const QString &text)
 
 std::optional<QDate> strToDate(const QString &text)
 {
-    static const QRegularExpression re(
-        QStringLiteral("^(\\d{1,2})([/.-])(\\d{1,2})\\2(\\d{2}|\\d{4})$"));
+    static const QRegularExpression re(QStringLiteral("^(\\d{1,2})([/.-])(\\d{1,2})\\2(\\d{2}|\\d{4})$"));
     const auto m = re.match(text.trimmed());
     if (!m.hasMatch())
         return std::nullopt;
@@ -522,8 +513,7 @@ std::optional<QDate> strToDate(const QString &text)
 
 std::optional<QTime> strToTime(const QString &text)
 {
-    static const QRegularExpression re(
-        QStringLiteral("^(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?$"));
+    static const QRegularExpression re(QStringLiteral("^(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?$"));
     const auto m = re.match(text.trimmed());
     if (!m.hasMatch())
         return std::nullopt;

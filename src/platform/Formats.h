@@ -34,16 +34,31 @@ struct FormatSettings
 void setLibraryFormats();
 
 const FormatSettings &libraryFormats();
-inline QChar decimalSeparator() { return libraryFormats().decimalSeparator; }
-inline QChar thousandSeparator() { return libraryFormats().thousandSeparator; }
-inline QString shortDateFormat() { return libraryFormats().shortDateFormat; }
-inline QString longTimeFormat() { return libraryFormats().longTimeFormat; }
+inline QChar decimalSeparator()
+{
+    return libraryFormats().decimalSeparator;
+}
+inline QChar thousandSeparator()
+{
+    return libraryFormats().thousandSeparator;
+}
+inline QString shortDateFormat()
+{
+    return libraryFormats().shortDateFormat;
+}
+inline QString longTimeFormat()
+{
+    return libraryFormats().longTimeFormat;
+}
 
 // ---- numbers ---------------------------------------------------------------
 
 // The cell rule of CellFormat.h under its Delphi name: 12.5 -> "12,5",
 // 1e-5 -> "0,00001", 1e20 -> "1E20", 1e-7 -> "1E-7".
-inline QString floatToStr(double value) { return core::numberText(value); }
+inline QString floatToStr(double value)
+{
+    return core::numberText(value);
+}
 
 // Delphi FormatFloat patterns: '0' (digit, always shown), '#' (digit when
 // significant), '.' (decimal separator), ',' (thousands grouping anywhere in
@@ -59,10 +74,12 @@ enum class DecimalInput {
 
 // Accepts an optional sign, thousands points in groups of three, a decimal
 // comma, an optional exponent and surrounding blanks. nullopt on anything else.
-std::optional<double> strToFloat(const QString &text,
-                                 DecimalInput mode = DecimalInput::CommaOnly);
+std::optional<double> strToFloat(const QString &text, DecimalInput mode = DecimalInput::CommaOnly);
 
-inline QString intToStr(qint64 value) { return core::integerText(value); }
+inline QString intToStr(qint64 value)
+{
+    return core::integerText(value);
+}
 // Optional sign, decimal digits, surrounding blanks; "$1F" as hex like Delphi.
 std::optional<int> strToInt(const QString &text);
 std::optional<qint64> strToInt64(const QString &text);
@@ -79,8 +96,17 @@ std::optional<QTime> strToTime(const QString &text);
 std::optional<QDateTime> strToDateTime(const QString &text);
 
 // The cell rules of CellFormat.h under their Delphi names.
-inline QString dateToStr(const QDate &date) { return core::dateText(date); }             // "dd/MM/yyyy"
-inline QString timeToStr(const QTime &time) { return core::timeText(time); }             // "hh:mm:ss"
-inline QString dateTimeToStr(const QDateTime &dateTime) { return core::timestampText(dateTime); }
+inline QString dateToStr(const QDate &date)
+{
+    return core::dateText(date);
+} // "dd/MM/yyyy"
+inline QString timeToStr(const QTime &time)
+{
+    return core::timeText(time);
+} // "hh:mm:ss"
+inline QString dateTimeToStr(const QDateTime &dateTime)
+{
+    return core::timestampText(dateTime);
+}
 
 } // namespace vardof::platform

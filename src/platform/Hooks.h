@@ -64,10 +64,7 @@ template <typename Tag>
 class Sostituzione
 {
 public:
-    explicit Sostituzione(typename Tag::Funzione funzione)
-        : m_precedente(installa<Tag>(std::move(funzione)))
-    {
-    }
+    explicit Sostituzione(typename Tag::Funzione funzione) : m_precedente(installa<Tag>(std::move(funzione))) { }
     ~Sostituzione() { installa<Tag>(std::move(m_precedente)); }
     Sostituzione(const Sostituzione &) = delete;
     Sostituzione &operator=(const Sostituzione &) = delete;

@@ -31,8 +31,14 @@ struct DirFile
     bool operator==(const DirFile &) const = default;
 };
 DirFile splitDirFile(const QString &path);
-inline QString extractFilePath(const QString &path) { return splitDirFile(path).dir; }
-inline QString extractFileName(const QString &path) { return splitDirFile(path).file; }
+inline QString extractFilePath(const QString &path)
+{
+    return splitDirFile(path).dir;
+}
+inline QString extractFileName(const QString &path)
+{
+    return splitDirFile(path).file;
+}
 
 // Adds a separator unless the path already ends with '\' or '/'; the one
 // added is the kind the path already uses ('/' when it has none outside

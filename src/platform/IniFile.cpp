@@ -24,8 +24,7 @@ struct Line
 
 QString unquote(const QString &value)
 {
-    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'')
-        && value.back() == value.front())
+    if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
         return value.mid(1, value.size() - 2);
     return value;
 }
@@ -74,8 +73,8 @@ public:
             qsizetype stop = end;
             if (stop > start && bytes[stop - 1] == '\r')
                 --stop;
-            doc.lines.push_back(parseLine(
-                core::fromCp1252(std::string_view(bytes.constData() + start, size_t(stop - start)))));
+            doc.lines.push_back(
+                parseLine(core::fromCp1252(std::string_view(bytes.constData() + start, size_t(stop - start)))));
             start = next;
         }
         return doc;
@@ -136,10 +135,9 @@ QString resolve(const QString &path)
 
 } // namespace
 
-IniFile::IniFile(const QString &path) : m_path(resolve(path)) {}
+IniFile::IniFile(const QString &path) : m_path(resolve(path)) { }
 
-QString IniFile::readString(const QString &section, const QString &key,
-                            const QString &defaultValue) const
+QString IniFile::readString(const QString &section, const QString &key, const QString &defaultValue) const
 {
     const Document doc = Document::load(m_path);
     const Line *line = doc.entry(section, key);

@@ -27,8 +27,7 @@ public:
     // The file actually read and written.
     const QString &path() const { return m_path; }
 
-    QString readString(const QString &section, const QString &key,
-                       const QString &defaultValue = QString()) const;
+    QString readString(const QString &section, const QString &key, const QString &defaultValue = QString()) const;
     // The default unless the value is a whole integer ("$1F" hex allowed).
     int readInteger(const QString &section, const QString &key, int defaultValue) const;
     // Integer semantics: "0" is false, any other integer true, the default

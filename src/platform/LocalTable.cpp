@@ -36,10 +36,7 @@ public:
     const QString &path() const override { return m_path; }
     QString errorString() const override { return m_error; }
 
-    bool empty() override
-    {
-        return exec(QStringLiteral("DELETE FROM ") + quoted(m_table));
-    }
+    bool empty() override { return exec(QStringLiteral("DELETE FROM ") + quoted(m_table)); }
 
     bool append(const QVariantList &values) override
     {
@@ -288,7 +285,7 @@ bool SqliteLocalTables::remove(const QString &path, QString *error)
 class ScriptedLocalTable : public ILocalTable
 {
 public:
-    ScriptedLocalTable(ScriptedLocalTables &owner, QString path) : m_owner(owner), m_path(std::move(path)) {}
+    ScriptedLocalTable(ScriptedLocalTables &owner, QString path) : m_owner(owner), m_path(std::move(path)) { }
     ~ScriptedLocalTable() override { close(); }
     const QString &path() const override { return m_path; }
     QString errorString() const override { return m_error; }

@@ -21,8 +21,7 @@ class IMessages
 public:
     virtual ~IMessages() = default;
     // An empty caption lets the implementation pick the usual one for `kind`.
-    virtual Answer show(MessageKind kind, const QString &caption, const QString &text,
-                        Buttons buttons) = 0;
+    virtual Answer show(MessageKind kind, const QString &caption, const QString &text, Buttons buttons) = 0;
     // nullopt when the user cancels.
     virtual std::optional<QString> input(const QString &caption, const QString &prompt,
                                          const QString &defaultValue) = 0;
@@ -52,8 +51,7 @@ bool confirm(const QString &text);          // Yes/No; true on Yes
 bool confirmDefaultNo(const QString &text); // Yes/No with No as default; true on Yes
 bool confirmOkCancel(const QString &text);  // true on OK
 Answer confirmYesNoCancel(const QString &text);
-std::optional<QString> inputBox(const QString &caption, const QString &prompt,
-                                const QString &defaultValue = QString());
+std::optional<QString> inputBox(const QString &caption, const QString &prompt, const QString &defaultValue = QString());
 
 // Writes messages to stderr and answers `defaultAnswer` (fitted to the
 // buttons) without waiting: what command-line tools and engines get when no
@@ -61,11 +59,9 @@ std::optional<QString> inputBox(const QString &caption, const QString &prompt,
 class StderrMessages : public IMessages
 {
 public:
-    explicit StderrMessages(Answer defaultAnswer = Answer::Yes) : m_default(defaultAnswer) {}
-    Answer show(MessageKind kind, const QString &caption, const QString &text,
-                Buttons buttons) override;
-    std::optional<QString> input(const QString &caption, const QString &prompt,
-                                 const QString &defaultValue) override;
+    explicit StderrMessages(Answer defaultAnswer = Answer::Yes) : m_default(defaultAnswer) { }
+    Answer show(MessageKind kind, const QString &caption, const QString &text, Buttons buttons) override;
+    std::optional<QString> input(const QString &caption, const QString &prompt, const QString &defaultValue) override;
 
 private:
     Answer m_default;

@@ -14,10 +14,10 @@
 #include <windows.h>
 #endif
 #ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <sys/file.h>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 #endif
 
@@ -29,8 +29,10 @@ QString outputFileError(const QString &path, const QString &reason)
 }
 
 OutputFile::OutputFile(const QString &target, qsizetype bufferSize)
-    : m_target(target), m_bufferSize(std::max<qsizetype>(bufferSize, 1))
-{}
+    : m_target(target)
+    , m_bufferSize(std::max<qsizetype>(bufferSize, 1))
+{
+}
 
 OutputFile::~OutputFile()
 {
@@ -193,13 +195,15 @@ bool sameFile(const QString &a, const QString &b)
     const QFileInfo fb(toNativeLocal(b));
     if (fa.exists() && fb.exists())
         return fa.canonicalFilePath() == fb.canonicalFilePath();
-    return QDir::cleanPath(fa.absoluteFilePath()).compare(QDir::cleanPath(fb.absoluteFilePath()),
+    return QDir::cleanPath(fa.absoluteFilePath())
+               .compare(QDir::cleanPath(fb.absoluteFilePath()),
 #ifdef Q_OS_WIN
-                                                          Qt::CaseInsensitive
+                        Qt::CaseInsensitive
 #else
-                                                          Qt::CaseSensitive
+                        Qt::CaseSensitive
 #endif
-                                                          ) == 0;
+                        )
+           == 0;
 }
 
 bool heldByAnotherProgram(const QString &path)
@@ -213,8 +217,8 @@ bool heldByAnotherProgram(const QString &path)
     // Opened without sharing: refused while any other program has it open
     // in a way that does not share it with writers.
     const std::wstring native = QDir::toNativeSeparators(info.absoluteFilePath()).toStdWString();
-    HANDLE h = CreateFileW(native.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileW(native.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                           nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return GetLastError() == ERROR_SHARING_VIOLATION;
     CloseHandle(h);
@@ -258,8 +262,8 @@ constexpr const char *kWorkLock = ".in-uso";
 // Folders of ours that nobody holds: a killed run's leftovers.
 void removeAbandoned(const QString &folder, const QString &prefix)
 {
-    const QFileInfoList found = QDir(folder).entryInfoList({prefix + QLatin1Char('*')},
-                                                           QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    const QFileInfoList found =
+        QDir(folder).entryInfoList({prefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
     for (const QFileInfo &fi : found) {
         QLockFile lock(fi.absoluteFilePath() + QLatin1Char('/') + QLatin1String(kWorkLock));
         // A folder without its lock yet may be one being made right now.

@@ -299,8 +299,7 @@ QString ScriptedProcesses::findProgram(const QStringList &names, const QStringLi
     return QString();
 }
 
-ProcessResult runProcess(const QString &program, const QStringList &arguments,
-                         const QString &workingDir, int timeoutMs)
+ProcessResult runProcess(const QString &program, const QStringList &arguments, const QString &workingDir, int timeoutMs)
 {
     return processes().run({program, arguments, workingDir, timeoutMs});
 }
@@ -333,9 +332,12 @@ QString findLibreOffice()
             << QStringLiteral("C:/Program Files (x86)/LibreOffice/program");
     folders.removeDuplicates();
 #else
-    const QStringList folders{QStringLiteral("/usr/bin"), QStringLiteral("/usr/lib/libreoffice/program"),
-                              QStringLiteral("/usr/lib64/libreoffice/program"), QStringLiteral("/usr/local/bin"),
-                              QStringLiteral("/opt/libreoffice*/program"), QStringLiteral("/snap/bin"),
+    const QStringList folders{QStringLiteral("/usr/bin"),
+                              QStringLiteral("/usr/lib/libreoffice/program"),
+                              QStringLiteral("/usr/lib64/libreoffice/program"),
+                              QStringLiteral("/usr/local/bin"),
+                              QStringLiteral("/opt/libreoffice*/program"),
+                              QStringLiteral("/snap/bin"),
                               QStringLiteral("/Applications/LibreOffice.app/Contents/MacOS")};
 #endif
     return findProgram({QStringLiteral("soffice"), QStringLiteral("libreoffice")}, folders);

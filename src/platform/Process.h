@@ -19,7 +19,7 @@ struct ProcessRequest
 {
     QString program;
     QStringList arguments;
-    QString workingDir;   // empty: the current one
+    QString workingDir;    // empty: the current one
     int timeoutMs = 60000; // negative: no limit
 
     bool operator==(const ProcessRequest &) const = default;
@@ -27,14 +27,14 @@ struct ProcessRequest
 
 struct ProcessResult
 {
-    bool started = false;  // false: the program could not be run at all
-    bool timedOut = false; // killed after timeoutMs
+    bool started = false;     // false: the program could not be run at all
+    bool timedOut = false;    // killed after timeoutMs
     bool interrupted = false; // killed because the caller asked to stop
     bool crashed = false;
     int exitCode = -1;
     QByteArray standardOutput; // bytes as the program wrote them
     QByteArray standardError;
-    QString errorString;       // why it failed, when it did
+    QString errorString; // why it failed, when it did
 
     bool succeeded() const { return started && !timedOut && !interrupted && !crashed && exitCode == 0; }
 };
@@ -97,8 +97,8 @@ private:
 };
 
 // Through the installed IProcesses (see Services.h).
-ProcessResult runProcess(const QString &program, const QStringList &arguments,
-                         const QString &workingDir = QString(), int timeoutMs = 60000);
+ProcessResult runProcess(const QString &program, const QStringList &arguments, const QString &workingDir = QString(),
+                         int timeoutMs = 60000);
 ProcessResult runStoppableProcess(const ProcessRequest &request, const KeepRunning &keepRunning);
 bool startDetachedProcess(const QString &program, const QStringList &arguments);
 QString findProgram(const QStringList &names, const QStringList &folders);

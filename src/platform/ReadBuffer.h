@@ -18,7 +18,7 @@ namespace vardof::platform {
 class ReadBuffer
 {
 public:
-    explicit ReadBuffer(qsizetype chunk) : m_chunk(std::max<qsizetype>(chunk, 1)) {}
+    explicit ReadBuffer(qsizetype chunk) : m_chunk(std::max<qsizetype>(chunk, 1)) { }
 
     QFile &file() { return m_file; }
     const QFile &file() const { return m_file; }
@@ -64,8 +64,8 @@ private:
     struct Search
     {
         char c = 0;
-        qsizetype found = -1;   // where c was last found
-        qsizetype scanned = 0;  // the bytes before this hold no c past `found`
+        qsizetype found = -1;  // where c was last found
+        qsizetype scanned = 0; // the bytes before this hold no c past `found`
     };
     Search &search(char c);
 

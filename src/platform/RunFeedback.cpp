@@ -59,7 +59,7 @@ void RunFeedback::report(qint64 done, qint64 total)
 
 // ---- command line ----------------------------------------------------------------
 
-CommandLineFeedback::CommandLineFeedback() : m_terminal(VARDOF_ISATTY(VARDOF_FILENO(stderr)) != 0) {}
+CommandLineFeedback::CommandLineFeedback() : m_terminal(VARDOF_ISATTY(VARDOF_FILENO(stderr)) != 0) { }
 
 CommandLineFeedback::~CommandLineFeedback()
 {

@@ -40,7 +40,7 @@ public:
     // The system's monotonic clock.
     static Clock steadyClock();
 
-    explicit ProgressThrottle(Clock clock = steadyClock()) : m_clock(std::move(clock)), m_start(m_clock()) {}
+    explicit ProgressThrottle(Clock clock = steadyClock()) : m_clock(std::move(clock)), m_start(m_clock()) { }
     // True when the interval has passed since the start or the last true;
     // the interval then starts again.
     bool due()
@@ -74,7 +74,7 @@ public:
     // Per cent of the current run, as it is to be shown now.
     virtual void progress(int percent) = 0;
     // Lets pending input through (painting, the stop button).
-    virtual void keepAlive() {}
+    virtual void keepAlive() { }
     // True when someone asked the run to stop.
     virtual bool interruptRequested() = 0;
     // Asked right before a run that undoes an interrupted run's work makes
@@ -138,8 +138,8 @@ private:
 class MessageBoxFeedback : public RunFeedback
 {
 public:
-    void line(const QString &) override {}
-    void progress(int) override {}
+    void line(const QString &) override { }
+    void progress(int) override { }
     bool interruptRequested() override { return false; }
     Answer ask(MessageKind kind, const QString &text, Buttons buttons) override;
 };

@@ -42,16 +42,14 @@ void ScriptedFileDialogs::clear()
     m_requests.clear();
 }
 
-std::optional<QString> ScriptedFileDialogs::openFile(const QString &caption, const QString &dir,
-                                                     const QString &filter)
+std::optional<QString> ScriptedFileDialogs::openFile(const QString &caption, const QString &dir, const QString &filter)
 {
     std::lock_guard lock(m_mutex);
     m_requests.append({FileDialogRequest::OpenFile, caption, dir, filter, {}, {}, 0});
     return take(m_files);
 }
 
-std::optional<QStringList> ScriptedFileDialogs::openFiles(const QString &caption,
-                                                          const QString &dir,
+std::optional<QStringList> ScriptedFileDialogs::openFiles(const QString &caption, const QString &dir,
                                                           const QString &filter)
 {
     std::lock_guard lock(m_mutex);
@@ -59,8 +57,7 @@ std::optional<QStringList> ScriptedFileDialogs::openFiles(const QString &caption
     return take(m_fileLists);
 }
 
-std::optional<QString> ScriptedFileDialogs::saveFile(const QString &caption, const QString &dir,
-                                                     const QString &filter,
+std::optional<QString> ScriptedFileDialogs::saveFile(const QString &caption, const QString &dir, const QString &filter,
                                                      const QString &defaultSuffix)
 {
     std::lock_guard lock(m_mutex);
@@ -68,8 +65,7 @@ std::optional<QString> ScriptedFileDialogs::saveFile(const QString &caption, con
     return take(m_files);
 }
 
-std::optional<QString> ScriptedFileDialogs::chooseDirectory(const QString &caption,
-                                                            const QString &dir)
+std::optional<QString> ScriptedFileDialogs::chooseDirectory(const QString &caption, const QString &dir)
 {
     std::lock_guard lock(m_mutex);
     m_requests.append({FileDialogRequest::ChooseDirectory, caption, dir, {}, {}, {}, 0});

@@ -18,7 +18,7 @@ struct FileDialogRequest
     Kind kind = OpenFile;
     QString caption;
     QString dir;
-    QString filter;        // as the caller gave it, '|' form
+    QString filter; // as the caller gave it, '|' form
     QString defaultSuffix;
     FontChoice initialFont; // ChooseFont
     Rgb initialColor = 0;   // ChooseColor
@@ -30,27 +30,24 @@ class ScriptedFileDialogs : public IFileDialogs
 {
 public:
     // nullopt queues a Cancel.
-    void queueFile(std::optional<QString> path);          // openFile, saveFile, chooseDirectory
-    void queueFiles(std::optional<QStringList> paths);    // openFiles
+    void queueFile(std::optional<QString> path);       // openFile, saveFile, chooseDirectory
+    void queueFiles(std::optional<QStringList> paths); // openFiles
     void queueFont(std::optional<FontChoice> font);
     void queueColor(std::optional<Rgb> color);
 
     QList<FileDialogRequest> requests() const;
     void clear();
 
-    std::optional<QString> openFile(const QString &caption, const QString &dir,
-                                    const QString &filter) override;
-    std::optional<QStringList> openFiles(const QString &caption, const QString &dir,
-                                         const QString &filter) override;
-    std::optional<QString> saveFile(const QString &caption, const QString &dir,
-                                    const QString &filter,
+    std::optional<QString> openFile(const QString &caption, const QString &dir, const QString &filter) override;
+    std::optional<QStringList> openFiles(const QString &caption, const QString &dir, const QString &filter) override;
+    std::optional<QString> saveFile(const QString &caption, const QString &dir, const QString &filter,
                                     const QString &defaultSuffix = QString()) override;
     std::optional<QString> chooseDirectory(const QString &caption, const QString &dir) override;
     std::optional<FontChoice> chooseFont(const FontChoice &initial) override;
     std::optional<Rgb> chooseColor(Rgb initial) override;
 
 private:
-    template<typename T>
+    template <typename T>
     static std::optional<T> take(std::deque<std::optional<T>> &queue)
     {
         if (queue.empty())

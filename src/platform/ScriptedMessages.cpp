@@ -62,8 +62,7 @@ void ScriptedMessages::clear()
     m_recordedInputs.clear();
 }
 
-Answer ScriptedMessages::show(MessageKind kind, const QString &caption, const QString &text,
-                              Buttons buttons)
+Answer ScriptedMessages::show(MessageKind kind, const QString &caption, const QString &text, Buttons buttons)
 {
     std::lock_guard lock(m_mutex);
     m_messages.append({kind, caption, text, buttons});

@@ -53,11 +53,9 @@ public:
     int pendingInputs() const;
     void clear();
 
-    Answer show(MessageKind kind, const QString &caption, const QString &text,
-                Buttons buttons) override;
+    Answer show(MessageKind kind, const QString &caption, const QString &text, Buttons buttons) override;
     // With an empty queue the default value is accepted as if OK were pressed.
-    std::optional<QString> input(const QString &caption, const QString &prompt,
-                                 const QString &defaultValue) override;
+    std::optional<QString> input(const QString &caption, const QString &prompt, const QString &defaultValue) override;
 
 private:
     mutable std::mutex m_mutex;

@@ -14,13 +14,13 @@ namespace vardof::platform {
 
 namespace {
 
-template<typename Interface>
+template <typename Interface>
 class Slot
 {
 public:
     using Factory = std::shared_ptr<Interface> (*)();
 
-    explicit Slot(Factory makeDefault) : m_makeDefault(makeDefault) {}
+    explicit Slot(Factory makeDefault) : m_makeDefault(makeDefault) { }
 
     Interface &get()
     {
@@ -48,51 +48,56 @@ private:
 // initialisation of other translation units.
 Slot<IMessages> &messageSlot()
 {
-    static Slot<IMessages> slot([]() -> std::shared_ptr<IMessages> {
-        return std::make_shared<StderrMessages>();
-    });
+    static Slot<IMessages> slot([]() -> std::shared_ptr<IMessages> { return std::make_shared<StderrMessages>(); });
     return slot;
 }
 
 Slot<IFileDialogs> &fileDialogSlot()
 {
-    static Slot<IFileDialogs> slot([]() -> std::shared_ptr<IFileDialogs> {
-        return std::make_shared<NoFileDialogs>();
-    });
+    static Slot<IFileDialogs> slot([]() -> std::shared_ptr<IFileDialogs> { return std::make_shared<NoFileDialogs>(); });
     return slot;
 }
 
 Slot<IClipboard> &clipboardSlot()
 {
-    static Slot<IClipboard> slot([]() -> std::shared_ptr<IClipboard> {
-        return std::make_shared<MemoryClipboard>();
-    });
+    static Slot<IClipboard> slot([]() -> std::shared_ptr<IClipboard> { return std::make_shared<MemoryClipboard>(); });
     return slot;
 }
 
 Slot<IShell> &shellSlot()
 {
-    static Slot<IShell> slot([]() -> std::shared_ptr<IShell> {
-        return std::make_shared<ProcessShell>();
-    });
+    static Slot<IShell> slot([]() -> std::shared_ptr<IShell> { return std::make_shared<ProcessShell>(); });
     return slot;
 }
 
 Slot<IProcesses> &processSlot()
 {
-    static Slot<IProcesses> slot([]() -> std::shared_ptr<IProcesses> {
-        return std::make_shared<QtProcesses>();
-    });
+    static Slot<IProcesses> slot([]() -> std::shared_ptr<IProcesses> { return std::make_shared<QtProcesses>(); });
     return slot;
 }
 
 } // namespace
 
-IMessages &messages() { return messageSlot().get(); }
-IFileDialogs &fileDialogs() { return fileDialogSlot().get(); }
-IClipboard &clipboard() { return clipboardSlot().get(); }
-IShell &shell() { return shellSlot().get(); }
-IProcesses &processes() { return processSlot().get(); }
+IMessages &messages()
+{
+    return messageSlot().get();
+}
+IFileDialogs &fileDialogs()
+{
+    return fileDialogSlot().get();
+}
+IClipboard &clipboard()
+{
+    return clipboardSlot().get();
+}
+IShell &shell()
+{
+    return shellSlot().get();
+}
+IProcesses &processes()
+{
+    return processSlot().get();
+}
 
 std::shared_ptr<IMessages> setMessages(std::shared_ptr<IMessages> service)
 {
@@ -120,11 +125,11 @@ std::shared_ptr<IProcesses> setProcesses(std::shared_ptr<IProcesses> service)
 }
 
 ScopedServices::ScopedServices()
-    : m_messages(std::make_shared<ScriptedMessages>()),
-      m_fileDialogs(std::make_shared<ScriptedFileDialogs>()),
-      m_clipboard(std::make_shared<MemoryClipboard>()),
-      m_shell(std::make_shared<ScriptedShell>()),
-      m_processes(std::make_shared<ScriptedProcesses>())
+    : m_messages(std::make_shared<ScriptedMessages>())
+    , m_fileDialogs(std::make_shared<ScriptedFileDialogs>())
+    , m_clipboard(std::make_shared<MemoryClipboard>())
+    , m_shell(std::make_shared<ScriptedShell>())
+    , m_processes(std::make_shared<ScriptedProcesses>())
 {
     m_previousMessages = setMessages(m_messages);
     m_previousFileDialogs = setFileDialogs(m_fileDialogs);

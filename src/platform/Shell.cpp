@@ -16,9 +16,8 @@ bool ProcessShell::openFile(const QString &path)
 {
     const QString local = toNativeLocal(path);
 #if defined(Q_OS_WIN)
-    const auto result = reinterpret_cast<quintptr>(
-        ShellExecuteW(nullptr, L"open", reinterpret_cast<const wchar_t *>(local.utf16()),
-                      nullptr, nullptr, SW_SHOWNORMAL));
+    const auto result = reinterpret_cast<quintptr>(ShellExecuteW(
+        nullptr, L"open", reinterpret_cast<const wchar_t *>(local.utf16()), nullptr, nullptr, SW_SHOWNORMAL));
     // ShellExecute reports success with a value above 32.
     return result > 32;
 #elif defined(Q_OS_MACOS)

@@ -12,9 +12,9 @@
 #include <vector>
 
 #if defined(_WIN32)
-#  include <windows.h>
+#include <windows.h>
 #else
-#  include <pthread.h>
+#include <pthread.h>
 #endif
 
 namespace vardof::platform {
@@ -76,15 +76,10 @@ void record(int sig)
 BOOL WINAPI consoleHandler(DWORD type)
 {
     switch (type) {
-    case CTRL_C_EVENT:
-        record(SIGINT);
-        return TRUE;
+    case CTRL_C_EVENT: record(SIGINT); return TRUE;
     case CTRL_BREAK_EVENT:
-    case CTRL_CLOSE_EVENT:
-        record(SIGTERM);
-        return TRUE;
-    default:
-        return FALSE;
+    case CTRL_CLOSE_EVENT: record(SIGTERM); return TRUE;
+    default: return FALSE;
     }
 }
 

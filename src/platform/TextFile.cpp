@@ -40,8 +40,7 @@ std::optional<QStringList> readTextLines(const QString &path, QString *errorStri
     return lines;
 }
 
-bool writeTextLines(const QString &path, const QStringList &lines, bool *lossy,
-                    QString *errorString)
+bool writeTextLines(const QString &path, const QStringList &lines, bool *lossy, QString *errorString)
 {
     // Through a temporary file: a script or a definition being saved
     // replaces the previous one only once it is whole.
@@ -235,7 +234,9 @@ TextFileKind textFileKind(const QString &path, QString *error)
 
 // ---- reader ----------------------------------------------------------------
 
-TextLineReader::TextLineReader(int chunkSize) : m_buffer(std::max(chunkSize, 1)), m_chunkSize(std::max(chunkSize, 1)) {}
+TextLineReader::TextLineReader(int chunkSize)
+    : m_buffer(std::max(chunkSize, 1))
+    , m_chunkSize(std::max(chunkSize, 1)) { }
 
 bool TextLineReader::open(const QString &path)
 {
@@ -373,9 +374,8 @@ bool TextLineWriter::open(const QString &path, Mode mode)
     m_lineLossy = false;
     m_partialLine.clear();
     m_file.setFileName(toNativeLocal(path));
-    const QIODevice::OpenMode flags = mode == Append
-                                          ? QIODevice::WriteOnly | QIODevice::Append
-                                          : QIODevice::WriteOnly | QIODevice::Truncate;
+    const QIODevice::OpenMode flags =
+        mode == Append ? QIODevice::WriteOnly | QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate;
     return m_file.open(flags);
 }
 

@@ -34,7 +34,7 @@ enum class LineEnd { Lf, Cr };
 // "è" whenever a line happened to be valid UTF-8.
 struct TextFileScan
 {
-    bool ok = false;      // false: unreadable, `error` says why
+    bool ok = false; // false: unreadable, `error` says why
     QString error;
     qint64 lines = 0;
     LineEnd lineEnd = LineEnd::Lf;

@@ -7,7 +7,6 @@
 #include <type_traits>
 #include <variant>
 
-
 namespace vardof::qbe {
 
 bool tastoAmmesso(int key, int mostra, bool bloccata)
@@ -122,8 +121,8 @@ EsitoAiuto testoRange(const QString &nome, const QString &da, const QString &a, 
         if (ordine && *ordine > 0)
             return {std::nullopt, kMsgRange};
     }
-    const QString minimo = valori[0] ? QLatin1Char('(') + nome + QStringLiteral(">=") + scritto(*valori[0]) + QLatin1Char(')')
-                                     : QString();
+    const QString minimo =
+        valori[0] ? QLatin1Char('(') + nome + QStringLiteral(">=") + scritto(*valori[0]) + QLatin1Char(')') : QString();
     QString massimo;
     if (valori[1] && tipo.kind == core::ValueType::Timestamp) {
         // The last day is a whole day, as a date alone is: 23:59 of it included.
@@ -185,12 +184,9 @@ QString testoEstrazione(const QString &campo, DatoEstratto dato, const QString &
 QString nomeEstrazione(DatoEstratto dato)
 {
     switch (dato) {
-    case DatoEstratto::Anno:
-        return QStringLiteral("Anno");
-    case DatoEstratto::Mese:
-        return QStringLiteral("Mese");
-    case DatoEstratto::Nessuno:
-        break;
+    case DatoEstratto::Anno: return QStringLiteral("Anno");
+    case DatoEstratto::Mese: return QStringLiteral("Mese");
+    case DatoEstratto::Nessuno: break;
     }
     return QString();
 }

@@ -72,8 +72,8 @@ bool ValidaChiave(const QString &chiave, const QString &salvata)
     return chiaveValida(chiave) && CriptaChiave(chiave) == salvata;
 }
 
-QString cambiaBlocco(TabIntTmp &tab, SessioneQuery &sessione, StatoBlocco da, StatoBlocco a,
-                     const QString &chiave, bool chiaveAccettata)
+QString cambiaBlocco(TabIntTmp &tab, SessioneQuery &sessione, StatoBlocco da, StatoBlocco a, const QString &chiave,
+                     bool chiaveAccettata)
 {
     if (da == a)
         return QString();

@@ -19,8 +19,7 @@ inline constexpr int kLunghezzaChiave = 6;
 inline const QString kMsgInserireChiave = QStringLiteral("Inserire una chiave");
 inline const QString kMsgChiaveSeiCaratteri =
     QStringLiteral("La chiave inserita deve essere composta da sei caratteri!");
-inline const QString kMsgChiaveUguali =
-    QStringLiteral("Impossibile inserire una chiave con tutti i caratteri uguali!");
+inline const QString kMsgChiaveUguali = QStringLiteral("Impossibile inserire una chiave con tutti i caratteri uguali!");
 inline const QString kMsgChiaveErrata = QStringLiteral("Chiave Errata");
 inline const QString kMsgNuovaChiave = QStringLiteral("Nuova chiave corretta");
 inline const QString kMsgChiaveNonValida = QStringLiteral("Impossibile proseguire: Chiave non valida");
@@ -45,7 +44,7 @@ bool ValidaChiave(const QString &chiave, const QString &salvata);
 // typed key, `chiaveAccettata` whether it was accepted against the stored
 // key. Returns the message of a refusal (kMsgChiaveNonValida), nothing
 // changed; empty on success.
-QString cambiaBlocco(TabIntTmp &tab, SessioneQuery &sessione, StatoBlocco da, StatoBlocco a,
-                     const QString &chiave, bool chiaveAccettata);
+QString cambiaBlocco(TabIntTmp &tab, SessioneQuery &sessione, StatoBlocco da, StatoBlocco a, const QString &chiave,
+                     bool chiaveAccettata);
 
 } // namespace vardof::qbe

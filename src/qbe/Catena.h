@@ -50,9 +50,9 @@ std::vector<RigaInt> righeNuovaSuccessiva(double codicePrecedente, const QString
 // How the columns of a new answer meet the rows of the query that follows.
 struct ConfrontoSuccessiva
 {
-    QStringList perse;       // column rows of the following query missing from the answer
+    QStringList perse;         // column rows of the following query missing from the answer
     bool perditaGrave = false; // a lost column was shown or is named by a raw condition
-    QStringList nuove;       // answer columns the following query has no row for
+    QStringList nuove;         // answer columns the following query has no row for
 
     bool adatta() const { return perse.isEmpty() && nuove.isEmpty(); }
 };

@@ -28,7 +28,7 @@ struct PassiChiusura
 class ChiusuraStorico
 {
 public:
-    ChiusuraStorico(StoricoQuery &storico, platform::RunFeedback &avvisi) : m_storico(storico), m_avvisi(avvisi) {}
+    ChiusuraStorico(StoricoQuery &storico, platform::RunFeedback &avvisi) : m_storico(storico), m_avvisi(avvisi) { }
 
     // Whether the window may close.
     bool esegui(int codice1, double codice2, const TabIntTmp &tab, const PassiChiusura &passi);

@@ -291,9 +291,9 @@ std::optional<QString> ricercaUguale(const QString &nome, const QString &testo, 
         // a range the column's index can serve; other partial texts ("12/06")
         // keep looking inside the text.
         if (const std::optional<core::DatePeriod> periodo = core::readPeriod(scritto))
-            return QStringLiteral("((") + campo + QStringLiteral(" >= ")
-                   + core::sqlLiteral(core::Value(periodo->first)) + QStringLiteral(") AND (") + campo
-                   + QStringLiteral(" < ") + core::sqlLiteral(core::Value(periodo->after)) + QStringLiteral("))");
+            return QStringLiteral("((") + campo + QStringLiteral(" >= ") + core::sqlLiteral(core::Value(periodo->first))
+                   + QStringLiteral(") AND (") + campo + QStringLiteral(" < ")
+                   + core::sqlLiteral(core::Value(periodo->after)) + QStringLiteral("))");
         const std::optional<QDate> giorno = core::readDate(scritto);
         if (!giorno)
             return std::nullopt;
@@ -516,9 +516,9 @@ std::vector<bool> righeDiTabellaP(const std::vector<RigaInt> &righe)
 struct Selezione
 {
     QStringList colonne;
-    QStringList semplici;          // the shown columns, grouped as they are written
-    QStringList estratte;          // extracted columns: grouped like the shown ones
-    std::vector<bool> calcolata;   // rows whose condition is a column, not a search
+    QStringList semplici;        // the shown columns, grouped as they are written
+    QStringList estratte;        // extracted columns: grouped like the shown ones
+    std::vector<bool> calcolata; // rows whose condition is a column, not a search
     bool chiedeGroupBy = false;
     QStringList ordineProgressivo; // the running sum's order columns
 };
@@ -529,8 +529,8 @@ Selezione componiSelezione(const std::vector<RigaInt> &righe, const QString &tab
     s.calcolata.assign(righe.size(), false);
     for (size_t i = 0; i < righe.size(); ++i) {
         const RigaInt &r = righe[i];
-        const Calcolata c = colonnaCalcolata(r.Condizione, tabellaSorgente, blocco, s.chiedeGroupBy,
-                                             s.ordineProgressivo);
+        const Calcolata c =
+            colonnaCalcolata(r.Condizione, tabellaSorgente, blocco, s.chiedeGroupBy, s.ordineProgressivo);
         s.calcolata[i] = !c.testo.isEmpty();
         if (eVisibile(r.Mostra)) {
             s.colonne << nomeQualificato(r.Nome);
@@ -654,8 +654,7 @@ void riscriviSumNoGroup(QStringList &righe, int fineSelezione, const QStringList
 
 } // namespace
 
-BloccoComposto ComponiBlocco(const std::vector<RigaInt> &righe, const QString &tabellaSorgente,
-                             const TipoDiCampo &tipo)
+BloccoComposto ComponiBlocco(const std::vector<RigaInt> &righe, const QString &tabellaSorgente, const TipoDiCampo &tipo)
 {
     BloccoComposto blocco;
 

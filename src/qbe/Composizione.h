@@ -66,11 +66,7 @@ struct TipoColonna
         : classe(c)
     {
     }
-    TipoColonna(TipoCampo c, const core::ValueType &v)
-        : classe(c)
-        , valore(v)
-    {
-    }
+    TipoColonna(TipoCampo c, const core::ValueType &v) : classe(c), valore(v) { }
 };
 
 // A plain search text that is a whole value as the screen shows it, on a
@@ -92,14 +88,14 @@ QString ricercaSemplice(const QString &nome, const QString &testo, const TipoCol
 
 struct BloccoComposto
 {
-    QStringList righe;          // the statement, line by line
-    int colonneContate = 0;     // plain and EXTRACT columns in the SELECT list
+    QStringList righe;           // the statement, line by line
+    int colonneContate = 0;      // plain and EXTRACT columns in the SELECT list
     bool nessunaColonna = false; // nothing shown nor computed: the SELECT list is empty
-    bool groupBy = false;       // a GROUP BY was written
-    bool sommaProg = false;     // a SOMMAPROG column: running sum (SUM ... OVER)
-    bool interoQmt = false;     // an INTEROQMT column: integer part (TRUNC)
-    bool sumNoGroup = false;    // a SUMNOGROUP column: the sum over the whole selection
-    bool ordinata = false;      // the running sum's order columns ended it with ORDER BY
+    bool groupBy = false;        // a GROUP BY was written
+    bool sommaProg = false;      // a SOMMAPROG column: running sum (SUM ... OVER)
+    bool interoQmt = false;      // an INTEROQMT column: integer part (TRUNC)
+    bool sumNoGroup = false;     // a SUMNOGROUP column: the sum over the whole selection
+    bool ordinata = false;       // the running sum's order columns ended it with ORDER BY
 };
 
 using TipoDiCampo = std::function<TipoColonna(const QString &nome)>;

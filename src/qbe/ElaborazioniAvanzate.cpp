@@ -18,10 +18,8 @@ QString rifiutoVoce(VoceElaborazione voce, const StatoElaborazione &s)
         if (s.catena)
             return attenzione("la Query è successiva!");
         return QString();
-    case VoceElaborazione::BloccaQuery:
-        return s.unione ? attenzione("la Query è affiancata!") : QString();
-    case VoceElaborazione::AffiancaUnione:
-        return s.bloccata ? QString() : attenzione("la Query deve essere bloccata!");
+    case VoceElaborazione::BloccaQuery: return s.unione ? attenzione("la Query è affiancata!") : QString();
+    case VoceElaborazione::AffiancaUnione: return s.bloccata ? QString() : attenzione("la Query deve essere bloccata!");
     case VoceElaborazione::TogliAffiancata:
         return s.unione ? QString() : attenzione("la Query deve avere almeno un affiancamento!");
     case VoceElaborazione::PassaPrecedente:
@@ -39,8 +37,7 @@ QString rifiutoVoce(VoceElaborazione voce, const StatoElaborazione &s)
             return attenzione("query bloccata!");
         return QString();
     case VoceElaborazione::PassaSuccessiva:
-    case VoceElaborazione::Chiudi:
-        return QString();
+    case VoceElaborazione::Chiudi: return QString();
     }
     return QString();
 }
@@ -63,7 +60,7 @@ QString risultatoVoce(VoceElaborazione voce)
 bool voceCatena(VoceElaborazione voce)
 {
     return voce == VoceElaborazione::PassaPrecedente || voce == VoceElaborazione::PassaSuccessiva
-        || voce == VoceElaborazione::EliminaSuccessiva;
+           || voce == VoceElaborazione::EliminaSuccessiva;
 }
 
 } // namespace vardof::qbe

@@ -10,14 +10,14 @@
 namespace vardof::qbe {
 
 enum class VoceElaborazione {
-    CampiVisibili,       // "&Campi visibili"
-    BloccaQuery,         // "&Blocca Query"
-    AffiancaUnione,      // "Affiancamento tramite UNION"
-    TogliAffiancata,     // "&Togli query affiancata"
-    PassaPrecedente,     // "Passa a query &precedente"
-    PassaSuccessiva,     // "Passa a query &successiva"
-    EliminaSuccessiva,   // "&Elimina query successiva"
-    Chiudi,              // "Ch&iudi"
+    CampiVisibili,     // "&Campi visibili"
+    BloccaQuery,       // "&Blocca Query"
+    AffiancaUnione,    // "Affiancamento tramite UNION"
+    TogliAffiancata,   // "&Togli query affiancata"
+    PassaPrecedente,   // "Passa a query &precedente"
+    PassaSuccessiva,   // "Passa a query &successiva"
+    EliminaSuccessiva, // "&Elimina query successiva"
+    Chiudi,            // "Ch&iudi"
 };
 
 struct StatoElaborazione

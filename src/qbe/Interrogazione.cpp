@@ -123,16 +123,12 @@ namespace {
 TipoCampo classe(int typeCode, int subType, int scale, int precision)
 {
     switch (typeCode) {
-    case db::TypeBlob:
-        return subType == 1 ? TipoCampo::BlobTesto : TipoCampo::BlobBinario;
+    case db::TypeBlob: return subType == 1 ? TipoCampo::BlobTesto : TipoCampo::BlobBinario;
     case db::TypeDate:
-    case db::TypeTimestamp:
-        return TipoCampo::Data;
-    case db::TypeTime:
-        return TipoCampo::Ora;
+    case db::TypeTimestamp: return TipoCampo::Data;
+    case db::TypeTime: return TipoCampo::Ora;
     case db::TypeFloat:
-    case db::TypeDouble:
-        return TipoCampo::Virgola;
+    case db::TypeDouble: return TipoCampo::Virgola;
     case db::TypeSmallint:
     case db::TypeInteger:
     case db::TypeBigint:
@@ -144,8 +140,7 @@ TipoCampo classe(int typeCode, int subType, int scale, int precision)
         if (typeCode == db::TypeBigint || precision > 9)
             return TipoCampo::Altro;
         return TipoCampo::Intero;
-    default:
-        return TipoCampo::Altro;
+    default: return TipoCampo::Altro;
     }
 }
 

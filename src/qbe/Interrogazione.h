@@ -19,22 +19,22 @@ namespace vardof::qbe {
 
 // Row kinds, the codes of `Mostra`.
 enum CodiceMostra : int {
-    MostraNascosto = 0,        // column, not shown
-    MostraVisibile = 1,        // column, shown
-    MostraVisibileGrigio = 5,  // column, shown (older stored form)
-    MostraVisibileUnione = 6,  // column, shown, first block of a union
-    MostraTestataLeft = 9,     // LEFT JOIN header of an added table; union separator
-    MostraTestataRight = 3,    // RIGHT JOIN header of an added table
-    MostraCollegamento = 8,    // join link: Nome = alias.column, Condizione = source column
-    MostraCatena = 4,          // "QUERY SUCCESSIVA" / "QUERY PRECEDENTE"
-    MostraBlocco = 7,          // "QUERY BLOCCATA"; also ends a union block
+    MostraNascosto = 0,       // column, not shown
+    MostraVisibile = 1,       // column, shown
+    MostraVisibileGrigio = 5, // column, shown (older stored form)
+    MostraVisibileUnione = 6, // column, shown, first block of a union
+    MostraTestataLeft = 9,    // LEFT JOIN header of an added table; union separator
+    MostraTestataRight = 3,   // RIGHT JOIN header of an added table
+    MostraCollegamento = 8,   // join link: Nome = alias.column, Condizione = source column
+    MostraCatena = 4,         // "QUERY SUCCESSIVA" / "QUERY PRECEDENTE"
+    MostraBlocco = 7,         // "QUERY BLOCCATA"; also ends a union block
 };
 
 // Kinds of code (true for the codes listed).
-bool eColonna(int mostra);          // 0, 1, 5, 6: a column the user may condition
-bool eVisibile(int mostra);         // 1, 5, 6: in the SELECT list
-bool eTestata(int mostra);          // 9, 3
-bool eStrutturale(int mostra);      // 9, 3, 8, 7, 4: not editable by the user
+bool eColonna(int mostra);     // 0, 1, 5, 6: a column the user may condition
+bool eVisibile(int mostra);    // 1, 5, 6: in the SELECT list
+bool eTestata(int mostra);     // 9, 3
+bool eStrutturale(int mostra); // 9, 3, 8, 7, 4: not editable by the user
 
 inline const QString kQuerySuccessiva = QStringLiteral("QUERY SUCCESSIVA");
 inline const QString kQueryPrecedente = QStringLiteral("QUERY PRECEDENTE");
@@ -103,21 +103,27 @@ private:
 
 // Type classes of a column as the client library reports it.
 enum class TipoCampo {
-    BlobTesto,    // BLOB SUB_TYPE 1
-    BlobBinario,  // any other BLOB
-    Data,         // DATE, TIMESTAMP
-    Ora,          // TIME
-    Intero,       // SMALLINT, INTEGER, NUMERIC/DECIMAL without decimals up to 9 digits
-    Virgola,      // DOUBLE PRECISION, FLOAT, NUMERIC/DECIMAL with more than 4 decimals
-    Scalato,      // NUMERIC/DECIMAL with 1 to 4 decimals
-    Altro,        // CHAR, VARCHAR, BIGINT, NUMERIC 10-18 without decimals, unknown column
+    BlobTesto,   // BLOB SUB_TYPE 1
+    BlobBinario, // any other BLOB
+    Data,        // DATE, TIMESTAMP
+    Ora,         // TIME
+    Intero,      // SMALLINT, INTEGER, NUMERIC/DECIMAL without decimals up to 9 digits
+    Virgola,     // DOUBLE PRECISION, FLOAT, NUMERIC/DECIMAL with more than 4 decimals
+    Scalato,     // NUMERIC/DECIMAL with 1 to 4 decimals
+    Altro,       // CHAR, VARCHAR, BIGINT, NUMERIC 10-18 without decimals, unknown column
 };
 
 TipoCampo classeCampo(const db::TableColumn &column);
 TipoCampo classeCampo(const db::Column &column);
-inline bool eBlob(TipoCampo t) { return t == TipoCampo::BlobTesto || t == TipoCampo::BlobBinario; }
+inline bool eBlob(TipoCampo t)
+{
+    return t == TipoCampo::BlobTesto || t == TipoCampo::BlobBinario;
+}
 // The classes the answer grid groups digits of.
-inline bool eDecimale(TipoCampo t) { return t == TipoCampo::Virgola || t == TipoCampo::Scalato; }
+inline bool eDecimale(TipoCampo t)
+{
+    return t == TipoCampo::Virgola || t == TipoCampo::Scalato;
+}
 
 // A table questioned at some level: its name and catalogue columns in
 // RDB$FIELD_POSITION order. Array columns are left out.

@@ -8,11 +8,15 @@
 
 namespace vardof::qbe {
 
-MotoreCatena::MotoreCatena(TIBFQuerForm &motore, StoricoQuery &storico, db::Transaction &traStorico,
-                           TabIntTmp &tab, TabRispTmp &risposta, const QString &tabellaSorgente,
-                           SessioneQuery &sessione0)
-    : m_motore(motore), m_storico(storico), m_traStorico(traStorico), m_tab(tab),
-      m_risposta(risposta), m_tabellaSorgente(tabellaSorgente), m_sessione0(sessione0)
+MotoreCatena::MotoreCatena(TIBFQuerForm &motore, StoricoQuery &storico, db::Transaction &traStorico, TabIntTmp &tab,
+                           TabRispTmp &risposta, const QString &tabellaSorgente, SessioneQuery &sessione0)
+    : m_motore(motore)
+    , m_storico(storico)
+    , m_traStorico(traStorico)
+    , m_tab(tab)
+    , m_risposta(risposta)
+    , m_tabellaSorgente(tabellaSorgente)
+    , m_sessione0(sessione0)
 {
 }
 
@@ -29,9 +33,8 @@ int MotoreCatena::livello() const
 double MotoreCatena::prossimoNumero()
 {
     const db::FieldValue v =
-        db::queryValue(m_traStorico,
-                       QStringLiteral("SELECT MAX(Codice2) FROM \"STOINT\"\nWHERE Codice1=")
-                           + QString::number(kCodice1Catena));
+        db::queryValue(m_traStorico, QStringLiteral("SELECT MAX(Codice2) FROM \"STOINT\"\nWHERE Codice1=")
+                                         + QString::number(kCodice1Catena));
     const double massimo = v ? db::toDouble(*v).value_or(0) : 0;
     return massimo + 1;
 }

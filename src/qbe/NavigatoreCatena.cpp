@@ -46,14 +46,9 @@ bool NavigatoreCatena::prendiSemaforo()
         m_semaforo = std::make_unique<SemaforoCatena>(m_utente, m_lavoro);
     QString messaggio;
     switch (m_semaforo->prendi(messaggio)) {
-    case SemaforoCatena::Esito::Preso:
-        return true;
-    case SemaforoCatena::Esito::Occupato:
-        m_avvisi.tell(platform::Warning, messaggio);
-        return false;
-    case SemaforoCatena::Esito::Errore:
-        m_avvisi.tell(platform::Error, messaggio);
-        return false;
+    case SemaforoCatena::Esito::Preso: return true;
+    case SemaforoCatena::Esito::Occupato: m_avvisi.tell(platform::Warning, messaggio); return false;
+    case SemaforoCatena::Esito::Errore: m_avvisi.tell(platform::Error, messaggio); return false;
     }
     return false;
 }

@@ -26,15 +26,14 @@ ListeOrdETot RiempiOrdETot(const std::vector<TipoCampo> &tipi, const CodiciColon
         if (codici.inChiave(c) && codici.decrescente(c))
             l.decrescente = true;
     }
-    std::stable_sort(inChiave.begin(), inChiave.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::stable_sort(inChiave.begin(), inChiave.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     for (const auto &[pos, c] : inChiave)
         l.chiave.push_back(c);
     return l;
 }
 
-void AggiornaCodici(CodiciColonne &codici, int colonne, const std::vector<int> &chiave,
-                    const std::vector<int> &totali, bool decrescente)
+void AggiornaCodici(CodiciColonne &codici, int colonne, const std::vector<int> &chiave, const std::vector<int> &totali,
+                    bool decrescente)
 {
     const int n = std::min(colonne, CodiciColonne::kMaxColonne);
     for (int c = 0; c < n; ++c) {

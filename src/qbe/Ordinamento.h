@@ -41,13 +41,16 @@ struct ListeOrdETot
 ListeOrdETot RiempiOrdETot(const std::vector<TipoCampo> &tipi, const CodiciColonne &codici);
 
 // Whether a column may join the key that holds `chiavi` columns already.
-inline bool chiaveAmmessa(int chiavi) { return chiavi < kMaxChiavi; }
+inline bool chiaveAmmessa(int chiavi)
+{
+    return chiavi < kMaxChiavi;
+}
 
 // "&Aggiorna": every column's code gets d1 (descending, key columns only),
 // d2 d3 (its 1-based place in `chiave`, 00 outside) and d4 (in `totali`);
 // its digit grouping stays.
-void AggiornaCodici(CodiciColonne &codici, int colonne, const std::vector<int> &chiave,
-                    const std::vector<int> &totali, bool decrescente);
+void AggiornaCodici(CodiciColonne &codici, int colonne, const std::vector<int> &chiave, const std::vector<int> &totali,
+                    bool decrescente);
 
 // The ORDER BY lines the codes ask for over `colonne` answer columns:
 // "ORDER BY", then the 1-based column positions in key order, each but the

@@ -4,7 +4,7 @@
 
 namespace vardof::qbe {
 
-SemaforoCatena::SemaforoCatena(int utente, db::Attachment &lavoro) : m_utente(utente), m_lavoro(lavoro) {}
+SemaforoCatena::SemaforoCatena(int utente, db::Attachment &lavoro) : m_utente(utente), m_lavoro(lavoro) { }
 
 SemaforoCatena::~SemaforoCatena()
 {

@@ -40,15 +40,14 @@ bool aspettoCambiato(const RigheAspetto &salvato, const RigheAspetto &catturato)
     for (size_t i = 0; i < salvato.size(); ++i) {
         const auto &s = salvato[i];
         const auto &c = catturato[i];
-        if (s.NCampo != c.NCampo || s.NomeCampo != c.NomeCampo || s.Dim != c.Dim || s.Vis != c.Vis
-            || s.Pos != c.Pos || s.Raggruppa != c.Raggruppa)
+        if (s.NCampo != c.NCampo || s.NomeCampo != c.NomeCampo || s.Dim != c.Dim || s.Vis != c.Vis || s.Pos != c.Pos
+            || s.Raggruppa != c.Raggruppa)
             return true;
     }
     return false;
 }
 
-bool StoricoQuery::RecuperaInterrogazionedaStorico(int codice1, double codice2, TabIntTmp &tab,
-                                                    SessioneQuery &sessione)
+bool StoricoQuery::RecuperaInterrogazionedaStorico(int codice1, double codice2, TabIntTmp &tab, SessioneQuery &sessione)
 {
     const auto salvate = querystore::leggiStoInt(m_tra, codice1, codice2);
     if (salvate.empty())

@@ -37,7 +37,7 @@ bool aspettoCambiato(const RigheAspetto &salvato, const RigheAspetto &catturato)
 class StoricoQuery
 {
 public:
-    StoricoQuery(db::Attachment &att, db::Transaction &tra) : m_att(att), m_tra(tra) {}
+    explicit StoricoQuery(db::Transaction &tra) : m_tra(tra) { }
 
     // Loads the rows of the key into the interrogation (sorted, first row
     // current) and sets the session's flags; with no stored rows the
@@ -55,7 +55,6 @@ public:
     void InizializzaRaggruppa(int codice1, double codice2, CodiciColonne &codici);
 
 private:
-    db::Attachment &m_att;
     db::Transaction &m_tra;
 };
 

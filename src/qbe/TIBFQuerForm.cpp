@@ -1,10 +1,10 @@
 #include "qbe/TIBFQuerForm.h"
 
+#include "core/TypedInput.h"
 #include "db/Catalog.h"
 #include "db/Error.h"
 #include "db/Statement.h"
 #include "db/TypedColumn.h"
-#include "core/TypedInput.h"
 #include "qbe/Ordinamento.h"
 #include "qbe/Unione.h"
 
@@ -15,8 +15,8 @@ namespace vardof::qbe {
 
 TIBFQuerForm::TIBFQuerForm(int numeroUtente, db::Attachment &lavoro, db::Transaction &traLavoro,
                            db::Attachment &storico, db::Transaction &traStorico, TabIntTmp &tabInt,
-                           const QString &tabellaSorgente, SessioneQuery &sessione,
-                           const QString &directoryLavoro, const QString &ditta, platform::RunFeedback &avvisi)
+                           const QString &tabellaSorgente, SessioneQuery &sessione, const QString &directoryLavoro,
+                           const QString &ditta, platform::RunFeedback &avvisi)
     : m_utente(numeroUtente)
     , m_lavoro(lavoro)
     , m_traLavoro(traLavoro)
@@ -243,8 +243,7 @@ bool TIBFQuerForm::EseguiInterrogazione(TabIntTmp &tab, const QString &tabellaFi
     } else if (sessione.modoStorico() && !m_modoClipboard && risposta.isOpen()) {
         std::vector<querystore::RigaStoAsp> aspetto;
         try {
-            aspetto = querystore::leggiStoAsp(m_traStorico, sessione.codice1Aspetto(),
-                                                 sessione.codice2Aspetto());
+            aspetto = querystore::leggiStoAsp(m_traStorico, sessione.codice1Aspetto(), sessione.codice2Aspetto());
         } catch (const db::Error &) {
             // No saved appearance can be read: the answer keeps its default look.
             aspetto.clear();
@@ -366,8 +365,7 @@ void TIBFQuerForm::ripristinaSenzaOrdinamento(TabRispTmp &risposta)
     }
 }
 
-bool TIBFQuerForm::aspettoCompatibile(const std::vector<querystore::RigaStoAsp> &aspetto,
-                                      const TabRispTmp &risposta)
+bool TIBFQuerForm::aspettoCompatibile(const std::vector<querystore::RigaStoAsp> &aspetto, const TabRispTmp &risposta)
 {
     for (const auto &a : aspetto)
         if (risposta.indexOfColonna(a.NomeCampo.trimmed()) < 0)
@@ -386,15 +384,14 @@ bool TIBFQuerForm::aspettoCompatibile(const std::vector<querystore::RigaStoAsp> 
 
 QString TIBFQuerForm::NomeTabellaRisposta(int utente, int livello)
 {
-    return QStringLiteral("TMP_RSUCC") + QStringLiteral("%1").arg(utente, 4, 10, QLatin1Char('0'))
-           + QLatin1Char('_') + QStringLiteral("%1").arg(livello, 4, 10, QLatin1Char('0'));
+    return QStringLiteral("TMP_RSUCC") + QStringLiteral("%1").arg(utente, 4, 10, QLatin1Char('0')) + QLatin1Char('_')
+           + QStringLiteral("%1").arg(livello, 4, 10, QLatin1Char('0'));
 }
 
 QString TIBFQuerForm::tipoColonnaRisposta(const db::Column &c)
 {
     switch (classeCampo(c)) {
-    case TipoCampo::BlobTesto:
-        return QStringLiteral("BLOB SUB_TYPE 1");
+    case TipoCampo::BlobTesto: return QStringLiteral("BLOB SUB_TYPE 1");
     case TipoCampo::BlobBinario:
         // Binary content would not survive a text blob's character set.
         return QStringLiteral("BLOB SUB_TYPE 0");
@@ -407,14 +404,11 @@ QString TIBFQuerForm::tipoColonnaRisposta(const db::Column &c)
         // The column's own scale: a NUMERIC(15,2) amount is shown with two
         // decimals at the next level too, not four.
         return QStringLiteral("Numeric(18, %1)").arg(c.scale);
-    case TipoCampo::Data:
-        return c.typeCode == db::TypeTimestamp ? QStringLiteral("TIMESTAMP") : QStringLiteral("DATE");
-    case TipoCampo::Ora:
-        return QStringLiteral("TIME");
+    case TipoCampo::Data: return c.typeCode == db::TypeTimestamp ? QStringLiteral("TIMESTAMP") : QStringLiteral("DATE");
+    case TipoCampo::Ora: return QStringLiteral("TIME");
     case TipoCampo::Intero:
         return c.typeCode == db::TypeSmallint ? QStringLiteral("SMALLINT") : QStringLiteral("INTEGER");
-    case TipoCampo::Altro:
-        break;
+    case TipoCampo::Altro: break;
     }
     if (c.isText())
         return QStringLiteral("VARCHAR(%1)").arg(qMax(1, c.length));

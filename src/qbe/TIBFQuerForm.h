@@ -13,9 +13,9 @@
 // server's text in ultimoErrore().
 // Answer-table work throws db::Error.
 
-#include "platform/RunFeedback.h"
 #include "db/Attachment.h"
 #include "db/Transaction.h"
+#include "platform/RunFeedback.h"
 #include "qbe/Composizione.h"
 #include "qbe/Interrogazione.h"
 #include "qbe/SessioneQuery.h"
@@ -40,8 +40,8 @@ inline const QString kMsgVirgolaDecimale =
 
 // A query with no column shown nor computed: nothing is sent, and the user
 // is told what is missing rather than that the conditions are wrong.
-inline const QString kMsgNessunCampo = QStringLiteral(
-    "Nessun campo è marcato da visualizzare: marcare almeno un campo (F3) prima di eseguire la query");
+inline const QString kMsgNessunCampo =
+    QStringLiteral("Nessun campo è marcato da visualizzare: marcare almeno un campo (F3) prima di eseguire la query");
 
 // Whether the server's refusal is a comma it did not expect right after a
 // number ("Token unknown" on ","), in the statement `sql`.
@@ -69,10 +69,10 @@ public:
     // `sessione` is the window's current session: read and written in
     // place, never copied. `avvisi` (the caller's, for the engine's
     // lifetime) is how a failed execution or a saved order refused is told.
-    TIBFQuerForm(int numeroUtente, db::Attachment &lavoro, db::Transaction &traLavoro,
-                 db::Attachment &storico, db::Transaction &traStorico, TabIntTmp &tabInt,
-                 const QString &tabellaSorgente, SessioneQuery &sessione,
-                 const QString &directoryLavoro, const QString &ditta, platform::RunFeedback &avvisi);
+    TIBFQuerForm(int numeroUtente, db::Attachment &lavoro, db::Transaction &traLavoro, db::Attachment &storico,
+                 db::Transaction &traStorico, TabIntTmp &tabInt, const QString &tabellaSorgente,
+                 SessioneQuery &sessione, const QString &directoryLavoro, const QString &ditta,
+                 platform::RunFeedback &avvisi);
     ~TIBFQuerForm();
     TIBFQuerForm(const TIBFQuerForm &) = delete;
     TIBFQuerForm &operator=(const TIBFQuerForm &) = delete;
@@ -104,8 +104,8 @@ public:
     // row, so that values the server cannot convert fail here too (in
     // clipboard mode: only composes and fills MemoPerClipboard). False when
     // the server rejects the statement; no message here.
-    bool Interroga(int primo, int ultimo, const QString &archivio, TabIntTmp &tab,
-                   TabRispTmp &risposta, const QString &tabella);
+    bool Interroga(int primo, int ultimo, const QString &archivio, TabIntTmp &tab, TabRispTmp &risposta,
+                   const QString &tabella);
 
     // The whole interrogation at the session's level: one block, or with
     // the union flag the blocks ended by code 7 rows joined by UNION.
@@ -189,8 +189,7 @@ public:
 
     // Whether a saved appearance fits the answer: every saved name is an
     // answer column and every answer column has a saved row.
-    static bool aspettoCompatibile(const std::vector<querystore::RigaStoAsp> &aspetto,
-                                   const TabRispTmp &risposta);
+    static bool aspettoCompatibile(const std::vector<querystore::RigaStoAsp> &aspetto, const TabRispTmp &risposta);
 
 private:
     static std::vector<RigaInt> righeTra(const TabIntTmp &tab, int primo, int ultimo);
@@ -219,7 +218,7 @@ private:
     platform::RunFeedback &m_avvisi;
     QString m_ultimoErrore;
     bool m_virgolaDecimale = false; // the last refusal came at a decimal comma
-    bool m_nessunCampo = false; // the last failure: nothing to show
+    bool m_nessunCampo = false;     // the last failure: nothing to show
     bool m_modoClipboard = false;
     QString m_memo;
     PostElaborazione m_post;

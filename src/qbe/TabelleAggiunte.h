@@ -16,18 +16,16 @@
 namespace vardof::qbe {
 
 enum class ModoJoin {
-    Left,                 // "Left": LEFT JOIN, conditions in the WHERE clause
-    Right,                // "Right (con buchi)": RIGHT JOIN
-    LeftCondizioniPrima,  // "Left (con condizioni prima)": conditions in the ON clause
+    Left,                // "Left": LEFT JOIN, conditions in the WHERE clause
+    Right,               // "Right (con buchi)": RIGHT JOIN
+    LeftCondizioniPrima, // "Left (con condizioni prima)": conditions in the ON clause
 };
 
-inline const QString kMsgQueryBloccata =
-    QStringLiteral("Attenzione: operazione non possibile, la Query è bloccata!");
+inline const QString kMsgQueryBloccata = QStringLiteral("Attenzione: operazione non possibile, la Query è bloccata!");
 inline const QString kMsgTabellaPresente = QStringLiteral("Tabella gia presente nella Query!");
 inline const QString kMsgScegliereTabella = QStringLiteral("Si prega di scegliere una tabella da collegare!!");
 inline const QString kMsgCreareCollegamento = QStringLiteral("Si prega di creare almeno un collegamento!!");
-inline const QString kMsgScegliereCampo =
-    QStringLiteral("Si prega di scegliere almeno un campo da visualizzare!!");
+inline const QString kMsgScegliereCampo = QStringLiteral("Si prega di scegliere almeno un campo da visualizzare!!");
 inline const QString kMsgTabellaCollegata = QStringLiteral(
     "Cancellazione Impossibile: la tabella da eliminare\rha un collegamento con una tabella presente nella query!");
 

@@ -65,14 +65,9 @@ EsitoValidazione ValidazioneNuovaRisposta(StoricoQuery &storico, int codice1, do
         return esito;
     }
     switch (confronta(storico, codice1, codice2, *esito.successiva, colonne, tab, chiedi)) {
-    case Confronto::Adatta:
-        chiediESalva();
-        break;
-    case Confronto::Rifiutata:
-        esito.accettata = false;
-        break;
-    case Confronto::Adattata:
-        break;
+    case Confronto::Adatta: chiediESalva(); break;
+    case Confronto::Rifiutata: esito.accettata = false; break;
+    case Confronto::Adattata: break;
     }
     return esito;
 }

@@ -18,8 +18,9 @@
 namespace vardof::qbe {
 
 inline const QString kMsgAggiornareStorico = QStringLiteral("Aggiornare lo storico interrogazioni?");
-inline const QString kMsgRipristino = QStringLiteral(
-    "Attenzione: non è possibile eseguire le modifiche apportate;Ripristino la query iniziale cancellando tali cambiamenti?");
+inline const QString kMsgRipristino =
+    QStringLiteral("Attenzione: non è possibile eseguire le modifiche apportate;Ripristino la query iniziale "
+                   "cancellando tali cambiamenti?");
 
 struct EsitoValidazione
 {

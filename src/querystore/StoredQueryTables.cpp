@@ -1,16 +1,15 @@
 #include "querystore/StoredQueryTables.h"
 
+#include "context/OpenOrCreate.h"
 #include "db/Catalog.h"
 #include "db/Error.h"
 #include "db/Statement.h"
-#include "context/OpenOrCreate.h"
 #include "platform/Hooks.h"
 #include "platform/HostPaths.h"
 
 #include <cmath>
 
 namespace vardof::querystore {
-
 
 namespace {
 
@@ -38,9 +37,11 @@ void eseguiECommit(db::Transaction &tra, const QString &sql)
 }
 
 const QString kImpossibile = QStringLiteral("Impossibile aggiornare il tracciato della tabella ");
-const QString kRiprovare = QStringLiteral(". Per aggiornarlo provare ad accedere in un secondo momento a questa schermata.");
-const QString kFinche = QStringLiteral(" Finchè non verrà aggiornato non sarà possibile trattare campi di tabelle con un "
-                                       "nome contenente più di 28 caratteri");
+const QString kRiprovare =
+    QStringLiteral(". Per aggiornarlo provare ad accedere in un secondo momento a questa schermata.");
+const QString kFinche =
+    QStringLiteral(" Finchè non verrà aggiornato non sarà possibile trattare campi di tabelle con un "
+                   "nome contenente più di 28 caratteri");
 
 // The STOQUER columns added after the first layout, each in its own
 // commit; the first that fails is reported and ends the additions.
@@ -65,7 +66,7 @@ void aggiungiColonneStoQuer(db::Transaction &tra, platform::RunFeedback &avvisi)
             eseguiECommit(tra, joined({QStringLiteral("ALTER TABLE STOQUER"), QLatin1String(riga)}));
         } catch (const db::Error &e) {
             avvisi.tell(platform::Error, QStringLiteral("Errore interno durante l'aggiornamento della tabella STOQUER:")
-                          + QLatin1Char('\n') + e.message());
+                                             + QLatin1Char('\n') + e.message());
             break;
         }
     }
@@ -120,10 +121,11 @@ void PreparaTabelleQuery(db::Transaction &tra, platform::RunFeedback &avvisi)
         if (lunghezza(tra, QStringLiteral("STOINT"), QStringLiteral("CONDIZIONE")) < 1024) {
             try {
                 eseguiECommit(tra, joined({QStringLiteral("ALTER TABLE STOINT"),
-                                                QStringLiteral("ALTER CONDIZIONE TYPE VARCHAR(1024)")}));
+                                           QStringLiteral("ALTER CONDIZIONE TYPE VARCHAR(1024)")}));
             } catch (const db::Error &e) {
-                avvisi.tell(platform::Error, QStringLiteral("Errore interno durante l'aggiornamento della tabella STOINT:")
-                              + QLatin1Char('\n') + e.message());
+                avvisi.tell(platform::Error,
+                            QStringLiteral("Errore interno durante l'aggiornamento della tabella STOINT:")
+                                + QLatin1Char('\n') + e.message());
             }
         }
     } else {
@@ -158,12 +160,14 @@ void PreparaTabelleQuery(db::Transaction &tra, platform::RunFeedback &avvisi)
     if (lunghezza(tra, QStringLiteral("STOQUER"), QStringLiteral("TABELLA")) <= 30) {
         try {
             eseguiECommit(tra, QStringLiteral("ALTER TABLE STOQUER ALTER TABELLA TYPE VARCHAR(31)"));
-            avvisi.tell(platform::Information, 
+            avvisi.tell(
+                platform::Information,
                 QStringLiteral("Tracciato della tabella STOQUER aggiornato per memorizzare nomi delle tabelle lunghi"));
         } catch (const db::Error &) {
-            avvisi.tell(platform::Warning, QStringLiteral("Impossibile aggiornare il tracciato della tabella STOQUER.Per aggiornarlo "
-                                         "provare ad accedere in un secondo momento a questa schermata.")
-                          + kFinche);
+            avvisi.tell(platform::Warning,
+                        QStringLiteral("Impossibile aggiornare il tracciato della tabella STOQUER.Per aggiornarlo "
+                                       "provare ad accedere in un secondo momento a questa schermata.")
+                            + kFinche);
         }
     }
 
@@ -203,18 +207,17 @@ int NuovoCodiceInserimento(db::Attachment &att)
 
 int NuovoCodicePosizione(db::Transaction &tra)
 {
-    const db::FieldValue v = db::queryValue(
-        tra, QStringLiteral("SELECT FIRST 1 CODICE FROM STOQUER ORDER BY CODICE DESC"));
+    const db::FieldValue v =
+        db::queryValue(tra, QStringLiteral("SELECT FIRST 1 CODICE FROM STOQUER ORDER BY CODICE DESC"));
     return v ? int(db::toInt64(*v).value_or(0)) + 1 : 1;
 }
 
 int MassimoCodice(db::Transaction &tra)
 {
     try {
-        const db::FieldValue v = db::queryValue(
-            tra,
-            joined({QStringLiteral("SELECT"), QStringLiteral("  MAX(CODICE) AS VALORE"), QStringLiteral("FROM"),
-                    QStringLiteral("  STOQUER")}));
+        const db::FieldValue v =
+            db::queryValue(tra, joined({QStringLiteral("SELECT"), QStringLiteral("  MAX(CODICE) AS VALORE"),
+                                        QStringLiteral("FROM"), QStringLiteral("  STOQUER")}));
         return v ? int(db::toInt64(*v).value_or(0)) : 0;
     } catch (const db::Error &) {
         return 0;
@@ -229,8 +232,7 @@ bool ApriAltroArchivio(db::Attachment &c, const QString &percorso, platform::Run
     return context::ApriOCreaDatabase(c, parti.dir, parti.file, avvisi).aperto;
 }
 
-int NuovoCodiceTraDatabase(db::Transaction &tra, const QString &percorso,
-                           platform::RunFeedback &avvisi)
+int NuovoCodiceTraDatabase(db::Transaction &tra, const QString &percorso, platform::RunFeedback &avvisi)
 {
     const int m1 = MassimoCodice(tra);
     int m2 = 0;
@@ -266,8 +268,7 @@ QStringList tabelleConCodice(db::Transaction &tra, int nuovo)
     };
     QStringList occupate;
     for (const auto &[from, tabella] : verifiche) {
-        const db::FieldValue v =
-            db::queryValue(tra, joined({QStringLiteral("SELECT COALESCE(COUNT(*),0) TOT"), from}));
+        const db::FieldValue v = db::queryValue(tra, joined({QStringLiteral("SELECT COALESCE(COUNT(*),0) TOT"), from}));
         if (v && db::toInt64(*v).value_or(0) != 0)
             occupate << tabella;
     }
@@ -303,9 +304,8 @@ bool RiassegnaNumero(db::Transaction &tra, int vecchio, int nuovo, platform::Run
     // chained query before it, which may equal this code: never that one.
     const auto annunciata = [&](int codice1) -> std::optional<double> {
         const db::FieldValue v = db::queryValue(
-            tra,
-            QStringLiteral("SELECT FIRST 1 CONDIZIONE FROM STOINT WHERE CODICE1=%1 AND CODICE2='").arg(codice1) + o
-                + QStringLiteral("' AND MOSTRA=4 AND NOME='QUERY SUCCESSIVA' ORDER BY NUMERO"));
+            tra, QStringLiteral("SELECT FIRST 1 CONDIZIONE FROM STOINT WHERE CODICE1=%1 AND CODICE2='").arg(codice1) + o
+                     + QStringLiteral("' AND MOSTRA=4 AND NOME='QUERY SUCCESSIVA' ORDER BY NUMERO"));
         return v ? db::toDouble(*v) : std::nullopt;
     };
     QString soloCatena;
@@ -346,8 +346,8 @@ std::vector<RigaStoInt> leggiStoInt(db::Transaction &tra, int codice1, double co
     db::ResultSet rs = s.open();
     std::vector<RigaStoInt> out;
     while (rs.next())
-        out.push_back(RigaStoInt{int(rs.toInt64(0).value_or(0)), rs.text(1), int(rs.toInt64(2).value_or(0)),
-                                 rs.text(3)});
+        out.push_back(
+            RigaStoInt{int(rs.toInt64(0).value_or(0)), rs.text(1), int(rs.toInt64(2).value_or(0)), rs.text(3)});
     return out;
 }
 
@@ -356,7 +356,7 @@ namespace {
 // A save replaces the rows of a key: the delete and the inserts stand or
 // fall together, so that a failing insert never leaves the key emptied in
 // the caller's transaction for a later commit to make final.
-template<typename Scrivi>
+template <typename Scrivi>
 void sostituisciRighe(db::Transaction &tra, Scrivi scrivi)
 {
     tra.ensureStarted();
@@ -377,20 +377,17 @@ void sostituisciRighe(db::Transaction &tra, Scrivi scrivi)
 
 } // namespace
 
-void scriviStoInt(db::Transaction &tra, int codice1, double codice2,
-                  const std::vector<RigaStoInt> &righe)
+void scriviStoInt(db::Transaction &tra, int codice1, double codice2, const std::vector<RigaStoInt> &righe)
 {
     sostituisciRighe(tra, [&] { scriviStoIntSenzaCommit(tra, codice1, codice2, righe); });
 }
 
-void scriviStoIntSenzaCommit(db::Transaction &tra, int codice1, double codice2,
-                             const std::vector<RigaStoInt> &righe)
+void scriviStoIntSenzaCommit(db::Transaction &tra, int codice1, double codice2, const std::vector<RigaStoInt> &righe)
 {
     const QString chiave = QString::number(codice1) + QStringLiteral(" AND CODICE2=") + testoCodice2(codice2);
     db::executeSql(tra, QStringLiteral("DELETE FROM STOINT WHERE CODICE1=") + chiave);
-    db::Statement ins(tra,
-                      QStringLiteral("INSERT INTO STOINT (CODICE1, CODICE2, NUMERO, NOME, MOSTRA, CONDIZIONE) "
-                                     "VALUES (:C1, :C2, :NUMERO, :NOME, :MOSTRA, :CONDIZIONE)"));
+    db::Statement ins(tra, QStringLiteral("INSERT INTO STOINT (CODICE1, CODICE2, NUMERO, NOME, MOSTRA, CONDIZIONE) "
+                                          "VALUES (:C1, :C2, :NUMERO, :NOME, :MOSTRA, :CONDIZIONE)"));
     for (const RigaStoInt &r : righe) {
         ins.setParam(QStringLiteral("C1"), db::Value(qint64(codice1)));
         ins.setParam(QStringLiteral("C2"), db::Value(double(std::llround(codice2))));
@@ -418,20 +415,18 @@ std::vector<RigaStoAsp> leggiStoAsp(db::Transaction &tra, int codice1, double co
     return out;
 }
 
-void scriviStoAsp(db::Transaction &tra, int codice1, double codice2,
-                  const std::vector<RigaStoAsp> &righe)
+void scriviStoAsp(db::Transaction &tra, int codice1, double codice2, const std::vector<RigaStoAsp> &righe)
 {
     sostituisciRighe(tra, [&] { scriviStoAspSenzaCommit(tra, codice1, codice2, righe); });
 }
 
-void scriviStoAspSenzaCommit(db::Transaction &tra, int codice1, double codice2,
-                             const std::vector<RigaStoAsp> &righe)
+void scriviStoAspSenzaCommit(db::Transaction &tra, int codice1, double codice2, const std::vector<RigaStoAsp> &righe)
 {
     const QString chiave = QString::number(codice1) + QStringLiteral(" AND CODICE2=") + testoCodice2(codice2);
     db::executeSql(tra, QStringLiteral("DELETE FROM STOASP WHERE CODICE1=") + chiave);
-    db::Statement ins(tra,
-                      QStringLiteral("INSERT INTO STOASP (CODICE1, CODICE2, NCAMPO, NOMECAMPO, DIM, VIS, POS, "
-                                     "RAGGRUPPA) VALUES (:C1, :C2, :NCAMPO, :NOMECAMPO, :DIM, :VIS, :POS, :RAGGRUPPA)"));
+    db::Statement ins(
+        tra, QStringLiteral("INSERT INTO STOASP (CODICE1, CODICE2, NCAMPO, NOMECAMPO, DIM, VIS, POS, "
+                            "RAGGRUPPA) VALUES (:C1, :C2, :NCAMPO, :NOMECAMPO, :DIM, :VIS, :POS, :RAGGRUPPA)"));
     for (const RigaStoAsp &r : righe) {
         ins.setParam(QStringLiteral("C1"), db::Value(qint64(codice1)));
         ins.setParam(QStringLiteral("C2"), db::Value(double(std::llround(codice2))));
@@ -448,10 +443,9 @@ void scriviStoAspSenzaCommit(db::Transaction &tra, int codice1, double codice2,
 void eliminaChiave(db::Transaction &tra, const QString &tabella, int codice1, double codice2)
 {
     tra.ensureStarted();
-    db::executeSql(tra,
-                   QStringLiteral("DELETE FROM \"") + tabella + QStringLiteral("\"\nWHERE (Codice1=")
-                       + QString::number(codice1) + QStringLiteral(")AND\n(Codice2=") + testoCodice2(codice2)
-                       + QLatin1Char(')'));
+    db::executeSql(tra, QStringLiteral("DELETE FROM \"") + tabella + QStringLiteral("\"\nWHERE (Codice1=")
+                            + QString::number(codice1) + QStringLiteral(")AND\n(Codice2=") + testoCodice2(codice2)
+                            + QLatin1Char(')'));
     tra.commitRetaining();
 }
 

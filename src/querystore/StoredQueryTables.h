@@ -14,9 +14,9 @@
 // says it catches them (the widenings of PreparaTabelleQuery report and go
 // on, as the registry must still open over an old layout).
 
-#include "platform/RunFeedback.h"
 #include "db/Attachment.h"
 #include "db/Transaction.h"
+#include "platform/RunFeedback.h"
 
 #include <QString>
 #include <QStringList>
@@ -67,8 +67,7 @@ int NuovoCodicePosizione(db::Transaction &tra);
 // the database `percorso` (opened through ApriOCreaDatabase, 0 when it
 // cannot be opened or read), plus 1. `percorso` is a full file name; the
 // folder is split at '\' or '/'. What the opening tells goes to `avvisi`.
-int NuovoCodiceTraDatabase(db::Transaction &tra, const QString &percorso,
-                           platform::RunFeedback &avvisi);
+int NuovoCodiceTraDatabase(db::Transaction &tra, const QString &percorso, platform::RunFeedback &avvisi);
 // The MAX(CODICE) read (0 for an empty table or a failed read).
 int MassimoCodice(db::Transaction &tra);
 // How the other database is opened: a seam of platform/Hooks.h that tests
@@ -132,16 +131,12 @@ struct RigaStoAsp
 // transaction holds is left alone. The ...SenzaCommit forms do the writes
 // only, for a caller that makes them part of a larger unit.
 std::vector<RigaStoInt> leggiStoInt(db::Transaction &tra, int codice1, double codice2);
-void scriviStoInt(db::Transaction &tra, int codice1, double codice2,
-                  const std::vector<RigaStoInt> &righe);
-void scriviStoIntSenzaCommit(db::Transaction &tra, int codice1, double codice2,
-                             const std::vector<RigaStoInt> &righe);
+void scriviStoInt(db::Transaction &tra, int codice1, double codice2, const std::vector<RigaStoInt> &righe);
+void scriviStoIntSenzaCommit(db::Transaction &tra, int codice1, double codice2, const std::vector<RigaStoInt> &righe);
 std::vector<RigaStoAsp> leggiStoAsp(db::Transaction &tra, int codice1, double codice2);
-void scriviStoAsp(db::Transaction &tra, int codice1, double codice2,
-                  const std::vector<RigaStoAsp> &righe);
+void scriviStoAsp(db::Transaction &tra, int codice1, double codice2, const std::vector<RigaStoAsp> &righe);
 
-void scriviStoAspSenzaCommit(db::Transaction &tra, int codice1, double codice2,
-                             const std::vector<RigaStoAsp> &righe);
+void scriviStoAspSenzaCommit(db::Transaction &tra, int codice1, double codice2, const std::vector<RigaStoAsp> &righe);
 // Deletes every row of a key from "STOINT" or "STOASP", committing (retaining).
 void eliminaChiave(db::Transaction &tra, const QString &tabella, int codice1, double codice2);
 

@@ -26,7 +26,7 @@ QString motivoZip(int rc)
 class ArchivioZip::Voce : public QIODevice
 {
 public:
-    Voce(void *zip, QString &errore) : m_zip(zip), m_errore(errore) {}
+    Voce(void *zip, QString &errore) : m_zip(zip), m_errore(errore) { }
     ~Voce() override { close(); }
     bool isSequential() const override { return true; }
     bool apri()

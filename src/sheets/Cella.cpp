@@ -117,8 +117,9 @@ std::optional<QString> testoNumero(QStringView memorizzato)
                 semplice = false;
         }
         // No leading zeros, no point at the end, digits a double keeps.
-        semplice = semplice && cifre > 0 && cifre <= kCifreFoglio && punto != memorizzato.size() - 1
-                   && !(memorizzato[inizio] == u'0' && memorizzato.size() > inizio + 1 && memorizzato[inizio + 1] != u'.');
+        semplice =
+            semplice && cifre > 0 && cifre <= kCifreFoglio && punto != memorizzato.size() - 1
+            && !(memorizzato[inizio] == u'0' && memorizzato.size() > inizio + 1 && memorizzato[inizio + 1] != u'.');
         if (semplice) {
             QString r = memorizzato.toString();
             if (punto >= 0) {
@@ -193,8 +194,7 @@ bool cellaData(double seriale, bool sistema1904, ParteData parte, Cella &cella)
             return true;
         }
         break; // a date that holds an hour all the same keeps it
-    case ParteData::DataOra:
-        break;
+    case ParteData::DataOra: break;
     }
     cella.tipo = Cella::DataOra;
     cella.testo = testoDataOra(QDateTime(data, ora));

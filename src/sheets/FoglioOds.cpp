@@ -86,7 +86,8 @@ bool FoglioOds::inizia(int indice, QString &errore)
             return true;
         x.skipCurrentElement();
     }
-    errore = m_zip.errore().isEmpty() ? QStringLiteral("manca il foglio \"%1\"").arg(m_nomi.value(indice)) : m_zip.errore();
+    errore =
+        m_zip.errore().isEmpty() ? QStringLiteral("manca il foglio \"%1\"").arg(m_nomi.value(indice)) : m_zip.errore();
     return false;
 }
 
@@ -119,7 +120,8 @@ bool FoglioOds::prossima(qint64 &numero, std::vector<Cella> &celle)
         }
         if (t != QXmlStreamReader::StartElement || x.name() != QLatin1String("table-row"))
             continue;
-        const qint64 volte = std::max<qint64>(1, attributo(x.attributes(), QLatin1StringView("number-rows-repeated")).toLongLong());
+        const qint64 volte =
+            std::max<qint64>(1, attributo(x.attributes(), QLatin1StringView("number-rows-repeated")).toLongLong());
         bool conValore = false;
         if (!riga(celle, conValore))
             return fallito();
@@ -232,7 +234,7 @@ void FoglioOds::cella(Cella &c)
     } else if (tipo == QLatin1String("boolean")) {
         c.tipo = Cella::Booleano;
         c.testo = attributo(a, QLatin1StringView("boolean-value")) == QLatin1String("true") ? QStringLiteral("1")
-                                                                                           : QStringLiteral("0");
+                                                                                            : QStringLiteral("0");
         return;
     } else if (tipo == QLatin1String("string")) {
         const QStringView s = attributo(a, QLatin1StringView("string-value"));

@@ -107,8 +107,7 @@ bool FoglioXls::prossima(qint64 &numero, std::vector<Cella> &celle)
                 c.tipo = Cella::Ora;
                 c.testo = QString::fromLatin1(v.value.text_value);
                 break;
-            default:
-                continue;
+            default: continue;
             }
             usate = size_t(k) + 1;
         }

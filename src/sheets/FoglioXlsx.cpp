@@ -104,8 +104,10 @@ quint8 parteDelFormato(QStringView codice)
             continue;
         }
         switch (c.toLower().unicode()) {
-        case 'y': case 'd': data = true; break;
-        case 'h': case 's': ora = true; break;
+        case 'y':
+        case 'd': data = true; break;
+        case 'h':
+        case 's': ora = true; break;
         case 'm': mese = true; break;
         default: break;
         }
@@ -163,7 +165,8 @@ bool FoglioXlsx::leggiCartella(QString &errore)
                 cartella = risolvi(QString(), r.destinazione);
     }
     if (!m_zip.leggiTutta(cartella, dati)) {
-        errore = m_zip.errore().isEmpty() ? QStringLiteral("manca la cartella di lavoro (%1)").arg(cartella) : m_zip.errore();
+        errore = m_zip.errore().isEmpty() ? QStringLiteral("manca la cartella di lavoro (%1)").arg(cartella)
+                                          : m_zip.errore();
         return false;
     }
     const QString base = cartella.contains(u'/') ? cartella.left(cartella.lastIndexOf(u'/')) : QString();
@@ -233,7 +236,8 @@ bool FoglioXlsx::leggiStili()
             continue;
         const QXmlStreamAttributes a = x.attributes();
         if (x.name() == QLatin1String("numFmt")) {
-            propri.insert(a.value(QLatin1String("numFmtId")).toInt(), parteDelFormato(a.value(QLatin1String("formatCode"))));
+            propri.insert(a.value(QLatin1String("numFmtId")).toInt(),
+                          parteDelFormato(a.value(QLatin1String("formatCode"))));
         } else if (x.name() == QLatin1String("cellXfs")) {
             inCelle = true;
         } else if (inCelle && x.name() == QLatin1String("xf")) {
@@ -401,8 +405,9 @@ void FoglioXlsx::cella(std::vector<Cella> &celle, int &colonna, bool &conValore)
         c.testo = senzaEscape(valore);
     } else if (tipo == QLatin1String("b")) {
         c.tipo = Cella::Booleano;
-        c.testo = valore.trimmed() == QLatin1String("1") || valore.trimmed() == QLatin1String("true") ? QStringLiteral("1")
-                                                                                                     : QStringLiteral("0");
+        c.testo = valore.trimmed() == QLatin1String("1") || valore.trimmed() == QLatin1String("true")
+                      ? QStringLiteral("1")
+                      : QStringLiteral("0");
     } else if (tipo == QLatin1String("e")) {
         c.tipo = Cella::Errore;
         c.testo = valore;

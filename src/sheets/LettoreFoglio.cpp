@@ -94,9 +94,11 @@ bool LettoreFoglio::apri(const QString &percorso, const QString &foglio)
     const bool ole = testa == QByteArray(kOle, 8);
     const bool zip = testa.startsWith("PK\x03\x04") || testa.startsWith("PK\x05\x06");
     const QString nonFormato =
-        QStringLiteral("Il file \"%1\" non è un file %2: il contenuto non corrisponde all'estensione").arg(percorso, tipo);
+        QStringLiteral("Il file \"%1\" non è un file %2: il contenuto non corrisponde all'estensione")
+            .arg(percorso, tipo);
     const QString cifrato =
-        QStringLiteral("Il file \"%1\" è protetto da password: salvarlo senza password e ripetere l'importazione").arg(percorso);
+        QStringLiteral("Il file \"%1\" è protetto da password: salvarlo senza password e ripetere l'importazione")
+            .arg(percorso);
     if (ole && pacchettoCifrato(f))
         return fallito(cifrato);
     f.close();
@@ -106,8 +108,9 @@ bool LettoreFoglio::apri(const QString &percorso, const QString &foglio)
     if (formato == FormatoFoglio::Ods) {
         ArchivioZip prova;
         QByteArray tipoMime;
-        if (prova.apri(percorso) && (!prova.leggiTutta(QStringLiteral("mimetype"), tipoMime)
-                                     || !tipoMime.startsWith("application/vnd.oasis.opendocument.spreadsheet")))
+        if (prova.apri(percorso)
+            && (!prova.leggiTutta(QStringLiteral("mimetype"), tipoMime)
+                || !tipoMime.startsWith("application/vnd.oasis.opendocument.spreadsheet")))
             return fallito(nonFormato);
         if (prova.apri(percorso) && odsCifrato(prova))
             return fallito(cifrato);
@@ -166,7 +169,8 @@ bool LettoreFoglio::leggiRiga(qint64 &numero, std::vector<Cella> &celle)
         qint64 n = 0;
         if (!m_sorgente->prossima(n, m_attesa)) {
             if (!m_sorgente->errore().isEmpty())
-                m_errore = QStringLiteral("Il file \"%1\" è danneggiato o incompleto: %2").arg(m_percorso, m_sorgente->errore());
+                m_errore = QStringLiteral("Il file \"%1\" è danneggiato o incompleto: %2")
+                               .arg(m_percorso, m_sorgente->errore());
             return false;
         }
         m_numeroAttesa = std::max(n, m_prossimaRiga);

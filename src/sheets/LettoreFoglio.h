@@ -38,7 +38,10 @@ enum class FormatoFoglio { Nessuno, Xlsx, Ods, Xls };
 // By the extension (case aside): ".xlsx" (and ".xlsm"), ".ods", ".xls";
 // Nessuno for any other file, which the imports read as delimited text.
 FormatoFoglio formatoDaEstensione(const QString &percorso);
-inline bool eFoglio(const QString &percorso) { return formatoDaEstensione(percorso) != FormatoFoglio::Nessuno; }
+inline bool eFoglio(const QString &percorso)
+{
+    return formatoDaEstensione(percorso) != FormatoFoglio::Nessuno;
+}
 
 class LettoreFoglio
 {

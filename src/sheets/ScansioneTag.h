@@ -16,7 +16,7 @@ namespace vardof::sheets {
 class ScansioneTag
 {
 public:
-    explicit ScansioneTag(QIODevice &sorgente) : m_sorgente(sorgente) {}
+    explicit ScansioneTag(QIODevice &sorgente) : m_sorgente(sorgente) { }
 
     // The next tag, without its "<" and ">" ("row r=\"3\"", "/row", "v");
     // false at the end of the stream. Comments and processing instructions

@@ -133,14 +133,10 @@ EsitoDescrizione verificaDescrizione(db::Attachment &att, int n, const QString &
 QString messaggioDescrizione(EsitoDescrizione esito)
 {
     switch (esito) {
-    case EsitoDescrizione::Vuota:
-        return QStringLiteral("Inserire una descrizione");
-    case EsitoDescrizione::TroppoLunga:
-        return QStringLiteral("La descrizione non può superare i 20 caratteri");
-    case EsitoDescrizione::GiaUtilizzata:
-        return QStringLiteral("Descrizione già utilizzata");
-    case EsitoDescrizione::Accettata:
-        break;
+    case EsitoDescrizione::Vuota: return QStringLiteral("Inserire una descrizione");
+    case EsitoDescrizione::TroppoLunga: return QStringLiteral("La descrizione non può superare i 20 caratteri");
+    case EsitoDescrizione::GiaUtilizzata: return QStringLiteral("Descrizione già utilizzata");
+    case EsitoDescrizione::Accettata: break;
     }
     return QString();
 }
@@ -148,9 +144,9 @@ QString messaggioDescrizione(EsitoDescrizione esito)
 int nuovoCodiceClassificazione(db::Attachment &att, int n)
 {
     db::Transaction breve(att);
-    const db::FieldValue v = db::queryValue(
-        breve, righe({QStringLiteral("SELECT"), QStringLiteral("  COALESCE(MAX(CODICE),0) AS MASSIMO"),
-                      QStringLiteral("FROM"), QStringLiteral("  ") + tabellaClassificazione(n)}));
+    const db::FieldValue v =
+        db::queryValue(breve, righe({QStringLiteral("SELECT"), QStringLiteral("  COALESCE(MAX(CODICE),0) AS MASSIMO"),
+                                     QStringLiteral("FROM"), QStringLiteral("  ") + tabellaClassificazione(n)}));
     breve.commit();
     return int(v ? db::toInt64(*v).value_or(0) : 0) + 1;
 }
@@ -171,13 +167,13 @@ void rinominaClassificazione(db::Transaction &tra, int n, int codice, const QStr
         // The stored queries name a value by its text: they follow the
         // rename in the same commit, so none is left carrying a value the
         // list no longer has (and the delete's usage test still sees them).
-        const db::FieldValue vecchia = db::queryValue(
-            tra, righe({QStringLiteral("SELECT"), QStringLiteral("  DESCRIZIONE"), QStringLiteral("FROM"),
-                        QStringLiteral("  ") + tabella, QStringLiteral("WHERE"),
-                        QStringLiteral("  CODICE=") + QString::number(codice)}));
+        const db::FieldValue vecchia =
+            db::queryValue(tra, righe({QStringLiteral("SELECT"), QStringLiteral("  DESCRIZIONE"),
+                                       QStringLiteral("FROM"), QStringLiteral("  ") + tabella, QStringLiteral("WHERE"),
+                                       QStringLiteral("  CODICE=") + QString::number(codice)}));
         db::executeSql(tra, righe({QStringLiteral("UPDATE ") + tabella + QStringLiteral(" SET"),
-                                   QStringLiteral("DESCRIZIONE=") + core::quotedLiteral(descrizione), QStringLiteral("WHERE"),
-                                   QStringLiteral("  CODICE=") + QString::number(codice)}));
+                                   QStringLiteral("DESCRIZIONE=") + core::quotedLiteral(descrizione),
+                                   QStringLiteral("WHERE"), QStringLiteral("  CODICE=") + QString::number(codice)}));
         if (vecchia && db::catalog::relationExists(tra, QStringLiteral("STOQUER")))
             db::executeSql(tra, righe({QStringLiteral("UPDATE STOQUER SET"),
                                        QStringLiteral("  CLASSIFICAZIONE") + QString::number(n) + QLatin1Char('=')

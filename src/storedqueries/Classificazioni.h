@@ -13,9 +13,9 @@
 // answers false; the other functions throw db::Error with the server's text
 // and leave the caller to add the Italian lead-in.
 
-#include "platform/RunFeedback.h"
 #include "db/Attachment.h"
 #include "db/Transaction.h"
+#include "platform/RunFeedback.h"
 
 #include <QString>
 #include <QStringList>
@@ -66,13 +66,11 @@ QString messaggioDescrizione(EsitoDescrizione esito);
 // The greatest CODICE plus one (1 for an empty table), read on its own.
 int nuovoCodiceClassificazione(db::Attachment &att, int n);
 // Each statement in `tra`, committed keeping the transaction context.
-void inserisciClassificazione(db::Transaction &tra, int n, int codice,
-                              const QString &descrizione);
+void inserisciClassificazione(db::Transaction &tra, int n, int codice, const QString &descrizione);
 // Renaming carries the new text to the stored queries that carry the old
 // one in CLASSIFICAZIONEn, in the same commit (nothing when STOQUER does
 // not exist yet).
-void rinominaClassificazione(db::Transaction &tra, int n, int codice,
-                             const QString &descrizione);
+void rinominaClassificazione(db::Transaction &tra, int n, int codice, const QString &descrizione);
 void eliminaClassificazione(db::Transaction &tra, int n, int codice);
 // Whether some stored query carries the description in CLASSIFICAZIONEn.
 bool classificazioneUsata(db::Attachment &att, int n, const QString &descrizione);

@@ -21,9 +21,9 @@ namespace formato {
 namespace {
 
 const char *const kEtichette[] = {
-    "<TESTAFILE>", "<FINEFILE>", "<TESTAQUERY>", "<FINEQUERY>", "<TESTAPASSO>", "<FINEPASSO>",
-    "<TESTATABELLA>", "<FINETABELLA>", "<TESTAINTERROGAZIONE>", "<FINEINTERROGAZIONE>",
-    "<TESTAASPETTO>", "<FINEASPETTO>",
+    "<TESTAFILE>",           "<FINEFILE>",           "<TESTAQUERY>",   "<FINEQUERY>",
+    "<TESTAPASSO>",          "<FINEPASSO>",          "<TESTATABELLA>", "<FINETABELLA>",
+    "<TESTAINTERROGAZIONE>", "<FINEINTERROGAZIONE>", "<TESTAASPETTO>", "<FINEASPETTO>",
 };
 
 } // namespace
@@ -159,21 +159,14 @@ QString codiceTipoColonna(const db::TableColumn &c)
 {
     switch (c.typeCode) {
     case db::TypeChar:
-    case db::TypeVarchar:
-        return QStringLiteral("A") + QString::number(c.length);
-    case db::TypeSmallint:
-        return c.scale > 0 ? c.sqlTypeText() : QStringLiteral("S");
-    case db::TypeInteger:
-        return c.scale > 0 ? c.sqlTypeText() : QStringLiteral("I");
+    case db::TypeVarchar: return QStringLiteral("A") + QString::number(c.length);
+    case db::TypeSmallint: return c.scale > 0 ? c.sqlTypeText() : QStringLiteral("S");
+    case db::TypeInteger: return c.scale > 0 ? c.sqlTypeText() : QStringLiteral("I");
     case db::TypeFloat:
-    case db::TypeDouble:
-        return QStringLiteral("N");
-    case db::TypeDate:
-        return QStringLiteral("D");
-    case db::TypeBlob:
-        return (c.subType == 1 ? QStringLiteral("M") : QStringLiteral("B")) + QString::number(c.length);
-    default:
-        return c.sqlTypeText();
+    case db::TypeDouble: return QStringLiteral("N");
+    case db::TypeDate: return QStringLiteral("D");
+    case db::TypeBlob: return (c.subType == 1 ? QStringLiteral("M") : QStringLiteral("B")) + QString::number(c.length);
+    default: return c.sqlTypeText();
     }
 }
 
@@ -215,14 +208,14 @@ QStringList righeTabella(db::Transaction &t, const QString &tabella, const QStri
     if (nomeCatalogo.isEmpty())
         throw db::Error(QStringLiteral("Tabella \"") + tabella + QStringLiteral("\" non trovata"));
     const std::vector<db::TableColumn> colonne = db::catalog::columns(t, nomeCatalogo);
-    QStringList out{rigaCampi(QStringLiteral("<tabdb="), {tabella, percorsoCampo, QString::number(colonne.size()),
-                                                          QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"),
-                                                          QStringLiteral("0"), QStringLiteral("0")})};
+    QStringList out{rigaCampi(QStringLiteral("<tabdb="),
+                              {tabella, percorsoCampo, QString::number(colonne.size()), QStringLiteral("0"),
+                               QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")})};
     int posizione = 0;
     for (const db::TableColumn &c : colonne)
-        out << rigaCampi(QStringLiteral("<campo="), {tabella.toLower(), QString::number(++posizione), c.name,
-                                                     codiceTipoColonna(c), QStringLiteral("0"), QStringLiteral("0"),
-                                                     QStringLiteral("0")});
+        out << rigaCampi(QStringLiteral("<campo="),
+                         {tabella.toLower(), QString::number(++posizione), c.name, codiceTipoColonna(c),
+                          QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")});
     out << QStringLiteral("<FINETABELLA>") << QString();
     return out;
 }
@@ -244,8 +237,9 @@ QStringList righeInterrogazione(db::Transaction &t, int c1, double c2, int codic
         verificaCampo(nome, QStringLiteral("il nome della riga %1").arg(numero), codice);
         const QString condizione = testoTesto(rs, 5);
         verificaCondizione(condizione, numero, codice);
-        out << rigaCampi(QStringLiteral("<campo="), {testoIntero(rs, 0), testoCodiceDefinizione(rs.toDouble(1).value_or(0)),
-                                                     testoIntero(rs, 2), nome, testoIntero(rs, 4)})
+        out << rigaCampi(QStringLiteral("<campo="),
+                         {testoIntero(rs, 0), testoCodiceDefinizione(rs.toDouble(1).value_or(0)), testoIntero(rs, 2),
+                          nome, testoIntero(rs, 4)})
             << condizione;
         if (!prossima && !rs.isNull(4) && rs.toInt64(4).value_or(0) == kMostraCatena && nome == kSuccessiva) {
             if (const std::optional<double> n = db::toDouble(db::Value(QString(condizione))))
@@ -277,12 +271,16 @@ QStringList righeAspetto(db::Transaction &t, int c1, double c2, int codice)
 
 } // namespace
 
-QStringList EsportaDefinizioneQuery(db::Transaction &tra, const RigaStoQuer &riga,
-                                    platform::RunFeedback &avvisi)
+QStringList EsportaDefinizioneQuery(db::Transaction &tra, const RigaStoQuer &riga, platform::RunFeedback &avvisi)
 {
     const int codice = riga.Codice;
-    QStringList out{QStringLiteral("<TESTAFILE>"), QString(), QStringLiteral("<TESTAQUERY>"),
-                    rigaQueryDefinizione(riga), QString(), QStringLiteral("<TESTAPASSO>"), QString(),
+    QStringList out{QStringLiteral("<TESTAFILE>"),
+                    QString(),
+                    QStringLiteral("<TESTAQUERY>"),
+                    rigaQueryDefinizione(riga),
+                    QString(),
+                    QStringLiteral("<TESTAPASSO>"),
+                    QString(),
                     QStringLiteral("<TESTATABELLA>")};
 
     const std::unique_ptr<AltroArchivio> altro = archivioDelPercorso(riga.percorso(), avvisi);
@@ -311,8 +309,7 @@ QStringList EsportaDefinizioneQuery(db::Transaction &tra, const RigaStoQuer &rig
     return out;
 }
 
-QStringList TestoDefinizione(db::Transaction &tra, int codice, platform::RunFeedback &avvisi,
-                             const QDateTime &quando)
+QStringList TestoDefinizione(db::Transaction &tra, int codice, platform::RunFeedback &avvisi, const QDateTime &quando)
 {
     const std::optional<RigaStoQuer> riga = leggiStoQuer(tra, codice);
     if (!riga)

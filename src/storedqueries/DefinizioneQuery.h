@@ -18,10 +18,10 @@
 // here on a connection of its own. Questions (the registry's save check)
 // and warnings go through the run feedback; outcomes come back as results.
 
-#include "platform/RunFeedback.h"
 #include "db/Attachment.h"
 #include "db/Catalog.h"
 #include "db/Transaction.h"
+#include "platform/RunFeedback.h"
 #include "storedqueries/RegistroQuery.h"
 
 #include <QDateTime>
@@ -57,7 +57,10 @@ class ErroreDefinizione : public std::runtime_error
 {
 public:
     explicit ErroreDefinizione(const QString &messaggio)
-        : std::runtime_error(messaggio.toStdString()), m_messaggio(messaggio) {}
+        : std::runtime_error(messaggio.toStdString())
+        , m_messaggio(messaggio)
+    {
+    }
     const QString &messaggio() const { return m_messaggio; }
 
 private:
@@ -69,8 +72,7 @@ private:
 // message and the work database is read instead). Throws db::Error when the
 // queried table cannot be read, ErroreDefinizione when a value cannot be
 // carried by the format.
-QStringList EsportaDefinizioneQuery(db::Transaction &tra, const RigaStoQuer &riga,
-                                    platform::RunFeedback &avvisi);
+QStringList EsportaDefinizioneQuery(db::Transaction &tra, const RigaStoQuer &riga, platform::RunFeedback &avvisi);
 
 // The header and the body of stored query `codice`, as a file holds them.
 QStringList TestoDefinizione(db::Transaction &tra, int codice, platform::RunFeedback &avvisi,
@@ -99,8 +101,18 @@ class LettoreDefinizione
 {
 public:
     enum class Stato {
-        Commenti, TestaFile, TestaQuery, TestaPasso, TestaTabella, FineTabella,
-        TestaInterrogazione, TestaAspetto, FineAspetto, FinePasso, FineQuery, FineFile
+        Commenti,
+        TestaFile,
+        TestaQuery,
+        TestaPasso,
+        TestaTabella,
+        FineTabella,
+        TestaInterrogazione,
+        TestaAspetto,
+        FineAspetto,
+        FinePasso,
+        FineQuery,
+        FineFile
     };
 
     // `lavoro`: the work database and the registry's transaction (STOQUER);
@@ -146,7 +158,7 @@ private:
     double m_N = 0;
     double m_P = 0;
     double m_ultimaCatena = 0;
-    int m_blocchi = 0;      // blocks read in the current query
+    int m_blocchi = 0; // blocks read in the current query
     bool m_catenaAttesa = false;
     bool m_annullata = false;
     std::vector<int> m_codici;

@@ -9,8 +9,8 @@
 #include "db/Error.h"
 #include "db/Statement.h"
 #include "platform/TextFile.h"
-#include "storedqueries/FormatoDefinizione.h"
 #include "querystore/StoredQueryTables.h"
+#include "storedqueries/FormatoDefinizione.h"
 
 #include <algorithm>
 #include <memory>
@@ -30,7 +30,8 @@ public:
 // "70.000 caratteri"
 QString caratteri(qsizetype n)
 {
-    return core::groupedText(core::integerText(n)) + (n == 1 ? QStringLiteral(" carattere") : QStringLiteral(" caratteri"));
+    return core::groupedText(core::integerText(n))
+           + (n == 1 ? QStringLiteral(" carattere") : QStringLiteral(" caratteri"));
 }
 
 std::optional<int> intero(const QString &testo)
@@ -90,8 +91,7 @@ void LettoreDefinizione::verificaTesto(db::Transaction &tra, const QString &tabe
                 lunghezza = c.length;
         it = m_lunghezze.emplace(chiave, lunghezza).first;
     }
-    if (it->second > 0 && valore.size() > it->second)
-    {
+    if (it->second > 0 && valore.size() > it->second) {
         // The field names that are feminine in Italian: "condizione", "tabella", "classificazione".
         const bool femminile = campo.startsWith(QLatin1String("condizione")) || campo == QLatin1String("tabella")
                                || campo.startsWith(QLatin1String("classificazione"));
@@ -108,7 +108,8 @@ void LettoreDefinizione::AcquisisciRiga(const QString &riga, const QString &prec
 {
     if (m_annullata)
         return;
-    if (m_stato != Stato::Commenti && m_stato != Stato::FineFile && sembraEtichetta(riga) && !etichettaNota(riga.trimmed()))
+    if (m_stato != Stato::Commenti && m_stato != Stato::FineFile && sembraEtichetta(riga)
+        && !etichettaNota(riga.trimmed()))
         throw ErroreDefinizione(QStringLiteral("sezione sconosciuta %1").arg(riga.trimmed()));
 
     // The section the line opens or closes, when it holds that tag.
@@ -119,12 +120,8 @@ void LettoreDefinizione::AcquisisciRiga(const QString &riga, const QString &prec
         return true;
     };
     switch (m_stato) {
-    case Stato::Commenti:
-        passa("<TESTAFILE>", Stato::TestaFile);
-        break;
-    case Stato::TestaFile:
-        passa("<TESTAQUERY>", Stato::TestaQuery);
-        break;
+    case Stato::Commenti: passa("<TESTAFILE>", Stato::TestaFile); break;
+    case Stato::TestaFile: passa("<TESTAQUERY>", Stato::TestaQuery); break;
     case Stato::TestaQuery:
         if (riga.contains(QLatin1String("<query=")))
             rigaQuery(riga);
@@ -132,12 +129,8 @@ void LettoreDefinizione::AcquisisciRiga(const QString &riga, const QString &prec
             return;
         passa("<TESTAPASSO>", Stato::TestaPasso);
         break;
-    case Stato::TestaPasso:
-        passa("<TESTATABELLA>", Stato::TestaTabella);
-        break;
-    case Stato::TestaTabella:
-        passa("<FINETABELLA>", Stato::FineTabella);
-        break;
+    case Stato::TestaPasso: passa("<TESTATABELLA>", Stato::TestaTabella); break;
+    case Stato::TestaTabella: passa("<FINETABELLA>", Stato::FineTabella); break;
     case Stato::FineTabella:
         if (contiene(riga, "<TESTAINTERROGAZIONE>")) {
             if (m_T == 0)
@@ -160,17 +153,10 @@ void LettoreDefinizione::AcquisisciRiga(const QString &riga, const QString &prec
             rigaAspetto(riga);
         passa("<FINEASPETTO>", Stato::FineAspetto);
         break;
-    case Stato::FineAspetto:
-        dopoAspetto(riga);
-        break;
-    case Stato::FinePasso:
-        passa("<FINEQUERY>", Stato::FineQuery) || passa("<TESTAPASSO>", Stato::TestaPasso);
-        break;
-    case Stato::FineQuery:
-        passa("<FINEFILE>", Stato::FineFile) || passa("<TESTAQUERY>", Stato::TestaQuery);
-        break;
-    case Stato::FineFile:
-        break;
+    case Stato::FineAspetto: dopoAspetto(riga); break;
+    case Stato::FinePasso: passa("<FINEQUERY>", Stato::FineQuery) || passa("<TESTAPASSO>", Stato::TestaPasso); break;
+    case Stato::FineQuery: passa("<FINEFILE>", Stato::FineFile) || passa("<TESTAQUERY>", Stato::TestaQuery); break;
+    case Stato::FineFile: break;
     }
 }
 
@@ -187,7 +173,8 @@ void LettoreDefinizione::dopoAspetto(const QString &riga)
     } else if (contiene(riga, "<TESTAINTERROGAZIONE>")) {
         // A further block is the chained query the previous one announced.
         if (!m_catenaAttesa)
-            throw ErroreDefinizione(QStringLiteral("un'interrogazione segue un'altra che non annuncia una QUERY SUCCESSIVA"));
+            throw ErroreDefinizione(
+                QStringLiteral("un'interrogazione segue un'altra che non annuncia una QUERY SUCCESSIVA"));
         m_catenaAttesa = false;
         ++m_blocchi;
         m_stato = Stato::TestaInterrogazione;
@@ -208,12 +195,14 @@ void LettoreDefinizione::rigaQuery(const QString &riga)
     r.NomeExport = testoCampo(LeggiCampo(riga, 7));
     // What the columns cannot hold is said here, by field, rather than as
     // the server's truncation error.
-    const std::pair<const char *, const std::optional<QString> *> campi[] = {
-        {"TITOLO", &r.Titolo}, {"TABELLA", &r.Tabella}, {"PERCORSO", &r.Percorso},
-        {"CLASSIFICAZIONE1", &r.Classificazione1}, {"CLASSIFICAZIONE2", &r.Classificazione2},
-        {"NOMEEXPORT", &r.NomeExport}};
-    const char *const nomi[] = {"titolo", "tabella", "percorso", "classificazione 1", "classificazione 2",
-                                "nome di esportazione"};
+    const std::pair<const char *, const std::optional<QString> *> campi[] = {{"TITOLO", &r.Titolo},
+                                                                             {"TABELLA", &r.Tabella},
+                                                                             {"PERCORSO", &r.Percorso},
+                                                                             {"CLASSIFICAZIONE1", &r.Classificazione1},
+                                                                             {"CLASSIFICAZIONE2", &r.Classificazione2},
+                                                                             {"NOMEEXPORT", &r.NomeExport}};
+    const char *const nomi[] = {
+        "titolo", "tabella", "percorso", "classificazione 1", "classificazione 2", "nome di esportazione"};
     for (size_t i = 0; i < std::size(campi); ++i)
         verificaTesto(m_traLavoro, QStringLiteral("STOQUER"), QLatin1String(campi[i].first), QLatin1String(nomi[i]),
                       campi[i].second->value_or(QString()), false);
@@ -260,11 +249,11 @@ void LettoreDefinizione::rigaInterrogazione(const QString &riga, const QString &
     const std::optional<int> numero = intero(LeggiCampo(precedente, 3));
     db::FieldValue mostra;
     if (!c1 || !numero || !interoONullo(LeggiCampo(precedente, 5), mostra))
-        throw ErroreDefinizione(QStringLiteral("riga dell'interrogazione con un numero non valido: %1").arg(precedente));
+        throw ErroreDefinizione(
+            QStringLiteral("riga dell'interrogazione con un numero non valido: %1").arg(precedente));
     if (*c1 != codice1Atteso())
-        throw ErroreDefinizione(QStringLiteral("riga dell'interrogazione con Codice1 %1 invece di %2")
-                                    .arg(*c1)
-                                    .arg(codice1Atteso()));
+        throw ErroreDefinizione(
+            QStringLiteral("riga dell'interrogazione con Codice1 %1 invece di %2").arg(*c1).arg(codice1Atteso()));
     const QString nome = LeggiCampo(precedente, 4);
     verificaTesto(m_traRighe, QStringLiteral("STOINT"), QStringLiteral("NOME"), QStringLiteral("nome del campo"), nome,
                   true);
@@ -285,8 +274,9 @@ void LettoreDefinizione::rigaInterrogazione(const QString &riga, const QString &
     } else if (nome == kPrecedente) {
         condizione = db::Value(querystore::testoCodice2(m_P));
     }
-    db::Statement ins(m_traRighe, QStringLiteral("INSERT INTO STOINT (CODICE1, CODICE2, NUMERO, NOME, MOSTRA, CONDIZIONE) "
-                                                 "VALUES (:C1, :C2, :NUMERO, :NOME, :MOSTRA, :CONDIZIONE)"));
+    db::Statement ins(m_traRighe,
+                      QStringLiteral("INSERT INTO STOINT (CODICE1, CODICE2, NUMERO, NOME, MOSTRA, CONDIZIONE) "
+                                     "VALUES (:C1, :C2, :NUMERO, :NOME, :MOSTRA, :CONDIZIONE)"));
     ins.setParam(QStringLiteral("C1"), db::Value(qint64(*c1)));
     ins.setParam(QStringLiteral("C2"), db::Value(m_T));
     ins.setParam(QStringLiteral("NUMERO"), db::Value(qint64(*numero)));
@@ -317,9 +307,10 @@ void LettoreDefinizione::rigaAspetto(const QString &riga)
     const QString nome = LeggiCampo(riga, 4);
     verificaTesto(m_traRighe, QStringLiteral("STOASP"), QStringLiteral("NOMECAMPO"),
                   QStringLiteral("nome della colonna"), nome, false);
-    db::Statement ins(m_traRighe, QStringLiteral("INSERT INTO STOASP (CODICE1, CODICE2, NCAMPO, NOMECAMPO, DIM, VIS, POS, "
-                                                 "RAGGRUPPA) VALUES (:C1, :C2, :NCAMPO, :NOMECAMPO, :DIM, :VIS, :POS, "
-                                                 ":RAGGRUPPA)"));
+    db::Statement ins(m_traRighe,
+                      QStringLiteral("INSERT INTO STOASP (CODICE1, CODICE2, NCAMPO, NOMECAMPO, DIM, VIS, POS, "
+                                     "RAGGRUPPA) VALUES (:C1, :C2, :NCAMPO, :NOMECAMPO, :DIM, :VIS, :POS, "
+                                     ":RAGGRUPPA)"));
     ins.setParam(QStringLiteral("C1"), db::Value(qint64(*c1)));
     ins.setParam(QStringLiteral("C2"), db::Value(m_T));
     ins.setParam(QStringLiteral("NCAMPO"), db::Value(qint64(*nCampo)));
@@ -344,8 +335,9 @@ bool prossimaRiga(platform::TextLineReader &lettore, QString &riga)
 {
     while (lettore.readLine(riga)) {
         qsizetype i = 0;
-        while (i < riga.size() && (riga.at(i) == QLatin1Char(' ') || riga.at(i) == QLatin1Char('\t')
-                                   || riga.at(i) == QLatin1Char('\r')))
+        while (
+            i < riga.size()
+            && (riga.at(i) == QLatin1Char(' ') || riga.at(i) == QLatin1Char('\t') || riga.at(i) == QLatin1Char('\r')))
             ++i;
         if (i < riga.size()) {
             riga = riga.mid(i);
@@ -370,7 +362,8 @@ std::optional<platform::TextFileScan> esameFile(const QString &file, EsitoImport
     }
     if (esame.nulBytes) {
         esito.testo = false;
-        esito.dettaglio = QStringLiteral("il file non è un file di testo (contiene byte nulli): nessuna query importata");
+        esito.dettaglio =
+            QStringLiteral("il file non è un file di testo (contiene byte nulli): nessuna query importata");
         return std::nullopt;
     }
     return esame;
@@ -443,7 +436,8 @@ bool leggiTutto(platform::TextLineReader &lettore, LettoreDefinizione &lettura, 
         esito.dettaglio = QStringLiteral("Riga %1: %2").arg(lettore.lineNumber()).arg(e.messaggio());
         return false;
     } catch (const db::Error &e) {
-        esito.dettaglio = QStringLiteral("Riga %1: errore dell'archivio: %2").arg(lettore.lineNumber()).arg(e.message());
+        esito.dettaglio =
+            QStringLiteral("Riga %1: errore dell'archivio: %2").arg(lettore.lineNumber()).arg(e.message());
         return false;
     }
     if (lettura.annullata()) {
@@ -541,9 +535,9 @@ QString messaggioImportazione(const EsitoImportazione &esito)
         return QStringLiteral("Il file non è un file di testo (contiene byte nulli): nessuna query importata.");
     // "Not complete" only for a file that really stops short: a complete
     // file refused for one of its values is told as refused, by its reason.
-    QString testo = esito.troncato
-                        ? QStringLiteral("File di importazione query non completo.")
-                        : QStringLiteral("File di importazione query non importato: nessuna query è stata memorizzata.");
+    QString testo =
+        esito.troncato ? QStringLiteral("File di importazione query non completo.")
+                       : QStringLiteral("File di importazione query non importato: nessuna query è stata memorizzata.");
     if (!esito.dettaglio.isEmpty())
         testo += QLatin1Char('\r') + esito.dettaglio;
     return testo;

@@ -56,7 +56,7 @@ RigaStoQuer rigaDa(const db::ResultSet &rs)
 
 // The writes of one operation in the caller's transaction stand or fall
 // together: a failure half way leaves nothing of them for a later commit.
-template<typename Corpo>
+template <typename Corpo>
 void comeUnaSola(db::Transaction &tra, Corpo corpo)
 {
     tra.ensureStarted();
@@ -108,8 +108,8 @@ std::optional<RigaStoQuer> leggiStoQuer(db::Transaction &tra, int codice)
 
 QStringList sqlStorico(const QString &classificazione1, const QString &classificazione2)
 {
-    QStringList sql{QStringLiteral("SELECT"), QStringLiteral("  *"), QStringLiteral("FROM"), QStringLiteral("  STOQUER"),
-                    QStringLiteral("WHERE"), QStringLiteral("  CODICE IS NOT NULL")};
+    QStringList sql{QStringLiteral("SELECT"),    QStringLiteral("  *"),   QStringLiteral("FROM"),
+                    QStringLiteral("  STOQUER"), QStringLiteral("WHERE"), QStringLiteral("  CODICE IS NOT NULL")};
     if (!classificazione1.isEmpty())
         sql << QStringLiteral("  AND") << QStringLiteral("  CLASSIFICAZIONE1=") + core::quotedLiteral(classificazione1);
     if (!classificazione2.isEmpty())
@@ -238,12 +238,13 @@ void scriviStoQuer(db::Transaction &tra, const RigaStoQuer &riga, std::optional<
     const db::FieldValue esiste =
         db::queryValue(tra, QStringLiteral("SELECT COUNT(*) FROM STOQUER WHERE CODICE=") + QString::number(chiave));
     const bool aggiorna = esiste && db::toInt64(*esiste).value_or(0) > 0;
-    db::Statement s(tra, aggiorna ? QStringLiteral("UPDATE STOQUER SET CODICE=:CODICE, TITOLO=:TITOLO, TABELLA=:TABELLA, "
-                                                   "PERCORSO=:PERCORSO, CLASSIFICAZIONE1=:C1, CLASSIFICAZIONE2=:C2, "
-                                                   "NOMEEXPORT=:NOMEEXPORT, NOTE=:NOTE WHERE CODICE=:OLD_CODICE")
-                                  : QStringLiteral("INSERT INTO STOQUER (CODICE, TITOLO, TABELLA, PERCORSO, "
-                                                   "CLASSIFICAZIONE1, CLASSIFICAZIONE2, NOMEEXPORT, NOTE) VALUES "
-                                                   "(:CODICE, :TITOLO, :TABELLA, :PERCORSO, :C1, :C2, :NOMEEXPORT, :NOTE)"));
+    db::Statement s(tra, aggiorna
+                             ? QStringLiteral("UPDATE STOQUER SET CODICE=:CODICE, TITOLO=:TITOLO, TABELLA=:TABELLA, "
+                                              "PERCORSO=:PERCORSO, CLASSIFICAZIONE1=:C1, CLASSIFICAZIONE2=:C2, "
+                                              "NOMEEXPORT=:NOMEEXPORT, NOTE=:NOTE WHERE CODICE=:OLD_CODICE")
+                             : QStringLiteral("INSERT INTO STOQUER (CODICE, TITOLO, TABELLA, PERCORSO, "
+                                              "CLASSIFICAZIONE1, CLASSIFICAZIONE2, NOMEEXPORT, NOTE) VALUES "
+                                              "(:CODICE, :TITOLO, :TABELLA, :PERCORSO, :C1, :C2, :NOMEEXPORT, :NOTE)"));
     s.setParam(QStringLiteral("CODICE"), db::Value(qint64(riga.Codice)));
     s.setParam(QStringLiteral("TITOLO"), valore(riga.Titolo));
     s.setParam(QStringLiteral("TABELLA"), valore(riga.Tabella));
@@ -267,8 +268,7 @@ bool PostStoQuer(db::Transaction &tra, RigaStoQuer &riga, platform::RunFeedback 
     return true;
 }
 
-int rinumeraTraDatabase(db::Transaction &tra, int codice, const QString &percorso,
-                        platform::RunFeedback &avvisi)
+int rinumeraTraDatabase(db::Transaction &tra, int codice, const QString &percorso, platform::RunFeedback &avvisi)
 {
     const int nuovo = querystore::NuovoCodiceTraDatabase(tra, percorso, avvisi);
     if (nuovo == codice)
@@ -289,10 +289,11 @@ namespace {
 // The chained query a key's rows announce, if any.
 std::optional<double> successiva(db::Transaction &tra, ChiaveQuery k)
 {
-    db::Statement s(tra,
-                    QStringLiteral("SELECT CONDIZIONE FROM STOINT WHERE ") + chiaveWhere(k)
-                        + QStringLiteral(" AND MOSTRA=%1 AND NOME='%2' ORDER BY NUMERO").arg(kMostraCatena).arg(kSuccessiva),
-                    db::ParamStyle::AsWritten);
+    db::Statement s(
+        tra,
+        QStringLiteral("SELECT CONDIZIONE FROM STOINT WHERE ") + chiaveWhere(k)
+            + QStringLiteral(" AND MOSTRA=%1 AND NOME='%2' ORDER BY NUMERO").arg(kMostraCatena).arg(kSuccessiva),
+        db::ParamStyle::AsWritten);
     db::ResultSet rs = s.open();
     while (rs.next()) {
         if (const std::optional<double> n = rs.toDouble(0))
@@ -323,23 +324,24 @@ std::vector<ChiaveQuery> chiaviCatena(db::Transaction &tra, int codice)
     return out;
 }
 
-std::optional<std::pair<ChiaveQuery, ChiaveQuery>> copiaPasso(db::Transaction &tra,
-                                                              ChiaveQuery sorgente, ChiaveQuery destinazione,
-                                                              double precedente)
+std::optional<std::pair<ChiaveQuery, ChiaveQuery>> copiaPasso(db::Transaction &tra, ChiaveQuery sorgente,
+                                                              ChiaveQuery destinazione, double precedente)
 {
     tra.ensureStarted();
     const QString c1 = QString::number(destinazione.first);
     const QString c2 = querystore::testoCodice2(destinazione.second);
     // Appearance rows and interrogation rows other than chain markers: every
     // column as stored (NULLs included), only the key changes.
-    db::executeSql(tra, QStringLiteral("INSERT INTO STOASP (CODICE1, CODICE2, NCAMPO, NOMECAMPO, DIM, VIS, POS, RAGGRUPPA)\n"
-                                       "SELECT %1, %2, NCAMPO, NOMECAMPO, DIM, VIS, POS, RAGGRUPPA FROM STOASP WHERE ")
-                            .arg(c1, c2)
-                        + chiaveWhere(sorgente));
+    db::executeSql(tra,
+                   QStringLiteral("INSERT INTO STOASP (CODICE1, CODICE2, NCAMPO, NOMECAMPO, DIM, VIS, POS, RAGGRUPPA)\n"
+                                  "SELECT %1, %2, NCAMPO, NOMECAMPO, DIM, VIS, POS, RAGGRUPPA FROM STOASP WHERE ")
+                           .arg(c1, c2)
+                       + chiaveWhere(sorgente));
     db::executeSql(tra, QStringLiteral("INSERT INTO STOINT (CODICE1, CODICE2, NUMERO, NOME, MOSTRA, CONDIZIONE)\n"
                                        "SELECT %1, %2, NUMERO, NOME, MOSTRA, CONDIZIONE FROM STOINT WHERE ")
-                            .arg(c1, c2)
-                        + chiaveWhere(sorgente) + QStringLiteral(" AND (MOSTRA IS NULL OR MOSTRA<>%1)").arg(kMostraCatena));
+                                .arg(c1, c2)
+                            + chiaveWhere(sorgente)
+                            + QStringLiteral(" AND (MOSTRA IS NULL OR MOSTRA<>%1)").arg(kMostraCatena));
 
     struct Marcatore
     {
@@ -423,8 +425,7 @@ EsitoOperazione nellArchivio(const QString &percorso, platform::RunFeedback &avv
 
 } // namespace
 
-EsitoOperazione DuplicaQuery(db::Transaction &tra, int codice, platform::RunFeedback &avvisi,
-                             int *nuovo)
+EsitoOperazione DuplicaQuery(db::Transaction &tra, int codice, platform::RunFeedback &avvisi, int *nuovo)
 {
     const std::optional<RigaStoQuer> sorgente = leggiStoQuer(tra, codice);
     if (!sorgente)

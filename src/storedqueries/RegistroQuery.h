@@ -17,9 +17,9 @@
 // transaction; refusals a user can answer (No to a question, an archive
 // that is not there) come back as results.
 
-#include "platform/RunFeedback.h"
 #include "db/Attachment.h"
 #include "db/Transaction.h"
+#include "platform/RunFeedback.h"
 
 #include <QString>
 #include <QStringList>
@@ -135,9 +135,8 @@ std::vector<ChiaveQuery> chiaviCatena(db::Transaction &tra, int codice);
 // back link to `precedente` (the target code of the step that led here, 0
 // for the first). Returns the next (source, target) keys when the source
 // announced one. No commit.
-std::optional<std::pair<ChiaveQuery, ChiaveQuery>> copiaPasso(db::Transaction &tra,
-                                                              ChiaveQuery sorgente, ChiaveQuery destinazione,
-                                                              double precedente);
+std::optional<std::pair<ChiaveQuery, ChiaveQuery>> copiaPasso(db::Transaction &tra, ChiaveQuery sorgente,
+                                                              ChiaveQuery destinazione, double precedente);
 
 // ---- record operations -------------------------------------------------------------
 
@@ -148,8 +147,7 @@ enum class EsitoOperazione { Eseguita, Rifiutata, ArchivioNonTrovato, ArchivioNo
 // Percorso), then the rows of the query and of its whole chain copied where
 // they live. `nuovo` gets the new code. Rifiutata when the save check was
 // answered No: nothing is written then.
-EsitoOperazione DuplicaQuery(db::Transaction &tra, int codice, platform::RunFeedback &avvisi,
-                             int *nuovo = nullptr);
+EsitoOperazione DuplicaQuery(db::Transaction &tra, int codice, platform::RunFeedback &avvisi, int *nuovo = nullptr);
 
 // Deletes stored query `codice`: its interrogation and appearance rows and
 // those of the queries chained after it where they live, then its STOQUER

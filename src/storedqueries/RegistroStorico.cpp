@@ -9,11 +9,7 @@
 
 namespace vardof::storedqueries {
 
-RegistroStorico::RegistroStorico(db::Attachment &att, platform::RunFeedback &avvisi)
-    : m_att(att)
-    , m_avvisi(avvisi)
-{
-}
+RegistroStorico::RegistroStorico(db::Attachment &att, platform::RunFeedback &avvisi) : m_att(att), m_avvisi(avvisi) { }
 
 RegistroStorico::~RegistroStorico()
 {
@@ -86,14 +82,11 @@ bool RegistroStorico::blocca(int codice)
         return false;
     }
     switch (m_locker->BloccaRecord()) {
-    case locks::TDBRecordLocker::RecordBloccato:
-        return true;
+    case locks::TDBRecordLocker::RecordBloccato: return true;
     case locks::TDBRecordLocker::RecordMancante:
         m_avvisi.tell(platform::Warning, QStringLiteral("Record eliminato in un'altra sessione"));
         return false;
-    default:
-        m_avvisi.tell(platform::Warning, QStringLiteral("Record impegnato in un'altra sessione"));
-        return false;
+    default: m_avvisi.tell(platform::Warning, QStringLiteral("Record impegnato in un'altra sessione")); return false;
     }
 }
 
@@ -161,10 +154,10 @@ bool RegistroStorico::elimina(int codice)
 {
     if (!blocca(codice))
         return false;
-    const bool conferma =
-        m_avvisi.ask(platform::Confirmation, QStringLiteral("Confermare eliminazione record e relativa query collegata?"),
-                     platform::Buttons::OkCancel)
-        == platform::Answer::Ok;
+    const bool conferma = m_avvisi.ask(platform::Confirmation,
+                                       QStringLiteral("Confermare eliminazione record e relativa query collegata?"),
+                                       platform::Buttons::OkCancel)
+                          == platform::Answer::Ok;
     libera();
     if (!conferma)
         return false;

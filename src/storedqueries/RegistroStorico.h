@@ -18,9 +18,9 @@
 // operation answers what the list should do next. Only rinnova() throws
 // db::Error, for the caller that reopens its list in the same step.
 
-#include "platform/RunFeedback.h"
 #include "db/Attachment.h"
 #include "db/Transaction.h"
+#include "platform/RunFeedback.h"
 #include "storedqueries/DefinizioneQuery.h"
 #include "storedqueries/RegistroQuery.h"
 
@@ -31,7 +31,9 @@
 #include <memory>
 #include <optional>
 
-namespace vardof::locks { class TDBRecordLocker; }
+namespace vardof::locks {
+class TDBRecordLocker;
+}
 
 namespace vardof::storedqueries {
 

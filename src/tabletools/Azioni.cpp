@@ -75,8 +75,14 @@ bool datiCompleti(const Azione &a)
 
 QString rigaFile(const Azione &a)
 {
-    const QStringList campi = {QString::number(a.nriga), a.azione ? QString::number(*a.azione) : QString(),
-                               a.descrizione, a.campo1, a.campo2, a.valore1, a.valore2, a.cs};
+    const QStringList campi = {QString::number(a.nriga),
+                               a.azione ? QString::number(*a.azione) : QString(),
+                               a.descrizione,
+                               a.campo1,
+                               a.campo2,
+                               a.valore1,
+                               a.valore2,
+                               a.cs};
     QString riga;
     for (const QString &c : campi)
         riga += c + QLatin1Char(';');
@@ -113,7 +119,10 @@ QString nomeFileSequenza(const QString &scelto)
     return scelto + QStringLiteral(".TXT");
 }
 
-QString togliSpazi(const QString &testo) { return QString(testo).remove(QLatin1Char(' ')); }
+QString togliSpazi(const QString &testo)
+{
+    return QString(testo).remove(QLatin1Char(' '));
+}
 
 QString togli(const QString &testo, const QString &valore)
 {
@@ -142,7 +151,10 @@ QString sostituisciACapo(const QString &testo, const QString &con)
 
 namespace {
 
-QString tq(const TabellaEditor &t) { return t.tabellaQuotata(); }
+QString tq(const TabellaEditor &t)
+{
+    return t.tabellaQuotata();
+}
 
 bool testuale(const db::TableColumn *c)
 {
@@ -178,11 +190,11 @@ db::FieldValue valorePerColonna(const TabellaEditor &tabella, const QString &nom
 // leave the row alone. Every new text is read as a value of the column
 // before the first row changes, so a text that does not read stops the
 // action with nothing changed.
-EsitoAzione perRiga(TabellaEditor &tabella, const QStringList &statement, const QString &nome,
-                    platform::RunFeedback &feedback,
-                    const std::function<std::optional<QString>(const QString &)> &cambia,
-                    const std::function<bool(const RigaLetta &, const QString &vecchio, const QString &nuovo,
-                                             const db::Error &)> &rifiutata = {})
+EsitoAzione
+perRiga(TabellaEditor &tabella, const QStringList &statement, const QString &nome, platform::RunFeedback &feedback,
+        const std::function<std::optional<QString>(const QString &)> &cambia,
+        const std::function<bool(const RigaLetta &, const QString &vecchio, const QString &nuovo, const db::Error &)>
+            &rifiutata = {})
 {
     EsitoAzione esito;
     const std::vector<RigaLetta> righe = tabella.leggi(statement, {nome});
@@ -295,8 +307,8 @@ EsitoAzione perIstruzione(TabellaEditor &tabella, const QStringList &statement, 
                                                     + QStringLiteral("\nWHERE ") + colonna + QLatin1Char('=')
                                                     + letterale(a.valore1, true)
                                               : colonna + QLatin1Char('=') + letterale(a.valore2.toUpper(), false)
-                                                    + QStringLiteral("\nWHERE UPPER(") + colonna
-                                                    + QStringLiteral(")=") + letterale(a.valore1.toUpper(), true))
+                                                    + QStringLiteral("\nWHERE UPPER(") + colonna + QStringLiteral(")=")
+                                                    + letterale(a.valore1.toUpper(), true))
                              + b.filtro);
     }
     return esito;
@@ -314,8 +326,7 @@ EsitoAzione eseguiAzione(TabellaEditor &tabella, const QStringList &statement, c
     const QString nome = tabella.nomeColonna(a.campo1);
     switch (codice) {
     case 0: return perRiga(tabella, statement, nome, feedback, [](const QString &t) { return togliSpazi(t); });
-    case 4:
-        return perRiga(tabella, statement, nome, feedback, [&](const QString &t) { return togli(t, a.valore1); });
+    case 4: return perRiga(tabella, statement, nome, feedback, [&](const QString &t) { return togli(t, a.valore1); });
     case 5:
         return perRiga(tabella, statement, nome, feedback,
                        [&](const QString &t) { return sostituisciPrima(t, a.valore1, a.valore2, a.sensibile()); });
@@ -367,8 +378,6 @@ QString rigaLogAzione(const Azione &a, const EsitoAzione &esito)
         quante = righe(esito.modificate, "riga modificata", "righe modificate");
     return QStringLiteral("Riga %1 - %2 (%3): %4").arg(a.nriga).arg(a.descrizione, a.campo1, quante);
 }
-
-
 
 EsitoSequenza eseguiSequenza(TabellaEditor &tabella, const QStringList &statement, const std::vector<Azione> &azioni,
                              platform::RunFeedback &feedback, QString *errore)

@@ -3,7 +3,9 @@
 namespace vardof::tabletools {
 
 CelleFoglio::CelleFoglio(const QStringList &nomi, std::vector<core::ValueType> tipi, bool perCampo)
-    : m_nomi(nomi), m_tipi(std::move(tipi)), m_perCampo(perCampo)
+    : m_nomi(nomi)
+    , m_tipi(std::move(tipi))
+    , m_perCampo(perCampo)
 {
     for (int i = 0; i < nomi.size(); ++i)
         m_cella.push_back(i);

@@ -118,7 +118,8 @@ bool TCampoSQLList::LeggiStrutturaTabella(db::Transaction &tra, const QString &t
 
 bool EsisteTabella(db::Transaction &tra, const QString &tabella)
 {
-    db::Statement st(tra, QStringLiteral("SELECT\n  COUNT(*) AS TOT\nFROM\n  RDB$RELATIONS\nWHERE\n  RDB$RELATION_NAME=:T"));
+    db::Statement st(tra,
+                     QStringLiteral("SELECT\n  COUNT(*) AS TOT\nFROM\n  RDB$RELATIONS\nWHERE\n  RDB$RELATION_NAME=:T"));
     st.setParam(QStringLiteral("T"), db::FieldValue(tabella));
     db::ResultSet rs = st.open();
     return rs.next() && rs.toInt64(0).value_or(0) > 0;
@@ -145,9 +146,11 @@ QString nonTesto(const QString &file)
     return QStringLiteral("Impossibile leggere il file \"%1\": %2").arg(file, motivo);
 }
 
-
 TImportFile::TImportFile(db::Transaction &tra, OpzioniImport opzioni, platform::RunFeedback &feedback)
-    : m_tra(tra), m_opz(std::move(opzioni)), m_feedback(feedback), d(std::make_unique<Dati>())
+    : m_tra(tra)
+    , m_opz(std::move(opzioni))
+    , m_feedback(feedback)
+    , d(std::make_unique<Dati>())
 {
 }
 
@@ -168,9 +171,8 @@ qint64 TImportFile::contaRighe()
     // and finds the file's encoding.
     const platform::TextFileScan scan = platform::scanTextFile(m_opz.file, 64 * 1024);
     if (!scan.ok)
-        throw std::runtime_error(QStringLiteral("Impossibile leggere il file \"%1\": %2")
-                                     .arg(m_opz.file, scan.error)
-                                     .toStdString());
+        throw std::runtime_error(
+            QStringLiteral("Impossibile leggere il file \"%1\": %2").arg(m_opz.file, scan.error).toStdString());
     m_codifica = scan.encoding;
     qint64 n = scan.lines;
     if (m_opz.saltaPrimaRiga && n > 0)
@@ -192,7 +194,8 @@ int TImportFile::VerificaImportazione()
     if (esito)
         return esito;
     if (m_opz.perNumeroCampi && m_opz.campiPerRecord <= 0) {
-        m_feedback.line(QStringLiteral("Con l'opzione \"Abilita import CR\" va impostato anche \"Totale campi per record\""));
+        m_feedback.line(
+            QStringLiteral("Con l'opzione \"Abilita import CR\" va impostato anche \"Totale campi per record\""));
         return -1;
     }
     if (!EsisteTabella(m_tra, m_opz.tabella)) {
@@ -201,9 +204,10 @@ int TImportFile::VerificaImportazione()
     }
     m_campi.LeggiStrutturaTabella(m_tra, m_opz.tabella);
     if (m_opz.perNumeroCampi && m_campi.count() != m_opz.campiPerRecord) {
-        m_feedback.line(QStringLiteral("La tabella ha %1 campi, mentre \"Totale campi per record\" è stato impostato a %2")
-                            .arg(m_campi.count())
-                            .arg(m_opz.campiPerRecord));
+        m_feedback.line(
+            QStringLiteral("La tabella ha %1 campi, mentre \"Totale campi per record\" è stato impostato a %2")
+                .arg(m_campi.count())
+                .arg(m_opz.campiPerRecord));
         return -1;
     }
     // A picture or a UTF-16 file would otherwise go in as rows of garbage.
@@ -252,7 +256,10 @@ QString TImportFile::testoInsert() const
 
 namespace {
 
-QString ora(const QTime &t) { return t.toString(QStringLiteral("hh:mm:ss")); }
+QString ora(const QTime &t)
+{
+    return t.toString(QStringLiteral("hh:mm:ss"));
+}
 
 } // namespace
 
@@ -282,7 +289,7 @@ struct TImportFile::Riga
 {
     enum Tipo { Vuota, Incompleta, Record };
     Tipo tipo = Record;
-    qint64 riga = 0;  // physical line of the file
+    qint64 riga = 0; // physical line of the file
     QByteArray grezza;
     std::vector<db::FieldValue> valori; // per column, when nothing was refused
     QStringList rifiuti;                // the values the reading refused
@@ -315,11 +322,12 @@ void TImportFile::converti(const QString &testo, Riga &r) const
             if (letto.ok) {
                 r.valori[size_t(campo)] = std::move(letto.value);
             } else {
-                r.rifiuti << (m_opz.perCampo ? QStringLiteral("Errore nel Campo %1 della riga %2: %3 (riga non importata)")
-                                                   .arg(c.nome)
-                                                   .arg(r.riga)
-                                                   .arg(letto.message())
-                                             : letto.message(c.nome));
+                r.rifiuti << (m_opz.perCampo
+                                  ? QStringLiteral("Errore nel Campo %1 della riga %2: %3 (riga non importata)")
+                                        .arg(c.nome)
+                                        .arg(r.riga)
+                                        .arg(letto.message())
+                                  : letto.message(c.nome));
             }
         }
         ++campo;
@@ -378,8 +386,9 @@ namespace {
 // the importer's one decoding, of bytes it keeps for the rejects anyway.
 QString decodifica(QByteArrayView byte, platform::TextEncoding codifica)
 {
-    return codifica == platform::TextEncoding::Utf8 ? QString::fromUtf8(byte)
-                                                    : core::fromCp1252(std::string_view(byte.data(), size_t(byte.size())));
+    return codifica == platform::TextEncoding::Utf8
+               ? QString::fromUtf8(byte)
+               : core::fromCp1252(std::string_view(byte.data(), size_t(byte.size())));
 }
 
 // How the last field of each line is written: its groups of digits and the
@@ -427,7 +436,10 @@ private:
         int gruppi = 0;
         int ultimo = 0;
     };
-    static bool piuCorta(Forma a, Forma b) { return a.gruppi < b.gruppi || (a.gruppi == b.gruppi && a.ultimo < b.ultimo); }
+    static bool piuCorta(Forma a, Forma b)
+    {
+        return a.gruppi < b.gruppi || (a.gruppi == b.gruppi && a.ultimo < b.ultimo);
+    }
 
     std::vector<Forma> m_minime;
     qsizetype m_campo = 0;
@@ -461,7 +473,8 @@ bool TImportFile::fermati()
 
 std::runtime_error TImportFile::letturaFallita(const QString &motivo) const
 {
-    return std::runtime_error(QStringLiteral("Lettura del file \"%1\" fallita: %2").arg(m_opz.file, motivo).toStdString());
+    return std::runtime_error(
+        QStringLiteral("Lettura del file \"%1\" fallita: %2").arg(m_opz.file, motivo).toStdString());
 }
 
 qint64 TImportFile::EseguiImportazione()
@@ -559,9 +572,10 @@ void TImportFile::importaRighe(qint64 totale)
     if (!d->insert)
         preparaInsert();
     platform::BoundedQueue<std::vector<Riga>> coda(4);
-    const platform::Producer<std::vector<Riga>> lettore(coda, [this, &reader](platform::BoundedQueue<std::vector<Riga>> &out) {
-        leggiRighe(reader, [&out](std::vector<Riga> &&lotto) { return out.put(std::move(lotto)); });
-    });
+    const platform::Producer<std::vector<Riga>> lettore(
+        coda, [this, &reader](platform::BoundedQueue<std::vector<Riga>> &out) {
+            leggiRighe(reader, [&out](std::vector<Riga> &&lotto) { return out.put(std::move(lotto)); });
+        });
     // However this loop ends, the reading thread stops before the reader goes.
     qint64 lette = 0; // lines read after the skipped one
     std::vector<Riga> lotto;
@@ -570,12 +584,13 @@ void TImportFile::importaRighe(qint64 totale)
             m_feedback.step(++lette, totale);
             if (r.tipo == Riga::Incompleta) {
                 ++m_errori;
-                const QString motivo = r.ultimoCampoCorto
-                                           ? QStringLiteral("riga incompleta (è l'ultima del file, non ha il fine riga e il "
-                                                            "suo ultimo campo non è scritto come nelle altre righe; riga "
-                                                            "non importata)")
-                                           : QStringLiteral("riga incompleta (è l'ultima del file, non ha il fine riga e "
-                                                            "ha meno campi della riga precedente; riga non importata)");
+                const QString motivo =
+                    r.ultimoCampoCorto
+                        ? QStringLiteral("riga incompleta (è l'ultima del file, non ha il fine riga e il "
+                                         "suo ultimo campo non è scritto come nelle altre righe; riga "
+                                         "non importata)")
+                        : QStringLiteral("riga incompleta (è l'ultima del file, non ha il fine riga e "
+                                         "ha meno campi della riga precedente; riga non importata)");
                 rifiuta(r.riga, r.grezza, motivo);
                 m_feedback.line(QStringLiteral("Errore nella riga %1: ").arg(r.riga) + motivo);
             } else if (r.tipo == Riga::Record) {

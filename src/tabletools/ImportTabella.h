@@ -23,7 +23,9 @@
 #include <stdexcept>
 #include <vector>
 
-namespace vardof::db { class Transaction; }
+namespace vardof::db {
+class Transaction;
+}
 
 namespace vardof::tabletools {
 
@@ -93,10 +95,10 @@ struct OpzioniImport
     QString tabella; // as the catalogue holds it
     QString file;
     bool saltaPrimaRiga = true;
-    bool perCampo = false;         // validation: per field (true) or per record
-    bool perNumeroCampi = false;   // "Abilita import CR"
+    bool perCampo = false;       // validation: per field (true) or per record
+    bool perNumeroCampi = false; // "Abilita import CR"
     int campiPerRecord = 1;
-    bool tagACapo = false;         // "Import memo estesi con tag CR"
+    bool tagACapo = false; // "Import memo estesi con tag CR"
     QString tag;
     // An interrupted run rolls back what it inserted instead of keeping it
     // (the command line, where an interruption keeps nothing).
@@ -182,7 +184,11 @@ class ErroreTracciato : public std::runtime_error
 {
 public:
     ErroreTracciato(const QString &messaggio, bool errore)
-        : std::runtime_error(messaggio.toStdString()), m_messaggio(messaggio), m_errore(errore) {}
+        : std::runtime_error(messaggio.toStdString())
+        , m_messaggio(messaggio)
+        , m_errore(errore)
+    {
+    }
     const QString &messaggio() const { return m_messaggio; }
     bool errore() const { return m_errore; }
 

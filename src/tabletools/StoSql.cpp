@@ -100,13 +100,17 @@ QStringList nomiParametri(const QString &testo)
 }
 
 IstruzioneSql::IstruzioneSql(db::Transaction &tra, const QString &testo, db::ParamStyle stile)
-    : m_testo(testo), m_st(std::make_unique<db::Statement>(tra, testo, stile))
+    : m_testo(testo)
+    , m_st(std::make_unique<db::Statement>(tra, testo, stile))
 {
 }
 
 IstruzioneSql::~IstruzioneSql() = default;
 
-db::StatementKind IstruzioneSql::tipo() { return m_st->kind(); }
+db::StatementKind IstruzioneSql::tipo()
+{
+    return m_st->kind();
+}
 
 bool IstruzioneSql::cambiaRighe()
 {
@@ -354,8 +358,7 @@ QString testoWizard(GruppoWizard gruppo, int scelta, const QString &t)
         if (scelta == 1)
             return QStringLiteral("DELETE FROM ") + t + where;
         return QStringLiteral("DROP TABLE ") + t;
-    case GruppoWizard::Update:
-        return QStringLiteral("UPDATE ") + t + set + (scelta == 1 ? where : QString());
+    case GruppoWizard::Update: return QStringLiteral("UPDATE ") + t + set + (scelta == 1 ? where : QString());
     case GruppoWizard::Alter: return QStringLiteral("ALTER TABLE ") + t + cr + QStringLiteral("DROP <NomeCampo>");
     case GruppoWizard::Select: return QStringLiteral("SELECT * FROM ") + t + (scelta == 1 ? where : QString());
     }
@@ -460,7 +463,8 @@ EsitoCopia copiaInTmp222(db::Transaction &tra, const std::vector<db::Column> &co
         esito.messaggio = e.message();
         return esito;
     }
-    const QString testa = QStringLiteral("INSERT INTO TMP222 (") + nomi.join(QLatin1Char(',')) + QStringLiteral(") VALUES\n(");
+    const QString testa =
+        QStringLiteral("INSERT INTO TMP222 (") + nomi.join(QLatin1Char(',')) + QStringLiteral(") VALUES\n(");
     std::vector<db::FieldValue> riga;
     try {
         while (prossima(riga)) {

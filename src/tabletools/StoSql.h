@@ -21,7 +21,10 @@
 #include <utility>
 #include <vector>
 
-namespace vardof::db { class Error; class Transaction; }
+namespace vardof::db {
+class Error;
+class Transaction;
+} // namespace vardof::db
 
 namespace vardof::tabletools {
 

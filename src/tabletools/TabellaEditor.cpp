@@ -1,8 +1,8 @@
 #include "tabletools/TabellaEditor.h"
 
 #include "db/Error.h"
-#include "db/Statement.h"
 #include "db/ResultSet.h"
+#include "db/Statement.h"
 #include "db/Transaction.h"
 #include "db/TypedColumn.h"
 
@@ -36,8 +36,7 @@ bool numerica(const db::TableColumn &c)
 
 } // namespace
 
-TabellaEditor::TabellaEditor(db::Transaction &tra, const QString &tabella)
-    : m_tra(tra), m_tabella(tabella)
+TabellaEditor::TabellaEditor(db::Transaction &tra, const QString &tabella) : m_tra(tra), m_tabella(tabella)
 {
     m_colonne = db::catalog::columns(tra, tabella);
     for (const db::TableColumn &c : m_colonne)
@@ -46,7 +45,10 @@ TabellaEditor::TabellaEditor(db::Transaction &tra, const QString &tabella)
     m_pk = db::catalog::primaryKeyFields(tra, tabella);
 }
 
-QString TabellaEditor::tabellaQuotata() const { return db::quotedName(m_tabella); }
+QString TabellaEditor::tabellaQuotata() const
+{
+    return db::quotedName(m_tabella);
+}
 
 const db::TableColumn *TabellaEditor::colonna(const QString &nome) const
 {
@@ -179,11 +181,12 @@ QString TabellaEditor::condizioneRiga(const IdentitaRiga &riga, db::NamedValues 
         parti << QStringLiteral("RDB$DB_KEY = ") + parametro(parametri, db::Value(riga.dbKey));
     } else if (!riga.chiave.empty()) {
         for (size_t i = 0; i < riga.chiave.size() && i < size_t(m_pk.size()); ++i)
-            parti << QStringLiteral("(") + db::quotedName(m_pk[qsizetype(i)]) + QStringLiteral("=") + parametro(parametri, riga.chiave[i])
-                         + QStringLiteral(")");
+            parti << QStringLiteral("(") + db::quotedName(m_pk[qsizetype(i)]) + QStringLiteral("=")
+                         + parametro(parametri, riga.chiave[i]) + QStringLiteral(")");
     } else {
         for (const auto &[nome, valore] : riga.vecchiValori)
-            parti << db::quotedName(nome) + (valore ? QStringLiteral(" = ") + parametro(parametri, valore) : QStringLiteral(" IS NULL"));
+            parti << db::quotedName(nome)
+                         + (valore ? QStringLiteral(" = ") + parametro(parametri, valore) : QStringLiteral(" IS NULL"));
     }
     if (parti.isEmpty())
         throw RigaNonTrovata();
@@ -295,7 +298,8 @@ std::vector<RigaLetta> TabellaEditor::leggi(const QStringList &statement, const 
     std::vector<db::FieldValue> tutti(colonne.size());
     while (rs.next()) {
         for (size_t i = 0; i < colonne.size(); ++i)
-            tutti[i] = colonne[i].typeCode == db::TypeBlob && !colonne[i].isTextBlob() ? db::FieldValue() : rs.value(int(i));
+            tutti[i] =
+                colonne[i].typeCode == db::TypeBlob && !colonne[i].isTextBlob() ? db::FieldValue() : rs.value(int(i));
         RigaLetta r;
         r.identita = identita(colonne, tutti);
         for (int i : indici)
@@ -364,9 +368,10 @@ qint64 TabellaEditor::ripetiValore(const QString &campo, const db::FieldValue &v
     if (!filtrato(statement)) {
         // A parameter of the column's type: a date written as text would be
         // read month first by the server, an amount with its comma refused.
-        const qint64 righe = db::executeSql(
-            m_tra, QStringLiteral("UPDATE ") + tabellaQuotata() + QStringLiteral(" \n SET ") + db::quotedName(nome) + QStringLiteral(" = :P1"),
-            {{QStringLiteral("P1"), valore}});
+        const qint64 righe = db::executeSql(m_tra,
+                                            QStringLiteral("UPDATE ") + tabellaQuotata() + QStringLiteral(" \n SET ")
+                                                + db::quotedName(nome) + QStringLiteral(" = :P1"),
+                                            {{QStringLiteral("P1"), valore}});
         m_tra.commitRetaining();
         return righe;
     }
@@ -384,16 +389,19 @@ qint64 TabellaEditor::riempiConZeri(const QString &campo, int lunghezza, const Q
     if (filtrato(statement)) {
         const QString condizione = condizioneDaAggiungere(statement);
         righe = db::executeSql(m_tra,
-               QStringLiteral("UPDATE ") + tabellaQuotata() + QStringLiteral(" XX \n SET XX.") + db::quotedName(nome)
-                   + QStringLiteral(" = LPAD(XX.") + db::quotedName(nome) + QStringLiteral(", ") + n + QStringLiteral(", '0')\n WHERE (")
-                   + condizione + QStringLiteral(")\n AND CHAR_LENGTH(XX.") + db::quotedName(nome) + QStringLiteral(") < ") + n,
-               db::NamedValues());
+                               QStringLiteral("UPDATE ") + tabellaQuotata() + QStringLiteral(" XX \n SET XX.")
+                                   + db::quotedName(nome) + QStringLiteral(" = LPAD(XX.") + db::quotedName(nome)
+                                   + QStringLiteral(", ") + n + QStringLiteral(", '0')\n WHERE (") + condizione
+                                   + QStringLiteral(")\n AND CHAR_LENGTH(XX.") + db::quotedName(nome)
+                                   + QStringLiteral(") < ") + n,
+                               db::NamedValues());
     } else {
         righe = db::executeSql(m_tra,
-               QStringLiteral("UPDATE ") + tabellaQuotata() + QStringLiteral(" \n SET ") + db::quotedName(nome) + QStringLiteral(" = LPAD(")
-                   + db::quotedName(nome) + QStringLiteral(", ") + n + QStringLiteral(", '0')\n WHERE CHAR_LENGTH(") + db::quotedName(nome)
-                   + QStringLiteral(") < ") + n,
-               db::NamedValues());
+                               QStringLiteral("UPDATE ") + tabellaQuotata() + QStringLiteral(" \n SET ")
+                                   + db::quotedName(nome) + QStringLiteral(" = LPAD(") + db::quotedName(nome)
+                                   + QStringLiteral(", ") + n + QStringLiteral(", '0')\n WHERE CHAR_LENGTH(")
+                                   + db::quotedName(nome) + QStringLiteral(") < ") + n,
+                               db::NamedValues());
     }
     m_tra.commitRetaining();
     return righe;

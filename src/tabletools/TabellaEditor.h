@@ -22,15 +22,17 @@
 #include <stdexcept>
 #include <vector>
 
-namespace vardof::db { class Transaction; }
+namespace vardof::db {
+class Transaction;
+}
 
 namespace vardof::tabletools {
 
 // How a row is found again when it is posted.
 struct IdentitaRiga
 {
-    QByteArray dbKey;                        // when the statement read RDB$DB_KEY
-    std::vector<db::FieldValue> chiave;      // primary-key values, in key order
+    QByteArray dbKey;                                             // when the statement read RDB$DB_KEY
+    std::vector<db::FieldValue> chiave;                           // primary-key values, in key order
     std::vector<std::pair<QString, db::FieldValue>> vecchiValori; // last resort
 };
 
@@ -38,7 +40,7 @@ struct IdentitaRiga
 class RigaNonTrovata : public std::runtime_error
 {
 public:
-    RigaNonTrovata() : std::runtime_error("riga non trovata") {}
+    RigaNonTrovata() : std::runtime_error("riga non trovata") { }
 };
 // A value typed for a column that does not read as one of its type; the
 // message names the column, the text and the reason ("Valore non valido
@@ -47,7 +49,10 @@ class ValoreNonValido : public std::invalid_argument
 {
 public:
     explicit ValoreNonValido(const QString &messaggio)
-        : std::invalid_argument(messaggio.toStdString()), m_messaggio(messaggio) {}
+        : std::invalid_argument(messaggio.toStdString())
+        , m_messaggio(messaggio)
+    {
+    }
     const QString &messaggio() const { return m_messaggio; }
 
 private:

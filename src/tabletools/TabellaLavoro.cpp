@@ -39,7 +39,8 @@ void leggiQualifica(const QString &qualifica, CampoSQL &campo)
     case 'A': {
         const int n = numero.toInt(&ok);
         if (!ok)
-            throw ErroreTracciato(QStringLiteral("Dimensione VARCHAR non riconosciuta nella qualifica \"%1\"").arg(qualifica), true);
+            throw ErroreTracciato(
+                QStringLiteral("Dimensione VARCHAR non riconosciuta nella qualifica \"%1\"").arg(qualifica), true);
         if (n <= 0)
             throw ErroreTracciato(QStringLiteral("Dimensione VARCHAR %1 non valida").arg(n), true);
         if (n > 32765)
@@ -55,7 +56,8 @@ void leggiQualifica(const QString &qualifica, CampoSQL &campo)
         }
         const int s = numero.toInt(&ok);
         if (!ok)
-            throw ErroreTracciato(QStringLiteral("Precisione DECIMAL non riconosciuta nella qualifica \"%1\"").arg(qualifica), true);
+            throw ErroreTracciato(
+                QStringLiteral("Precisione DECIMAL non riconosciuta nella qualifica \"%1\"").arg(qualifica), true);
         if (s <= 0)
             throw ErroreTracciato(QStringLiteral("Dimensione DECIMAL %1 non valida").arg(s), true);
         if (s > 6)
@@ -114,7 +116,8 @@ TCampoSQLList leggiTracciato(const QString &intestazione)
         leggiQualifica(campo.left(sep), c);
         c.nome = ridotto(campo.mid(sep + 1)).left(31);
         if (c.nome.isEmpty())
-            throw ErroreTracciato(QStringLiteral("%1° campo: non riconosciuto il nome (\"%2\")").arg(k).arg(campo), false);
+            throw ErroreTracciato(QStringLiteral("%1° campo: non riconosciuto il nome (\"%2\")").arg(k).arg(campo),
+                                  false);
         // Two columns of one name are no table; the server would say so
         // only in its own words, after the user had been asked nothing.
         for (int j = 0; j < campi.count(); ++j)
@@ -165,8 +168,8 @@ QString creazioneTabellaLavoro(const QString &tabella, const TCampoSQLList &camp
     }
     if (!chiavi.isEmpty())
         righe << QStringLiteral(",")
-              << QStringLiteral("CONSTRAINT ") + db::quotedName(tabella + QStringLiteral("_PK")) + QStringLiteral(" PRIMARY KEY (")
-                     + chiavi.join(QLatin1Char(',')) + QStringLiteral(")");
+              << QStringLiteral("CONSTRAINT ") + db::quotedName(tabella + QStringLiteral("_PK"))
+                     + QStringLiteral(" PRIMARY KEY (") + chiavi.join(QLatin1Char(',')) + QStringLiteral(")");
     righe << QStringLiteral(")");
     return righe.join(QLatin1Char('\n'));
 }
@@ -192,25 +195,30 @@ QString differenzaTracciato(const TCampoSQLList &file, const TCampoSQLList &tabe
         const CampoSQL &t = tabella[i];
         const int k = i + 1;
         if (f.nome != t.nome)
-            return QStringLiteral("Il %1° campo nel file è \"%2\" mentre il corrispondente campo nella tabella è \"%3\"")
+            return QStringLiteral(
+                       "Il %1° campo nel file è \"%2\" mentre il corrispondente campo nella tabella è \"%3\"")
                 .arg(k)
                 .arg(f.nome, t.nome);
         const QString testa =
-            QStringLiteral("Il %1° campo nel file è di tipo diverso rispetto al corrispondente campo nella tabella").arg(k);
+            QStringLiteral("Il %1° campo nel file è di tipo diverso rispetto al corrispondente campo nella tabella")
+                .arg(k);
         if (f.tipo != t.tipo)
-            return testa + QStringLiteral("\rFile: ") + nomeTipoSQL(f.tipo) + QStringLiteral("\rTabella: ") + nomeTipoSQL(t.tipo);
+            return testa + QStringLiteral("\rFile: ") + nomeTipoSQL(f.tipo) + QStringLiteral("\rTabella: ")
+                   + nomeTipoSQL(t.tipo);
         if ((f.tipo == SqlVarchar || f.tipo == SqlChar) && t.dimensione < f.dimensione)
-            return testa + QStringLiteral("\rFile: %1(%2)\rTabella: %3(%4)")
-                               .arg(nomeTipoSQL(f.tipo))
-                               .arg(f.dimensione)
-                               .arg(nomeTipoSQL(t.tipo))
-                               .arg(t.dimensione);
+            return testa
+                   + QStringLiteral("\rFile: %1(%2)\rTabella: %3(%4)")
+                         .arg(nomeTipoSQL(f.tipo))
+                         .arg(f.dimensione)
+                         .arg(nomeTipoSQL(t.tipo))
+                         .arg(t.dimensione);
         if (f.tipo == SqlDecimal && t.scala < f.scala)
-            return testa + QStringLiteral("\rFile: %1, scala %2\rTabella: %3, scala %4")
-                               .arg(nomeTipoSQL(f.tipo))
-                               .arg(f.scala)
-                               .arg(nomeTipoSQL(t.tipo))
-                               .arg(t.scala);
+            return testa
+                   + QStringLiteral("\rFile: %1, scala %2\rTabella: %3, scala %4")
+                         .arg(nomeTipoSQL(f.tipo))
+                         .arg(f.scala)
+                         .arg(nomeTipoSQL(t.tipo))
+                         .arg(t.scala);
     }
     return QString();
 }
@@ -243,7 +251,8 @@ QString intestazioneFile(const QString &file, const QString &foglio)
         throw ErroreTracciato(motivo, true);
     platform::TextLineReader reader(64 * 1024);
     if (!reader.open(file))
-        throw ErroreTracciato(QStringLiteral("Impossibile leggere il file \"%1\":\r%2").arg(file, reader.errorString()), true);
+        throw ErroreTracciato(QStringLiteral("Impossibile leggere il file \"%1\":\r%2").arg(file, reader.errorString()),
+                              true);
     QString intestazione;
     reader.readLine(intestazione);
     reader.close();
@@ -253,15 +262,17 @@ QString intestazioneFile(const QString &file, const QString &foglio)
     return intestazione;
 }
 
-QString preparaTabellaLavoro(db::Transaction &tra, const QString &file, const QStringList &esistenti, const QString &foglio)
+QString preparaTabellaLavoro(db::Transaction &tra, const QString &file, const QStringList &esistenti,
+                             const QString &foglio)
 {
     const TCampoSQLList campi = leggiTracciato(intestazioneFile(file, foglio));
     const QString tabella = nomeTabellaLavoro(file);
     // The name comes from the file's: one the system keeps for its own work
     // tables is refused like a typed one, with the way out.
     if (const QString motivo = core::motivoNomeTabella(tabella); !motivo.isEmpty())
-        throw ErroreTracciato(motivo + QStringLiteral("\rIl nome della tabella viene dal nome del file: rinominare il "
-                                                      "file"),
+        throw ErroreTracciato(motivo
+                                  + QStringLiteral("\rIl nome della tabella viene dal nome del file: rinominare il "
+                                                   "file"),
                               false);
     if (!esistenti.contains(tabella)) {
         db::TransactionGuard guard(tra);
@@ -275,7 +286,8 @@ QString preparaTabellaLavoro(db::Transaction &tra, const QString &file, const QS
             try {
                 db::executeSql(tra, indice);
             } catch (const db::Error &e) {
-                throw ErroreTracciato(QStringLiteral("Fallita creazione indice IDX%1:\r%2").arg(tabella, e.message()), true);
+                throw ErroreTracciato(QStringLiteral("Fallita creazione indice IDX%1:\r%2").arg(tabella, e.message()),
+                                      true);
             }
         }
         try {

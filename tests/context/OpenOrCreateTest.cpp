@@ -21,8 +21,8 @@ namespace {
 class RecordingAttempts : public context::ConnectionAttempts
 {
 public:
-    QStringList tried;     // "connect NAME" / "create NAME"
-    QStringList accepted;  // names that connect
+    QStringList tried;    // "connect NAME" / "create NAME"
+    QStringList accepted; // names that connect
     context::CausaRifiuto localCause = context::CausaRifiuto::Inesistente;
     context::CausaRifiuto remoteCause = context::CausaRifiuto::ServerIrraggiungibile;
     bool connect(db::Attachment &, const QString &name, const QStringList &params) override
@@ -50,22 +50,24 @@ using context::CausaRifiuto;
 struct Case
 {
     const char *label;
-    const char *directory;  // "%D" stands for the temp folder holding dati.ini
-    const char *datiIni;    // key=value lines of [CONFIG], '|' separated
-    const char *accepted;   // name that connects, or ""
+    const char *directory;                                      // "%D" stands for the temp folder holding dati.ini
+    const char *datiIni;                                        // key=value lines of [CONFIG], '|' separated
+    const char *accepted;                                       // name that connects, or ""
     std::optional<std::pair<const char *, const char *>> typed; // the server dialog's answer
-    const char *tried;      // expected attempts, '|' separated
-    const char *messages;   // expected message texts, '|' separated
+    const char *tried;                                          // expected attempts, '|' separated
+    const char *messages;                                       // expected message texts, '|' separated
     bool result;
     CausaRifiuto localCause = CausaRifiuto::Inesistente;
     CausaRifiuto remoteCause = CausaRifiuto::ServerIrraggiungibile;
 };
 
-void PrintTo(const Case &c, std::ostream *os) { *os << c.label; }
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.label;
+}
 
 class NamesTried : public ::testing::TestWithParam<Case>
-{
-};
+{ };
 
 // %D is the temp folder, %E the same with its first character replaced by
 // the drive letter E (what a typed drive letter does to the name), %L the
@@ -98,27 +100,30 @@ TEST_P(NamesTried, followDatiIni)
         attempts.accepted << expand(c.accepted, dir);
     context::setConnectionAttempts(&attempts);
     int prompts = 0;
-    platform::hooks::Sostituzione<context::DomandaServerEDisco> domanda([&](const QString &caption, const QString &label)
-                                   -> std::optional<std::pair<QString, QString>> {
-        ++prompts;
-        EXPECT_EQ(caption, QStringLiteral("Non trovato dati.ini"));
-        EXPECT_TRUE(label.startsWith(QStringLiteral("Inserire il nome del computer")));
-        if (!c.typed)
-            return std::nullopt;
-        return std::make_pair(QString::fromUtf8(c.typed->first), QString::fromUtf8(c.typed->second));
-    });
+    platform::hooks::Sostituzione<context::DomandaServerEDisco> domanda(
+        [&](const QString &caption, const QString &label) -> std::optional<std::pair<QString, QString>> {
+            ++prompts;
+            EXPECT_EQ(caption, QStringLiteral("Non trovato dati.ini"));
+            EXPECT_TRUE(label.startsWith(QStringLiteral("Inserire il nome del computer")));
+            if (!c.typed)
+                return std::nullopt;
+            return std::make_pair(QString::fromUtf8(c.typed->first), QString::fromUtf8(c.typed->second));
+        });
 
     db::Attachment connection;
     const bool result = context::ApriOCreaDatabase(connection, expand(c.directory, dir), QStringLiteral("archivio.fdb"),
-                                                   platform::boxFeedback()).aperto;
+                                                   platform::boxFeedback())
+                            .aperto;
     context::setConnectionAttempts(nullptr);
 
     EXPECT_EQ(result, c.result);
     EXPECT_EQ(attempts.tried.join(QLatin1Char('|')), expand(c.tried, dir));
     EXPECT_EQ(services.messages().texts().join(QLatin1Char('|')), expand(c.messages, dir));
     if (c.typed && *c.typed->first) {
-        EXPECT_EQ(ini.readString(QStringLiteral("CONFIG"), QStringLiteral("Nome Server")), QString::fromUtf8(c.typed->first));
-        EXPECT_EQ(ini.readString(QStringLiteral("CONFIG"), QStringLiteral("Lettera Disco Server")), QString::fromUtf8(c.typed->second));
+        EXPECT_EQ(ini.readString(QStringLiteral("CONFIG"), QStringLiteral("Nome Server")),
+                  QString::fromUtf8(c.typed->first));
+        EXPECT_EQ(ini.readString(QStringLiteral("CONFIG"), QStringLiteral("Lettera Disco Server")),
+                  QString::fromUtf8(c.typed->second));
     }
 }
 
@@ -134,8 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"local file missing, not made there, dialog cancelled", "%D", "", "", std::nullopt,
              "connect %Darchivio.fdb|create %Darchivio.fdb",
              "Non trovato dati.ini|Apertura / creazione del database non riuscita!", false},
-        Case{"server and alias first", "%D", "Nome Server=SRV|Alias=ARCH", "SRV:ARCH", std::nullopt,
-             "connect SRV:ARCH", "", true},
+        Case{"server and alias first", "%D", "Nome Server=SRV|Alias=ARCH", "SRV:ARCH", std::nullopt, "connect SRV:ARCH",
+             "", true},
         Case{"alias does not answer: the directory is tried, nothing is made, the server's cause is told", "%D",
              "Nome Server=SRV|Alias=ARCH", "", std::nullopt, "connect SRV:ARCH|connect %Darchivio.fdb",
              "Server non raggiungibile: nessuna risposta dal server dell'archivio \"SRV:ARCH\".\ntesto del server",
@@ -176,8 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
              "Cartella dei blocchi del motore Firebird non scrivibile: \"%L\" (archivio \"%Darchivio.fdb\").\n"
              "testo del server",
              false, CausaRifiuto::CartellaBlocchi},
-        Case{"no directory given: nothing made in the current folder", "", "", "", std::nullopt,
-             "connect archivio.fdb", "Archivio inesistente: \"archivio.fdb\".\ntesto del server", false}));
+        Case{"no directory given: nothing made in the current folder", "", "", "", std::nullopt, "connect archivio.fdb",
+             "Archivio inesistente: \"archivio.fdb\".\ntesto del server", false}));
 
 TEST(ChiediServerEDisco, windowsDriveLetterReplacesTheFirstCharacter)
 {
@@ -194,15 +199,17 @@ TEST(ChiediServerEDisco, windowsDriveLetterReplacesTheFirstCharacter)
 TEST(ConvertiPercorsoRete, shareNamedByAWord)
 {
     platform::ScopedServices services;
-    const auto withKey = context::ConvertiPercorsoRete(QStringLiteral("\\\\SRV\\DATI\\"), QStringLiteral("E:\\ARCHIVI\\"),
-                                                       platform::boxFeedback());
+    const auto withKey = context::ConvertiPercorsoRete(QStringLiteral("\\\\SRV\\DATI\\"),
+                                                       QStringLiteral("E:\\ARCHIVI\\"), platform::boxFeedback());
     EXPECT_EQ(withKey.name, QStringLiteral("SRV:E:\\ARCHIVI\\"));
     EXPECT_TRUE(withKey.byWord);
     EXPECT_FALSE(withKey.errorShown);
-    const auto without = context::ConvertiPercorsoRete(QStringLiteral("\\\\SRV\\DATI\\"), QString(), platform::boxFeedback());
+    const auto without =
+        context::ConvertiPercorsoRete(QStringLiteral("\\\\SRV\\DATI\\"), QString(), platform::boxFeedback());
     EXPECT_TRUE(without.errorShown);
     EXPECT_EQ(services.messages().texts(), QStringList{QString::fromUtf8(kShareWarning)});
-    const auto slashes = context::ConvertiPercorsoRete(QStringLiteral("//SRV/C/DATI/"), QString(), platform::boxFeedback());
+    const auto slashes =
+        context::ConvertiPercorsoRete(QStringLiteral("//SRV/C/DATI/"), QString(), platform::boxFeedback());
     EXPECT_EQ(slashes.name, QStringLiteral("SRV:C:/DATI/"));
 }
 
@@ -223,13 +230,15 @@ TEST(ApriOCreaDatabase, createsAnEmptyDatabaseWhenNoneExists)
     platform::ScopedServices services;
     test::TempDir tmp;
     db::Attachment c;
-    ASSERT_TRUE(context::ApriOCreaDatabase(c, tmp.path() + QLatin1Char('/'), QStringLiteral("nuovo.fdb"), platform::boxFeedback()));
+    ASSERT_TRUE(context::ApriOCreaDatabase(c, tmp.path() + QLatin1Char('/'), QStringLiteral("nuovo.fdb"),
+                                           platform::boxFeedback()));
     EXPECT_TRUE(c.isConnected());
     EXPECT_EQ(services.messages().texts(), QStringList{QStringLiteral("Effettuata creazione data base")});
     c.disconnect();
     // The second time it is opened, not created again.
     services.messages().clear();
-    ASSERT_TRUE(context::ApriOCreaDatabase(c, tmp.path() + QLatin1Char('/'), QStringLiteral("nuovo.fdb"), platform::boxFeedback()));
+    ASSERT_TRUE(context::ApriOCreaDatabase(c, tmp.path() + QLatin1Char('/'), QStringLiteral("nuovo.fdb"),
+                                           platform::boxFeedback()));
     EXPECT_TRUE(services.messages().texts().isEmpty());
     c.dropDatabase();
 }

@@ -72,7 +72,8 @@ TEST_F(WorkContext, missingProjectFileLeavesDirectoriesUnread)
     EXPECT_EQ(context->NomeProgetto, QStringLiteral("Ditta.cfg mancante o errato"));
     EXPECT_TRUE(context->DirectoryLavoro.isEmpty());
     EXPECT_EQ(m_services.messages().texts(),
-              QStringList{QStringLiteral("Non trovato il file ditta.cfg: verificare directory associata all'icona programma")});
+              QStringList{
+                  QStringLiteral("Non trovato il file ditta.cfg: verificare directory associata all'icona programma")});
 }
 
 TEST_F(WorkContext, settingsFileInTheWindowsFolderWithoutIniLogErr)
@@ -92,7 +93,8 @@ TEST_F(WorkContext, archiveThatCannotBeOpenedIsReported)
     context.ConnettiDatabase(platform::boxFeedback());
     EXPECT_FALSE(context.isConnected());
     EXPECT_EQ(m_services.messages().texts(),
-              (QStringList{QStringLiteral("Non trovato dati.ini"), QStringLiteral("Apertura / creazione del database non riuscita!"),
+              (QStringList{QStringLiteral("Non trovato dati.ini"),
+                           QStringLiteral("Apertura / creazione del database non riuscita!"),
                            QStringLiteral("Errore apertura archivio")}));
 }
 

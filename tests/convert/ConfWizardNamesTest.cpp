@@ -20,11 +20,14 @@ namespace {
 struct TabellaCase
 {
     const char *nome;
-    QString tabella;          // as chosen or typed
-    QStringList campi;        // the layout's destination names; empty: a database error
+    QString tabella;   // as chosen or typed
+    QStringList campi; // the layout's destination names; empty: a database error
 };
 
-void PrintTo(const TabellaCase &c, std::ostream *os) { *os << c.nome; }
+void PrintTo(const TabellaCase &c, std::ostream *os)
+{
+    *os << c.nome;
+}
 
 class NomiWizard : public FbFixture, public ::testing::WithParamInterface<TabellaCase>
 {
@@ -85,8 +88,8 @@ TEST_F(NomiWizard, aColumnNameWithASemicolonCannotBeWritten)
     std::vector<LayoutRow> layout;
     std::vector<TableColumnRow> columns;
     loadTableLayout(tra(), "a;b -- c'd", &layout, &columns);
-    EXPECT_EQ(definitionProblem(layout),
-              "Il nome del campo \"val;ue -- x\" contiene il carattere \";\" o un a capo: non può essere scritto nel file .conf");
+    EXPECT_EQ(definitionProblem(layout), "Il nome del campo \"val;ue -- x\" contiene il carattere \";\" o un a capo: "
+                                         "non può essere scritto nel file .conf");
     loadTableLayout(tra(), "zone", &layout, &columns);
     EXPECT_EQ(definitionProblem(layout), QString());
     // A constant is the user's text: written as typed.

@@ -18,21 +18,22 @@ struct NamesCase
     bool headings;
     QStringList names;
 };
-class SourceNames : public ::testing::TestWithParam<NamesCase> {};
+class SourceNames : public ::testing::TestWithParam<NamesCase>
+{ };
 TEST_P(SourceNames, comeFromTheFirstLine)
 {
-    EXPECT_EQ(sourceFieldNamesFromLine(QString::fromUtf8(GetParam().firstLine), GetParam().headings),
-              GetParam().names);
+    EXPECT_EQ(sourceFieldNamesFromLine(QString::fromUtf8(GetParam().firstLine), GetParam().headings), GetParam().names);
 }
-INSTANTIATE_TEST_SUITE_P(Cases, SourceNames, ::testing::Values(
-    NamesCase{"CODICE;DESCRIZIONE;PREZZO;", true, {"CODICE", "DESCRIZIONE", "PREZZO"}},
-    NamesCase{"CODICE;DESCRIZIONE;PREZZO;", false, {"Colonna 01", "Colonna 02", "Colonna 03"}},
-    NamesCase{"A;B;C", true, {"A", "B", "C"}},
-    NamesCase{" A ; B;;", true, {"A", "B", ""}},
-    NamesCase{"", true, {}},
-    NamesCase{"1;2;3;4;5;6;7;8;9;10;", false,
-              {"Colonna 01", "Colonna 02", "Colonna 03", "Colonna 04", "Colonna 05",
-               "Colonna 06", "Colonna 07", "Colonna 08", "Colonna 09", "Colonna 10"}}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SourceNames,
+    ::testing::Values(NamesCase{"CODICE;DESCRIZIONE;PREZZO;", true, {"CODICE", "DESCRIZIONE", "PREZZO"}},
+                      NamesCase{"CODICE;DESCRIZIONE;PREZZO;", false, {"Colonna 01", "Colonna 02", "Colonna 03"}},
+                      NamesCase{"A;B;C", true, {"A", "B", "C"}}, NamesCase{" A ; B;;", true, {"A", "B", ""}},
+                      NamesCase{"", true, {}},
+                      NamesCase{"1;2;3;4;5;6;7;8;9;10;",
+                                false,
+                                {"Colonna 01", "Colonna 02", "Colonna 03", "Colonna 04", "Colonna 05", "Colonna 06",
+                                 "Colonna 07", "Colonna 08", "Colonna 09", "Colonna 10"}}));
 
 TEST(SourceList, startsWithNoOrigine)
 {
@@ -58,10 +59,9 @@ LayoutRow row(int n, const char *name, const char *type, const char *origin = "N
 class Compose : public ::testing::Test
 {
 protected:
-    std::vector<SourceField> m_sources = sourceFields({QStringLiteral("X"), QStringLiteral("Y"),
-                                                       QStringLiteral("CODICE"), QStringLiteral("Z"),
-                                                       QStringLiteral("DESCR"), QStringLiteral("W"),
-                                                       QStringLiteral("PREZZO")});
+    std::vector<SourceField> m_sources =
+        sourceFields({QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("CODICE"), QStringLiteral("Z"),
+                      QStringLiteral("DESCR"), QStringLiteral("W"), QStringLiteral("PREZZO")});
     QString line(const LayoutRow &r) { return composeDefinition({r}, m_sources).value(1); }
 };
 
@@ -74,11 +74,11 @@ TEST_F(Compose, oneLinePerKindOfRow)
     descr.UltimaParolaIntera = true;
     LayoutRow categoria = row(4, "CATEGORIA", "A");
     categoria.Costante = QStringLiteral("X");
-    EXPECT_EQ(composeDefinition({row(1, "CODICE", "A", "CODICE"), descr, row(3, "PREZZO", "N", "PREZZO"),
-                                 categoria, row(5, "NOTE", "A")},
+    EXPECT_EQ(composeDefinition({row(1, "CODICE", "A", "CODICE"), descr, row(3, "PREZZO", "N", "PREZZO"), categoria,
+                                 row(5, "NOTE", "A")},
                                 m_sources),
-              (QStringList{"[CSV]", "1;CODICE;3;A;", "2;DESCRIZIONE;5[NOBLANKINI](1,40)UPI;A;",
-                           "3;PREZZO;7;N;", "4;CATEGORIA;'X';A;", "5;NOTE;0;A;"}));
+              (QStringList{"[CSV]", "1;CODICE;3;A;", "2;DESCRIZIONE;5[NOBLANKINI](1,40)UPI;A;", "3;PREZZO;7;N;",
+                           "4;CATEGORIA;'X';A;", "5;NOTE;0;A;"}));
 }
 
 TEST_F(Compose, constantWinsOverStaleRangeOptions)
@@ -164,9 +164,8 @@ TEST_F(WizardTable, columnsBecomeLayoutRowsByType)
         EXPECT_EQ(layout[i].Origine, QStringLiteral("No origine"));
         EXPECT_EQ(columns[i].Campo, layout[i].Destinazione);
     }
-    EXPECT_EQ(seen, (QStringList{"1 CODICE A 15 VARCHAR(15)", "2 DESCRIZIONE A 60 VARCHAR(60)",
-                                 "3 UM A 3 VARCHAR(3)", "4 PREZZO N -1 DECIMAL(18,2)",
-                                 "5 ALIQUOTA N -1 DECIMAL(18,2)", "6 QTA N -1 SMALLINT",
+    EXPECT_EQ(seen, (QStringList{"1 CODICE A 15 VARCHAR(15)", "2 DESCRIZIONE A 60 VARCHAR(60)", "3 UM A 3 VARCHAR(3)",
+                                 "4 PREZZO N -1 DECIMAL(18,2)", "5 ALIQUOTA N -1 DECIMAL(18,2)", "6 QTA N -1 SMALLINT",
                                  "7 PEZZI N -1 INTEGER", "8 GRANDE N -1 BIGINT", "9 PESO N -1 FLOAT",
                                  "10 DATAULTIMOCARICO D -1 DATE", "11 AGGIORNATO A 0 VARCHAR(255)",
                                  "12 ORA A 0 VARCHAR(255)", "13 NOTE A 0 BLOB"}));

@@ -13,32 +13,32 @@ struct PathCase
     const char *expected;
 };
 
-class DefinitionPath : public ::testing::TestWithParam<PathCase> {};
+class DefinitionPath : public ::testing::TestWithParam<PathCase>
+{ };
 TEST_P(DefinitionPath, replacesTheExtensionOfTheFileNameOnly)
 {
     EXPECT_EQ(definitionPath(QString::fromUtf8(GetParam().given)), QString::fromUtf8(GetParam().expected));
 }
-INSTANTIATE_TEST_SUITE_P(Cases, DefinitionPath, ::testing::Values(
-    PathCase{"C:\\dati\\prezzi.txt", "C:\\dati\\prezzi.conf"},
-    PathCase{"/home/u/prezzi.txt", "/home/u/prezzi.conf"},
-    PathCase{"/home/u/prezzi", "/home/u/prezzi.conf"},
-    PathCase{"C:\\dati.2024\\prezzi", "C:\\dati.2024\\prezzi.conf"},
-    PathCase{"/dati.2024/prezzi", "/dati.2024/prezzi.conf"},
-    PathCase{"/d/listino.fornitore.txt", "/d/listino.fornitore.conf"},
-    PathCase{"/d/prezzi.", "/d/prezzi.conf"}));
+INSTANTIATE_TEST_SUITE_P(Cases, DefinitionPath,
+                         ::testing::Values(PathCase{"C:\\dati\\prezzi.txt", "C:\\dati\\prezzi.conf"},
+                                           PathCase{"/home/u/prezzi.txt", "/home/u/prezzi.conf"},
+                                           PathCase{"/home/u/prezzi", "/home/u/prezzi.conf"},
+                                           PathCase{"C:\\dati.2024\\prezzi", "C:\\dati.2024\\prezzi.conf"},
+                                           PathCase{"/dati.2024/prezzi", "/dati.2024/prezzi.conf"},
+                                           PathCase{"/d/listino.fornitore.txt", "/d/listino.fornitore.conf"},
+                                           PathCase{"/d/prezzi.", "/d/prezzi.conf"}));
 
-class DestinationExtension : public ::testing::TestWithParam<PathCase> {};
+class DestinationExtension : public ::testing::TestWithParam<PathCase>
+{ };
 TEST_P(DestinationExtension, addsDatWhenTheUserTypedNone)
 {
     EXPECT_EQ(withDefaultExtension(QString::fromUtf8(GetParam().given)), QString::fromUtf8(GetParam().expected));
 }
-INSTANTIATE_TEST_SUITE_P(Cases, DestinationExtension, ::testing::Values(
-    PathCase{"/tmp/out", "/tmp/out.dat"},
-    PathCase{"/tmp/out.", "/tmp/out.dat"},
-    PathCase{"/tmp/out.csv", "/tmp/out.csv"},
-    PathCase{"C:\\a.b\\out", "C:\\a.b\\out.dat"},
-    PathCase{"C:\\a\\out.", "C:\\a\\out.dat"},
-    PathCase{"", ""}));
+INSTANTIATE_TEST_SUITE_P(Cases, DestinationExtension,
+                         ::testing::Values(PathCase{"/tmp/out", "/tmp/out.dat"}, PathCase{"/tmp/out.", "/tmp/out.dat"},
+                                           PathCase{"/tmp/out.csv", "/tmp/out.csv"},
+                                           PathCase{"C:\\a.b\\out", "C:\\a.b\\out.dat"},
+                                           PathCase{"C:\\a\\out.", "C:\\a\\out.dat"}, PathCase{"", ""}));
 
 TEST(AnomaliesPath, liesInTheSourceFolderWhicheverSeparator)
 {
@@ -86,28 +86,32 @@ struct CheckCase
     bool accepted;
 };
 
-class NumberCheck : public ::testing::TestWithParam<CheckCase> {};
+class NumberCheck : public ::testing::TestWithParam<CheckCase>
+{ };
 TEST_P(NumberCheck, takesDecimalCommaOnly)
 {
     EXPECT_EQ(isNumber(GetParam().value), GetParam().accepted) << GetParam().value;
 }
-INSTANTIATE_TEST_SUITE_P(Cases, NumberCheck, ::testing::Values(
-    CheckCase{"12", true}, CheckCase{"-12,50", true}, CheckCase{"+3", true},
-    CheckCase{",5", true}, CheckCase{"1234,50", true}, CheckCase{"1E3", true},
-    CheckCase{"12.50", false}, CheckCase{"1.234", false}, CheckCase{"", false},
-    CheckCase{"-", false}, CheckCase{",", false}, CheckCase{"12,5,0", false},
-    CheckCase{"12a", false}, CheckCase{"1E", false}, CheckCase{"0x10", false}));
+INSTANTIATE_TEST_SUITE_P(Cases, NumberCheck,
+                         ::testing::Values(CheckCase{"12", true}, CheckCase{"-12,50", true}, CheckCase{"+3", true},
+                                           CheckCase{",5", true}, CheckCase{"1234,50", true}, CheckCase{"1E3", true},
+                                           CheckCase{"12.50", false}, CheckCase{"1.234", false}, CheckCase{"", false},
+                                           CheckCase{"-", false}, CheckCase{",", false}, CheckCase{"12,5,0", false},
+                                           CheckCase{"12a", false}, CheckCase{"1E", false}, CheckCase{"0x10", false}));
 
-class DateCheck : public ::testing::TestWithParam<CheckCase> {};
+class DateCheck : public ::testing::TestWithParam<CheckCase>
+{ };
 TEST_P(DateCheck, takesDayMonthYear)
 {
     EXPECT_EQ(isDate(GetParam().value), GetParam().accepted) << GetParam().value;
 }
-INSTANTIATE_TEST_SUITE_P(Cases, DateCheck, ::testing::Values(
-    CheckCase{"25/03/2024", true}, CheckCase{"1/2/24", true}, CheckCase{"29/02/2024", true},
-    CheckCase{"29/02/00", true}, CheckCase{"25.03.2024", true}, CheckCase{"25-03-2024", true},
-    CheckCase{"29/02/2023", false}, CheckCase{"03/25/2024", false}, CheckCase{"25/03-2024", false},
-    CheckCase{"25/03/202", false}, CheckCase{"25032024", false}, CheckCase{"", false},
-    CheckCase{"2024/03/25", false}, CheckCase{"25/03/2024x", false}));
+INSTANTIATE_TEST_SUITE_P(Cases, DateCheck,
+                         ::testing::Values(CheckCase{"25/03/2024", true}, CheckCase{"1/2/24", true},
+                                           CheckCase{"29/02/2024", true}, CheckCase{"29/02/00", true},
+                                           CheckCase{"25.03.2024", true}, CheckCase{"25-03-2024", true},
+                                           CheckCase{"29/02/2023", false}, CheckCase{"03/25/2024", false},
+                                           CheckCase{"25/03-2024", false}, CheckCase{"25/03/202", false},
+                                           CheckCase{"25032024", false}, CheckCase{"", false},
+                                           CheckCase{"2024/03/25", false}, CheckCase{"25/03/2024x", false}));
 
 } // namespace

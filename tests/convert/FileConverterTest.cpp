@@ -1,15 +1,15 @@
 #include "ConvertTestSupport.h"
 
+#include "../platform/FileSizeLimit.h"
 #include "convert/ConversionRun.h"
 #include "convert/ConversionTexts.h"
 #include "support/TempDir.h"
-#include "../platform/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 using namespace vardof::convert;
@@ -46,10 +46,10 @@ TEST_F(Conversion, helpFixedLengthExample)
 {
     const QByteArray line1 = "ART001        Vite M6x20      12,50extra";
     const QByteArray line2 = "ART002        Dado M6         12.50";
-    const auto result = convert({"[LUNGHEZZAFISSA]", "1;CODICE;1;14;A;", "2;CODICEFORN;Costante;'2061';A;",
-                                 "3;PRIMADES;15;13;A;", "4;SECONDADES;0;0;A;", "5;PRLISINVAL;28;8;N;",
-                                 "6;CODICEVAL;0;0;N;"},
-                                line1 + "\r\n" + line2 + "\r\n");
+    const auto result =
+        convert({"[LUNGHEZZAFISSA]", "1;CODICE;1;14;A;", "2;CODICEFORN;Costante;'2061';A;", "3;PRIMADES;15;13;A;",
+                 "4;SECONDADES;0;0;A;", "5;PRLISINVAL;28;8;N;", "6;CODICEVAL;0;0;N;"},
+                line1 + "\r\n" + line2 + "\r\n");
     EXPECT_TRUE(result.completed) << result.error.toStdString();
     EXPECT_EQ(output(), crlf({"ART001;2061;Vite M6x20;;12,50;0;", "ART002;2061;Dado M6;;0;0;"}));
     EXPECT_EQ(result.anomalyCount, m_sink.anomalies.size());
@@ -59,18 +59,19 @@ TEST_F(Conversion, helpFixedLengthExample)
 
 TEST_F(Conversion, helpDelimitedExample)
 {
-    const auto result = convert({"[CSV]", "1;CODICE;2[NOBLANKINI];A;", "2;CODICEFORN;'2061';A;",
-                                 "3;CODICEART2;0;A;", "4;PRIMADESCRIZIONE;4(1,25);A;",
-                                 "5;SECONDADESCRIZIONE;4(26,25);A;", "6;PREZZOLISTINOINVALUTA;1;N;",
-                                 "13;NOTE;7(10,50)PPI;A;", "20;CAMPI_CONCATENATI;1+' '+2;A;"},
-                                "12,50;  AB123 ;x;Vite autofilettante inox A2 testa svasata piana;;;Vedi catalogo 2024;\r\n"
-                                "1.234;X\n");
+    const auto result =
+        convert({"[CSV]", "1;CODICE;2[NOBLANKINI];A;", "2;CODICEFORN;'2061';A;", "3;CODICEART2;0;A;",
+                 "4;PRIMADESCRIZIONE;4(1,25);A;", "5;SECONDADESCRIZIONE;4(26,25);A;", "6;PREZZOLISTINOINVALUTA;1;N;",
+                 "13;NOTE;7(10,50)PPI;A;", "20;CAMPI_CONCATENATI;1+' '+2;A;"},
+                "12,50;  AB123 ;x;Vite autofilettante inox A2 testa svasata piana;;;Vedi catalogo 2024;\r\n"
+                "1.234;X\n");
     EXPECT_TRUE(result.completed) << result.error.toStdString();
-    EXPECT_EQ(output(), crlf({"AB123;2061;;Vite autofilettante inox;A2 testa svasata piana;12,50; catalogo 2024;12,50   AB123;",
-                              "X;2061;;;;0;;1.234 X;"}));
+    EXPECT_EQ(output(),
+              crlf({"AB123;2061;;Vite autofilettante inox;A2 testa svasata piana;12,50; catalogo 2024;12,50   AB123;",
+                    "X;2061;;;;0;;1.234 X;"}));
     EXPECT_EQ(result.anomalyCount, m_sink.anomalies.size());
-    EXPECT_EQ(m_sink.anomalies,
-              QStringList{QStringLiteral("Riga n. 2, Colonna PREZZOLISTINOINVALUTA, Il dato: \"1.234\" non è numerico")});
+    EXPECT_EQ(m_sink.anomalies, QStringList{QStringLiteral(
+                                    "Riga n. 2, Colonna PREZZOLISTINOINVALUTA, Il dato: \"1.234\" non è numerico")});
 }
 
 // ---- one definition applied to one source line -------------------------------
@@ -82,89 +83,77 @@ struct FieldCase
     const char *expected;
 };
 
-class DelimitedField : public Conversion, public ::testing::WithParamInterface<FieldCase> {};
+class DelimitedField : public Conversion, public ::testing::WithParamInterface<FieldCase>
+{ };
 TEST_P(DelimitedField, writesTheValueTheDefinitionAsksFor)
 {
     const auto result = convert({"[CSV]", GetParam().definitionLine}, QByteArray(GetParam().sourceLine) + "\r\n");
     ASSERT_TRUE(result.completed) << result.error.toStdString();
     EXPECT_EQ(output(), crlf({GetParam().expected}));
 }
-INSTANTIATE_TEST_SUITE_P(Cases, DelimitedField, ::testing::Values(
-    // keep the first word whole: back to the blank before the word
-    FieldCase{"1;F;1(6,3)PPI;A;", "ABC DEFGH", " DE;"},
-    FieldCase{"1;F;1[NOBLANKINI](6,3)PPI;A;", "ABC DEFGH", "DE;"},
-    FieldCase{"1;F;1(6,3)PPI[NOBLANKINI];A;", "ABC DEFGH", "DE;"},
-    FieldCase{"1;F;1(2,2)PPI;A;", "ABC DEF", "AB;"},
-    FieldCase{"1;F;1(5,3)PPI;A;", "ABC DEFGH", "DEF;"},
-    // keep the last word whole: the cut word goes, the blank before it is trimmed
-    FieldCase{"1;F;1(1,8)UPI;A;", "HELLO WORLD FOO", "HELLO;"},
-    FieldCase{"1;F;1(1,11)UPI;A;", "HELLO WORLD FOO", "HELLO WORLD;"},
-    FieldCase{"1;F;1(1,40)UPI;A;", "HELLO WORLD FOO", "HELLO WORLD FOO;"},
-    FieldCase{"1;F;1(1,3)UPI;A;", "ABCDEFGH", "A;"},
-    // plain ranges
-    FieldCase{"1;F;1(1,25);A;", "ABC DEFGH", "ABC DEFGH;"},
-    FieldCase{"1;F;1(3,3);A;", "ABC", "C;"},
-    FieldCase{"1;F;1(5,3);A;", "ABC", ";"},
-    FieldCase{"1;F;1(x,3);A;", "ABC DEFGH", "ABC;"},
-    FieldCase{"1;F;2(2,3);A;", "A;BCDEF", "CDE;"},
-    // a range applies to text only: numbers and dates take the whole field
-    FieldCase{"1;F;1(1,2);N;", "1234", "1234;"},
-    // blanks: trailing always go, leading only with the tag
-    FieldCase{"1;F;1;A;", "  ABC  ", "  ABC;"},
-    FieldCase{"1;F;1[NOBLANKINI];A;", "  ABC  ", "ABC;"},
-    // concatenation stops at the first empty term
-    FieldCase{"1;F;1+'-'+2;A;", "A;B", "A-B;"},
-    FieldCase{"1;F;2+1+;A;", "A;B", "BA;"},
-    FieldCase{"1;F;1+' '+2;A;", ";B", " B;"},
-    FieldCase{"1;F;'CO''ST';A;", "A", "COST;"},
-    FieldCase{"1;F;'2061';N;", "A", "2061;"},
-    // empty fields by type
-    FieldCase{"1;F;0;A;", "A", ";"},
-    FieldCase{"1;F;0;N;", "A", "0;"},
-    FieldCase{"1;F;0;D;", "A", ";"},
-    // numbers and dates: blanks out, then checked, written as they were
-    FieldCase{"1;F;1;N;", "1 234,50", "1234,50;"},
-    FieldCase{"1;F;1;N;", "12.50", "0;"},
-    FieldCase{"1;F;1;D;", " 25/03/2024 ", "25/03/2024;"},
-    FieldCase{"1;F;1;D;", "31/02/2024", ";"},
-    // without its final ";" the type is lost: the value goes through untouched
-    FieldCase{"5;X;1;N", " 12.5 ", " 12.5 ;"},
-    // a field the line lacks but the definitions cover reads empty
-    FieldCase{"1;F;1;A;", "", ";"},
-    // bytes of the code page pass through unchanged
-    FieldCase{"1;F;1;A;", "Caff\xe8 \x80 5", "Caff\xe8 \x80 5;"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DelimitedField,
+    ::testing::Values(
+        // keep the first word whole: back to the blank before the word
+        FieldCase{"1;F;1(6,3)PPI;A;", "ABC DEFGH", " DE;"},
+        FieldCase{"1;F;1[NOBLANKINI](6,3)PPI;A;", "ABC DEFGH", "DE;"},
+        FieldCase{"1;F;1(6,3)PPI[NOBLANKINI];A;", "ABC DEFGH", "DE;"}, FieldCase{"1;F;1(2,2)PPI;A;", "ABC DEF", "AB;"},
+        FieldCase{"1;F;1(5,3)PPI;A;", "ABC DEFGH", "DEF;"},
+        // keep the last word whole: the cut word goes, the blank before it is trimmed
+        FieldCase{"1;F;1(1,8)UPI;A;", "HELLO WORLD FOO", "HELLO;"},
+        FieldCase{"1;F;1(1,11)UPI;A;", "HELLO WORLD FOO", "HELLO WORLD;"},
+        FieldCase{"1;F;1(1,40)UPI;A;", "HELLO WORLD FOO", "HELLO WORLD FOO;"},
+        FieldCase{"1;F;1(1,3)UPI;A;", "ABCDEFGH", "A;"},
+        // plain ranges
+        FieldCase{"1;F;1(1,25);A;", "ABC DEFGH", "ABC DEFGH;"}, FieldCase{"1;F;1(3,3);A;", "ABC", "C;"},
+        FieldCase{"1;F;1(5,3);A;", "ABC", ";"}, FieldCase{"1;F;1(x,3);A;", "ABC DEFGH", "ABC;"},
+        FieldCase{"1;F;2(2,3);A;", "A;BCDEF", "CDE;"},
+        // a range applies to text only: numbers and dates take the whole field
+        FieldCase{"1;F;1(1,2);N;", "1234", "1234;"},
+        // blanks: trailing always go, leading only with the tag
+        FieldCase{"1;F;1;A;", "  ABC  ", "  ABC;"}, FieldCase{"1;F;1[NOBLANKINI];A;", "  ABC  ", "ABC;"},
+        // concatenation stops at the first empty term
+        FieldCase{"1;F;1+'-'+2;A;", "A;B", "A-B;"}, FieldCase{"1;F;2+1+;A;", "A;B", "BA;"},
+        FieldCase{"1;F;1+' '+2;A;", ";B", " B;"}, FieldCase{"1;F;'CO''ST';A;", "A", "COST;"},
+        FieldCase{"1;F;'2061';N;", "A", "2061;"},
+        // empty fields by type
+        FieldCase{"1;F;0;A;", "A", ";"}, FieldCase{"1;F;0;N;", "A", "0;"}, FieldCase{"1;F;0;D;", "A", ";"},
+        // numbers and dates: blanks out, then checked, written as they were
+        FieldCase{"1;F;1;N;", "1 234,50", "1234,50;"}, FieldCase{"1;F;1;N;", "12.50", "0;"},
+        FieldCase{"1;F;1;D;", " 25/03/2024 ", "25/03/2024;"}, FieldCase{"1;F;1;D;", "31/02/2024", ";"},
+        // without its final ";" the type is lost: the value goes through untouched
+        FieldCase{"5;X;1;N", " 12.5 ", " 12.5 ;"},
+        // a field the line lacks but the definitions cover reads empty
+        FieldCase{"1;F;1;A;", "", ";"},
+        // bytes of the code page pass through unchanged
+        FieldCase{"1;F;1;A;", "Caff\xe8 \x80 5", "Caff\xe8 \x80 5;"}));
 
-class FixedField : public Conversion, public ::testing::WithParamInterface<FieldCase> {};
+class FixedField : public Conversion, public ::testing::WithParamInterface<FieldCase>
+{ };
 TEST_P(FixedField, writesTheValueTheDefinitionAsksFor)
 {
-    const auto result = convert({"[LUNGHEZZAFISSA]", GetParam().definitionLine},
-                                QByteArray(GetParam().sourceLine) + "\r\n");
+    const auto result =
+        convert({"[LUNGHEZZAFISSA]", GetParam().definitionLine}, QByteArray(GetParam().sourceLine) + "\r\n");
     ASSERT_TRUE(result.completed) << result.error.toStdString();
     EXPECT_EQ(output(), crlf({GetParam().expected}));
 }
-INSTANTIATE_TEST_SUITE_P(Cases, FixedField, ::testing::Values(
-    FieldCase{"1;F;3;4;A;", "AB  CD  EF", "  CD;"},
-    FieldCase{"1;F;3;40;A;", "AB  CD  EF  ", "  CD  EF;"},
-    FieldCase{"1;F;30;4;A;", "AB", ";"},
-    FieldCase{"1;F;30;4;N;", "AB", "0;"},
-    FieldCase{"1;F;1;8;N;", "1 234,50", "1234,50;"},
-    FieldCase{"1;F;1;8;N;", "   12.50", "0;"},
-    FieldCase{"1;F;1;10;D;", "01/02/2024", "01/02/2024;"},
-    FieldCase{"1;F;COSTANTE;'X';A;", "AB", "X;"},
-    FieldCase{"1;F;costante;'X';N;", "AB", "X;"},
-    FieldCase{"1;F;0;0;N;", "AB", "0;"},
-    FieldCase{"1;F;0;0;D;", "AB", ";"},
-    // a type other than A, N and D still fills its place in the line
-    FieldCase{"1;F;0;0;X;", "AB", ";"},
-    FieldCase{"1;F;1;2;X;", "AB", "AB;"},
-    FieldCase{"5;X;1;3;N", " 1.", " 1.;"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FixedField,
+    ::testing::Values(FieldCase{"1;F;3;4;A;", "AB  CD  EF", "  CD;"},
+                      FieldCase{"1;F;3;40;A;", "AB  CD  EF  ", "  CD  EF;"}, FieldCase{"1;F;30;4;A;", "AB", ";"},
+                      FieldCase{"1;F;30;4;N;", "AB", "0;"}, FieldCase{"1;F;1;8;N;", "1 234,50", "1234,50;"},
+                      FieldCase{"1;F;1;8;N;", "   12.50", "0;"}, FieldCase{"1;F;1;10;D;", "01/02/2024", "01/02/2024;"},
+                      FieldCase{"1;F;COSTANTE;'X';A;", "AB", "X;"}, FieldCase{"1;F;costante;'X';N;", "AB", "X;"},
+                      FieldCase{"1;F;0;0;N;", "AB", "0;"}, FieldCase{"1;F;0;0;D;", "AB", ";"},
+                      // a type other than A, N and D still fills its place in the line
+                      FieldCase{"1;F;0;0;X;", "AB", ";"}, FieldCase{"1;F;1;2;X;", "AB", "AB;"},
+                      FieldCase{"5;X;1;3;N", " 1.", " 1.;"}));
 
 // ---- anomalies, options and the anomalies file -----------------------------------
 
 TEST_F(Conversion, semicolonInsideAFixedTextFieldIsReplacedAndReported)
 {
-    const auto result = convert({"[LUNGHEZZAFISSA]", "1;DESCR;1;10;A;", "2;PREZZO;11;5;N;"},
-                                "ab;cd;e   12,5\r\n");
+    const auto result = convert({"[LUNGHEZZAFISSA]", "1;DESCR;1;10;A;", "2;PREZZO;11;5;N;"}, "ab;cd;e   12,5\r\n");
     EXPECT_EQ(output(), crlf({"ab:cd:e;12,5;"}));
     const QString expected = QStringLiteral("Riga n. 1, Colonna DESCR, Il dato: \"ab;cd;e\" contiente il "
                                             "carattere \";\". Verrà sostituito con \":\"");
@@ -179,21 +168,21 @@ struct ReplacementCase
     const char *written;
     const char *named;
 };
-class Replacement : public Conversion, public ::testing::WithParamInterface<ReplacementCase> {};
+class Replacement : public Conversion, public ::testing::WithParamInterface<ReplacementCase>
+{ };
 TEST_P(Replacement, neverLetsASemicolonThrough)
 {
     m_options.replacement = QString::fromUtf8(GetParam().replacement);
     convert({"[LUNGHEZZAFISSA]", "1;D;1;5;A;"}, "a;b;c\r\n");
     EXPECT_EQ(output(), crlf({GetParam().written}));
     ASSERT_EQ(m_sink.anomalies.size(), 1);
-    EXPECT_TRUE(m_sink.anomalies[0].endsWith(QStringLiteral("Verrà sostituito con \"%1\"").arg(QString::fromUtf8(GetParam().named))));
+    EXPECT_TRUE(m_sink.anomalies[0].endsWith(
+        QStringLiteral("Verrà sostituito con \"%1\"").arg(QString::fromUtf8(GetParam().named))));
 }
-INSTANTIATE_TEST_SUITE_P(Cases, Replacement, ::testing::Values(
-    ReplacementCase{":", "a:b:c;", ":"},
-    ReplacementCase{"", "abc;", ""},
-    ReplacementCase{" - ", "a - b - c;", " - "},
-    ReplacementCase{";", "abc;", ""},
-    ReplacementCase{"/;", "a/b/c;", "/"}));
+INSTANTIATE_TEST_SUITE_P(Cases, Replacement,
+                         ::testing::Values(ReplacementCase{":", "a:b:c;", ":"}, ReplacementCase{"", "abc;", ""},
+                                           ReplacementCase{" - ", "a - b - c;", " - "},
+                                           ReplacementCase{";", "abc;", ""}, ReplacementCase{"/;", "a/b/c;", "/"}));
 
 TEST_F(Conversion, skippedFirstLineIsNotCountedInAnomalies)
 {
@@ -238,11 +227,13 @@ struct SourceCase
     QStringList anomalies;
 };
 
-void PrintTo(const SourceCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const SourceCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class SourceFiles : public Conversion, public ::testing::WithParamInterface<SourceCase>
-{
-};
+{ };
 
 TEST_P(SourceFiles, areConvertedLineByLineInTheFilesCodePage)
 {
@@ -264,18 +255,35 @@ INSTANTIATE_TEST_SUITE_P(
         // CR LF and LF mixed; a lone CR in such a file is data (LineReaderTest).
         SourceCase{"mixedLineEnds", kCsv, "a;1\r\nb;2\nc;3\r\nd;4", {"a;1;", "b;2;", "c;3;", "d;4;"}, {}},
         SourceCase{"fixedLengthCrOnly", kFixed, "aaabbb\rcccddd\r", {"aaa;bbb;", "ccc;ddd;"}, {}},
-        SourceCase{"cp1252WhoseC3A8StandsForTwoCharacters", kCsv, "\xC3\xA8;1\r\ncitt\xE0;2\r\n",
-                   {"\xC3\xA8;1;", "citt\xE0;2;"}, {}},
-        SourceCase{"utf8WrittenInTheCodePage", kFixed, "\xEF\xBB\xBF" "caff\xC3\xA8xy\r\n\xE2\x82\xAC" "12345\r\n",
-                   {"caf;f\xE8x;", "\x80" "12;345;"}, {}},
-        SourceCase{"utf8CharacterTheCodePageCannotHold", kCsv, "caff\xC3\xA8;1\r\n\xE6\xBC\xA2\xE5\xAD\x97;2\r\n",
+        SourceCase{"cp1252WhoseC3A8StandsForTwoCharacters",
+                   kCsv,
+                   "\xC3\xA8;1\r\ncitt\xE0;2\r\n",
+                   {"\xC3\xA8;1;", "citt\xE0;2;"},
+                   {}},
+        SourceCase{"utf8WrittenInTheCodePage",
+                   kFixed,
+                   "\xEF\xBB\xBF"
+                   "caff\xC3\xA8xy\r\n\xE2\x82\xAC"
+                   "12345\r\n",
+                   {"caf;f\xE8x;", "\x80"
+                                   "12;345;"},
+                   {}},
+        SourceCase{"utf8CharacterTheCodePageCannotHold",
+                   kCsv,
+                   "caff\xC3\xA8;1\r\n\xE6\xBC\xA2\xE5\xAD\x97;2\r\n",
                    {"caff\xE8;1;", "??;2;"},
                    {QString::fromUtf8("Riga n. 2, Il dato contiene il carattere «漢» (U+6F22), che la codifica "
                                       "dell'archivio (CP1252) non può memorizzare: sostituito con \"?\"")}},
-        SourceCase{"lastLineCutShort", {"[CSV]", "1;A;1;A;", "2;B;2;A;", "3;C;3;A;"}, "a;1;x\r\nb", {"a;1;x;"},
+        SourceCase{"lastLineCutShort",
+                   {"[CSV]", "1;A;1;A;", "2;B;2;A;", "3;C;3;A;"},
+                   "a;1;x\r\nb",
+                   {"a;1;x;"},
                    {QString::fromUtf8("Riga n. 2, riga incompleta: è l'ultima del file, non ha il fine riga e ha meno "
                                       "campi della precedente; la riga non è stata convertita")}},
-        SourceCase{"fixedLengthLastLineCutShort", kFixed, "aaabbb\r\ncc", {"aaa;bbb;"},
+        SourceCase{"fixedLengthLastLineCutShort",
+                   kFixed,
+                   "aaabbb\r\ncc",
+                   {"aaa;bbb;"},
                    {QString::fromUtf8("Riga n. 2, riga incompleta: è l'ultima del file, non ha il fine riga ed è più "
                                       "corta della precedente; la riga non è stata convertita")}},
         SourceCase{"completeLastLineWithoutItsEnd", kCsv, "a;1\r\nb;2", {"a;1;", "b;2;"}, {}}),
@@ -291,9 +299,9 @@ TEST_F(Conversion, linesLeftOutAreCountedAsNotConverted)
         QByteArray source;
         qint64 leftOut;
     };
-    for (const Caso &c : {Caso{kFixed, "aaabbb\r\ncc", 1}, Caso{kCsv, "a;1;x\r\nb;2\r\n", 0},
-                          Caso{kFixed, "aaabbb\r\ncccddd", 0},
-                          Caso{{"[CSV]", "1;A;1;A;", "2;B;2;A;", "3;C;3;A;"}, "a;1;x\r\nb", 1}}) {
+    for (const Caso &c :
+         {Caso{kFixed, "aaabbb\r\ncc", 1}, Caso{kCsv, "a;1;x\r\nb;2\r\n", 0}, Caso{kFixed, "aaabbb\r\ncccddd", 0},
+          Caso{{"[CSV]", "1;A;1;A;", "2;B;2;A;", "3;C;3;A;"}, "a;1;x\r\nb", 1}}) {
         const auto result = convert(c.definition, c.source);
         EXPECT_TRUE(result.succeeded()) << c.source.toStdString();
         EXPECT_EQ(result.linesNotConverted, c.leftOut) << c.source.toStdString();
@@ -341,7 +349,8 @@ struct BrokenCase
     const char *definitionLine;
     const char *message;
 };
-class BrokenDefinition : public Conversion, public ::testing::WithParamInterface<BrokenCase> {};
+class BrokenDefinition : public Conversion, public ::testing::WithParamInterface<BrokenCase>
+{ };
 // A run that stops on an error writes nothing: the former conversion stays
 // whole in the destination.
 TEST_P(BrokenDefinition, stopsWithTheLineNamedAndTheFormerFileWhole)
@@ -353,25 +362,35 @@ TEST_P(BrokenDefinition, stopsWithTheLineNamedAndTheFormerFileWhole)
     EXPECT_EQ(result.error, QString::fromUtf8(GetParam().message));
     EXPECT_EQ(output(), QByteArray("conversione precedente\r\n"));
 }
-INSTANTIATE_TEST_SUITE_P(Cases, BrokenDefinition, ::testing::Values(
-    BrokenCase{"[LUNGHEZZAFISSA]", "2;F;uno;3;A;",
-               "Errore nella riga 3 del file di definizione (\"2;F;uno;3;A;\"): la posizione iniziale \"uno\" non è un numero valido"},
-    BrokenCase{"[LUNGHEZZAFISSA]", "2;F;1;tre;N;",
-               "Errore nella riga 3 del file di definizione (\"2;F;1;tre;N;\"): la lunghezza del campo \"tre\" non è un numero valido"},
-    BrokenCase{"[LUNGHEZZAFISSA]", "2;F;0;3;A;",
-               "Errore nella riga 3 del file di definizione (\"2;F;0;3;A;\"): la posizione iniziale \"0\" non è un valore valido"},
-    BrokenCase{"[LUNGHEZZAFISSA]", "2;F;",
-               "Errore nella riga 3 del file di definizione (\"2;F;\"): la posizione iniziale \"\" non è un numero valido"},
-    BrokenCase{"[CSV]", "2;F;due;A;",
-               "Errore nella riga 3 del file di definizione (\"2;F;due;A;\"): il numero di campo \"due\" non è un numero valido"},
-    BrokenCase{"[CSV]", "2;F;x(1,3);A;",
-               "Errore nella riga 3 del file di definizione (\"2;F;x(1,3);A;\"): il numero di campo \"x\" non è un numero valido"},
-    BrokenCase{"[CSV]", "2;F;0(1,3);A;",
-               "Errore nella riga 3 del file di definizione (\"2;F;0(1,3);A;\"): il numero di campo \"0\" non è un valore valido"},
-    BrokenCase{"[CSV]", "2;F;9;A;",
-               "Errore nella riga 3 del file di definizione (\"2;F;9;A;\"): il campo 9 non esiste nella riga n. 1 del file origine, che ha 1 campi"},
-    BrokenCase{"[CSV]", "2;F;1+' '+9;A;",
-               "Errore nella riga 3 del file di definizione (\"2;F;1+' '+9;A;\"): il campo 9 non esiste nella riga n. 1 del file origine, che ha 1 campi"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrokenDefinition,
+    ::testing::Values(BrokenCase{"[LUNGHEZZAFISSA]", "2;F;uno;3;A;",
+                                 "Errore nella riga 3 del file di definizione (\"2;F;uno;3;A;\"): la posizione "
+                                 "iniziale \"uno\" non è un numero valido"},
+                      BrokenCase{"[LUNGHEZZAFISSA]", "2;F;1;tre;N;",
+                                 "Errore nella riga 3 del file di definizione (\"2;F;1;tre;N;\"): la lunghezza del "
+                                 "campo \"tre\" non è un numero valido"},
+                      BrokenCase{"[LUNGHEZZAFISSA]", "2;F;0;3;A;",
+                                 "Errore nella riga 3 del file di definizione (\"2;F;0;3;A;\"): la posizione iniziale "
+                                 "\"0\" non è un valore valido"},
+                      BrokenCase{"[LUNGHEZZAFISSA]", "2;F;",
+                                 "Errore nella riga 3 del file di definizione (\"2;F;\"): la posizione iniziale \"\" "
+                                 "non è un numero valido"},
+                      BrokenCase{"[CSV]", "2;F;due;A;",
+                                 "Errore nella riga 3 del file di definizione (\"2;F;due;A;\"): il numero di campo "
+                                 "\"due\" non è un numero valido"},
+                      BrokenCase{"[CSV]", "2;F;x(1,3);A;",
+                                 "Errore nella riga 3 del file di definizione (\"2;F;x(1,3);A;\"): il numero di campo "
+                                 "\"x\" non è un numero valido"},
+                      BrokenCase{"[CSV]", "2;F;0(1,3);A;",
+                                 "Errore nella riga 3 del file di definizione (\"2;F;0(1,3);A;\"): il numero di campo "
+                                 "\"0\" non è un valore valido"},
+                      BrokenCase{"[CSV]", "2;F;9;A;",
+                                 "Errore nella riga 3 del file di definizione (\"2;F;9;A;\"): il campo 9 non esiste "
+                                 "nella riga n. 1 del file origine, che ha 1 campi"},
+                      BrokenCase{"[CSV]", "2;F;1+' '+9;A;",
+                                 "Errore nella riga 3 del file di definizione (\"2;F;1+' '+9;A;\"): il campo 9 non "
+                                 "esiste nella riga n. 1 del file origine, che ha 1 campi"}));
 
 TEST_F(Conversion, fieldBeyondALaterLineLeavesTheFormerFileWhole)
 {
@@ -435,9 +454,13 @@ struct RefusedCase
     bool destinationRefused;
     bool anomaliesRefused;
 };
-void PrintTo(const RefusedCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const RefusedCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
-class RefusedOutput : public Conversion, public ::testing::WithParamInterface<RefusedCase> {};
+class RefusedOutput : public Conversion, public ::testing::WithParamInterface<RefusedCase>
+{ };
 TEST_P(RefusedOutput, keepsThePreviousFilesAndSaysWhy)
 {
     const RefusedCase &c = GetParam();
@@ -477,11 +500,14 @@ TEST_P(RefusedOutput, keepsThePreviousFilesAndSaysWhy)
     }
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), before);
 }
-INSTANTIATE_TEST_SUITE_P(Cases, RefusedOutput, ::testing::Values(
-    RefusedCase{"destinationWithoutAnomalies", QByteArray(40, 'a'), {"[CSV]", "1;A;1;A;"}, true, false},
-    RefusedCase{"destinationAndAnomalies", QByteArray(40, 'a') + ";x", {"[CSV]", "1;A;1;A;", "2;N;2;N;"}, true, true},
-    RefusedCase{"onlyTheAnomalies", "x", {"[CSV]", "1;N;1;N;"}, false, true},
-    RefusedCase{"fixedLengthDestination", QByteArray(40, 'a'), {"[LUNGHEZZAFISSA]", "1;A;1;40;A;"}, true, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedOutput,
+    ::testing::Values(
+        RefusedCase{"destinationWithoutAnomalies", QByteArray(40, 'a'), {"[CSV]", "1;A;1;A;"}, true, false},
+        RefusedCase{
+            "destinationAndAnomalies", QByteArray(40, 'a') + ";x", {"[CSV]", "1;A;1;A;", "2;N;2;N;"}, true, true},
+        RefusedCase{"onlyTheAnomalies", "x", {"[CSV]", "1;N;1;N;"}, false, true},
+        RefusedCase{"fixedLengthDestination", QByteArray(40, 'a'), {"[LUNGHEZZAFISSA]", "1;A;1;40;A;"}, true, false}));
 
 TEST_F(Conversion, anomaliesFileThatCannotBeCreatedFailsTheRun)
 {

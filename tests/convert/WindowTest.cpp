@@ -1,5 +1,5 @@
-#include "support/ModalDialogs.h"
 #include "ConvertTestSupport.h"
+#include "support/ModalDialogs.h"
 
 #include "convert/ConversionRun.h"
 #include "convert/ConversionTexts.h"
@@ -8,8 +8,7 @@
 #include "convert/ui/TSceltaWConvFileForm.h"
 #include "convert/ui/TWConvFileForm.h"
 
-#include <QFontMetrics>
-#include <QHeaderView>
+#include "../platform/FileSizeLimit.h"
 #include "context/TTabForm.h"
 #include "platform/HostPaths.h"
 #include "platform/ScriptedFileDialogs.h"
@@ -17,21 +16,22 @@
 #include "platform/Services.h"
 #include "platform/Shell.h"
 #include "platform/widgets/TextEditorWindow.h"
-#include "../platform/FileSizeLimit.h"
 #include "support/FbFixture.h"
+#include <QFontMetrics>
+#include <QHeaderView>
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
-#include <QLabel>
 #include <QKeyEvent>
-#include <QSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -51,10 +51,7 @@ using vardof::test::whenShown;
 class ConvWindow : public ::testing::Test
 {
 protected:
-    ConvWindow() : m_context(m_dir.path() + QLatin1Char('/'))
-    {
-        m_context.NomeProgetto = QStringLiteral("DEMO");
-    }
+    ConvWindow() : m_context(m_dir.path() + QLatin1Char('/')) { m_context.NomeProgetto = QStringLiteral("DEMO"); }
     QString file(const char *name) const { return m_dir.file(QString::fromUtf8(name)); }
     void prepare(const QList<QByteArray> &definition, const QByteArray &source)
     {
@@ -92,10 +89,12 @@ TEST_F(ConvWindow, convertsWithTheOptionsAndReportsAnomalies)
 
     EXPECT_EQ(readBytes(file("listino.dat")), crlf({"COD;DES;PREZZO;", "A1;a/b;12,5;", "A2;cd;0;"}));
     const QStringList anomalies{
-        QStringLiteral("Riga n. 1, Colonna DES, Il dato: \"a;b\" contiente il carattere \";\". Verrà sostituito con \"/\""),
+        QStringLiteral(
+            "Riga n. 1, Colonna DES, Il dato: \"a;b\" contiente il carattere \";\". Verrà sostituito con \"/\""),
         QStringLiteral("Riga n. 2, Colonna PREZZO, Il dato: \"1.5\" non è numerico")};
     EXPECT_EQ(m_form.MemoAnomalie->toPlainText(), anomalies.join(QLatin1Char('\n')));
-    EXPECT_EQ(readBytes(file("Anomalie.txt")), core::toCp1252(anomalies.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
+    EXPECT_EQ(readBytes(file("Anomalie.txt")),
+              core::toCp1252(anomalies.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")));
     EXPECT_EQ(m_services.messages().texts(),
               (QStringList{QStringLiteral("Avviare la conversione?"), QStringLiteral("Elaborazione Completata")}));
     EXPECT_TRUE(m_form.ProgressElab->isHidden());
@@ -137,9 +136,13 @@ struct ManyAnomaliesCase
     const char *name;
     qint64 lines;
 };
-void PrintTo(const ManyAnomaliesCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const ManyAnomaliesCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
-class ManyAnomalies : public ConvWindow, public ::testing::WithParamInterface<ManyAnomaliesCase> {};
+class ManyAnomalies : public ConvWindow, public ::testing::WithParamInterface<ManyAnomaliesCase>
+{ };
 TEST_P(ManyAnomalies, memoListsTheFirstAndTheFileHasThemAll)
 {
     const qint64 lines = GetParam().lines;
@@ -160,10 +163,10 @@ TEST_P(ManyAnomalies, memoListsTheFirstAndTheFileHasThemAll)
     EXPECT_EQ(readBytes(file("Anomalie.txt")).count("\r\n"), lines);
     EXPECT_EQ(m_services.messages().texts().last(), QStringLiteral("Elaborazione Completata"));
 }
-INSTANTIATE_TEST_SUITE_P(Cases, ManyAnomalies, ::testing::Values(
-    ManyAnomaliesCase{"exactlyAsManyAsShown", TConvFileForm::kShownAnomalies},
-    ManyAnomaliesCase{"oneMore", TConvFileForm::kShownAnomalies + 1},
-    ManyAnomaliesCase{"tenTimesAsMany", 10 * TConvFileForm::kShownAnomalies}));
+INSTANTIATE_TEST_SUITE_P(Cases, ManyAnomalies,
+                         ::testing::Values(ManyAnomaliesCase{"exactlyAsManyAsShown", TConvFileForm::kShownAnomalies},
+                                           ManyAnomaliesCase{"oneMore", TConvFileForm::kShownAnomalies + 1},
+                                           ManyAnomaliesCase{"tenTimesAsMany", 10 * TConvFileForm::kShownAnomalies}));
 
 TEST_F(ConvWindow, cleanRunSaysSoInTheMemo)
 {
@@ -256,26 +259,31 @@ struct CheckCase
     const char *destination;
     const char *warning;
 };
-class ConvWindowChecks : public ConvWindow, public ::testing::WithParamInterface<CheckCase> {};
+class ConvWindowChecks : public ConvWindow, public ::testing::WithParamInterface<CheckCase>
+{ };
 TEST_P(ConvWindowChecks, warnAndStop)
 {
     writeBytes(file("listino.txt"), "x\r\n");
     m_form.EditFileOrigine->setText(QString::fromUtf8(GetParam().source).replace(QStringLiteral("$"), m_dir.path()));
-    m_form.EditFileDestinazione->setText(QString::fromUtf8(GetParam().destination).replace(QStringLiteral("$"), m_dir.path()));
+    m_form.EditFileDestinazione->setText(
+        QString::fromUtf8(GetParam().destination).replace(QStringLiteral("$"), m_dir.path()));
     m_form.ButtonConvertiClick();
     const auto messages = m_services.messages().messages();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0].kind, MessageKind::Warning);
     EXPECT_EQ(messages[0].text, QString::fromUtf8(GetParam().warning));
 }
-INSTANTIATE_TEST_SUITE_P(Cases, ConvWindowChecks, ::testing::Values(
-    CheckCase{"", "$/out.dat", "Attenzione: si prega di specificare un file origine"},
-    CheckCase{"  ", "$/out.dat", "Attenzione: si prega di specificare un file origine"},
-    CheckCase{"$/manca.txt", "$/out.dat", "Attenzione: file origine inesistente"},
-    CheckCase{"$/listino.txt", "", "Attenzione: si prega di specificare un file di destinazione"},
-    CheckCase{"$/listino.txt", "$/manca/out.dat", "Attenzione: il percorso scelto per il file destinazione è inesistente"},
-    CheckCase{"$/listino.txt", "$/listino.txt",
-              "Attenzione: il file destinazione non può coincidere con il file origine, con il file di definizione o con il file delle anomalie"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConvWindowChecks,
+    ::testing::Values(CheckCase{"", "$/out.dat", "Attenzione: si prega di specificare un file origine"},
+                      CheckCase{"  ", "$/out.dat", "Attenzione: si prega di specificare un file origine"},
+                      CheckCase{"$/manca.txt", "$/out.dat", "Attenzione: file origine inesistente"},
+                      CheckCase{"$/listino.txt", "", "Attenzione: si prega di specificare un file di destinazione"},
+                      CheckCase{"$/listino.txt", "$/manca/out.dat",
+                                "Attenzione: il percorso scelto per il file destinazione è inesistente"},
+                      CheckCase{"$/listino.txt", "$/listino.txt",
+                                "Attenzione: il file destinazione non può coincidere con il file origine, con il file "
+                                "di definizione o con il file delle anomalie"}));
 
 TEST_F(ConvWindow, destinationGetsDatWhenTypedWithoutExtension)
 {
@@ -320,9 +328,8 @@ TEST_F(ConvWindow, composeChecksTheSourceFirst)
     m_form.ButtonComponiScriptClick();
     m_form.EditFileOrigine->setText(file("manca.txt"));
     m_form.ButtonComponiScriptClick();
-    EXPECT_EQ(m_services.messages().texts(),
-              (QStringList{QStringLiteral("Attenzione: File Origine mancante"),
-                           QStringLiteral("Attenzione: File Origine inesistente")}));
+    EXPECT_EQ(m_services.messages().texts(), (QStringList{QStringLiteral("Attenzione: File Origine mancante"),
+                                                          QStringLiteral("Attenzione: File Origine inesistente")}));
 }
 
 TEST_F(ConvWindow, freeEditingCreatesAnEmptyDefinitionAndOpensIt)
@@ -408,9 +415,9 @@ TEST(HelpWindow, holdsBothExamples)
     EXPECT_EQ(help.windowTitle(), QStringLiteral("Help conversione file"));
     const QString text = help.MemoHelp->toPlainText();
     EXPECT_TRUE(help.MemoHelp->isReadOnly());
-    for (const char *line : {"[LUNGHEZZAFISSA]", "2;CODICEFORN;Costante;'2061';A;", "5;PRLISINVAL;28;8;N;",
-                             "[CSV]", "1;CODICE;2[NOBLANKINI];A;", "13;NOTE;7(10,50)PPI;A;",
-                             "20;CAMPI_CONCATENATI;1+' '+2;A;", ".dat", ".conf"})
+    for (const char *line :
+         {"[LUNGHEZZAFISSA]", "2;CODICEFORN;Costante;'2061';A;", "5;PRLISINVAL;28;8;N;", "[CSV]",
+          "1;CODICE;2[NOBLANKINI];A;", "13;NOTE;7(10,50)PPI;A;", "20;CAMPI_CONCATENATI;1+' '+2;A;", ".dat", ".conf"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(line))) << line;
     EXPECT_EQ(help.ButtonChiudi->text(), QStringLiteral("Ch&iudi"));
 }
@@ -473,7 +480,8 @@ TEST_F(WizardWindow, composesTheDefinitionFromTheEditedLayout)
     wizard.storeCell(3, TWConvFileForm::ColOrigine, 1); // disabled under a constant
 
     EXPECT_TRUE(wizard.TabOrigine[1].Usato);
-    EXPECT_EQ(wizard.GridTracciato->item(3, TWConvFileForm::ColCostante)->background().color(), QColor(0xFF, 0xFF, 0x80));
+    EXPECT_EQ(wizard.GridTracciato->item(3, TWConvFileForm::ColCostante)->background().color(),
+              QColor(0xFF, 0xFF, 0x80));
     EXPECT_TRUE(wizard.GridTracciato->item(2, TWConvFileForm::ColIntervalloInizio)->text().isEmpty());
 
     wizard.ButtonOkClick();
@@ -572,7 +580,8 @@ TEST_F(WizardWindow, definitionThatCannotBeWrittenIsReportedAndNotOpened)
     const auto messages = m_services.messages().messages();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages[0].kind, MessageKind::Error);
-    EXPECT_TRUE(messages[0].text.startsWith(texts::definitionUnwritable(conf, QString()))) << messages[0].text.toStdString();
+    EXPECT_TRUE(messages[0].text.startsWith(texts::definitionUnwritable(conf, QString())))
+        << messages[0].text.toStdString();
     EXPECT_TRUE(m_services.shell().openedFiles().isEmpty());
 }
 
@@ -586,9 +595,13 @@ struct EnterCase
     bool startStored;       // row 1 gets a range start first
     const char *editorKind; // "QSpinBox", "QComboBox" or nullptr for none
 };
-void PrintTo(const EnterCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const EnterCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
-class WizardEnter : public WizardWindow, public ::testing::WithParamInterface<EnterCase> {};
+class WizardEnter : public WizardWindow, public ::testing::WithParamInterface<EnterCase>
+{ };
 TEST_P(WizardEnter, opensTheEditorOfTheCell)
 {
     const EnterCase &c = GetParam();
@@ -619,13 +632,14 @@ TEST_P(WizardEnter, opensTheEditorOfTheCell)
     EXPECT_NE(wizard.result(), QDialog::Accepted);
     EXPECT_TRUE(m_services.messages().messages().isEmpty());
 }
-INSTANTIATE_TEST_SUITE_P(Cases, WizardEnter, ::testing::Values(
-    EnterCase{"rangeStartOfARangedRow", 1, TWConvFileForm::ColIntervalloInizio, false, "QSpinBox"},
-    EnterCase{"rangeLengthAfterAStart", 1, TWConvFileForm::ColIntervalloFine, true, "QSpinBox"},
-    EnterCase{"rangeLengthWithoutAStart", 1, TWConvFileForm::ColIntervalloFine, false, nullptr},
-    EnterCase{"rangeOfARowWithoutSource", 0, TWConvFileForm::ColIntervalloInizio, false, nullptr},
-    EnterCase{"typeList", 0, TWConvFileForm::ColTipo, false, "QComboBox"},
-    EnterCase{"destinationName", 0, TWConvFileForm::ColDestinazione, false, nullptr}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WizardEnter,
+    ::testing::Values(EnterCase{"rangeStartOfARangedRow", 1, TWConvFileForm::ColIntervalloInizio, false, "QSpinBox"},
+                      EnterCase{"rangeLengthAfterAStart", 1, TWConvFileForm::ColIntervalloFine, true, "QSpinBox"},
+                      EnterCase{"rangeLengthWithoutAStart", 1, TWConvFileForm::ColIntervalloFine, false, nullptr},
+                      EnterCase{"rangeOfARowWithoutSource", 0, TWConvFileForm::ColIntervalloInizio, false, nullptr},
+                      EnterCase{"typeList", 0, TWConvFileForm::ColTipo, false, "QComboBox"},
+                      EnterCase{"destinationName", 0, TWConvFileForm::ColDestinazione, false, nullptr}));
 
 TEST_F(WizardWindow, enterInTheNumberEditorStoresTheValueAndReturnsToTheGrid)
 {

@@ -43,7 +43,7 @@ void PrintTo(const CharCase &c, std::ostream *os)
 }
 
 class Cp1252CharTest : public testing::TestWithParam<CharCase>
-{};
+{ };
 
 TEST_P(Cp1252CharTest, encodesAndDecodes)
 {
@@ -54,13 +54,12 @@ TEST_P(Cp1252CharTest, encodesAndDecodes)
     EXPECT_EQ(core::fromCp1252(GetParam().bytes), text);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Italian, Cp1252CharTest,
-    testing::Values(CharCase{u"àèéìòù€‘’", QByteArray("\xE0\xE8\xE9\xEC\xF2\xF9\x80\x91\x92")},
-                    CharCase{u"ÀÈÉÌÒÙ", QByteArray("\xC0\xC8\xC9\xCC\xD2\xD9")},
-                    CharCase{u"«“perché”»", QByteArray("\xAB\x93perch\xE9\x94\xBB")},
-                    CharCase{u"…–—•™", QByteArray("\x85\x96\x97\x95\x99")},
-                    CharCase{u"", QByteArray()}));
+INSTANTIATE_TEST_SUITE_P(Italian, Cp1252CharTest,
+                         testing::Values(CharCase{u"àèéìòù€‘’", QByteArray("\xE0\xE8\xE9\xEC\xF2\xF9\x80\x91\x92")},
+                                         CharCase{u"ÀÈÉÌÒÙ", QByteArray("\xC0\xC8\xC9\xCC\xD2\xD9")},
+                                         CharCase{u"«“perché”»", QByteArray("\xAB\x93perch\xE9\x94\xBB")},
+                                         CharCase{u"…–—•™", QByteArray("\x85\x96\x97\x95\x99")},
+                                         CharCase{u"", QByteArray()}));
 
 TEST(Cp1252, unencodableBecomesQuestionMarkAndIsReported)
 {

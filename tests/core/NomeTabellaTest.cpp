@@ -12,8 +12,7 @@ struct CasoNome
 };
 
 class NomeTabella : public ::testing::TestWithParam<CasoNome>
-{
-};
+{ };
 
 TEST_P(NomeTabella, accettaSoloIdentificatoriSemplici)
 {
@@ -25,11 +24,12 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CasoNome{"CLIENTI_2024", ""}, CasoNome{"tmp_mia", ""}, CasoNome{"  TMPX  ", ""}, CasoNome{"A", ""},
         CasoNome{"TMP_RSUCCESSO", ""} /* only the answer tables' own pattern is theirs */,
-        CasoNome{"ABCDEFGHIJKLMNOPQRSTUVWXYZ01234", ""},
-        CasoNome{"", "Nome della tabella non indicato"}, CasoNome{"   ", "Nome della tabella non indicato"},
-        CasoNome{"MIA TABELLA",
-                 "Nome della tabella \"MIA TABELLA\" non valido: contiene uno spazio. Un nome di tabella ha solo lettere "
-                 "senza accenti, cifre e _, e comincia con una lettera"},
+        CasoNome{"ABCDEFGHIJKLMNOPQRSTUVWXYZ01234", ""}, CasoNome{"", "Nome della tabella non indicato"},
+        CasoNome{"   ", "Nome della tabella non indicato"},
+        CasoNome{
+            "MIA TABELLA",
+            "Nome della tabella \"MIA TABELLA\" non valido: contiene uno spazio. Un nome di tabella ha solo lettere "
+            "senza accenti, cifre e _, e comincia con una lettera"},
         CasoNome{"TMP_X;DROP",
                  "Nome della tabella \"TMP_X;DROP\" non valido: contiene il carattere «;». Un nome di tabella ha solo "
                  "lettere senza accenti, cifre e _, e comincia con una lettera"},

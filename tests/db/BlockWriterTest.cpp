@@ -24,26 +24,24 @@ struct RowsCase
 };
 
 class BlockRowsTest : public ::testing::TestWithParam<RowsCase>
-{
-};
+{ };
 
 TEST_P(BlockRowsTest, staysWithinEveryLimit)
 {
     EXPECT_EQ(blockRows(GetParam().wanted, GetParam().cost), GetParam().rows);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Limits, BlockRowsTest,
-    ::testing::Values(RowsCase{"nothingCounted", 64, {}, 64},
-                      RowsCase{"smallRows", 64, {300, 200, 6, 2}, 64},
-                      RowsCase{"longText", 64, {1000, 10, 1, 1}, 48},
-                      RowsCase{"wideMessage", 64, {10, 4000, 1, 1}, 12},
-                      RowsCase{"manyParameters", 64, {10, 10, 1000, 1}, 32},
-                      RowsCase{"manyContexts", 64, {10, 10, 1, 5}, 48},
-                      RowsCase{"threeContextsWantingMore", 200, {10, 10, 1, 3}, 80},
-                      RowsCase{"oneValueTooWide", 64, {10, 30000, 1, 1}, 1},
-                      RowsCase{"wantedOne", 1, {10, 10, 1, 1}, 1}),
-    [](const ::testing::TestParamInfo<RowsCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Limits, BlockRowsTest,
+                         ::testing::Values(RowsCase{"nothingCounted", 64, {}, 64},
+                                           RowsCase{"smallRows", 64, {300, 200, 6, 2}, 64},
+                                           RowsCase{"longText", 64, {1000, 10, 1, 1}, 48},
+                                           RowsCase{"wideMessage", 64, {10, 4000, 1, 1}, 12},
+                                           RowsCase{"manyParameters", 64, {10, 10, 1000, 1}, 32},
+                                           RowsCase{"manyContexts", 64, {10, 10, 1, 5}, 48},
+                                           RowsCase{"threeContextsWantingMore", 200, {10, 10, 1, 3}, 80},
+                                           RowsCase{"oneValueTooWide", 64, {10, 30000, 1, 1}, 1},
+                                           RowsCase{"wantedOne", 1, {10, 10, 1, 1}, 1}),
+                         [](const ::testing::TestParamInfo<RowsCase> &info) { return std::string(info.param.name); });
 
 struct BytesCase
 {
@@ -54,8 +52,7 @@ struct BytesCase
 };
 
 class InputBytesTest : public ::testing::TestWithParam<BytesCase>
-{
-};
+{ };
 
 TEST_P(InputBytesTest, textAtFourBytesACharacter)
 {
@@ -66,8 +63,7 @@ INSTANTIATE_TEST_SUITE_P(Types, InputBytesTest,
                          ::testing::Values(BytesCase{"varchar60", TypeVarchar, 60, 250},
                                            BytesCase{"char1", TypeChar, 1, 14},
                                            BytesCase{"integer", TypeInteger, 4, 12},
-                                           BytesCase{"bigint", TypeBigint, 8, 16},
-                                           BytesCase{"date", TypeDate, 4, 12}),
+                                           BytesCase{"bigint", TypeBigint, 8, 16}, BytesCase{"date", TypeDate, 4, 12}),
                          [](const ::testing::TestParamInfo<BytesCase> &info) { return std::string(info.param.name); });
 
 // ---- rows in, blocks out ----------------------------------------------------------
@@ -168,8 +164,7 @@ struct WriterCase
 };
 
 class BlockWriterTest : public WriterFixture, public ::testing::WithParamInterface<WriterCase>
-{
-};
+{ };
 
 TEST_P(BlockWriterTest, aRefusedBlockGoesAgainOneRowAtATime)
 {
@@ -196,13 +191,12 @@ TEST_P(BlockWriterTest, aRefusedBlockGoesAgainOneRowAtATime)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, BlockWriterTest,
-    ::testing::Values(
-        WriterCase{"fullBlocksAndTheRestAlone", 3, {1, 2, 3, 4, 5, 6, 7}, {}, 2, {7}, {}},
-        WriterCase{"blockWithAKeyThereGoesAlone", 3, {1, 2, 3, 4, 5, 6}, {5}, 1, {4, 5, 6}, {5}},
-        WriterCase{"keyTwiceInOneBlock", 3, {1, 2, 1, 3, 4, 5}, {}, 1, {1, 2, 1}, {1}},
-        WriterCase{"fewerRowsThanABlock", 4, {1, 2, 3}, {}, 0, {1, 2, 3}, {}},
-        WriterCase{"oneRowABlockIsNoBlock", 1, {1, 2, 3}, {}, 0, {1, 2, 3}, {}},
-        WriterCase{"everyBlockRefused", 2, {1, 2, 3, 4}, {1, 3}, 0, {1, 2, 3, 4}, {1, 3}}),
+    ::testing::Values(WriterCase{"fullBlocksAndTheRestAlone", 3, {1, 2, 3, 4, 5, 6, 7}, {}, 2, {7}, {}},
+                      WriterCase{"blockWithAKeyThereGoesAlone", 3, {1, 2, 3, 4, 5, 6}, {5}, 1, {4, 5, 6}, {5}},
+                      WriterCase{"keyTwiceInOneBlock", 3, {1, 2, 1, 3, 4, 5}, {}, 1, {1, 2, 1}, {1}},
+                      WriterCase{"fewerRowsThanABlock", 4, {1, 2, 3}, {}, 0, {1, 2, 3}, {}},
+                      WriterCase{"oneRowABlockIsNoBlock", 1, {1, 2, 3}, {}, 0, {1, 2, 3}, {}},
+                      WriterCase{"everyBlockRefused", 2, {1, 2, 3, 4}, {1, 3}, 0, {1, 2, 3, 4}, {1, 3}}),
     [](const ::testing::TestParamInfo<WriterCase> &info) { return std::string(info.param.name); });
 
 TEST_F(WriterFixture, aStoppingRowEndsTheRefusedBlockThere)
@@ -266,8 +260,8 @@ TEST_F(WriterFixture, theSecondBlockTakesOverForTheRefusalItHandles)
     b.line(QStringLiteral("SUSPEND;"));
     BlockWriter<Riga> writer(steps());
     ASSERT_TRUE(writer.open(tra(), 2, insertBlock(2), BlockResults::None));
-    ASSERT_TRUE(writer.openSecond(tra(), b.text(), BlockResults::PerRow,
-                                  [](const Error &e) { return e.isDuplicateKey(); }));
+    ASSERT_TRUE(
+        writer.openSecond(tra(), b.text(), BlockResults::PerRow, [](const Error &e) { return e.isDuplicateKey(); }));
     for (int k : {1, 3, 2, 4})
         ASSERT_TRUE(writer.add(Riga{k, QStringLiteral("v")}));
     EXPECT_EQ(blocks, 2);

@@ -13,7 +13,8 @@ protected:
     void SetUp() override
     {
         FbFixture::SetUp();
-        exec(QStringLiteral("CREATE TABLE ZONE (CODICE CHAR(3) NOT NULL, NOME VARCHAR(30), CONSTRAINT ZONE_PK PRIMARY KEY (CODICE))"));
+        exec(QStringLiteral(
+            "CREATE TABLE ZONE (CODICE CHAR(3) NOT NULL, NOME VARCHAR(30), CONSTRAINT ZONE_PK PRIMARY KEY (CODICE))"));
         exec(QStringLiteral("CREATE TABLE ARTICOLI (DITTA INTEGER NOT NULL, CODICE VARCHAR(15) NOT NULL, "
                             "PREZZO NUMERIC(15,2), NOTE BLOB SUB_TYPE 1, DATA DATE, EAN CHAR(13), "
                             "PRIMARY KEY (DITTA, CODICE))"));
@@ -92,11 +93,14 @@ TEST_P(RelationNames, checkAndStatementAgree)
     if (found.isEmpty())
         return;
     // The quoted name reaches exactly that table and no other.
-    exec(QStringLiteral("INSERT INTO ") + quotedName(found) + QStringLiteral(" (%1) VALUES (NULL)")
-             .arg(found.startsWith(QLatin1String("zone")) || found == QLatin1String("ZONE") ? QStringLiteral("CODICE")
-                                                                                            : QStringLiteral("X")));
-    for (const QString &t : {QStringLiteral("ZONE"), QStringLiteral("zone"), QStringLiteral("a;b--c"), QStringLiteral("d\"e")})
-        EXPECT_EQ(*toInt64(*queryValue(tra(), QStringLiteral("SELECT COUNT(*) FROM ") + quotedName(t))), t == found ? 1 : 0)
+    exec(QStringLiteral("INSERT INTO ") + quotedName(found)
+         + QStringLiteral(" (%1) VALUES (NULL)")
+               .arg(found.startsWith(QLatin1String("zone")) || found == QLatin1String("ZONE") ? QStringLiteral("CODICE")
+                                                                                              : QStringLiteral("X")));
+    for (const QString &t :
+         {QStringLiteral("ZONE"), QStringLiteral("zone"), QStringLiteral("a;b--c"), QStringLiteral("d\"e")})
+        EXPECT_EQ(*toInt64(*queryValue(tra(), QStringLiteral("SELECT COUNT(*) FROM ") + quotedName(t))),
+                  t == found ? 1 : 0)
             << c.written << " -> " << t.toStdString();
 }
 
@@ -105,21 +109,26 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NameCase{"zone", "zone"}, NameCase{"ZONE", "ZONE"}, NameCase{"Zone", "ZONE"},
                       NameCase{" ZONE ", "ZONE"}, NameCase{"\"zone\"", "zone"}, NameCase{"\"Zone\"", ""},
                       NameCase{"a;b--c", "a;b--c"}, NameCase{"A;B--C", ""}, NameCase{"d\"e", "d\"e"},
-                      NameCase{"\"d\"\"e\"", "d\"e"}, NameCase{"ZONE; DROP TABLE ZONE", ""},
-                      NameCase{"ZONE'--", ""}, NameCase{"", ""},
+                      NameCase{"\"d\"\"e\"", "d\"e"}, NameCase{"ZONE; DROP TABLE ZONE", ""}, NameCase{"ZONE'--", ""},
+                      NameCase{"", ""},
                       NameCase{"X234567890123456789012345678901234567890123456789012345678901234567890", ""}));
 
 TEST_F(CatalogTest, columnNamesReadLikeRelationNames)
 {
     exec(QStringLiteral("CREATE TABLE T (CODICE INTEGER, \"Nome\" VARCHAR(10), \"codice\" INTEGER)"));
-    const struct { const char *written, *column; } cases[] = {
+    const struct
+    {
+        const char *written, *column;
+    } cases[] = {
         {"codice", "codice"}, {"Codice", "CODICE"}, {"CODICE", "CODICE"}, {"Nome", "Nome"},
         {"nome", ""},         {"NOME", ""},         {"\"Nome\"", "Nome"}, {"CODICE'", ""},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(catalog::columnName(tra(), QStringLiteral("T"), QString::fromUtf8(c.written)), QString::fromUtf8(c.column))
+        EXPECT_EQ(catalog::columnName(tra(), QStringLiteral("T"), QString::fromUtf8(c.written)),
+                  QString::fromUtf8(c.column))
             << c.written;
-    EXPECT_EQ(catalog::columnName(tra(), QStringLiteral("t"), QStringLiteral("CODICE")), QString()) << "relation by catalogue name";
+    EXPECT_EQ(catalog::columnName(tra(), QStringLiteral("t"), QStringLiteral("CODICE")), QString())
+        << "relation by catalogue name";
 }
 
 } // namespace

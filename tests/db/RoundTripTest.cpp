@@ -18,11 +18,13 @@ struct RoundTrip
     const char *text;    // as the library shows it
 };
 
-void PrintTo(const RoundTrip &c, std::ostream *os) { *os << c.columnType; }
+void PrintTo(const RoundTrip &c, std::ostream *os)
+{
+    *os << c.columnType;
+}
 
 class ColumnRoundTrip : public FbFixture, public ::testing::WithParamInterface<RoundTrip>
-{
-};
+{ };
 
 TEST_P(ColumnRoundTrip, valueComesBackAsWritten)
 {
@@ -61,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RoundTrip{"SMALLINT", TypeSmallint, Value(qint64(-12)), Value(qint64(-12)), "-12"},
         RoundTrip{"INTEGER", TypeInteger, Value(qint64(2147483647)), Value(qint64(2147483647)), "2147483647"},
-        RoundTrip{"BIGINT", TypeBigint, Value(qint64(9007199254740993LL)), Value(qint64(9007199254740993LL)), "9007199254740993"},
+        RoundTrip{"BIGINT", TypeBigint, Value(qint64(9007199254740993LL)), Value(qint64(9007199254740993LL)),
+                  "9007199254740993"},
         RoundTrip{"NUMERIC(15,2)", TypeBigint, Value(Decimal{123456, 2}), Value(Decimal{123456, 2}), "1234,56"},
         RoundTrip{"NUMERIC(9,3)", TypeInteger, Value(12.5), Value(Decimal{12500, 3}), "12,500"},
         RoundTrip{"NUMERIC(4,1)", TypeSmallint, Value(QStringLiteral("-3.7")), Value(Decimal{-37, 1}), "-3,7"},
@@ -75,19 +78,20 @@ INSTANTIATE_TEST_SUITE_P(
         RoundTrip{"VARCHAR(40)", TypeVarchar, Value(accented), Value(accented), "Perù Città àèéìòù € ‘x’ ©"},
         RoundTrip{"VARCHAR(40) CHARACTER SET WIN1252", TypeVarchar, Value(accented), Value(accented),
                   "Perù Città àèéìòù € ‘x’ ©"},
-        RoundTrip{"VARCHAR(10) CHARACTER SET UTF8", TypeVarchar, Value(QStringLiteral("è€")), Value(QStringLiteral("è€")), "è€"},
+        RoundTrip{"VARCHAR(10) CHARACTER SET UTF8", TypeVarchar, Value(QStringLiteral("è€")),
+                  Value(QStringLiteral("è€")), "è€"},
         RoundTrip{"VARCHAR(10)", TypeVarchar, Value(qint64(42)), Value(QStringLiteral("42")), "42"},
         RoundTrip{"INTEGER", TypeInteger, Value(QStringLiteral("17")), Value(qint64(17)), "17"},
-        RoundTrip{"DATE", TypeDate, Value(QDateTime(QDate(2020, 5, 6), QTime(10, 0))), Value(QDate(2020, 5, 6)), "06/05/2020"},
+        RoundTrip{"DATE", TypeDate, Value(QDateTime(QDate(2020, 5, 6), QTime(10, 0))), Value(QDate(2020, 5, 6)),
+                  "06/05/2020"},
         RoundTrip{"BLOB SUB_TYPE 1", TypeBlob, Value(QStringLiteral("riga 1\r\nriga è 2")),
                   Value(QStringLiteral("riga 1\r\nriga è 2")), "riga 1\r\nriga è 2"},
-        RoundTrip{"BLOB SUB_TYPE 0", TypeBlob, Value(QByteArray("\x01\x02\xff", 3)), Value(QByteArray("\x01\x02\xff", 3)),
-                  "\x01\x02\xc3\xbf"},
+        RoundTrip{"BLOB SUB_TYPE 0", TypeBlob, Value(QByteArray("\x01\x02\xff", 3)),
+                  Value(QByteArray("\x01\x02\xff", 3)), "\x01\x02\xc3\xbf"},
         RoundTrip{"BOOLEAN", TypeBoolean, Value(true), Value(true), "True"}));
 
 class StatementTest : public FbFixture
-{
-};
+{ };
 
 TEST_F(StatementTest, aNameUsedTwiceTakesOneValue)
 {
@@ -174,8 +178,7 @@ TEST_F(StatementTest, tooLongTextKeepsTheServerMessage)
 // 16-bit length of a VARYING must never wrap (a 65,536-character value once
 // arrived as an empty string, and a key "NE" + 65,536 characters matched "NE").
 class TooLongText : public FbFixture, public ::testing::WithParamInterface<int>
-{
-};
+{ };
 
 TEST_P(TooLongText, failsWithTheTruncationErrorAndStoresNothing)
 {
@@ -203,7 +206,8 @@ TEST_P(TooLongText, failsWithTheTruncationErrorAndStoresNothing)
     EXPECT_EQ(rows[0][1], Value(QStringLiteral("prima")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, TooLongText, ::testing::Values(41, 32765, 32766, 65534, 65535, 65536, 65537, 131072, 131113));
+INSTANTIATE_TEST_SUITE_P(Lengths, TooLongText,
+                         ::testing::Values(41, 32765, 32766, 65534, 65535, 65536, 65537, 131072, 131113));
 
 TEST_F(StatementTest, longTextIntoABlobIsWhole)
 {
@@ -268,10 +272,9 @@ TEST_F(StatementTest, rowsAffectedByUpdateAndDelete)
 TEST_F(StatementTest, executeBlockIsSentAsWritten)
 {
     exec(QStringLiteral("CREATE TABLE T (A INTEGER)"));
-    Statement s(tra(),
-                QStringLiteral("EXECUTE BLOCK AS\nDECLARE VARIABLE S INTEGER;\nBEGIN\n"
-                               "  FOR SELECT 1 FROM RDB$DATABASE INTO :S DO\n"
-                               "    INSERT INTO T VALUES (:S);\n  SUSPEND;\nEND"));
+    Statement s(tra(), QStringLiteral("EXECUTE BLOCK AS\nDECLARE VARIABLE S INTEGER;\nBEGIN\n"
+                                      "  FOR SELECT 1 FROM RDB$DATABASE INTO :S DO\n"
+                                      "    INSERT INTO T VALUES (:S);\n  SUSPEND;\nEND"));
     s.execute();
     tra().commit();
     EXPECT_EQ(queryValue(tra(), QStringLiteral("SELECT COUNT(*) FROM T")), Value(qint64(1)));

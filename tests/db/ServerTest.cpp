@@ -20,7 +20,9 @@ protected:
     {
         if (serverPrefix().isEmpty())
             GTEST_SKIP() << "no private server (VARDOF_TEST_FB_PORT unset)";
-        m_file = QDir(serverDir()).filePath(QStringLiteral("server_test_%1.fdb").arg(::testing::UnitTest::GetInstance()->random_seed()));
+        m_file =
+            QDir(serverDir())
+                .filePath(QStringLiteral("server_test_%1.fdb").arg(::testing::UnitTest::GetInstance()->random_seed()));
         QFile::remove(m_file);
         m_name = serverPrefix() + m_file;
         m_first.create(m_name, params() << QStringLiteral("PAGE_SIZE 4096"));

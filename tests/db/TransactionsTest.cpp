@@ -17,10 +17,7 @@ namespace {
 class TransactionTest : public FbFixture
 {
 protected:
-    qint64 count(Transaction &t)
-    {
-        return *toInt64(*queryValue(t, QStringLiteral("SELECT COUNT(*) FROM T")));
-    }
+    qint64 count(Transaction &t) { return *toInt64(*queryValue(t, QStringLiteral("SELECT COUNT(*) FROM T"))); }
 };
 
 TEST_F(TransactionTest, commitRetainingIsSeenByASecondAttachment)
@@ -152,8 +149,7 @@ struct TpbCase
 };
 
 class TransactionParameterNames : public ::testing::TestWithParam<TpbCase>
-{
-};
+{ };
 
 TEST_P(TransactionParameterNames, codeAndNameAgree)
 {
@@ -164,19 +160,19 @@ TEST_P(TransactionParameterNames, codeAndNameAgree)
 INSTANTIATE_TEST_SUITE_P(
     All, TransactionParameterNames,
     ::testing::Values(TpbCase{1, "consistency"}, TpbCase{2, "concurrency"}, TpbCase{3, "shared"},
-                      TpbCase{4, "protected"}, TpbCase{5, "exclusive"}, TpbCase{6, "wait"},
-                      TpbCase{7, "nowait"}, TpbCase{8, "read"}, TpbCase{9, "write"},
-                      TpbCase{10, "lock_read"}, TpbCase{11, "lock_write"}, TpbCase{12, "verb_time"},
-                      TpbCase{13, "commit_time"}, TpbCase{14, "ignore_limbo"}, TpbCase{15, "read_committed"},
-                      TpbCase{16, "autocommit"}, TpbCase{17, "rec_version"}, TpbCase{18, "no_rec_version"},
-                      TpbCase{19, "restart_requests"}, TpbCase{20, "no_auto_undo"}));
+                      TpbCase{4, "protected"}, TpbCase{5, "exclusive"}, TpbCase{6, "wait"}, TpbCase{7, "nowait"},
+                      TpbCase{8, "read"}, TpbCase{9, "write"}, TpbCase{10, "lock_read"}, TpbCase{11, "lock_write"},
+                      TpbCase{12, "verb_time"}, TpbCase{13, "commit_time"}, TpbCase{14, "ignore_limbo"},
+                      TpbCase{15, "read_committed"}, TpbCase{16, "autocommit"}, TpbCase{17, "rec_version"},
+                      TpbCase{18, "no_rec_version"}, TpbCase{19, "restart_requests"}, TpbCase{20, "no_auto_undo"}));
 
 TEST_F(TransactionTest, everyUsualParameterSetStarts)
 {
     const QList<QStringList> sets{
         {QStringLiteral("isc_tpb_concurrency"), QStringLiteral("isc_tpb_nowait")},
         {QStringLiteral("read_committed"), QStringLiteral("rec_version"), QStringLiteral("nowait")},
-        {QStringLiteral("isc_tpb_read"), QStringLiteral("isc_tpb_read_committed"), QStringLiteral("isc_tpb_rec_version")},
+        {QStringLiteral("isc_tpb_read"), QStringLiteral("isc_tpb_read_committed"),
+         QStringLiteral("isc_tpb_rec_version")},
         {QStringLiteral("isc_tpb_consistency"), QStringLiteral("isc_tpb_wait"), QStringLiteral("isc_tpb_write")},
     };
     for (const QStringList &set : sets) {
@@ -200,8 +196,7 @@ struct GuardCase
 };
 
 class TransactionGuardTest : public TransactionTest, public ::testing::WithParamInterface<GuardCase>
-{
-};
+{ };
 
 TEST_P(TransactionGuardTest, confirmCommitsAndAnythingElseRollsBackRetaining)
 {
@@ -215,14 +210,9 @@ TEST_P(TransactionGuardTest, confirmCommitsAndAnythingElseRollsBackRetaining)
         TransactionGuard guard(lunga);
         executeSql(lunga, QStringLiteral("INSERT INTO T VALUES (1)"));
         switch (GetParam().fine) {
-        case FineLavoro::Confermato:
-            guard.confirm();
-            return;
-        case FineLavoro::Eccezione:
-            executeSql(lunga, QStringLiteral("INSERT INTO NESSUNA VALUES (1)"));
-            break;
-        case FineLavoro::UscitaAnticipata:
-            return;
+        case FineLavoro::Confermato: guard.confirm(); return;
+        case FineLavoro::Eccezione: executeSql(lunga, QStringLiteral("INSERT INTO NESSUNA VALUES (1)")); break;
+        case FineLavoro::UscitaAnticipata: return;
         case FineLavoro::Annullato:
             guard.undo();
             guard.confirm(); // nothing left to commit
@@ -266,8 +256,7 @@ struct OptionsCase
 };
 
 class TransactionOptionsTest : public TransactionTest, public ::testing::WithParamInterface<OptionsCase>
-{
-};
+{ };
 
 TEST_P(TransactionOptionsTest, typedOptionsAreTheServersParametersAndStart)
 {
@@ -329,8 +318,7 @@ struct NameCase
 };
 
 class LocalNames : public ::testing::TestWithParam<NameCase>
-{
-};
+{ };
 
 TEST_P(LocalNames, embeddedOnlyForPlainPaths)
 {
@@ -340,8 +328,8 @@ TEST_P(LocalNames, embeddedOnlyForPlainPaths)
 INSTANTIATE_TEST_SUITE_P(Cases, LocalNames,
                          ::testing::Values(NameCase{"/tmp/a.fdb", true}, NameCase{"archivio.fdb", true},
                                            NameCase{"C:\\DATI\\archivio.fdb", true},
-                                           NameCase{"SRV:C:\\DATI\\archivio.fdb", false},
-                                           NameCase{"SRV:ARCH", false}, NameCase{"localhost/3051:/x.fdb", false},
+                                           NameCase{"SRV:C:\\DATI\\archivio.fdb", false}, NameCase{"SRV:ARCH", false},
+                                           NameCase{"localhost/3051:/x.fdb", false},
                                            NameCase{"\\\\SRV\\D:\\ARCHIVI\\a.fdb", false}));
 
 // The first SIGTERM cancels a statement that would run for hours, from the

@@ -5,28 +5,28 @@
 #include "grid/ArchivioAspetto.h"
 #include "grid/ui/TPulisciQmtGridForm.h"
 
-#include "demo/DemoBuilder.h"
+#include "context/OpenOrCreate.h"
+#include "context/TTabForm.h"
 #include "db/Attachment.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
-#include "context/OpenOrCreate.h"
-#include "context/TTabForm.h"
+#include "demo/DemoBuilder.h"
 #include "entry/ui/EntryUi.h"
 #include "platform/Formats.h"
-#include "platform/RunFeedback.h"
 #include "platform/HostPaths.h"
+#include "platform/RunFeedback.h"
 #include "platform/ScriptedMessages.h"
 #include "platform/Services.h"
 #include "support/TempDir.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QDir>
-#include <QFileInfo>
 #include <QTimer>
 #include <QWidget>
 
@@ -121,9 +121,9 @@ TEST_F(Exports, firstRunOnAnEmptyHostFolderEndsWithAMessage)
 
 // A user the host does not know has no archive: said, no window, and no
 // empty archive made in the current folder.
-class UtenteSconosciuto : public Exports, public ::testing::WithParamInterface<std::int32_t (*)(std::int32_t, std::int32_t)>
-{
-};
+class UtenteSconosciuto : public Exports,
+                          public ::testing::WithParamInterface<std::int32_t (*)(std::int32_t, std::int32_t)>
+{ };
 
 TEST_P(UtenteSconosciuto, isToldAndNothingOpens)
 {
@@ -143,7 +143,8 @@ TEST_P(UtenteSconosciuto, isToldAndNothingOpens)
     EXPECT_EQ(GetParam()(99, 0), 0);
     spia.stop();
     EXPECT_TRUE(finestre.isEmpty()) << finestre.join(QLatin1Char('|')).toStdString();
-    EXPECT_EQ(texts(), QStringList{QStringLiteral("Utente 99 sconosciuto")}) << texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(texts(), QStringList{QStringLiteral("Utente 99 sconosciuto")})
+        << texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(QDir(m_cwd.path()).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot));
 }
 
@@ -204,8 +205,7 @@ struct CheckCase
 };
 
 class ExistenceChecks : public Exports, public ::testing::WithParamInterface<CheckCase>
-{
-};
+{ };
 
 TEST_P(ExistenceChecks, askBeforeTheTableIsCreated)
 {
@@ -216,22 +216,21 @@ TEST_P(ExistenceChecks, askBeforeTheTableIsCreated)
     EXPECT_EQ(texts(), QStringList{QString::fromLatin1(GetParam().question)});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Both, ExistenceChecks,
-    ::testing::Values(CheckCase{"aggiornamenti", &ShowAggiornamentiFDBaFDBFormX, "STOAGGFDBFDB",
-                                "Acconsenti alla creazione della tabella STOAGGFDBFDB?"},
-                      CheckCase{"sincronizzazioni", &ShowAggSincroDBFastFormX, "STOAGGSINCRODBFAST",
-                                "Acconsenti alla creazione della tabella STOAGGSINCRODBFAST?"}),
-    [](const auto &info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Both, ExistenceChecks,
+                         ::testing::Values(CheckCase{"aggiornamenti", &ShowAggiornamentiFDBaFDBFormX, "STOAGGFDBFDB",
+                                                     "Acconsenti alla creazione della tabella STOAGGFDBFDB?"},
+                                           CheckCase{"sincronizzazioni", &ShowAggSincroDBFastFormX,
+                                                     "STOAGGSINCRODBFAST",
+                                                     "Acconsenti alla creazione della tabella STOAGGSINCRODBFAST?"}),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 TEST_F(Exports, everyEntryReturnsZeroAndLeavesTheFormatsSet)
 {
     makeDemo();
     std::int32_t (*const entries[])(std::int32_t, std::int32_t) = {
-        ShowAggSincroDBFastFormX, ShowCancellaTabelleTmpFormX, ShowRicalcolaIndiciFormX,
-        ShowQueryClass2FormX,     ShowQueryClass1FormX,        ShowAggiornamentiFDBaFDBFormX,
-        ShowConversioniFormX,     ShowImportCSVFormX,          ShowPulisciQmtGridFormX,
-        ShowVardoEdTabFormX,      ShowVardoSQLFormX,           ShowVardoQueryGenericaFormX,
+        ShowAggSincroDBFastFormX, ShowCancellaTabelleTmpFormX,   ShowRicalcolaIndiciFormX, ShowQueryClass2FormX,
+        ShowQueryClass1FormX,     ShowAggiornamentiFDBaFDBFormX, ShowConversioniFormX,     ShowImportCSVFormX,
+        ShowPulisciQmtGridFormX,  ShowVardoEdTabFormX,           ShowVardoSQLFormX,        ShowVardoQueryGenericaFormX,
         ShowVardoStoricoFormX,
     };
     m_services.messages().setDefaultAnswer(platform::Answer::No);
@@ -253,10 +252,9 @@ TEST_F(Exports, noEntrySaysItIsNotAvailable)
 {
     makeDemo();
     std::int32_t (*const entries[])(std::int32_t, std::int32_t) = {
-        ShowAggSincroDBFastFormX, ShowCancellaTabelleTmpFormX, ShowRicalcolaIndiciFormX,
-        ShowQueryClass2FormX,     ShowQueryClass1FormX,        ShowAggiornamentiFDBaFDBFormX,
-        ShowConversioniFormX,     ShowImportCSVFormX,          ShowPulisciQmtGridFormX,
-        ShowVardoEdTabFormX,      ShowVardoSQLFormX,           ShowVardoQueryGenericaFormX,
+        ShowAggSincroDBFastFormX, ShowCancellaTabelleTmpFormX,   ShowRicalcolaIndiciFormX, ShowQueryClass2FormX,
+        ShowQueryClass1FormX,     ShowAggiornamentiFDBaFDBFormX, ShowConversioniFormX,     ShowImportCSVFormX,
+        ShowPulisciQmtGridFormX,  ShowVardoEdTabFormX,           ShowVardoSQLFormX,        ShowVardoQueryGenericaFormX,
         ShowVardoStoricoFormX,
     };
     m_services.messages().setDefaultAnswer(platform::Answer::No);
@@ -291,7 +289,8 @@ TEST_F(Exports, serverAndDiskQuestionShowsItsTextWhole)
         w->close();
     });
     spia.start();
-    const context::ServerEDisco sd = context::ChiediServerEDisco(m_cwd.path() + QLatin1Char('/'), platform::boxFeedback());
+    const context::ServerEDisco sd =
+        context::ChiediServerEDisco(m_cwd.path() + QLatin1Char('/'), platform::boxFeedback());
     spia.stop();
     EXPECT_TRUE(sd.server.isEmpty());
     ASSERT_TRUE(vista);
@@ -351,8 +350,7 @@ struct CasoTenuto
 };
 
 class ArchivioInUso : public Exports, public ::testing::WithParamInterface<CasoTenuto>
-{
-};
+{ };
 
 TEST_P(ArchivioInUso, oneBoxNamesTheCauseAndNoWindowOpens)
 {
@@ -386,21 +384,20 @@ TEST_P(ArchivioInUso, oneBoxNamesTheCauseAndNoWindowOpens)
         << m.last().text.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Entrate, ArchivioInUso,
-    ::testing::Values(CasoTenuto{"sincro", &ShowAggSincroDBFastFormX, false},
-                      CasoTenuto{"pulizia_tmp", &ShowCancellaTabelleTmpFormX, false},
-                      CasoTenuto{"indici", &ShowRicalcolaIndiciFormX, true},
-                      CasoTenuto{"classi2", &ShowQueryClass2FormX, false},
-                      CasoTenuto{"classi1", &ShowQueryClass1FormX, false},
-                      CasoTenuto{"aggiornamenti", &ShowAggiornamentiFDBaFDBFormX, false},
-                      CasoTenuto{"import", &ShowImportCSVFormX, false},
-                      CasoTenuto{"pulizia_griglie", &ShowPulisciQmtGridFormX, false},
-                      CasoTenuto{"editor", &ShowVardoEdTabFormX, false},
-                      CasoTenuto{"sql", &ShowVardoSQLFormX, false},
-                      CasoTenuto{"query", &ShowVardoQueryGenericaFormX, false},
-                      CasoTenuto{"storico", &ShowVardoStoricoFormX, false}),
-    [](const auto &info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Entrate, ArchivioInUso,
+                         ::testing::Values(CasoTenuto{"sincro", &ShowAggSincroDBFastFormX, false},
+                                           CasoTenuto{"pulizia_tmp", &ShowCancellaTabelleTmpFormX, false},
+                                           CasoTenuto{"indici", &ShowRicalcolaIndiciFormX, true},
+                                           CasoTenuto{"classi2", &ShowQueryClass2FormX, false},
+                                           CasoTenuto{"classi1", &ShowQueryClass1FormX, false},
+                                           CasoTenuto{"aggiornamenti", &ShowAggiornamentiFDBaFDBFormX, false},
+                                           CasoTenuto{"import", &ShowImportCSVFormX, false},
+                                           CasoTenuto{"pulizia_griglie", &ShowPulisciQmtGridFormX, false},
+                                           CasoTenuto{"editor", &ShowVardoEdTabFormX, false},
+                                           CasoTenuto{"sql", &ShowVardoSQLFormX, false},
+                                           CasoTenuto{"query", &ShowVardoQueryGenericaFormX, false},
+                                           CasoTenuto{"storico", &ShowVardoStoricoFormX, false}),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 // The grid-layout cleaning asks first, says what it removed, and refuses a
 // situation that is no number without closing.
@@ -412,15 +409,16 @@ TEST_F(Exports, gridCleanupAsksChecksTheCodesAndCountsWhatWent)
         a.connect(m_host.file(QStringLiteral("dati/archivio.fdb")), context::adminLoginParams());
         grid::CreaTabelleAspetto(a);
         db::Transaction t(a);
-        for (const char *sql : {"INSERT INTO STOASP1 (CODICEPROGETTO, CODICESITUAZIONE, CODICEUTENTE, NOMECAMPO) "
-                                "VALUES (526, 1, 1, 'A')",
-                                "INSERT INTO STOASP1 (CODICEPROGETTO, CODICESITUAZIONE, CODICEUTENTE, NOMECAMPO) "
-                                "VALUES (526, 1, 1, 'B')",
-                                "INSERT INTO STOASP1 (CODICEPROGETTO, CODICESITUAZIONE, CODICEUTENTE, NOMECAMPO) "
-                                "VALUES (526, 3, 1, 'A')",
-                                "INSERT INTO STOASP1 (CODICEPROGETTO, CODICESITUAZIONE, CODICEUTENTE, NOMECAMPO) "
-                                "VALUES (526, 3, 2, 'A')",
-                                "INSERT INTO STOPOS1 (CODICEPROGETTO, CODICESITUAZIONE, CODICEUTENTE) VALUES (526, 3, 1)"})
+        for (const char *sql :
+             {"INSERT INTO STOASP1 (CODICEPROGETTO, CODICESITUAZIONE, CODICEUTENTE, NOMECAMPO) "
+              "VALUES (526, 1, 1, 'A')",
+              "INSERT INTO STOASP1 (CODICEPROGETTO, CODICESITUAZIONE, CODICEUTENTE, NOMECAMPO) "
+              "VALUES (526, 1, 1, 'B')",
+              "INSERT INTO STOASP1 (CODICEPROGETTO, CODICESITUAZIONE, CODICEUTENTE, NOMECAMPO) "
+              "VALUES (526, 3, 1, 'A')",
+              "INSERT INTO STOASP1 (CODICEPROGETTO, CODICESITUAZIONE, CODICEUTENTE, NOMECAMPO) "
+              "VALUES (526, 3, 2, 'A')",
+              "INSERT INTO STOPOS1 (CODICEPROGETTO, CODICESITUAZIONE, CODICEUTENTE) VALUES (526, 3, 1)"})
             db::Statement(t, QString::fromLatin1(sql), db::ParamStyle::AsWritten).execute();
         t.commit();
     }
@@ -461,14 +459,15 @@ TEST_F(Exports, gridCleanupAsksChecksTheCodesAndCountsWhatWent)
     EXPECT_TRUE(m[2].text.startsWith(QStringLiteral("Eliminare gli aspetti griglia e le memorie di ricerca "
                                                     "dell'utente 1 - ")));
     EXPECT_TRUE(m[2].text.endsWith(QStringLiteral(", situazione 3?"))) << m[2].text.toStdString();
-    EXPECT_EQ(m[3].text, QStringLiteral("Pulizia effettuata\rAspetti griglia eliminati: 1\rMemorie di ricerca eliminate: 1"));
+    EXPECT_EQ(m[3].text,
+              QStringLiteral("Pulizia effettuata\rAspetti griglia eliminati: 1\rMemorie di ricerca eliminate: 1"));
 
     db::Attachment a;
     a.connect(m_host.file(QStringLiteral("dati/archivio.fdb")), context::adminLoginParams());
     db::Transaction t(a);
     const db::FieldValue rimaste = db::queryValue(
         t, QStringLiteral("SELECT LIST(CODICEUTENTE || '/' || CODICESITUAZIONE || '/' || NOMECAMPO, ' ') FROM "
-                             "(SELECT * FROM STOASP1 ORDER BY CODICEUTENTE, CODICESITUAZIONE, NOMECAMPO)"));
+                          "(SELECT * FROM STOASP1 ORDER BY CODICEUTENTE, CODICESITUAZIONE, NOMECAMPO)"));
     EXPECT_EQ(db::toText(rimaste), QStringLiteral("1/1/A 1/1/B 2/3/A"));
 }
 

@@ -81,7 +81,8 @@ TEST_F(Archivio, layoutsOfTwoUsersAndTwoSituationsComeBackEachTheirOwn)
 {
     const std::vector<Layout> layouts = {
         {{526, 1, 1},
-         {colonna("codice", 60), colonna("titolo", 200, "Titolo della query", 0x00FF00), colonna("note", 90, "", 0, false)},
+         {colonna("codice", 60), colonna("titolo", 200, "Titolo della query", 0x00FF00),
+          colonna("note", 90, "", 0, false)},
          singola("TITOLO", Crescente)},
         {{526, 3, 1},
          {colonna("titolo", 150), colonna("codice", 40, "Cod.")},
@@ -96,7 +97,8 @@ TEST_F(Archivio, layoutsOfTwoUsersAndTwoSituationsComeBackEachTheirOwn)
         a.scrivi(l.chiave, l.colonne, l.ordinamento);
 
     for (const Layout &l : layouts) {
-        SCOPED_TRACE(QStringLiteral("utente %1 situazione %2").arg(l.chiave.utente).arg(l.chiave.situazione).toStdString());
+        SCOPED_TRACE(
+            QStringLiteral("utente %1 situazione %2").arg(l.chiave.utente).arg(l.chiave.situazione).toStdString());
         const std::vector<RigaAspetto> righe = a.leggi(l.chiave);
         ASSERT_EQ(righe.size(), l.colonne.size());
         for (size_t i = 0; i < righe.size(); ++i) {
@@ -139,7 +141,8 @@ struct CambioCase
     bool cambiato;
 };
 
-class Cambiamenti : public test::FbFixture, public ::testing::WithParamInterface<CambioCase> {};
+class Cambiamenti : public test::FbFixture, public ::testing::WithParamInterface<CambioCase>
+{ };
 
 TEST_P(Cambiamenti, rewriteOnlyWhatDiffers)
 {
@@ -157,24 +160,31 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Cambiamenti,
     ::testing::Values(
         CambioCase{"uguale", {colonna("codice", 60), colonna("titolo", 200)}, singola("TITOLO", Crescente), false},
-        CambioCase{"soloTitolo", {colonna("codice", 60, "Altro"), colonna("titolo", 200)}, singola("TITOLO", Crescente),
+        CambioCase{"soloTitolo",
+                   {colonna("codice", 60, "Altro"), colonna("titolo", 200)},
+                   singola("TITOLO", Crescente),
                    false},
         CambioCase{"larghezza", {colonna("codice", 61), colonna("titolo", 200)}, singola("TITOLO", Crescente), true},
-        CambioCase{"ordineColonne", {colonna("titolo", 200), colonna("codice", 60)}, singola("TITOLO", Crescente),
+        CambioCase{
+            "ordineColonne", {colonna("titolo", 200), colonna("codice", 60)}, singola("TITOLO", Crescente), true},
+        CambioCase{"colonnaInPiu",
+                   {colonna("codice", 60), colonna("titolo", 200), colonna("note", 10)},
+                   singola("TITOLO", Crescente),
                    true},
-        CambioCase{"colonnaInPiu", {colonna("codice", 60), colonna("titolo", 200), colonna("note", 10)},
-                   singola("TITOLO", Crescente), true},
         CambioCase{"direzione", {colonna("codice", 60), colonna("titolo", 200)}, singola("TITOLO", Decrescente), true},
         CambioCase{"altraChiave", {colonna("codice", 60), colonna("titolo", 200)}, singola("CODICE", Crescente), true},
-        CambioCase{"nessunaChiave", {colonna("codice", 60), colonna("titolo", 200)},
+        CambioCase{"nessunaChiave",
+                   {colonna("codice", 60), colonna("titolo", 200)},
                    [] {
                        StatoOrdinamento s;
                        s.modo = ModoOrdinamento::Singolo;
                        return s;
                    }(),
                    true},
-        CambioCase{"multipla", {colonna("codice", 60), colonna("titolo", 200)},
-                   multipla({{"TITOLO", Crescente}, {"CODICE", Crescente}}), true}),
+        CambioCase{"multipla",
+                   {colonna("codice", 60), colonna("titolo", 200)},
+                   multipla({{"TITOLO", Crescente}, {"CODICE", Crescente}}),
+                   true}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 TEST_F(Archivio, longNamesAreCutToWhatTheTableHolds)
@@ -212,7 +222,8 @@ struct ImpostazioniCase
     bool ogniCampo;
 };
 
-class ImpostazioniRiga : public test::FbFixture, public ::testing::WithParamInterface<ImpostazioniCase> {};
+class ImpostazioniRiga : public test::FbFixture, public ::testing::WithParamInterface<ImpostazioniCase>
+{ };
 
 TEST_P(ImpostazioniRiga, readAsTheRowSays)
 {
@@ -242,7 +253,8 @@ struct TabxCase
     bool disabilitata;
 };
 
-class InterruttoreMemoria : public test::FbFixture, public ::testing::WithParamInterface<TabxCase> {};
+class InterruttoreMemoria : public test::FbFixture, public ::testing::WithParamInterface<TabxCase>
+{ };
 
 TEST_P(InterruttoreMemoria, isOnOnlyForTextOne)
 {
@@ -253,16 +265,15 @@ TEST_P(InterruttoreMemoria, isOnOnlyForTextOne)
     EXPECT_EQ(ArchivioAspetto(att()).memorizzazioneDisabilitata(9), GetParam().disabilitata);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, InterruttoreMemoria,
-    ::testing::Values(TabxCase{"nessunaRiga", "", false},
-                      TabxCase{"uno", "1, 'DisabilitaMemPosGriglie', '1', 9", true},
-                      TabxCase{"unoConSpazi", "1, 'DisabilitaMemPosGriglie', ' 1 ', 9", true},
-                      TabxCase{"zero", "1, 'DisabilitaMemPosGriglie', '0', 9", false},
-                      TabxCase{"testo", "1, 'DisabilitaMemPosGriglie', 'si', 9", false},
-                      TabxCase{"altroUtente", "1, 'DisabilitaMemPosGriglie', '1', 8", false},
-                      TabxCase{"altroNome", "1, 'AltroParametro', '1', 9", false}),
-    [](const auto &info) { return std::string(info.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Cases, InterruttoreMemoria,
+                         ::testing::Values(TabxCase{"nessunaRiga", "", false},
+                                           TabxCase{"uno", "1, 'DisabilitaMemPosGriglie', '1', 9", true},
+                                           TabxCase{"unoConSpazi", "1, 'DisabilitaMemPosGriglie', ' 1 ', 9", true},
+                                           TabxCase{"zero", "1, 'DisabilitaMemPosGriglie', '0', 9", false},
+                                           TabxCase{"testo", "1, 'DisabilitaMemPosGriglie', 'si', 9", false},
+                                           TabxCase{"altroUtente", "1, 'DisabilitaMemPosGriglie', '1', 8", false},
+                                           TabxCase{"altroNome", "1, 'AltroParametro', '1', 9", false}),
+                         [](const auto &info) { return std::string(info.param.nome); });
 
 TEST(InterruttoreMemoriaSenzaTabella, staysOffWithoutTabx)
 {
@@ -298,7 +309,8 @@ TEST_F(Archivio, dialogMemoryIsWrittenOnlyWhenItChanges)
 
 TEST_F(Archivio, dialogMemoryKeepsTheColumnsItNeverWrites)
 {
-    exec("INSERT INTO STOPOS1 (CODICEPROGETTO, CODICESITUAZIONE, CODICEUTENTE, POSX, INFO5) VALUES (526, 3, 2, 1, 'X')");
+    exec(
+        "INSERT INTO STOPOS1 (CODICEPROGETTO, CODICESITUAZIONE, CODICEUTENTE, POSX, INFO5) VALUES (526, 3, 2, 1, 'X')");
     ArchivioAspetto(att()).scriviMemoria({526, 3, 2}, {5, 6, 1, true, 2});
     db::Transaction t(att());
     EXPECT_EQ(db::toText(db::queryValue(t, "SELECT INFO5 FROM STOPOS1")), "X");
@@ -370,7 +382,8 @@ struct PuliziaCase
     qint64 restanti; // STOASP1 rows left in all
 };
 
-class Pulizia : public test::FbFixture, public ::testing::WithParamInterface<PuliziaCase> {};
+class Pulizia : public test::FbFixture, public ::testing::WithParamInterface<PuliziaCase>
+{ };
 
 TEST_P(Pulizia, deletesTheUsersRowsAsLimited)
 {
@@ -397,7 +410,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, Pulizia,
                                            PuliziaCase{"entrambi", QStringLiteral("526"), QStringLiteral("3"), 7}),
                          [](const auto &info) { return std::string(info.param.nome); });
 
-class PuliziaSenzaAspetti : public test::FbFixture {};
+class PuliziaSenzaAspetti : public test::FbFixture
+{ };
 
 // A user who never had a grid layout stored: the archive has no layout
 // tables and the cleanup has nothing to do, with or without limits.
@@ -427,7 +441,8 @@ struct VoceCase
     std::optional<int> codice;
 };
 
-class VociUtente : public ::testing::TestWithParam<VoceCase> {};
+class VociUtente : public ::testing::TestWithParam<VoceCase>
+{ };
 
 TEST_P(VociUtente, firstPieceIsTheCode)
 {

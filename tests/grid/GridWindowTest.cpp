@@ -330,8 +330,8 @@ TEST_F(Griglia, searchOnAColumnFiltersAndSurvivesTheOwnersReopening)
     f.griglia->CercaSuCampoCorrente();
     EXPECT_EQ(inizio, 1);
     EXPECT_EQ(fine, 2);
-    EXPECT_EQ(f.sorgente.testo(),
-              kBase + "\nWHERE(UPPER(CLIENTI.NOME) LIKE '%E 29%')\nORDER BY " + espressioneAlfabetica("CLIENTI.NOME", 30));
+    EXPECT_EQ(f.sorgente.testo(), kBase + "\nWHERE(UPPER(CLIENTI.NOME) LIKE '%E 29%')\nORDER BY "
+                                      + espressioneAlfabetica("CLIENTI.NOME", 30));
     f.griglia->modello()->fetchAll();
     EXPECT_EQ(f.griglia->modello()->rowCount(), 111);
     EXPECT_EQ(f.cella(0, "NOME"), "Cliente 29");
@@ -433,7 +433,7 @@ TEST_F(Griglia, menuStatesAndThePrintingSeam)
                                       "Query F8", "Dimezza larghezza colonna F9", "Personalizza Griglia", "Stampa"}));
     QMetaObject::invokeMethod(f.griglia->menu(), "aboutToShow");
     EXPECT_FALSE(voci[2]->isVisible());
-    EXPECT_TRUE(voci[3]->isEnabled()); // FROM "CLIENTI"
+    EXPECT_TRUE(voci[3]->isEnabled());  // FROM "CLIENTI"
     EXPECT_FALSE(voci[6]->isEnabled()); // no NomeTabella
     f.griglia->NomeTabella = QStringLiteral("CLIENTI");
     QMetaObject::invokeMethod(f.griglia->menu(), "aboutToShow");
@@ -565,7 +565,8 @@ TEST_F(Griglia, inMemoryListsSortAndFilterInMemory)
     g.CercaSuCampoCorrente();
     EXPECT_EQ(g.modello()->rowCount(), 2);
     g.menu()->actions().at(6)->trigger();
-    EXPECT_EQ(servizi.messages().texts(), QStringList{QString::fromUtf8("Funzionalità non disponibile per questo tipo di vista")});
+    EXPECT_EQ(servizi.messages().texts(),
+              QStringList{QString::fromUtf8("Funzionalità non disponibile per questo tipo di vista")});
     g.AnnullaRicerca();
     EXPECT_EQ(g.modello()->rowCount(), 4);
 }
@@ -616,7 +617,8 @@ struct TabellaMancanteCase
     int voce; // 0 "Ricerca su campo Corrente", 1 "Annulla ricerca"
 };
 
-class RicercaSenzaTabelle : public Griglia, public ::testing::WithParamInterface<TabellaMancanteCase> {};
+class RicercaSenzaTabelle : public Griglia, public ::testing::WithParamInterface<TabellaMancanteCase>
+{ };
 
 TEST_P(RicercaSenzaTabelle, failsAndEndsForTheOwner)
 {

@@ -30,14 +30,14 @@ using namespace vardof::grid;
 namespace {
 
 // In the answer's order, and as a reader expects them.
-const QStringList kTitoli = {QStringLiteral("Zone d'Italia"), QStringLiteral("abc minuscolo"),
+const QStringList kTitoli = {QStringLiteral("Zone d'Italia"),    QStringLiteral("abc minuscolo"),
                              QString::fromUtf8("Àrticoli vari"), QStringLiteral("Bilancio"),
-                             QString::fromUtf8("école"),          QStringLiteral("ZANZARE"),
-                             QStringLiteral("Elenco"),            QStringLiteral("arance")};
-const QStringList kInOrdine = {QStringLiteral("abc minuscolo"), QStringLiteral("arance"),
+                             QString::fromUtf8("école"),         QStringLiteral("ZANZARE"),
+                             QStringLiteral("Elenco"),           QStringLiteral("arance")};
+const QStringList kInOrdine = {QStringLiteral("abc minuscolo"),    QStringLiteral("arance"),
                                QString::fromUtf8("Àrticoli vari"), QStringLiteral("Bilancio"),
-                               QString::fromUtf8("école"),          QStringLiteral("Elenco"),
-                               QStringLiteral("ZANZARE"),           QStringLiteral("Zone d'Italia")};
+                               QString::fromUtf8("école"),         QStringLiteral("Elenco"),
+                               QStringLiteral("ZANZARE"),          QStringLiteral("Zone d'Italia")};
 
 QStringList reversed(QStringList l)
 {
@@ -78,15 +78,18 @@ protected:
     platform::ScopedServices m_servizi;
 };
 
-class OrdineSulServer : public ConAspetti, public ::testing::WithParamInterface<ColonnaCase> {};
-class RicercaVuota : public ConAspetti {};
+class OrdineSulServer : public ConAspetti, public ::testing::WithParamInterface<ColonnaCase>
+{ };
+class RicercaVuota : public ConAspetti
+{ };
 
 } // namespace
 
 TEST(OrdineAlfabetico, textsAsAnItalianReaderOrdersThem)
 {
     QStringList l = kTitoli;
-    std::stable_sort(l.begin(), l.end(), [](const QString &a, const QString &b) { return core::confrontaTesti(a, b) < 0; });
+    std::stable_sort(l.begin(), l.end(),
+                     [](const QString &a, const QString &b) { return core::confrontaTesti(a, b) < 0; });
     EXPECT_EQ(l, kInOrdine);
     // Case and accents alone make no difference, as on the server.
     EXPECT_EQ(core::confrontaTesti(QStringLiteral("ARTICOLI"), QString::fromUtf8("àrticoli")), 0);
@@ -130,13 +133,13 @@ TEST_P(OrdineSulServer, aTitleDoubleClickSortsAsAPersonReads)
     s.chiudi();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, OrdineSulServer, ::testing::Values(
-    ColonnaCase{"noCharacterSet", "VARCHAR(40)"},
-    ColonnaCase{"fixedLength", "CHAR(40)"},
-    ColonnaCase{"utf8", "VARCHAR(40) CHARACTER SET UTF8"},
-    ColonnaCase{"win1252", "VARCHAR(40) CHARACTER SET WIN1252"},
-    ColonnaCase{"iso8859_1", "VARCHAR(40) CHARACTER SET ISO8859_1"}),
-    [](const auto &info) { return std::string(info.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Cases, OrdineSulServer,
+                         ::testing::Values(ColonnaCase{"noCharacterSet", "VARCHAR(40)"},
+                                           ColonnaCase{"fixedLength", "CHAR(40)"},
+                                           ColonnaCase{"utf8", "VARCHAR(40) CHARACTER SET UTF8"},
+                                           ColonnaCase{"win1252", "VARCHAR(40) CHARACTER SET WIN1252"},
+                                           ColonnaCase{"iso8859_1", "VARCHAR(40) CHARACTER SET ISO8859_1"}),
+                         [](const auto &info) { return std::string(info.param.nome); });
 
 TEST(OrdineInMemoria, aTitleDoubleClickSortsAsTheServerDoes)
 {

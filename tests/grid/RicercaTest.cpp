@@ -40,7 +40,8 @@ struct CondizioneCase
     QString corpo;
 };
 
-class Condizioni : public ::testing::TestWithParam<CondizioneCase> {};
+class Condizioni : public ::testing::TestWithParam<CondizioneCase>
+{ };
 
 TEST_P(Condizioni, composeTheSearchLine)
 {
@@ -73,8 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
                        "(T.NUM >= '12')"},
         CondizioneCase{"numeroContiene", parametri("T.NUM", ClasseCampo::Numerico, "12", true, Contiene),
                        "(T.NUM LIKE '%12%')"},
-        CondizioneCase{"accentoAcuto", parametri("T.NOME", ClasseCampo::Stringa, QString::fromUtf8("O´Neil"), true,
-                                                 Contiene),
+        CondizioneCase{"accentoAcuto",
+                       parametri("T.NOME", ClasseCampo::Stringa, QString::fromUtf8("O´Neil"), true, Contiene),
                        QString::fromUtf8("(UPPER(T.NOME) LIKE '%O´NEIL%')")},
         // A quote that reached the box anyway (pasted) cannot end the literal.
         CondizioneCase{"apiceIncollato", parametri("T.NOME", ClasseCampo::Stringa, "O'Neil", true, Contiene),
@@ -103,7 +104,8 @@ struct OrdineCase
     QStringList righe;
 };
 
-class OrdiniRicerca : public ::testing::TestWithParam<OrdineCase> {};
+class OrdiniRicerca : public ::testing::TestWithParam<OrdineCase>
+{ };
 
 TEST_P(OrdiniRicerca, followTheSortChoice)
 {
@@ -112,22 +114,26 @@ TEST_P(OrdiniRicerca, followTheSortChoice)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, OrdiniRicerca,
-    ::testing::Values(
-        OrdineCase{"nessuno", parametri("T.A", ClasseCampo::Stringa, "x", true, 0, NessunOrdine), {}},
-        OrdineCase{"crescenteMaiuscolo", parametri("T.A", ClasseCampo::Stringa, "x", true, 0, OrdineCrescente),
-                   {"ORDER BY UPPER(T.A)"}},
-        OrdineCase{"decrescenteMaiuscolo", parametri("T.A", ClasseCampo::Stringa, "x", true, 0, OrdineDecrescente),
-                   {"ORDER BY UPPER(T.A) DESC"}},
-        OrdineCase{"crescenteSenzaUpper", parametri("T.A", ClasseCampo::Stringa, "x", false, 0, OrdineCrescente),
-                   {"ORDER BY T.A"}},
-        OrdineCase{"numero", parametri("T.N", ClasseCampo::Numerico, "1", true, 0, OrdineDecrescente),
-                   {"ORDER BY T.N DESC"}},
-        // A text column of known length: as a person reads, upper case or not.
-        OrdineCase{"testoAlfabetico", lungo(parametri("T.A", ClasseCampo::Stringa, "x", true, 0, OrdineDecrescente)),
-                   {"ORDER BY CAST(T.A AS VARCHAR(25) CHARACTER SET WIN1252) COLLATE WIN_PTBR DESC"}},
-        OrdineCase{"testoAlfabeticoSenzaUpper",
-                   lungo(parametri("T.A", ClasseCampo::Stringa, "x", false, 0, OrdineCrescente)),
-                   {"ORDER BY CAST(T.A AS VARCHAR(25) CHARACTER SET WIN1252) COLLATE WIN_PTBR"}}),
+    ::testing::Values(OrdineCase{"nessuno", parametri("T.A", ClasseCampo::Stringa, "x", true, 0, NessunOrdine), {}},
+                      OrdineCase{"crescenteMaiuscolo",
+                                 parametri("T.A", ClasseCampo::Stringa, "x", true, 0, OrdineCrescente),
+                                 {"ORDER BY UPPER(T.A)"}},
+                      OrdineCase{"decrescenteMaiuscolo",
+                                 parametri("T.A", ClasseCampo::Stringa, "x", true, 0, OrdineDecrescente),
+                                 {"ORDER BY UPPER(T.A) DESC"}},
+                      OrdineCase{"crescenteSenzaUpper",
+                                 parametri("T.A", ClasseCampo::Stringa, "x", false, 0, OrdineCrescente),
+                                 {"ORDER BY T.A"}},
+                      OrdineCase{"numero",
+                                 parametri("T.N", ClasseCampo::Numerico, "1", true, 0, OrdineDecrescente),
+                                 {"ORDER BY T.N DESC"}},
+                      // A text column of known length: as a person reads, upper case or not.
+                      OrdineCase{"testoAlfabetico",
+                                 lungo(parametri("T.A", ClasseCampo::Stringa, "x", true, 0, OrdineDecrescente)),
+                                 {"ORDER BY CAST(T.A AS VARCHAR(25) CHARACTER SET WIN1252) COLLATE WIN_PTBR DESC"}},
+                      OrdineCase{"testoAlfabeticoSenzaUpper",
+                                 lungo(parametri("T.A", ClasseCampo::Stringa, "x", false, 0, OrdineCrescente)),
+                                 {"ORDER BY CAST(T.A AS VARCHAR(25) CHARACTER SET WIN1252) COLLATE WIN_PTBR"}}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 TEST(Generica, oneLinePerColumnWithAnOrigin)
@@ -149,7 +155,8 @@ struct FiltroCase
     bool accettato;
 };
 
-class Filtro : public ::testing::TestWithParam<FiltroCase> {};
+class Filtro : public ::testing::TestWithParam<FiltroCase>
+{ };
 
 TEST_P(Filtro, acceptsAsTheSearchTypeSays)
 {
@@ -183,7 +190,8 @@ struct LetturaDataCase
     QDate data;
 };
 
-class LetturaData : public ::testing::TestWithParam<LetturaDataCase> {};
+class LetturaData : public ::testing::TestWithParam<LetturaDataCase>
+{ };
 
 TEST_P(LetturaData, dayFirst)
 {
@@ -196,10 +204,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, LetturaData,
                                            LetturaDataCase{"1/2/2023", QDate(2023, 2, 1)},
                                            LetturaDataCase{"01/02/23", QDate(2023, 2, 1)},
                                            LetturaDataCase{"31/02/2023", QDate()},
-                                           LetturaDataCase{"01/02/202", QDate()},
-                                           LetturaDataCase{"01/02", QDate()},
-                                           LetturaDataCase{"aa/bb/cccc", QDate()},
-                                           LetturaDataCase{"", QDate()}));
+                                           LetturaDataCase{"01/02/202", QDate()}, LetturaDataCase{"01/02", QDate()},
+                                           LetturaDataCase{"aa/bb/cccc", QDate()}, LetturaDataCase{"", QDate()}));
 
 TEST(ClasseCampo, byColumnType)
 {

@@ -123,7 +123,8 @@ struct LimiteCase
     bool consentito;
 };
 
-class Limiti : public ::testing::TestWithParam<LimiteCase> {};
+class Limiti : public ::testing::TestWithParam<LimiteCase>
+{ };
 
 TEST_P(Limiti, allowIndexedColumnsOnlyOnBigTablesBehindAStatement)
 {
@@ -136,15 +137,14 @@ TEST_P(Limiti, allowIndexedColumnsOnlyOnBigTablesBehindAStatement)
     EXPECT_EQ(limiti.consente(sorgente, QString::fromLatin1(c.campo)), c.consentito);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Limiti,
-    ::testing::Values(LimiteCase{"indicizzato", false, false, false, "CODICE", true},
-                      LimiteCase{"indicizzatoMinuscolo", false, false, false, "nome", true},
-                      LimiteCase{"nonIndicizzato", false, false, false, "CITTA", false},
-                      LimiteCase{"tabellaPiccola", true, false, false, "CITTA", true},
-                      LimiteCase{"impostazioneOgniCampo", false, true, false, "CITTA", true},
-                      LimiteCase{"righeInMemoria", false, false, true, "CITTA", true}),
-    [](const auto &info) { return std::string(info.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Cases, Limiti,
+                         ::testing::Values(LimiteCase{"indicizzato", false, false, false, "CODICE", true},
+                                           LimiteCase{"indicizzatoMinuscolo", false, false, false, "nome", true},
+                                           LimiteCase{"nonIndicizzato", false, false, false, "CITTA", false},
+                                           LimiteCase{"tabellaPiccola", true, false, false, "CITTA", true},
+                                           LimiteCase{"impostazioneOgniCampo", false, true, false, "CITTA", true},
+                                           LimiteCase{"righeInMemoria", false, false, true, "CITTA", true}),
+                         [](const auto &info) { return std::string(info.param.nome); });
 
 // ---- what the dialog is offered ---------------------------------------------------------
 
@@ -156,7 +156,8 @@ struct OffertaCase
     bool senzaUpper;
 };
 
-class Offerte : public SessioneSuIstruzione, public ::testing::WithParamInterface<OffertaCase> {};
+class Offerte : public SessioneSuIstruzione, public ::testing::WithParamInterface<OffertaCase>
+{ };
 
 TEST_P(Offerte, followTheColumnType)
 {
@@ -197,7 +198,8 @@ struct IstruzioneCase
     QStringList colonnaA;
 };
 
-class Istruzioni : public SessioneSuIstruzione, public ::testing::WithParamInterface<IstruzioneCase> {};
+class Istruzioni : public SessioneSuIstruzione, public ::testing::WithParamInterface<IstruzioneCase>
+{ };
 
 TEST_P(Istruzioni, carryTheConditionAndTheOrderAndRunOnTheServer)
 {
@@ -219,21 +221,41 @@ TEST_P(Istruzioni, carryTheConditionAndTheOrderAndRunOnTheServer)
 INSTANTIATE_TEST_SUITE_P(
     Cases, Istruzioni,
     ::testing::Values(
-        IstruzioneCase{"contieneInMaiuscolo", "SELECT A, B FROM T", "B", testo("ro", Contiene), {},
-                       "SELECT A, B FROM T\nWHERE(UPPER(T.B) LIKE '%RO%')\nORDER BY " ALFA_B, {"3", "1"}},
-        IstruzioneCase{"conIlWhereDelProprietario", "SELECT A, B FROM T WHERE A > 1", "B",
-                       testo("R", IniziaCon, OrdineDecrescente, false), {},
-                       "SELECT A, B FROM T WHERE A > 1\nAND(T.B LIKE 'R%')\nORDER BY " ALFA_B " DESC", {}},
-        IstruzioneCase{"senzaOrdineTieneQuelloDellaGriglia", "SELECT A, B FROM T", "A", testo("2", MaggioreUguale,
-                       NessunOrdine), perCampo("B", "T.B", Decrescente),
-                       "SELECT A, B FROM T\nWHERE(T.A >= '2')\nORDER BY " ALFA_B " DESC", {"3", "2"}},
-        IstruzioneCase{"testoVuotoMostraTutto", "SELECT A, B FROM T", "B", testo(""), {}, "SELECT A, B FROM T",
-                       {"1", "2", "3"}},
-        IstruzioneCase{"intervalloDiDate", "SELECT A, D FROM T", "D", date("1/3/2023", "01/04/23"), {},
+        IstruzioneCase{"contieneInMaiuscolo",
+                       "SELECT A, B FROM T",
+                       "B",
+                       testo("ro", Contiene),
+                       {},
+                       "SELECT A, B FROM T\nWHERE(UPPER(T.B) LIKE '%RO%')\nORDER BY " ALFA_B,
+                       {"3", "1"}},
+        IstruzioneCase{"conIlWhereDelProprietario",
+                       "SELECT A, B FROM T WHERE A > 1",
+                       "B",
+                       testo("R", IniziaCon, OrdineDecrescente, false),
+                       {},
+                       "SELECT A, B FROM T WHERE A > 1\nAND(T.B LIKE 'R%')\nORDER BY " ALFA_B " DESC",
+                       {}},
+        IstruzioneCase{"senzaOrdineTieneQuelloDellaGriglia",
+                       "SELECT A, B FROM T",
+                       "A",
+                       testo("2", MaggioreUguale, NessunOrdine),
+                       perCampo("B", "T.B", Decrescente),
+                       "SELECT A, B FROM T\nWHERE(T.A >= '2')\nORDER BY " ALFA_B " DESC",
+                       {"3", "2"}},
+        IstruzioneCase{
+            "testoVuotoMostraTutto", "SELECT A, B FROM T", "B", testo(""), {}, "SELECT A, B FROM T", {"1", "2", "3"}},
+        IstruzioneCase{"intervalloDiDate",
+                       "SELECT A, D FROM T",
+                       "D",
+                       date("1/3/2023", "01/04/23"),
+                       {},
                        "SELECT A, D FROM T\nWHERE(T.D >= '03/01/2023')AND(T.D <= '04/01/2023')\nORDER BY T.D",
                        {"2", "3"}},
-        IstruzioneCase{"unioneComeTabellaDerivata", "SELECT A, B FROM T UNION SELECT A, B FROM U", "B",
-                       testo("UNI", IniziaCon), {},
+        IstruzioneCase{"unioneComeTabellaDerivata",
+                       "SELECT A, B FROM T UNION SELECT A, B FROM U",
+                       "B",
+                       testo("UNI", IniziaCon),
+                       {},
                        "SELECT * FROM (\nSELECT A, B FROM T UNION SELECT A, B FROM U\n) RISULTATO\n"
                        "WHERE(UPPER(B) LIKE 'UNI%')\nORDER BY UPPER(B)",
                        {"9"}}),
@@ -272,7 +294,8 @@ struct DataCase
     const char *errore;
 };
 
-class DateRifiutate : public SessioneSuIstruzione, public ::testing::WithParamInterface<DataCase> {};
+class DateRifiutate : public SessioneSuIstruzione, public ::testing::WithParamInterface<DataCase>
+{ };
 
 TEST_P(DateRifiutate, leaveTheStatementAsItWas)
 {
@@ -304,7 +327,8 @@ struct FiltroCase
     QStringList visibili;
 };
 
-class FiltriInMemoria : public ::testing::TestWithParam<FiltroCase> {};
+class FiltriInMemoria : public ::testing::TestWithParam<FiltroCase>
+{ };
 
 TEST_P(FiltriInMemoria, filterAndSortTheRowsInPlace)
 {
@@ -324,8 +348,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FiltroCase{"iniziaConCrescente", testo("ro", IniziaCon), {"Rosa", "rossi"}},
                       FiltroCase{"iniziaConDecrescente", testo("ro", IniziaCon, OrdineDecrescente), {"rossi", "Rosa"}},
                       FiltroCase{"iniziaConSenzaOrdine", testo("ro", IniziaCon, NessunOrdine), {"rossi", "Rosa"}},
-                      FiltroCase{"iniziaConDistingueMaiuscole", testo("ro", IniziaCon, NessunOrdine, false),
-                                 {"rossi"}},
+                      FiltroCase{"iniziaConDistingueMaiuscole", testo("ro", IniziaCon, NessunOrdine, false), {"rossi"}},
                       FiltroCase{"contiene", testo("i", Contiene, NessunOrdine), {"rossi", "Bianchi", "verdi"}},
                       FiltroCase{"maggioreUguale", testo("S", MaggioreUguale, NessunOrdine), {"verdi"}},
                       FiltroCase{"testoVuotoMostraTutto", testo(""), {"rossi", "Bianchi", "verdi", "Rosa"}}),

@@ -3,10 +3,10 @@
 // accepted by the server with the rows in the order asked, the model's
 // texts, and the in-memory table's filter and sort.
 
+#include "grid/SorgenteDati.h"
 #include "grid/ModelloGriglia.h"
 #include "grid/Ricerca.h"
 #include "grid/RiscritturaSql.h"
-#include "grid/SorgenteDati.h"
 
 #include "db/Error.h"
 #include "db/Statement.h"
@@ -136,7 +136,8 @@ struct EsecuzioneCase
     QStringList primi; // first column of the first rows
 };
 
-class Esecuzione : public Sorgente, public ::testing::WithParamInterface<EsecuzioneCase> {};
+class Esecuzione : public Sorgente, public ::testing::WithParamInterface<EsecuzioneCase>
+{ };
 
 TEST_P(Esecuzione, theServerTakesTheRewrittenStatement)
 {
@@ -151,20 +152,40 @@ INSTANTIATE_TEST_SUITE_P(
         EsecuzioneCase{"ordineSingolo", "SELECT * FROM T", {}, {"ORDER BY T.A DESC"}, {"1000", "999"}},
         EsecuzioneCase{"ordineMultiplo", "SELECT * FROM T", {}, {"ORDER BY T.D DESC", ",T.A"}, {"1000", "999"}},
         EsecuzioneCase{"sostituisceIlSuo", "SELECT * FROM T ORDER BY A", {}, {"ORDER BY T.A DESC"}, {"1000"}},
-        EsecuzioneCase{"condizioneESuoOrdine", "SELECT * FROM T ORDER BY A DESC", {"(UPPER(T.B) LIKE '%IGA 1%')"}, {},
+        EsecuzioneCase{"condizioneESuoOrdine",
+                       "SELECT * FROM T ORDER BY A DESC",
+                       {"(UPPER(T.B) LIKE '%IGA 1%')"},
+                       {},
                        {"1000", "199"}},
-        EsecuzioneCase{"groupBy", "SELECT MOD(A, 3) AS R, COUNT(*) AS N FROM T GROUP BY MOD(A, 3)", {"(T.A <= 10)"},
-                       {"ORDER BY N DESC"}, {"1"}},
-        EsecuzioneCase{"unioneOrdinata", "SELECT A, B FROM T UNION ALL SELECT A, B FROM U", {}, {"ORDER BY A DESC"},
+        EsecuzioneCase{"groupBy",
+                       "SELECT MOD(A, 3) AS R, COUNT(*) AS N FROM T GROUP BY MOD(A, 3)",
+                       {"(T.A <= 10)"},
+                       {"ORDER BY N DESC"},
+                       {"1"}},
+        EsecuzioneCase{"unioneOrdinata",
+                       "SELECT A, B FROM T UNION ALL SELECT A, B FROM U",
+                       {},
+                       {"ORDER BY A DESC"},
                        {"5000", "1000"}},
-        EsecuzioneCase{"unioneCercata", "SELECT A, B FROM T UNION ALL SELECT A, B FROM U", {"(B LIKE 'prim%')"},
-                       {"ORDER BY A"}, {"-1"}},
-        EsecuzioneCase{"unioneColSuoOrdine", "SELECT A, B FROM T UNION ALL SELECT A, B FROM U ORDER BY 1",
-                       {"(A >= 999)"}, {}, {"999", "1000", "5000"}},
-        EsecuzioneCase{"generica", "SELECT * FROM T WHERE A > 990",
-                       {"(", "(T.B CONTAINING '99')", "OR(T.N CONTAINING '99')", ")"}, {"ORDER BY T.A"},
+        EsecuzioneCase{"unioneCercata",
+                       "SELECT A, B FROM T UNION ALL SELECT A, B FROM U",
+                       {"(B LIKE 'prim%')"},
+                       {"ORDER BY A"},
+                       {"-1"}},
+        EsecuzioneCase{"unioneColSuoOrdine",
+                       "SELECT A, B FROM T UNION ALL SELECT A, B FROM U ORDER BY 1",
+                       {"(A >= 999)"},
+                       {},
+                       {"999", "1000", "5000"}},
+        EsecuzioneCase{"generica",
+                       "SELECT * FROM T WHERE A > 990",
+                       {"(", "(T.B CONTAINING '99')", "OR(T.N CONTAINING '99')", ")"},
+                       {"ORDER BY T.A"},
                        {"991", "992", "993"}},
-        EsecuzioneCase{"data", "SELECT * FROM T", {"(T.D >= '01/05/2020')AND(T.D <= '01/06/2020')"}, {"ORDER BY T.A"},
+        EsecuzioneCase{"data",
+                       "SELECT * FROM T",
+                       {"(T.D >= '01/05/2020')AND(T.D <= '01/06/2020')"},
+                       {"ORDER BY T.A"},
                        {"4", "5"}}),
     [](const auto &info) { return std::string(info.param.nome); });
 
@@ -242,7 +263,8 @@ struct ColoreCase
     QColor colore;
 };
 
-class Colori : public ::testing::TestWithParam<ColoreCase> {};
+class Colori : public ::testing::TestWithParam<ColoreCase>
+{ };
 
 TEST_P(Colori, redInTheLowByte)
 {
@@ -276,7 +298,8 @@ TEST(TabellaMemoria, filtersAndSortsOnFieldNames)
     for (int i = 0; i < t.righeLette(); ++i)
         v << db::toText(t.valore(i, 0));
     EXPECT_EQ(v, (QStringList{"Bianchi", "Rosa", "rossi", "verdi"}));
-    t.setFiltro([](const std::vector<db::FieldValue> &r) { return accettaValore(db::toText(r[0]), "ro", true, IniziaCon); });
+    t.setFiltro(
+        [](const std::vector<db::FieldValue> &r) { return accettaValore(db::toText(r[0]), "ro", true, IniziaCon); });
     t.setFiltroAttivo(true);
     EXPECT_EQ(t.righeLette(), 2);
     t.ordina({"NOME"}, true);

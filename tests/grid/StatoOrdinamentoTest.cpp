@@ -40,7 +40,8 @@ struct SequenzaCase
     QStringList chiavi; // "NAME" or "NAME desc", in key order
 };
 
-class SequenzeClick : public ::testing::TestWithParam<SequenzaCase> {};
+class SequenzeClick : public ::testing::TestWithParam<SequenzaCase>
+{ };
 
 TEST_P(SequenzeClick, giveTheKeysInOrder)
 {
@@ -58,17 +59,19 @@ INSTANTIATE_TEST_SUITE_P(
         SequenzaCase{"stessoDiNuovo", {{"a", false}, {"a", false}}, ModoOrdinamento::Singolo, {"A desc"}},
         SequenzaCase{"terzaVolta", {{"a", false}, {"a", false}, {"a", false}}, ModoOrdinamento::Singolo, {"A"}},
         SequenzaCase{"altroTitolo", {{"a", false}, {"a", false}, {"b", false}}, ModoOrdinamento::Singolo, {"B"}},
-        SequenzaCase{"ctrlAggiunge", {{"a", false}, {"b", true}, {"c", true}}, ModoOrdinamento::Multiplo,
-                     {"A", "B", "C"}},
-        SequenzaCase{"ctrlGira", {{"a", false}, {"b", true}, {"c", true}, {"b", true}}, ModoOrdinamento::Multiplo,
+        SequenzaCase{
+            "ctrlAggiunge", {{"a", false}, {"b", true}, {"c", true}}, ModoOrdinamento::Multiplo, {"A", "B", "C"}},
+        SequenzaCase{"ctrlGira",
+                     {{"a", false}, {"b", true}, {"c", true}, {"b", true}},
+                     ModoOrdinamento::Multiplo,
                      {"A", "B desc", "C"}},
         SequenzaCase{"ctrlSullaPrima", {{"a", false}, {"a", true}}, ModoOrdinamento::Multiplo, {"A desc"}},
         SequenzaCase{"ctrlSenzaChiave", {{"b", true}}, ModoOrdinamento::Multiplo, {"B"}},
         // A plain click leaves the list for one key starting from the first.
-        SequenzaCase{"tornaSingolo", {{"a", false}, {"b", true}, {"c", true}, {"c", false}}, ModoOrdinamento::Singolo,
-                     {"C"}},
-        SequenzaCase{"tornaSingoloSullaPrima", {{"a", false}, {"b", true}, {"a", false}}, ModoOrdinamento::Singolo,
-                     {"A desc"}}),
+        SequenzaCase{
+            "tornaSingolo", {{"a", false}, {"b", true}, {"c", true}, {"c", false}}, ModoOrdinamento::Singolo, {"C"}},
+        SequenzaCase{
+            "tornaSingoloSullaPrima", {{"a", false}, {"b", true}, {"a", false}}, ModoOrdinamento::Singolo, {"A desc"}}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 TEST(ClickTitolo, refusedFieldLeavesEverythingAsItWas)
@@ -106,7 +109,8 @@ struct CodiceCase
     std::optional<int> codice;
 };
 
-class CodiciOrdinamento : public ::testing::TestWithParam<CodiceCase> {};
+class CodiciOrdinamento : public ::testing::TestWithParam<CodiceCase>
+{ };
 
 TEST_P(CodiciOrdinamento, storedAsTheLayoutRowHoldsThem)
 {
@@ -144,7 +148,8 @@ struct LetturaCase
     QStringList chiavi;
 };
 
-class LetturaRighe : public ::testing::TestWithParam<LetturaCase> {};
+class LetturaRighe : public ::testing::TestWithParam<LetturaCase>
+{ };
 
 TEST_P(LetturaRighe, giveModeAndKeys)
 {
@@ -157,20 +162,25 @@ TEST_P(LetturaRighe, giveModeAndKeys)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, LetturaRighe,
-    ::testing::Values(
-        LetturaCase{"nessuna", {{"A", "T.A", 0, std::nullopt}}, ModoOrdinamento::Singolo, {}},
-        LetturaCase{"singolaCrescente", {{"A", "T.A", 0, std::nullopt}, {"B", "T.B", 1, 1}}, ModoOrdinamento::Singolo,
-                    {"B"}},
-        LetturaCase{"singolaDecrescente", {{"B", "T.B", 1, 2}}, ModoOrdinamento::Singolo, {"B desc"}},
-        LetturaCase{"zeroNonEChiave", {{"B", "T.B", 1, 0}}, ModoOrdinamento::Singolo, {}},
-        LetturaCase{"multiplaDieciMenoVenti", {{"A", "T.A", 0, 10}, {"B", "T.B", 1, -20}}, ModoOrdinamento::Multiplo,
-                    {"A", "B desc"}},
-        LetturaCase{"multiplaInOrdineDiCodice",
-                    {{"C", "T.C", 0, 30}, {"A", "T.A", 1, -10}, {"B", "T.B", 2, 20}},
-                    ModoOrdinamento::Multiplo,
-                    {"A desc", "B", "C"}},
-        LetturaCase{"multiplaSaltaZero", {{"A", "T.A", 0, 10}, {"B", "T.B", 1, 0}, {"C", "T.C", 2, 20}},
-                    ModoOrdinamento::Multiplo, {"A", "C"}}),
+    ::testing::Values(LetturaCase{"nessuna", {{"A", "T.A", 0, std::nullopt}}, ModoOrdinamento::Singolo, {}},
+                      LetturaCase{"singolaCrescente",
+                                  {{"A", "T.A", 0, std::nullopt}, {"B", "T.B", 1, 1}},
+                                  ModoOrdinamento::Singolo,
+                                  {"B"}},
+                      LetturaCase{"singolaDecrescente", {{"B", "T.B", 1, 2}}, ModoOrdinamento::Singolo, {"B desc"}},
+                      LetturaCase{"zeroNonEChiave", {{"B", "T.B", 1, 0}}, ModoOrdinamento::Singolo, {}},
+                      LetturaCase{"multiplaDieciMenoVenti",
+                                  {{"A", "T.A", 0, 10}, {"B", "T.B", 1, -20}},
+                                  ModoOrdinamento::Multiplo,
+                                  {"A", "B desc"}},
+                      LetturaCase{"multiplaInOrdineDiCodice",
+                                  {{"C", "T.C", 0, 30}, {"A", "T.A", 1, -10}, {"B", "T.B", 2, 20}},
+                                  ModoOrdinamento::Multiplo,
+                                  {"A desc", "B", "C"}},
+                      LetturaCase{"multiplaSaltaZero",
+                                  {{"A", "T.A", 0, 10}, {"B", "T.B", 1, 0}, {"C", "T.C", 2, 20}},
+                                  ModoOrdinamento::Multiplo,
+                                  {"A", "C"}}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 TEST(LetturaRighe, roundTripThroughTheCodes)
@@ -199,7 +209,8 @@ struct OrderByCase
     QStringList righe;
 };
 
-class RigheOrderBy : public ::testing::TestWithParam<OrderByCase> {};
+class RigheOrderBy : public ::testing::TestWithParam<OrderByCase>
+{ };
 
 TEST_P(RigheOrderBy, onlyForKeysTheResultStillHas)
 {
@@ -218,20 +229,25 @@ const std::vector<CampoRisultato> kABC{{"A", "T.A"}, {"B", "T.B"}, {"C", "T.C"}}
 INSTANTIATE_TEST_SUITE_P(
     Cases, RigheOrderBy,
     ::testing::Values(
-        OrderByCase{"nessunaChiave", {}, kABC, {}},
-        OrderByCase{"singola", {{"b", false}}, kABC, {"ORDER BY T.B"}},
+        OrderByCase{"nessunaChiave", {}, kABC, {}}, OrderByCase{"singola", {{"b", false}}, kABC, {"ORDER BY T.B"}},
         OrderByCase{"singolaDesc", {{"b", false}, {"b", false}}, kABC, {"ORDER BY T.B DESC"}},
-        OrderByCase{"multipla", {{"a", false}, {"b", true}, {"b", true}, {"c", true}}, kABC,
+        OrderByCase{"multipla",
+                    {{"a", false}, {"b", true}, {"b", true}, {"c", true}},
+                    kABC,
                     {"ORDER BY T.A", ",T.B DESC", ",T.C"}},
         // The first key's column left the statement: the next one opens the ORDER BY.
-        OrderByCase{"primaSparita", {{"a", false}, {"b", true}, {"c", true}}, {{"B", "T.B"}, {"C", "T.C"}},
+        OrderByCase{"primaSparita",
+                    {{"a", false}, {"b", true}, {"c", true}},
+                    {{"B", "T.B"}, {"C", "T.C"}},
                     {"ORDER BY T.B", ",T.C"}},
         OrderByCase{"singolaSparita", {{"a", false}}, {{"B", "T.B"}}, {}},
         OrderByCase{"calcolataPerNome", {{"XTOT", false}}, {{"A", "T.A"}, {"XTOT", ""}}, {"ORDER BY XTOT"}},
         OrderByCase{"calcolataMinuscola", {{"Xtot", false}}, {{"A", "T.A"}, {"Xtot", ""}}, {"ORDER BY \"Xtot\""}},
         // A text column is ordered as a person reads it; a computed one by
         // its name alone, which is all the server takes.
-        OrderByCase{"testo", {{"a", false}, {"b", true}, {"b", true}}, {{"A", "T.A", 30}, {"B", "T.B"}},
+        OrderByCase{"testo",
+                    {{"a", false}, {"b", true}, {"b", true}},
+                    {{"A", "T.A", 30}, {"B", "T.B"}},
                     {"ORDER BY CAST(T.A AS VARCHAR(30) CHARACTER SET WIN1252) COLLATE WIN_PTBR", ",T.B DESC"}},
         OrderByCase{"testoCalcolato", {{"XT", false}}, {{"XT", "", 10}}, {"ORDER BY XT"}}),
     [](const auto &info) { return std::string(info.param.nome); });

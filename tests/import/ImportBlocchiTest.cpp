@@ -28,17 +28,20 @@ constexpr int kRighePerBlocco = 4;
 struct BloccoCase
 {
     const char *nome;
-    QStringList script;            // after TABELLADESTINAZIONE
-    std::set<int> falliscono;      // lines (from 1) whose QTA breaks the table's check
+    QStringList script;       // after TABELLADESTINAZIONE
+    std::set<int> falliscono; // lines (from 1) whose QTA breaks the table's check
     qint64 maxErrori = -1;
-    bool conScarti = false;        // lines with values that do not convert, keys that skip the line
+    bool conScarti = false; // lines with values that do not convert, keys that skip the line
     const char *tabella = "PREZZI";
     // Codes already in the destination before the run; by default every
     // even one.
     std::optional<std::set<int>> presenti = std::nullopt;
 };
 
-void PrintTo(const BloccoCase &c, std::ostream *os) { *os << c.nome; }
+void PrintTo(const BloccoCase &c, std::ostream *os)
+{
+    *os << c.nome;
+}
 
 // What a run leaves behind.
 struct Esito
@@ -76,7 +79,8 @@ protected:
                      .arg(QLatin1String(t), QLatin1String(t == QLatin1String("PREZZI") ? "NOT NULL PRIMARY KEY" : "")));
         }
         // Beside PREZZI, a table whose name differs only by quoting.
-        exec("CREATE TABLE \"prezzi\" (CODICE VARCHAR(10) NOT NULL PRIMARY KEY, DESCRIZIONE VARCHAR(20), GRUPPO VARCHAR(5),"
+        exec("CREATE TABLE \"prezzi\" (CODICE VARCHAR(10) NOT NULL PRIMARY KEY, DESCRIZIONE VARCHAR(20), GRUPPO "
+             "VARCHAR(5),"
              " PREZZO NUMERIC(9,2), QTA INTEGER, CONSTRAINT \"prezzi_QTA\" CHECK (QTA IS NULL OR QTA >= 0))");
     }
 
@@ -92,7 +96,8 @@ protected:
             if (c.presenti && QLatin1String(t) == QLatin1String(c.tabella))
                 codici = *c.presenti;
             for (int i : codici)
-                exec(QStringLiteral("INSERT INTO %1 (CODICE, DESCRIZIONE, GRUPPO, QTA) VALUES ('P%2', 'vecchia', 'G', 0)")
+                exec(QStringLiteral(
+                         "INSERT INTO %1 (CODICE, DESCRIZIONE, GRUPPO, QTA) VALUES ('P%2', 'vecchia', 'G', 0)")
                          .arg(db::quotedName(QLatin1String(t)))
                          .arg(i, 2, 10, QLatin1Char('0')));
         }
@@ -110,7 +115,11 @@ protected:
                 codice = QStringLiteral("P\x01") + QString::number(i); // a key no one could type: skipped
             if (c.conScarti && i == 11)
                 prezzo = QStringLiteral("dieci");
-            out << QStringLiteral("%1;riga %2;G;%3;%4").arg(codice).arg(i).arg(prezzo).arg(c.falliscono.count(i) ? -1 : i);
+            out << QStringLiteral("%1;riga %2;G;%3;%4")
+                       .arg(codice)
+                       .arg(i)
+                       .arg(prezzo)
+                       .arg(c.falliscono.count(i) ? -1 : i);
         }
         return out;
     }
@@ -119,9 +128,9 @@ protected:
     {
         statoIniziale(c);
         sink = test::RecordingSink();
-        const CaricamentoScript s =
-            carica(QStringList{"[SCRIPT]", QStringLiteral("TABELLADESTINAZIONE=%1").arg(QLatin1String(c.tabella))} + c.script,
-                   dati(c));
+        const CaricamentoScript s = carica(
+            QStringList{"[SCRIPT]", QStringLiteral("TABELLADESTINAZIONE=%1").arg(QLatin1String(c.tabella))} + c.script,
+            dati(c));
         EXPECT_TRUE(s.valido) << s.memoRiepilogo.join('\n').toStdString();
         OpzioniImport o;
         o.maxErrori = c.maxErrori;
@@ -190,8 +199,7 @@ INSTANTIATE_TEST_SUITE_P(
         BloccoCase{"by key, failures at the start of blocks", {}, {1, 9}},
         BloccoCase{"by key, failures in the middle", {}, {2, 3, 7}},
         BloccoCase{"by key, failures at the end of blocks", {}, {8, 12}},
-        BloccoCase{"by key, every line of a block fails", {}, {5, 6, 7, 8}},
-        BloccoCase{"by key, no failure", {}, {}},
+        BloccoCase{"by key, every line of a block fails", {}, {5, 6, 7, 8}}, BloccoCase{"by key, no failure", {}, {}},
         BloccoCase{"updating only", {"AGGIUNGI=NO"}, {2, 12}},
         BloccoCase{"lookup before adding", {"AGGIORNAPERS=CODICE", "AGGIORNA=NO"}, {5, 9}},
         BloccoCase{"one line updates several rows", {"AGGIORNAPERS=GRUPPO", "ESCLUSIONIAGGIORNA=CODICE"}, {3}},
@@ -202,22 +210,52 @@ INSTANTIATE_TEST_SUITE_P(
         BloccoCase{"more failures than allowed, adding only", {"AGGIORNA=NO"}, {3, 5, 9}, 2},
         BloccoCase{"adding only, the lower-case table beside PREZZI", {"AGGIORNA=NO"}, {1, 6}, -1, false, "prezzi"},
         BloccoCase{"by key, the lower-case table beside PREZZI", {}, {2, 9}, -1, false, "prezzi"},
-        BloccoCase{"lookup before adding, the lower-case table", {"AGGIORNAPERS=CODICE", "AGGIORNA=NO"}, {5}, -1, false,
+        BloccoCase{"lookup before adding, the lower-case table",
+                   {"AGGIORNAPERS=CODICE", "AGGIORNA=NO"},
+                   {5},
+                   -1,
+                   false,
                    "prezzi"},
         // Adding only into a table that holds few of the file's keys or
         // none: blocks of plain inserts until a key that is there is met.
         BloccoCase{"adding only, no key there", {"AGGIORNA=NO"}, {}, -1, false, "PREZZI", std::set<int>{}},
         BloccoCase{"adding only, no key there, a failure", {"AGGIORNA=NO"}, {6}, -1, false, "PREZZI", std::set<int>{}},
-        BloccoCase{"adding only, a key there in the third block", {"AGGIORNA=NO"}, {}, -1, false, "PREZZI", std::set<int>{10}},
-        BloccoCase{"adding only, a key there and a failure in one block", {"AGGIORNA=NO"}, {7}, -1, false, "PREZZI",
+        BloccoCase{
+            "adding only, a key there in the third block", {"AGGIORNA=NO"}, {}, -1, false, "PREZZI", std::set<int>{10}},
+        BloccoCase{"adding only, a key there and a failure in one block",
+                   {"AGGIORNA=NO"},
+                   {7},
+                   -1,
+                   false,
+                   "PREZZI",
                    std::set<int>{5, 13}},
-        BloccoCase{"adding only, a failure before the first key there", {"AGGIORNA=NO"}, {2}, -1, false, "PREZZI",
+        BloccoCase{"adding only, a failure before the first key there",
+                   {"AGGIORNA=NO"},
+                   {2},
+                   -1,
+                   false,
+                   "PREZZI",
                    std::set<int>{3, 9}},
-        BloccoCase{"adding only, keys there only past the last block", {"AGGIORNA=NO"}, {}, -1, false, "PREZZI",
+        BloccoCase{"adding only, keys there only past the last block",
+                   {"AGGIORNA=NO"},
+                   {},
+                   -1,
+                   false,
+                   "PREZZI",
                    std::set<int>{13, 14}},
-        BloccoCase{"adding only, a key there, values that do not convert", {"AGGIORNA=NO"}, {}, -1, true, "PREZZI",
+        BloccoCase{"adding only, a key there, values that do not convert",
+                   {"AGGIORNA=NO"},
+                   {},
+                   -1,
+                   true,
+                   "PREZZI",
                    std::set<int>{9}},
-        BloccoCase{"adding only, the lower-case table, a key there", {"AGGIORNA=NO"}, {}, -1, false, "prezzi",
+        BloccoCase{"adding only, the lower-case table, a key there",
+                   {"AGGIORNA=NO"},
+                   {},
+                   -1,
+                   false,
+                   "prezzi",
                    std::set<int>{7}}),
     [](const ::testing::TestParamInfo<BloccoCase> &info) { return "case" + std::to_string(info.index); });
 
@@ -228,14 +266,17 @@ struct LungoCase
 {
     const char *nome;
     QStringList script;
-    std::set<int> falliscono;   // QTA breaks the check
-    std::set<int> nonValide;    // a control character: the line is refused
-    std::set<int> nonConverte;  // a price that does not convert: NULL with a message
-    int fermaAlla = 0;          // the user stops before this line (0: never)
+    std::set<int> falliscono;  // QTA breaks the check
+    std::set<int> nonValide;   // a control character: the line is refused
+    std::set<int> nonConverte; // a price that does not convert: NULL with a message
+    int fermaAlla = 0;         // the user stops before this line (0: never)
     qint64 maxErrori = -1;
 };
 
-void PrintTo(const LungoCase &c, std::ostream *os) { *os << c.nome; }
+void PrintTo(const LungoCase &c, std::ostream *os)
+{
+    *os << c.nome;
+}
 
 class ImportLungo : public test::ImportFixture, public ::testing::WithParamInterface<LungoCase>
 {
@@ -264,9 +305,13 @@ protected:
              "INSERT INTO PREZZI VALUES ('P' || LPAD(:I, 5, '0'), 'vecchia', 0, 0); I = I + 7; END END");
         QStringList dati;
         for (int i = 1; i <= kRighe; ++i) {
-            const QString descrizione = c.nonValide.count(i) ? QStringLiteral("riga\x01%1").arg(i) : QStringLiteral("riga %1").arg(i);
+            const QString descrizione =
+                c.nonValide.count(i) ? QStringLiteral("riga\x01%1").arg(i) : QStringLiteral("riga %1").arg(i);
             const QString prezzo = c.nonConverte.count(i) ? QStringLiteral("dieci") : QStringLiteral("%1,25").arg(i);
-            dati << QStringLiteral("P%1;%2;%3;%4").arg(i, 5, 10, QLatin1Char('0')).arg(descrizione, prezzo).arg(c.falliscono.count(i) ? -1 : i);
+            dati << QStringLiteral("P%1;%2;%3;%4")
+                        .arg(i, 5, 10, QLatin1Char('0'))
+                        .arg(descrizione, prezzo)
+                        .arg(c.falliscono.count(i) ? -1 : i);
         }
         sink = test::RecordingSink();
         if (c.fermaAlla > 0)
@@ -290,7 +335,9 @@ protected:
             f.scarti = a.readAll();
         // The log's lines of the run's end carry the time of day.
         if (b.open(QIODevice::ReadOnly))
-            f.scartiLog = test::senzaOra(QString::fromUtf8(b.readAll()).split(QLatin1Char('\n'))).join(QLatin1Char('\n')).toUtf8();
+            f.scartiLog = test::senzaOra(QString::fromUtf8(b.readAll()).split(QLatin1Char('\n')))
+                              .join(QLatin1Char('\n'))
+                              .toUtf8();
         return f;
     }
 };
@@ -321,16 +368,14 @@ TEST_P(ImportLungo, giveWhatTheLineByLineRunGives)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ImportLungo,
-    ::testing::Values(
-        LungoCase{"byKey", {}, {1, 256, 257, 1024, 2999}, {300, 2048}, {5, 700}},
-        LungoCase{"addingOnly", {"AGGIORNA=NO"}, {2, 513, 3000}, {1, 1500}, {800}},
-        LungoCase{"byKeyStoppedMidway", {}, {10}, {20}, {}, 1700},
-        LungoCase{"addingOnlyStoppedAtTheStart", {"AGGIORNA=NO"}, {}, {}, {}, 2},
-        LungoCase{"byKeyStoppedAfterTheLastLine", {}, {}, {}, {}, 3001},
-        LungoCase{"tooManyFailures", {}, {100, 900, 1800, 2700}, {}, {}, 0, 2}),
-    [](const auto &info) { return std::string(info.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Cases, ImportLungo,
+                         ::testing::Values(LungoCase{"byKey", {}, {1, 256, 257, 1024, 2999}, {300, 2048}, {5, 700}},
+                                           LungoCase{"addingOnly", {"AGGIORNA=NO"}, {2, 513, 3000}, {1, 1500}, {800}},
+                                           LungoCase{"byKeyStoppedMidway", {}, {10}, {20}, {}, 1700},
+                                           LungoCase{"addingOnlyStoppedAtTheStart", {"AGGIORNA=NO"}, {}, {}, {}, 2},
+                                           LungoCase{"byKeyStoppedAfterTheLastLine", {}, {}, {}, {}, 3001},
+                                           LungoCase{"tooManyFailures", {}, {100, 900, 1800, 2700}, {}, {}, 0, 2}),
+                         [](const auto &info) { return std::string(info.param.nome); });
 
 } // namespace
 } // namespace vardof::importcsv

@@ -28,8 +28,7 @@ const QByteArray kListino = "CODICE;DESCRIZIONE;UM;PREZZO;IVA;GIACENZA;DATA;NOTE
 const char *const kColonne = "1/2/2/2/3/2/4/1/5/1/6/1/7/4/8/2";
 
 class FogliDaLibreOffice : public test::ImportFixture, public ::testing::WithParamInterface<const char *>
-{
-};
+{ };
 
 TEST_P(FogliDaLibreOffice, storeTheRowsOfTheirCsv)
 {
@@ -46,11 +45,12 @@ TEST_P(FogliDaLibreOffice, storeTheRowsOfTheirCsv)
     exec(QStringLiteral("DELETE FROM ARTICOLI"));
 
     const QString formato = QString::fromLatin1(GetParam());
-    const QString foglio = sheets::test::convertiConLibreOffice(file("listino.csv"), formato, m_dir.path(),
-                                                               QString::fromLatin1(kColonne));
+    const QString foglio =
+        sheets::test::convertiConLibreOffice(file("listino.csv"), formato, m_dir.path(), QString::fromLatin1(kColonne));
     ASSERT_FALSE(foglio.isEmpty()) << "LibreOffice (soffice) non ha convertito il file";
     sink.righe.clear();
-    ASSERT_EQ(esegui(script, true, QFileInfo(foglio).fileName()), EsitoImport::Completato) << sink.righe.join(u'\n').toStdString();
+    ASSERT_EQ(esegui(script, true, QFileInfo(foglio).fileName()), EsitoImport::Completato)
+        << sink.righe.join(u'\n').toStdString();
     EXPECT_TRUE(sink.righe.contains(QStringLiteral("Individuati 3 record nel file")));
     EXPECT_EQ(contatori.aggiunti, 3);
     EXPECT_EQ(contatori.falliti, 0);
@@ -87,21 +87,25 @@ TEST_F(FogliAiMargini, takeTypedCellsAsTheyAreAndReadTextAsTyped)
           // A text "007" in a number column and in a text one; a text amount
           // with the thousands point; a time; a date and time; a whole
           // number past 2^53.
-          "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>0</v></c><c r=\"C1\" t=\"inlineStr\"><is><t>1.500,50</t></is></c>"
-          "<c r=\"D1\" s=\"3\"><v>0.4375</v></c><c r=\"E1\" s=\"2\"><v>44359.5</v></c><c r=\"F1\"><v>12345678901234567</v></c></row>"
+          "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v>0</v></c><c r=\"C1\" "
+          "t=\"inlineStr\"><is><t>1.500,50</t></is></c>"
+          "<c r=\"D1\" s=\"3\"><v>0.4375</v></c><c r=\"E1\" s=\"2\"><v>44359.5</v></c><c "
+          "r=\"F1\"><v>12345678901234567</v></c></row>"
           // Row 2 is missing: an empty row, as an empty line of a file.
           "<row r=\"3\"><c r=\"A3\"><f>2*21</f><v>42</v></c><c r=\"B3\" t=\"b\"><v>1</v></c><c r=\"C3\"><v>12.5</v></c>"
           "<c r=\"E3\" s=\"1\"><v>44359</v></c></row>"
           // A text that is no number: NULL and said, as in a file; an amount
           // with more decimals than the column keeps: the row refused.
           "<row r=\"4\"><c r=\"A4\" t=\"inlineStr\"><is><t>abc</t></is></c><c r=\"C4\"><v>1234.567</v></c></row>"
-          "<row r=\"5\"><c r=\"A5\" t=\"inlineStr\"><is><t>abc</t></is></c><c r=\"B5\" t=\"inlineStr\"><is><t>x;y</t></is></c></row>"},
+          "<row r=\"5\"><c r=\"A5\" t=\"inlineStr\"><is><t>abc</t></is></c><c r=\"B5\" "
+          "t=\"inlineStr\"><is><t>x;y</t></is></c></row>"},
          {QStringLiteral("Altro"), "<row r=\"1\"><c r=\"A1\"><v>99</v></c></row>"}},
         {"<t>007</t>"}, kFormati);
     OpzioniImport o;
     o.fileScarti = file("scarti.csv");
     ASSERT_EQ(importa(QStringLiteral("mov.xlsx"), o), EsitoImport::Completato) << sink.righe.join(u'\n').toStdString();
-    EXPECT_EQ(righe(QStringLiteral("SELECT NUMERO, CAUSALE, IMPORTO, ORA, MOMENTO, GRANDE FROM MOVIMENTI ORDER BY NUMERO NULLS FIRST, CAUSALE")),
+    EXPECT_EQ(righe(QStringLiteral("SELECT NUMERO, CAUSALE, IMPORTO, ORA, MOMENTO, GRANDE FROM MOVIMENTI ORDER BY "
+                                   "NUMERO NULLS FIRST, CAUSALE")),
               (QStringList{"<null>|<null>|<null>|<null>|<null>|<null>", "<null>|x;y|<null>|<null>|<null>|<null>",
                            "7|007|1500,50|10:30:00|12/06/2021 12:00:00|12345678901234567",
                            "42|1|12,50|<null>|12/06/2021 00:00:00|<null>"}));
@@ -129,8 +133,8 @@ TEST_F(FogliAiMargini, refuseAWorkbookThatCannotBeReadWithNothingImported)
     // Damaged deep inside the sheet: found by the count, before any row.
     QByteArray r;
     for (int i = 1; i <= 3000; ++i)
-        r += "<row r=\"" + QByteArray::number(i) + "\"><c r=\"A" + QByteArray::number(i) + "\"><v>" + QByteArray::number(i * 7919 % 1000003)
-             + "</v></c></row>";
+        r += "<row r=\"" + QByteArray::number(i) + "\"><c r=\"A" + QByteArray::number(i) + "\"><v>"
+             + QByteArray::number(i * 7919 % 1000003) + "</v></c></row>";
     sheets::test::scriviXlsx(file("rotto.xlsx"), {{QStringLiteral("F"), r}});
     QFile f(file("rotto.xlsx"));
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
@@ -150,7 +154,8 @@ TEST_F(FogliAiMargini, refuseAWorkbookThatCannotBeReadWithNothingImported)
     sink.messaggi.clear();
     EXPECT_EQ(importa(QStringLiteral("finto.ods")), EsitoImport::NonAvviato);
     EXPECT_EQ(sink.messaggi, QStringList{QStringLiteral("errore: Il file \"%1\" non è un file ODS: il contenuto non "
-                                                        "corrisponde all'estensione").arg(file("finto.ods"))});
+                                                        "corrisponde all'estensione")
+                                             .arg(file("finto.ods"))});
     // Encrypted.
     sheets::test::scriviCifrato(file("cifrato.xlsx"));
     sink.messaggi.clear();

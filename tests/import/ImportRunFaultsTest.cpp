@@ -4,11 +4,11 @@
 
 #include "ImportTestSupport.h"
 
+#include "core/Cp1252.h"
 #include "db/Error.h"
 #include "db/Statement.h"
 #include "db/ValueText.h"
 #include "import/ImportValues.h"
-#include "core/Cp1252.h"
 
 #include <QDir>
 #include <QFile>
@@ -66,9 +66,13 @@ struct NonTestoCase
     QByteArray dati;
 };
 
-void PrintTo(const NonTestoCase &c, std::ostream *os) { *os << c.nome; }
+void PrintTo(const NonTestoCase &c, std::ostream *os)
+{
+    *os << c.nome;
+}
 
-class FileNonTesto : public ImportFaults, public ::testing::WithParamInterface<NonTestoCase> {};
+class FileNonTesto : public ImportFaults, public ::testing::WithParamInterface<NonTestoCase>
+{ };
 
 TEST_P(FileNonTesto, isRefusedBeforeAnythingIsAsked)
 {
@@ -87,8 +91,14 @@ TEST_P(FileNonTesto, isRefusedBeforeAnythingIsAsked)
 
 QByteArray png()
 {
-    return QByteArray("\x89PNG\r\n\x1a\n\0\0\0\r" "IHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0\x1f\xf3\xff" "a", 33)
-           + QByteArray("\0\0\0\x0c" "IDATx\x9c" "c`\x18\x05\xa3`\x14\x0c\x0c\0\0\x04\x10\0\x01", 25);
+    return QByteArray("\x89PNG\r\n\x1a\n\0\0\0\r"
+                      "IHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0\x1f\xf3\xff"
+                      "a",
+                      33)
+           + QByteArray("\0\0\0\x0c"
+                        "IDATx\x9c"
+                        "c`\x18\x05\xa3`\x14\x0c\x0c\0\0\x04\x10\0\x01",
+                        25);
 }
 
 QByteArray senzaNulMaBinario()
@@ -105,7 +115,13 @@ INSTANTIATE_TEST_SUITE_P(
                       NonTestoCase{"NUL in the first block of a text",
                                    QByteArray("A1;uno\r\nA2;d", 12) + QByteArray(1, '\0') + "ue\r\nA3;tre\r\n"},
                       NonTestoCase{"zip archive", QByteArray("PK\x03\x04\x14\0\0\0\x08\0", 10) + "listino.csv"},
-                      NonTestoCase{"UTF-16 text", QByteArray("\xff\xfe" "A\0" "1\0" ";\0" "x\0" "\r\0\n\0", 14)},
+                      NonTestoCase{"UTF-16 text", QByteArray("\xff\xfe"
+                                                             "A\0"
+                                                             "1\0"
+                                                             ";\0"
+                                                             "x\0"
+                                                             "\r\0\n\0",
+                                                             14)},
                       NonTestoCase{"control bytes at every turn", senzaNulMaBinario()}),
     [](const ::testing::TestParamInfo<NonTestoCase> &info) { return "case" + std::to_string(info.index); });
 
@@ -120,8 +136,9 @@ TEST_F(ImportFaults, aNulPastTheFirstBlockRefusesOnlyItsLine)
     dati += "Z;ultima\r\n";
     test::scriviByte(file("dati.csv"), dati);
     EXPECT_EQ(esegui(c0), EsitoImport::Completato);
-    EXPECT_EQ(righeCon("Riga "), QStringList{QStringLiteral("Riga %1: la riga contiene caratteri non validi e non è stata acquisita")
-                                                 .arg(formatoNumero(n + 1))});
+    EXPECT_EQ(righeCon("Riga "),
+              QStringList{QStringLiteral("Riga %1: la riga contiene caratteri non validi e non è stata acquisita")
+                              .arg(formatoNumero(n + 1))});
     EXPECT_EQ(contatori.aggiunti, n + 1);
     EXPECT_EQ(contatori.falliti, 1);
     EXPECT_EQ(righe("SELECT COUNT(*) FROM ARTICOLI WHERE CODICE = 'X'"), QStringList{"0"});
@@ -132,12 +149,15 @@ TEST_F(ImportFaults, aNulPastTheFirstBlockRefusesOnlyItsLine)
 struct ChiaveCase
 {
     const char *nome;
-    QByteArray riga;     // the second line of the file
+    QByteArray riga; // the second line of the file
     const char *messaggio;
-    bool fallita;        // refused as a whole line (counted failed)
+    bool fallita; // refused as a whole line (counted failed)
 };
 
-void PrintTo(const ChiaveCase &c, std::ostream *os) { *os << c.nome; }
+void PrintTo(const ChiaveCase &c, std::ostream *os)
+{
+    *os << c.nome;
+}
 
 struct ScriptCase
 {
@@ -145,17 +165,21 @@ struct ScriptCase
     QStringList script;
 };
 
-void PrintTo(const ScriptCase &c, std::ostream *os) { *os << c.nome; }
+void PrintTo(const ScriptCase &c, std::ostream *os)
+{
+    *os << c.nome;
+}
 
-class ChiaviConControlli : public ImportFaults,
-                           public ::testing::WithParamInterface<std::tuple<ChiaveCase, ScriptCase>> {};
+class ChiaviConControlli : public ImportFaults, public ::testing::WithParamInterface<std::tuple<ChiaveCase, ScriptCase>>
+{ };
 
 TEST_P(ChiaviConControlli, neverReachTheTable)
 {
     const ChiaveCase &k = std::get<0>(GetParam());
     const ScriptCase &s = std::get<1>(GetParam());
-    const auto c = caricaByte(QStringList{"[SCRIPT]", "TABELLADESTINAZIONE=ARTICOLI", "IMPORTMEMOESTESICONTAGCR=||"} + s.script,
-                              "A1;prima\r\n" + k.riga + "\r\nA3;ultima\r\n");
+    const auto c =
+        caricaByte(QStringList{"[SCRIPT]", "TABELLADESTINAZIONE=ARTICOLI", "IMPORTMEMOESTESICONTAGCR=||"} + s.script,
+                   "A1;prima\r\n" + k.riga + "\r\nA3;ultima\r\n");
     ASSERT_TRUE(c.valido) << c.memoRiepilogo.join('\n').toStdString();
     EXPECT_EQ(esegui(c), EsitoImport::Completato);
     EXPECT_EQ(righeCon("Riga "), QStringList{QString::fromUtf8(k.messaggio)});
@@ -170,14 +194,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(
         ::testing::Values(
             ChiaveCase{"tab", "A\tB;tab", "Riga 2: valore \"A\\x09B\" non valido per il campo n° 1 (CODICE)", false},
-            ChiaveCase{"delete", "A\x7f" "B;del", "Riga 2: valore \"A\\x7FB\" non valido per il campo n° 1 (CODICE)", false},
+            ChiaveCase{"delete",
+                       "A\x7f"
+                       "B;del",
+                       "Riga 2: valore \"A\\x7FB\" non valido per il campo n° 1 (CODICE)", false},
             // A UTF-8 file: U+0085 has no byte in the code page, so the line fails whole.
-            ChiaveCase{"C1 control in UTF-8", "A\xc2\x85" "B;nel",
-                       "Riga 2, campo \"CODICE\": il valore \"A\\x85B\" contiene il carattere «\xc2\x85» (U+0085), che la "
-                       "codifica dell'archivio (CP1252) non può memorizzare; la riga non è stata acquisita", true},
-            ChiaveCase{"byte the code page leaves undefined", "A\x81" "B;x", "Riga 2: valore \"A\\x81B\" non valido per il campo n° 1 (CODICE)", false},
-            ChiaveCase{"line-break tag", "A||B;tag", "Riga 2: valore \"A\\x0D\\x0AB\" non valido per il campo n° 1 (CODICE)", false},
-            ChiaveCase{"C0 control", "A\x01" "B;x", "Riga 2: la riga contiene caratteri non validi e non è stata acquisita", true}),
+            ChiaveCase{
+                "C1 control in UTF-8",
+                "A\xc2\x85"
+                "B;nel",
+                "Riga 2, campo \"CODICE\": il valore \"A\\x85B\" contiene il carattere «\xc2\x85» (U+0085), che la "
+                "codifica dell'archivio (CP1252) non può memorizzare; la riga non è stata acquisita",
+                true},
+            ChiaveCase{"byte the code page leaves undefined",
+                       "A\x81"
+                       "B;x",
+                       "Riga 2: valore \"A\\x81B\" non valido per il campo n° 1 (CODICE)", false},
+            ChiaveCase{"line-break tag", "A||B;tag",
+                       "Riga 2: valore \"A\\x0D\\x0AB\" non valido per il campo n° 1 (CODICE)", false},
+            ChiaveCase{"C0 control",
+                       "A\x01"
+                       "B;x",
+                       "Riga 2: la riga contiene caratteri non validi e non è stata acquisita", true}),
         ::testing::Values(ScriptCase{"add and update", {}}, ScriptCase{"add only", {"AGGIORNA=NO"}},
                           ScriptCase{"with duplicate check", {"CONTROLLODUPLICATI=SI"}},
                           ScriptCase{"custom key", {"AGGIORNAPERS=CODICE", "AGGIORNA=NO"}})),
@@ -203,7 +241,8 @@ TEST_F(ImportFaults, addingOnlyABadKeySkipsTheLineInsteadOfInsertingNull)
 
 // ---- a connection that goes away -------------------------------------------
 
-class ConnessionePersa : public ImportFaults, public ::testing::WithParamInterface<ScriptCase> {};
+class ConnessionePersa : public ImportFaults, public ::testing::WithParamInterface<ScriptCase>
+{ };
 
 TEST_P(ConnessionePersa, endsTheRunAtTheFirstFailure)
 {
@@ -229,7 +268,8 @@ TEST_P(ConnessionePersa, endsTheRunAtTheFirstFailure)
     ASSERT_EQ(l.size(), 5) << testing::PrintToString(l);
     EXPECT_EQ(l[2], "- {ora}: Inizio acquisizione file");
     EXPECT_TRUE(l[3].contains(" riga 1: ") && l[3].contains("shutdown")) << l[3].toStdString();
-    EXPECT_EQ(l.last(), "- {ora}: acquisizione interrotta: la connessione al database è stata persa, le modifiche dell'elaborazione non sono state salvate");
+    EXPECT_EQ(l.last(), "- {ora}: acquisizione interrotta: la connessione al database è stata persa, le modifiche "
+                        "dell'elaborazione non sono state salvate");
     EXPECT_EQ(sink.messaggi, (QStringList{"conferma: Avviare l'elaborazione?", "errore: Elaborazione interrotta"}));
     EXPECT_EQ(sink.fini, 1);
     db::Transaction t(amministratore);
@@ -244,7 +284,9 @@ TEST_P(ConnessionePersa, endsTheRunAtTheFirstFailure)
 INSTANTIATE_TEST_SUITE_P(Cases, ConnessionePersa,
                          ::testing::Values(ScriptCase{"update first", {}}, ScriptCase{"insert only", {"AGGIORNA=NO"}},
                                            ScriptCase{"lookup first", {"AGGIORNAPERS=CODICE", "AGGIORNA=NO"}}),
-                         [](const ::testing::TestParamInfo<ScriptCase> &info) { return "case" + std::to_string(info.index); });
+                         [](const ::testing::TestParamInfo<ScriptCase> &info) {
+                             return "case" + std::to_string(info.index);
+                         });
 
 // ---- a limit on failed lines -----------------------------------------------
 
@@ -254,7 +296,8 @@ struct LimiteCase
     bool fermata;
 };
 
-class MaxErrori : public ImportFaults, public ::testing::WithParamInterface<LimiteCase> {};
+class MaxErrori : public ImportFaults, public ::testing::WithParamInterface<LimiteCase>
+{ };
 
 TEST_P(MaxErrori, moreFailuresThanAllowedUndoTheRun)
 {
@@ -266,7 +309,8 @@ TEST_P(MaxErrori, moreFailuresThanAllowedUndoTheRun)
     const EsitoImport e = esegui(c, o);
     if (GetParam().fermata) {
         EXPECT_EQ(e, EsitoImport::Fallito);
-        EXPECT_EQ(log().last(), QString("- {ora}: acquisizione interrotta: più di %1 record falliti, le modifiche dell'elaborazione sono state annullate")
+        EXPECT_EQ(log().last(), QString("- {ora}: acquisizione interrotta: più di %1 record falliti, le modifiche "
+                                        "dell'elaborazione sono state annullate")
                                     .arg(GetParam().maxErrori));
         EXPECT_EQ(contatori.falliti, GetParam().maxErrori + 1);
         EXPECT_EQ(sink.messaggi.last(), "errore: Elaborazione interrotta");
@@ -274,7 +318,8 @@ TEST_P(MaxErrori, moreFailuresThanAllowedUndoTheRun)
     } else {
         EXPECT_EQ(e, EsitoImport::Completato);
         EXPECT_EQ(contatori.falliti, 2);
-        EXPECT_EQ(righe("SELECT CODICE, DESCRIZIONE FROM ARTICOLI ORDER BY 1"), (QStringList{"A1|nuova", "A3|x", "A5|x"}));
+        EXPECT_EQ(righe("SELECT CODICE, DESCRIZIONE FROM ARTICOLI ORDER BY 1"),
+                  (QStringList{"A1|nuova", "A3|x", "A5|x"}));
     }
 }
 
@@ -310,9 +355,11 @@ TEST_F(ImportFaults, rejectsOntoAnInputAreRefusedAndTheInputsStayWhole)
         EXPECT_EQ(run.esegui(file("dati.csv"), false, s, o, &s), EsitoImport::NonAvviato);
         ASSERT_EQ(s.messaggi.size(), 1);
         EXPECT_TRUE(s.messaggi.last().startsWith(QStringLiteral("errore: Il file degli scarti \"%1\" coincide con un "
-                                                                "file dell'importazione").arg(o.fileScarti)))
+                                                                "file dell'importazione")
+                                                     .arg(o.fileScarti)))
             << s.messaggi.last().toStdString();
-        EXPECT_TRUE(s.messaggi.last().endsWith(QStringLiteral("%1\"): indicarne un altro").arg(QLatin1String(k.coincide))));
+        EXPECT_TRUE(
+            s.messaggi.last().endsWith(QStringLiteral("%1\"): indicarne un altro").arg(QLatin1String(k.coincide))));
         EXPECT_EQ(leggi(file("dati.csv")), dati);
         EXPECT_EQ(leggi(file("dati.txt")), script);
     }
@@ -323,12 +370,12 @@ TEST_F(ImportFaults, rejectsKeepEveryLineNotStoredAsItWasWithItsReason)
     exec("CREATE TABLE NUMERATI (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(5))");
     const QByteArray intestazione = "ID;NOME\r\n";
     const QByteArray buona = "1;uno\r\n";
-    const QByteArray lunga = "2;citt\xe0 lunga\r\n";          // code page, too long
-    const QByteArray chiave = "x3;tre\r\n";                    // key does not convert
-    const QByteArray binaria = "4;\x01quattro\r\n";            // control byte
-    const QByteArray utf8 = "5;\xc3\xa8 lunghissimo\r\n";     // UTF-8, too long
-    const QByteArray esistente = "1;altro\r\n";              // already there: left alone, no reject
-    const QByteArray ultima = "6;sei";                         // no line end
+    const QByteArray lunga = "2;citt\xe0 lunga\r\n";      // code page, too long
+    const QByteArray chiave = "x3;tre\r\n";               // key does not convert
+    const QByteArray binaria = "4;\x01quattro\r\n";       // control byte
+    const QByteArray utf8 = "5;\xc3\xa8 lunghissimo\r\n"; // UTF-8, too long
+    const QByteArray esistente = "1;altro\r\n";           // already there: left alone, no reject
+    const QByteArray ultima = "6;sei";                    // no line end
     const auto c = caricaByte({"[SCRIPT]", "TABELLADESTINAZIONE=NUMERATI", "AGGIORNA=NO"},
                               intestazione + buona + lunga + chiave + binaria + utf8 + esistente + ultima);
     ASSERT_TRUE(c.valido);
@@ -365,8 +412,10 @@ TEST_F(ImportFaults, rejectsHoldTheDuplicatesWithTheirCombination)
     o.fileScarti = file("scarti.csv");
     EXPECT_EQ(esegui(c, o), EsitoImport::Completato);
     EXPECT_EQ(leggi(o.fileScarti), QByteArray("A1;seconda\r\n"));
-    EXPECT_EQ(leggi(o.fileScarti + ".log"),
-              core::toCp1252("3\tTrovata una combinazione di valori campi univoci presente più di una volta: \"CODICE\" = \"A1\"\r\n"));
+    EXPECT_EQ(
+        leggi(o.fileScarti + ".log"),
+        core::toCp1252(
+            "3\tTrovata una combinazione di valori campi univoci presente più di una volta: \"CODICE\" = \"A1\"\r\n"));
 }
 
 TEST_F(ImportFaults, rejectsOfARunWithoutRejectsReplaceAnOldFile)
@@ -434,8 +483,9 @@ TEST_F(ImportFaults, aFailedDuplicateLookupIsReportedAndSkipsItsLine)
     EXPECT_EQ(esegui(c), EsitoImport::Completato);
     const QStringList l = log();
     ASSERT_GE(l.size(), 8);
-    EXPECT_EQ(l.mid(6, 2), (QStringList{"- {ora}: Inizio acquisizione file",
-                                        "Errore interno durante l'analisi della riga 2: conversion error from string \"abc\""}));
+    EXPECT_EQ(l.mid(6, 2),
+              (QStringList{"- {ora}: Inizio acquisizione file",
+                           "Errore interno durante l'analisi della riga 2: conversion error from string \"abc\""}));
     EXPECT_EQ(righe("SELECT CODICE, DESCRIZIONE FROM ARTICOLI ORDER BY 1"), (QStringList{"A1|uno", "A3|quattro"}));
     EXPECT_EQ(contatori.saltati, 1);
     EXPECT_EQ(contatori.duplicati, 1);

@@ -32,16 +32,19 @@ protected:
 
 TEST_F(ImportRunTest, headerSkippedAndLineNumbersCountIt)
 {
-    const auto c = carica({"[SCRIPT]", "TABELLADESTINAZIONE=ARTICOLI", "AGGIORNA=NO"},
-                          {"CODICE;DESCRIZIONE;UM;PREZZO", "A1;Vite;PZ;1.234,50;22", "A2;Dado;PZ;1234,50;22;0,5;31/12/2023"});
+    const auto c =
+        carica({"[SCRIPT]", "TABELLADESTINAZIONE=ARTICOLI", "AGGIORNA=NO"},
+               {"CODICE;DESCRIZIONE;UM;PREZZO", "A1;Vite;PZ;1.234,50;22", "A2;Dado;PZ;1234,50;22;0,5;31/12/2023"});
     ASSERT_TRUE(c.valido);
     EXPECT_EQ(esegui(c, true), EsitoImport::Completato);
-    EXPECT_EQ(log(), (inizio(2) + QStringList{"- {ora}: Inizio acquisizione file",
-                                             "Riga 2, campo \"PREZZO\": valore \"1.234,50\" non valido"}
-                         + finale(0, 2, 0, 2)));
+    EXPECT_EQ(log(), (inizio(2)
+                      + QStringList{"- {ora}: Inizio acquisizione file",
+                                    "Riga 2, campo \"PREZZO\": valore \"1.234,50\" non valido"}
+                      + finale(0, 2, 0, 2)));
     EXPECT_EQ(sink.messaggi, kBoxOk);
-    EXPECT_EQ(righe("SELECT CODICE, DESCRIZIONE, PREZZO, ALIQUOTAIVA, GIACENZA, DATAULTIMOCARICO FROM ARTICOLI ORDER BY 1"),
-              (QStringList{"A1|Vite|<null>|22,00|<null>|<null>", "A2|Dado|1234,50|22,00|0,500|31/12/2023"}));
+    EXPECT_EQ(
+        righe("SELECT CODICE, DESCRIZIONE, PREZZO, ALIQUOTAIVA, GIACENZA, DATAULTIMOCARICO FROM ARTICOLI ORDER BY 1"),
+        (QStringList{"A1|Vite|<null>|22,00|<null>|<null>", "A2|Dado|1234,50|22,00|0,500|31/12/2023"}));
 }
 
 TEST_F(ImportRunTest, extraFieldsIgnoredMissingFieldsNullEmptyLineIsARecord)
@@ -85,10 +88,10 @@ TEST_F(ImportRunTest, missingFileAndNoConfirmationStartNothing)
 TEST_F(ImportRunTest, updatesByKeyAndAddsTheRest)
 {
     exec("INSERT INTO ARTICOLI (CODICE, DESCRIZIONE, PREZZO, NOTE) VALUES ('A1', 'Vecchia', 1, 'nota')");
-    const auto c = carica({"[SCRIPT]", "TABELLADESTINAZIONE=ARTICOLI", "ESCLUSIONIAGGIORNA=NOTE",
-                           "AUMENTOPERCENTUALE=PREZZO;10", "ASSEGNAVALORE=UNITAMISURA;'PZ'",
-                           "ASSEGNAVALORE=DATAULTIMOCARICO;12/01/2020"},
-                          {"A1;Nuova;XX;100;;;;altra", "A2;Seconda;XX;200,00;;;;n2"});
+    const auto c =
+        carica({"[SCRIPT]", "TABELLADESTINAZIONE=ARTICOLI", "ESCLUSIONIAGGIORNA=NOTE", "AUMENTOPERCENTUALE=PREZZO;10",
+                "ASSEGNAVALORE=UNITAMISURA;'PZ'", "ASSEGNAVALORE=DATAULTIMOCARICO;12/01/2020"},
+               {"A1;Nuova;XX;100;;;;altra", "A2;Seconda;XX;200,00;;;;n2"});
     ASSERT_TRUE(c.valido) << c.memoRiepilogo.join('\n').toStdString();
     EXPECT_EQ(esegui(c), EsitoImport::Completato);
     EXPECT_EQ(log(), (inizio(2) + QStringList{"- {ora}: Inizio acquisizione file"} + finale(1, 1, 0, 2)));
@@ -102,10 +105,10 @@ TEST_F(ImportRunTest, badValueIsReportedOnceWhetherTheLineUpdatesOrAdds)
     exec("INSERT INTO ARTICOLI (CODICE) VALUES ('A1')");
     const auto c = carica({"[SCRIPT]", "TABELLADESTINAZIONE=ARTICOLI"}, {"A1;x;;1.5", "A2;y;;2.5"});
     EXPECT_EQ(esegui(c), EsitoImport::Completato);
-    EXPECT_EQ(log().mid(2), (QStringList{"- {ora}: Inizio acquisizione file",
-                                         "Riga 1, campo \"PREZZO\": valore \"1.5\" non valido",
-                                         "Riga 2, campo \"PREZZO\": valore \"2.5\" non valido"}
-                             + finale(1, 1, 0, 2)));
+    EXPECT_EQ(log().mid(2),
+              (QStringList{"- {ora}: Inizio acquisizione file", "Riga 1, campo \"PREZZO\": valore \"1.5\" non valido",
+                           "Riga 2, campo \"PREZZO\": valore \"2.5\" non valido"}
+               + finale(1, 1, 0, 2)));
     EXPECT_EQ(righe("SELECT CODICE, DESCRIZIONE, PREZZO FROM ARTICOLI ORDER BY 1"),
               (QStringList{"A1|x|<null>", "A2|y|<null>"}));
 }
@@ -136,29 +139,31 @@ TEST_F(ImportRunTest, badKeyValueSkipsTheLineWithoutCountingIt)
     const auto c = carica({"[SCRIPT]", "TABELLADESTINAZIONE=LISTINO"}, {"x1;C1;1", "2;C2;2"});
     EXPECT_EQ(esegui(c), EsitoImport::Completato);
     EXPECT_EQ(log().mid(2), (QStringList{"- {ora}: Inizio acquisizione file",
-                                        "Riga 1: valore \"x1\" non valido per il campo n° 1 (ID)"}
-                                + finale(0, 1, 0, 2)));
+                                         "Riga 1: valore \"x1\" non valido per il campo n° 1 (ID)"}
+                             + finale(0, 1, 0, 2)));
 }
 
 TEST_F(ImportRunTest, oneLineUpdatingSeveralRowsIsReported)
 {
     exec("INSERT INTO MOVIMENTI (NUMERO, CAUSALE) VALUES (1, 'V')");
     exec("INSERT INTO MOVIMENTI (NUMERO, CAUSALE) VALUES (2, 'V')");
-    const auto c = carica({"[SCRIPT]", "TABELLADESTINAZIONE=MOVIMENTI", "AGGIORNAPERS=CAUSALE", "ESCLUSIONIAGGIORNA=NUMERO"},
-                          {"", "9;V;5,5"});
+    const auto c =
+        carica({"[SCRIPT]", "TABELLADESTINAZIONE=MOVIMENTI", "AGGIORNAPERS=CAUSALE", "ESCLUSIONIAGGIORNA=NUMERO"},
+               {"", "9;V;5,5"});
     EXPECT_EQ(esegui(c, true), EsitoImport::Completato);
-    EXPECT_EQ(log().mid(2), (QStringList{"- {ora}: Inizio acquisizione file",
-                                        "La riga 2 ha causato l'aggiornamento di 2 record"}
-                                + finale(2, 0, 0, 1)));
+    EXPECT_EQ(log().mid(2),
+              (QStringList{"- {ora}: Inizio acquisizione file", "La riga 2 ha causato l'aggiornamento di 2 record"}
+               + finale(2, 0, 0, 1)));
     EXPECT_EQ(righe("SELECT NUMERO, IMPORTO FROM MOVIMENTI ORDER BY 1"), (QStringList{"1|5,50", "2|5,50"}));
 }
 
 TEST_F(ImportRunTest, generatedIdWithPresenceByCode)
 {
     exec("INSERT INTO LISTINO (ID, CODICE, PREZZO) VALUES (100, 'C1', 1)");
-    const auto c = carica({"[SCRIPT]", "TABELLADESTINAZIONE=LISTINO", "ASSEGNAVALORE=INFO3;IMPORT30052020",
-                           "AGGIORNAPERS=CODICE", "AGGIUNGI=SI", "AGGIORNA=NO", "CAMPOAUTOINCREMENTATO=ID;CONTATOREIDLISTINO"},
-                          {"999;C1;5", "999;C2;6", "999;C3;7"});
+    const auto c =
+        carica({"[SCRIPT]", "TABELLADESTINAZIONE=LISTINO", "ASSEGNAVALORE=INFO3;IMPORT30052020", "AGGIORNAPERS=CODICE",
+                "AGGIUNGI=SI", "AGGIORNA=NO", "CAMPOAUTOINCREMENTATO=ID;CONTATOREIDLISTINO"},
+               {"999;C1;5", "999;C2;6", "999;C3;7"});
     ASSERT_TRUE(c.valido) << c.memoRiepilogo.join('\n').toStdString();
     EXPECT_EQ(esegui(c), EsitoImport::Completato);
     EXPECT_EQ(righe("SELECT ID, CODICE, PREZZO, INFO3 FROM LISTINO ORDER BY CODICE"),
@@ -174,22 +179,25 @@ TEST_F(ImportRunTest, threeLinesSharingAKeyWithDuplicateCheck)
     const QString coppia = "\"CODICE\" = \"A1\"";
     const QStringList l = log();
     ASSERT_EQ(l.size(), 16) << testing::PrintToString(l);
-    EXPECT_EQ(l.mid(0, 9), (inizio(5) + QStringList{"- {ora}: Inizio controllo duplicati (CODICE)",
-                                                   "Trovata una combinazione di valori campi univoci presente più di una volta:", coppia,
-                                                   "Trovata una combinazione di valori campi univoci presente più di una volta:", coppia,
-                                                   "- {ora}: Controllo duplicati terminato", "- {ora}: Inizio acquisizione file"}));
+    EXPECT_EQ(l.mid(0, 9),
+              (inizio(5)
+               + QStringList{"- {ora}: Inizio controllo duplicati (CODICE)",
+                             "Trovata una combinazione di valori campi univoci presente più di una volta:", coppia,
+                             "Trovata una combinazione di valori campi univoci presente più di una volta:", coppia,
+                             "- {ora}: Controllo duplicati terminato", "- {ora}: Inizio acquisizione file"}));
     // An empty key is NULL: never a duplicate, and refused by the table.
     EXPECT_TRUE(l[9].startsWith("Errore di INSERT relativo alla riga 5: ")) << l[9].toStdString();
     EXPECT_EQ(l.mid(10), finale(0, 2, 1, 5, 2));
     EXPECT_EQ(righe("SELECT CODICE, DESCRIZIONE FROM ARTICOLI ORDER BY 1"), (QStringList{"A1|Prima", "A2|Altro"}));
-    EXPECT_EQ(righe("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='TMP_DUPLICATI'"), (QStringList{}));
+    EXPECT_EQ(righe("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='TMP_DUPLICATI'"),
+              (QStringList{}));
 }
 
 TEST_F(ImportRunTest, scaledIntegerKeysKeepTheirDecimalsInTheWorkTable)
 {
-    const auto c = carica({"[SCRIPT]", "TABELLADESTINAZIONE=MOVIMENTI", "AGGIORNA=NO", "CONTROLLODUPLICATI=SI",
-                           "AGGIORNAPERS=IMPORTO"},
-                          {"1;A;12,50", "2;B;12,60", "3;C;12,50"});
+    const auto c = carica(
+        {"[SCRIPT]", "TABELLADESTINAZIONE=MOVIMENTI", "AGGIORNA=NO", "CONTROLLODUPLICATI=SI", "AGGIORNAPERS=IMPORTO"},
+        {"1;A;12,50", "2;B;12,60", "3;C;12,50"});
     EXPECT_EQ(esegui(c), EsitoImport::Completato);
     EXPECT_EQ(righe("SELECT NUMERO FROM MOVIMENTI ORDER BY 1"), (QStringList{"1", "2"}));
     EXPECT_EQ(contatori.duplicati, 1);
@@ -213,8 +221,11 @@ TEST_F(ImportRunTest, badKeyInTheDuplicatePassStopsTheRun)
     const auto c = carica({"[SCRIPT]", "TABELLADESTINAZIONE=LISTINO", "CONTROLLODUPLICATI=SI", "AGGIORNAPERS=ID"},
                           {"1;C1", "uno;C2"});
     EXPECT_EQ(esegui(c), EsitoImport::DuplicatiFalliti);
-    EXPECT_EQ(log().mid(2, 2), (QStringList{"- {ora}: Inizio controllo duplicati (ID)",
-                                            "Errore interno durante il controllo dei duplicati, riga 2, campo \"ID\": valore \"uno\" non valido"}));
+    EXPECT_EQ(
+        log().mid(2, 2),
+        (QStringList{
+            "- {ora}: Inizio controllo duplicati (ID)",
+            "Errore interno durante il controllo dei duplicati, riga 2, campo \"ID\": valore \"uno\" non valido"}));
     EXPECT_TRUE(righe("SELECT ID FROM LISTINO").isEmpty());
 }
 
@@ -227,10 +238,11 @@ TEST_F(ImportRunTest, deletionByReferenceThenImport)
                            "CAMPORIFERIMENTO=UNITAMISURA", "VALORECAMPORIFERIMENTO=KG"},
                           {"NEW;x;KG"});
     EXPECT_EQ(esegui(c), EsitoImport::Completato);
-    EXPECT_EQ(log(), (inizio(1) + QStringList{"- {ora}: Inizio eliminazione dati campo di riferimento",
-                                             "- {ora}: Eliminazione dati campo di riferimento terminata (2 record)",
-                                             "- {ora}: Inizio acquisizione file"}
-                         + finale(0, 1, 0, 1)));
+    EXPECT_EQ(log(), (inizio(1)
+                      + QStringList{"- {ora}: Inizio eliminazione dati campo di riferimento",
+                                    "- {ora}: Eliminazione dati campo di riferimento terminata (2 record)",
+                                    "- {ora}: Inizio acquisizione file"}
+                      + finale(0, 1, 0, 1)));
     EXPECT_EQ(righe("SELECT CODICE FROM ARTICOLI ORDER BY 1"), (QStringList{"KEEP", "NEW"}));
 }
 
@@ -242,8 +254,9 @@ TEST_F(ImportRunTest, referenceFieldMustBeAColumn)
                           {"NEW"});
     ASSERT_TRUE(c.valido);
     EXPECT_EQ(esegui(c), EsitoImport::EliminazioneFallita);
-    EXPECT_EQ(log().mid(2), (QStringList{"- {ora}: Inizio eliminazione dati campo di riferimento",
-                                         "Errore interno di DELETE: impossibile eliminare i record con 1=1 OR CODICE pari a \"X\""}));
+    EXPECT_EQ(log().mid(2),
+              (QStringList{"- {ora}: Inizio eliminazione dati campo di riferimento",
+                           "Errore interno di DELETE: impossibile eliminare i record con 1=1 OR CODICE pari a \"X\""}));
     EXPECT_EQ(sink.messaggi.last(), "errore: Elaborazione interrotta");
     EXPECT_EQ(righe("SELECT CODICE FROM ARTICOLI"), (QStringList{"KEEP"}));
 }
@@ -266,9 +279,11 @@ TEST_F(ImportRunTest, interruptionDuringDuplicatePassImportsNothing)
     const auto c = carica({"[SCRIPT]", "TABELLADESTINAZIONE=ARTICOLI", "CONTROLLODUPLICATI=SI"}, {"A1", "A2", "A3"});
     sink.interrompiDopo("Inizio controllo duplicati (CODICE)", 2);
     EXPECT_EQ(esegui(c), EsitoImport::Interrotto);
-    EXPECT_EQ(log().mid(2), (QStringList{"- {ora}: Inizio controllo duplicati (CODICE)", "- {ora}: acquisizione interrotta"}));
+    EXPECT_EQ(log().mid(2),
+              (QStringList{"- {ora}: Inizio controllo duplicati (CODICE)", "- {ora}: acquisizione interrotta"}));
     EXPECT_TRUE(righe("SELECT CODICE FROM ARTICOLI").isEmpty());
-    EXPECT_EQ(righe("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='TMP_DUPLICATI'"), (QStringList{}));
+    EXPECT_EQ(righe("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='TMP_DUPLICATI'"),
+              (QStringList{}));
     EXPECT_EQ(sink.messaggi, (QStringList{"conferma: Avviare l'elaborazione?"}));
 }
 
@@ -292,23 +307,25 @@ TEST_F(ImportRunTest, lineBreakTagBecomesCrLfInTheImportOnly)
 TEST_F(ImportRunTest, foreignEncodingsAndBinaryBytesAreReportedByLine)
 {
     const auto c = carica({"[SCRIPT]", "TABELLADESTINAZIONE=ARTICOLI", "AGGIORNA=NO"}, {});
-    QByteArray dati("\xEF\xBB\xBF" "U1;Citt\xC3\xA0\r\n"); // UTF-8 with its mark
-    dati += "W1;Citt\xE0\r\n";                               // the code page
-    dati += "B1;bin\x02\x01ario\r\n";                        // binary
-    dati += "Z1;\x81\x8D fine\r\n";                           // bytes the code page leaves undefined
+    QByteArray dati("\xEF\xBB\xBF"
+                    "U1;Citt\xC3\xA0\r\n"); // UTF-8 with its mark
+    dati += "W1;Citt\xE0\r\n";              // the code page
+    dati += "B1;bin\x02\x01ario\r\n";       // binary
+    dati += "Z1;\x81\x8D fine\r\n";         // bytes the code page leaves undefined
     test::scriviByte(file("dati.csv"), dati);
     // The mark makes the whole file UTF-8: the lines in the code page are
     // not UTF-8 and are refused, never stored as something else.
     EXPECT_EQ(esegui(c), EsitoImport::Completato);
-    EXPECT_EQ(log().mid(2), (QStringList{"- {ora}: Inizio acquisizione file",
-                                        QString::fromUtf8("Riga 2, campo \"DESCRIZIONE\": il valore \"Citt\uFFFD\" contiene "
-                                                          "byte che non sono UTF-8, la codifica del file; la riga non è "
-                                                          "stata acquisita"),
-                                        "Riga 3: la riga contiene caratteri non validi e non è stata acquisita",
-                                        QString::fromUtf8("Riga 4, campo \"DESCRIZIONE\": il valore \"\uFFFD\uFFFD fine\" "
-                                                          "contiene byte che non sono UTF-8, la codifica del file; la riga "
-                                                          "non è stata acquisita")}
-                                + finale(0, 1, 3, 4)));
+    EXPECT_EQ(log().mid(2),
+              (QStringList{"- {ora}: Inizio acquisizione file",
+                           QString::fromUtf8("Riga 2, campo \"DESCRIZIONE\": il valore \"Citt\uFFFD\" contiene "
+                                             "byte che non sono UTF-8, la codifica del file; la riga non è "
+                                             "stata acquisita"),
+                           "Riga 3: la riga contiene caratteri non validi e non è stata acquisita",
+                           QString::fromUtf8("Riga 4, campo \"DESCRIZIONE\": il valore \"\uFFFD\uFFFD fine\" "
+                                             "contiene byte che non sono UTF-8, la codifica del file; la riga "
+                                             "non è stata acquisita")}
+               + finale(0, 1, 3, 4)));
     EXPECT_EQ(righe("SELECT CODICE, DESCRIZIONE FROM ARTICOLI ORDER BY 1"), QStringList{QString::fromUtf8("U1|Città")});
 
     // Without the mark the same lines are not all UTF-8: the file is read
@@ -319,8 +336,8 @@ TEST_F(ImportRunTest, foreignEncodingsAndBinaryBytesAreReportedByLine)
     sink.righe.clear();
     EXPECT_EQ(esegui(c), EsitoImport::Completato);
     EXPECT_EQ(log().mid(2), (QStringList{"- {ora}: Inizio acquisizione file",
-                                        "Riga 3: la riga contiene caratteri non validi e non è stata acquisita"}
-                                + finale(0, 3, 1, 4)));
+                                         "Riga 3: la riga contiene caratteri non validi e non è stata acquisita"}
+                             + finale(0, 3, 1, 4)));
     const QStringList r = righe("SELECT CODICE, DESCRIZIONE FROM ARTICOLI ORDER BY 1");
     ASSERT_EQ(r.size(), 3);
     EXPECT_EQ(r[0], QString::fromUtf8("U1|CittÃ\u00A0"));

@@ -1,7 +1,7 @@
 #include "ImportTestSupport.h"
 
-#include "db/Statement.h"
 #include "core/Cp1252.h"
+#include "db/Statement.h"
 
 #include <QFile>
 
@@ -90,15 +90,9 @@ platform::Answer RecordingSink::ask(platform::MessageKind kind, const QString &t
         return risposta() ? platform::Answer::Yes : platform::Answer::No;
     }
     switch (kind) {
-    case platform::Warning:
-        messaggi << QStringLiteral("avviso: ") + testo;
-        break;
-    case platform::Error:
-        messaggi << QStringLiteral("errore: ") + testo;
-        break;
-    default:
-        messaggi << QStringLiteral("informazione: ") + testo;
-        break;
+    case platform::Warning: messaggi << QStringLiteral("avviso: ") + testo; break;
+    case platform::Error: messaggi << QStringLiteral("errore: ") + testo; break;
+    default: messaggi << QStringLiteral("informazione: ") + testo; break;
     }
     return platform::Answer::Ok;
 }

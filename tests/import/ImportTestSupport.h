@@ -81,9 +81,9 @@ public:
     // Called with every line written, after it is recorded.
     std::function<void(const QString &)> suRiga;
 
-    QStringList righe;          // MemoRiepilogo, time stamps kept
-    QStringList messaggi;       // every box, "kind: text"
-    std::deque<bool> risposte;  // answers to questions; Yes when empty
+    QStringList righe;         // MemoRiepilogo, time stamps kept
+    QStringList messaggi;      // every box, "kind: text"
+    std::deque<bool> risposte; // answers to questions; Yes when empty
     QList<int> percentuali;
     int eventi = 0;
     int avvii = 0;
@@ -104,8 +104,10 @@ protected:
 
     QString file(const QString &nome) const { return m_dir.file(nome); }
     // Writes data file and script beside it, loads the script.
-    CaricamentoScript carica(const QStringList &script, const QStringList &dati, const QString &nome = QStringLiteral("dati.csv"));
-    EsitoImport esegui(const CaricamentoScript &c, bool saltaPrimaRiga = false, const QString &nome = QStringLiteral("dati.csv"));
+    CaricamentoScript carica(const QStringList &script, const QStringList &dati,
+                             const QString &nome = QStringLiteral("dati.csv"));
+    EsitoImport esegui(const CaricamentoScript &c, bool saltaPrimaRiga = false,
+                       const QString &nome = QStringLiteral("dati.csv"));
     // Rows of a query, each as "v1|v2|..." with the library's text of values.
     QStringList righe(const QString &sql);
 

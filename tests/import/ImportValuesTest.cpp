@@ -26,8 +26,7 @@ void PrintTo(const DataCase &c, std::ostream *os)
 }
 
 class DateDelFile : public ::testing::TestWithParam<DataCase>
-{
-};
+{ };
 
 TEST_P(DateDelFile, convertAsDayMonthYear)
 {
@@ -44,39 +43,21 @@ TEST_P(DateDelFile, convertAsDayMonthYear)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DateDelFile,
-    ::testing::Values(
-        DataCase{u"01/03/2024", QDate(2024, 3, 1)},
-        DataCase{u"1/3/2024", QDate(2024, 3, 1)},
-        DataCase{u"31.12.1999", QDate(1999, 12, 31)},
-        DataCase{u"05-11-2030", QDate(2030, 11, 5)},
-        DataCase{u"29/02/2024", QDate(2024, 2, 29)},
-        DataCase{u"01/03/24", QDate(2024, 3, 1)},
-        DataCase{u"01/03/49", QDate(2049, 3, 1)},
-        DataCase{u"01/03/50", QDate(1950, 3, 1)},
-        DataCase{u"01/03/00", QDate(2000, 3, 1)},
-        DataCase{u" 01/03/2024 ", QDate(2024, 3, 1)},
-        DataCase{u"29/02/2023", QDate()},
-        DataCase{u"31/04/2024", QDate()},
-        DataCase{u"00/03/2024", QDate()},
-        DataCase{u"01/13/2024", QDate()},
-        DataCase{u"01/00/2024", QDate()},
-        DataCase{u"01/03/0000", QDate()},
-        DataCase{u"01/03-2024", QDate()},
-        DataCase{u"01,03,2024", QDate()},
-        DataCase{u"001/03/2024", QDate()},
-        DataCase{u"01/003/2024", QDate()},
-        DataCase{u"01/03/202", QDate()},
-        DataCase{u"01/03/20245", QDate()},
-        DataCase{u"01/03/123456789", QDate()},
-        DataCase{u"01/03/", QDate()},
-        DataCase{u"01/03", QDate()},
-        DataCase{u"01/", QDate()},
-        DataCase{u"/03/2024", QDate()},
-        DataCase{u"2024-03-01", QDate()},
-        DataCase{u"01/03/2024x", QDate()},
-        DataCase{u"01/03/2024 10:00", QDate()},
-        DataCase{u"+1/03/2024", QDate()},
-        DataCase{u"oggi", QDate()}),
+    ::testing::Values(DataCase{u"01/03/2024", QDate(2024, 3, 1)}, DataCase{u"1/3/2024", QDate(2024, 3, 1)},
+                      DataCase{u"31.12.1999", QDate(1999, 12, 31)}, DataCase{u"05-11-2030", QDate(2030, 11, 5)},
+                      DataCase{u"29/02/2024", QDate(2024, 2, 29)}, DataCase{u"01/03/24", QDate(2024, 3, 1)},
+                      DataCase{u"01/03/49", QDate(2049, 3, 1)}, DataCase{u"01/03/50", QDate(1950, 3, 1)},
+                      DataCase{u"01/03/00", QDate(2000, 3, 1)}, DataCase{u" 01/03/2024 ", QDate(2024, 3, 1)},
+                      DataCase{u"29/02/2023", QDate()}, DataCase{u"31/04/2024", QDate()},
+                      DataCase{u"00/03/2024", QDate()}, DataCase{u"01/13/2024", QDate()},
+                      DataCase{u"01/00/2024", QDate()}, DataCase{u"01/03/0000", QDate()},
+                      DataCase{u"01/03-2024", QDate()}, DataCase{u"01,03,2024", QDate()},
+                      DataCase{u"001/03/2024", QDate()}, DataCase{u"01/003/2024", QDate()},
+                      DataCase{u"01/03/202", QDate()}, DataCase{u"01/03/20245", QDate()},
+                      DataCase{u"01/03/123456789", QDate()}, DataCase{u"01/03/", QDate()}, DataCase{u"01/03", QDate()},
+                      DataCase{u"01/", QDate()}, DataCase{u"/03/2024", QDate()}, DataCase{u"2024-03-01", QDate()},
+                      DataCase{u"01/03/2024x", QDate()}, DataCase{u"01/03/2024 10:00", QDate()},
+                      DataCase{u"+1/03/2024", QDate()}, DataCase{u"oggi", QDate()}),
     [](const ::testing::TestParamInfo<DataCase> &info) { return "case" + std::to_string(info.index); });
 
 struct NumeroCase
@@ -93,8 +74,7 @@ void PrintTo(const NumeroCase &c, std::ostream *os)
 }
 
 class NumeriDelFile : public ::testing::TestWithParam<NumeroCase>
-{
-};
+{ };
 
 TEST_P(NumeriDelFile, takeTheCommaAndNoPoint)
 {
@@ -113,16 +93,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(NumeroCase{u"1500,50", TipoDecimale, false, "1500.50"},
                       NumeroCase{u"-0,00001", TipoDecimale, false, "-0.00001"},
                       NumeroCase{u" +12,5 ", TipoDecimale, false, "12.5"},
-                      NumeroCase{u"1E3", TipoDecimale, false, "1000"},
-                      NumeroCase{u"1.500,50", TipoDecimale, false, ""},
-                      NumeroCase{u"1500.50", TipoDecimale, false, ""},
-                      NumeroCase{u"1.500", TipoDecimale, false, ""},
-                      NumeroCase{u"12,5x", TipoDecimale, false, ""},
-                      NumeroCase{u"42", TipoIntero, false, "42"},
-                      NumeroCase{u"-7", TipoIntero, false, "-7"},
-                      NumeroCase{u"1.500", TipoIntero, false, ""},
-                      NumeroCase{u"12,5", TipoIntero, false, ""},
-                      NumeroCase{u"3000000000", TipoIntero, false, ""},
+                      NumeroCase{u"1E3", TipoDecimale, false, "1000"}, NumeroCase{u"1.500,50", TipoDecimale, false, ""},
+                      NumeroCase{u"1500.50", TipoDecimale, false, ""}, NumeroCase{u"1.500", TipoDecimale, false, ""},
+                      NumeroCase{u"12,5x", TipoDecimale, false, ""}, NumeroCase{u"42", TipoIntero, false, "42"},
+                      NumeroCase{u"-7", TipoIntero, false, "-7"}, NumeroCase{u"1.500", TipoIntero, false, ""},
+                      NumeroCase{u"12,5", TipoIntero, false, ""}, NumeroCase{u"3000000000", TipoIntero, false, ""},
                       NumeroCase{u"3000000000", TipoIntero, true, "3000000000"}),
     [](const ::testing::TestParamInfo<NumeroCase> &info) { return "case" + std::to_string(info.index); });
 
@@ -145,8 +120,7 @@ void PrintTo(const LimiteCase &c, std::ostream *os)
 }
 
 class LimitiDellaColonna : public ::testing::TestWithParam<LimiteCase>
-{
-};
+{ };
 
 TEST_P(LimitiDellaColonna, refuseWhatWouldBeRoundedOrCut)
 {
@@ -169,16 +143,13 @@ INSTANTIATE_TEST_SUITE_P(
     Casi, LimitiDellaColonna,
     ::testing::Values(LimiteCase{u"1,995", 2, 18, "", "ha più di 2 decimali"},
                       LimiteCase{u"1234,567", 2, 18, "", "ha più di 2 decimali"},
-                      LimiteCase{u"0,004", 2, 18, "", "ha più di 2 decimali"},
-                      LimiteCase{u"2,500", 2, 18, "2.500", ""},
+                      LimiteCase{u"0,004", 2, 18, "", "ha più di 2 decimali"}, LimiteCase{u"2,500", 2, 18, "2.500", ""},
                       LimiteCase{u"-0,10", 2, 18, "-0.10", ""},
                       LimiteCase{u"1,5", 0, 9, "", "ha dei decimali, ma il campo non ne tiene"},
-                      LimiteCase{u"1E-3", 2, 18, "", "ha più di 2 decimali"},
-                      LimiteCase{u"1E3", 2, 18, "1000", ""},
+                      LimiteCase{u"1E-3", 2, 18, "", "ha più di 2 decimali"}, LimiteCase{u"1E3", 2, 18, "1000", ""},
                       LimiteCase{u"327,67", 2, 4, "327.67", ""},
                       LimiteCase{u"327,68", 2, 4, "", "è troppo grande per il campo (al massimo 327,67)"},
-                      LimiteCase{u"1,995", -1, 18, "1.995", ""},
-                      LimiteCase{u"non so", 2, 18, "", ""}),
+                      LimiteCase{u"1,995", -1, 18, "1.995", ""}, LimiteCase{u"non so", 2, 18, "", ""}),
     [](const ::testing::TestParamInfo<LimiteCase> &info) { return "case" + std::to_string(info.index); });
 
 } // namespace

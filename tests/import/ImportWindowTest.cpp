@@ -17,9 +17,9 @@
 #include "platform/Services.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -42,7 +42,11 @@ QStringList righeListino(int n)
     QStringList r{"CODICE;DESCRIZIONE;UM;PREZZO;IVA;GIACENZA;DATA;NOTE"};
     for (int i = 1; i <= n; ++i)
         r << QString("ART%1;Articolo di listino n. %2;PZ;%3,%4;22;%5,500;15/03/2024;nota %2")
-                 .arg(i, 6, 10, QChar('0')).arg(i).arg(i % 500).arg(i % 100, 2, 10, QChar('0')).arg(i % 50);
+                 .arg(i, 6, 10, QChar('0'))
+                 .arg(i)
+                 .arg(i % 500)
+                 .arg(i % 100, 2, 10, QChar('0'))
+                 .arg(i % 50);
     return r;
 }
 
@@ -133,7 +137,8 @@ TEST_F(ImportWindow, priceListThroughTheWindowAndTheCommandGiveTheSameSummary)
     test::scriviFile(hostB + "lavoro/listino.csv", righeListino(10000));
     test::scriviFile(hostB + "lavoro/listino.txt", kScriptListino);
     QProcess p;
-    p.start(QStringLiteral(VARDOF_BIN), {"--host", hostB, "import", hostB + "lavoro/listino.csv", "--salta-prima-riga"});
+    p.start(QStringLiteral(VARDOF_BIN),
+            {"--host", hostB, "import", hostB + "lavoro/listino.csv", "--salta-prima-riga"});
     ASSERT_TRUE(p.waitForFinished(120000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
     QStringList riga = QString::fromLocal8Bit(p.readAllStandardOutput()).split('\n');
@@ -165,8 +170,8 @@ TEST_F(ImportWindow, scriptWithANulIsIrregularAndTheWindowStaysUsable)
                      {"[SCRIPT]", "TABELLADESTINAZIONE=ARTICOLI", test::conControlli("AGGIORNAPERS=CODICE{00}")});
     scegliFile(form, dati);
     EXPECT_EQ(services.messages().texts(), QStringList{"Irregolarità nello script"});
-    EXPECT_EQ(memo(form.MemoRiepilogo),
-              QStringList{"Sezione \"CAMPI PERS. PER IL CONTROLLO AGGIORNAMENTO\" non compilata in modo corretto: il campo \"CODICE\\x00\" non esiste"});
+    EXPECT_EQ(memo(form.MemoRiepilogo), QStringList{"Sezione \"CAMPI PERS. PER IL CONTROLLO AGGIORNAMENTO\" non "
+                                                    "compilata in modo corretto: il campo \"CODICE\\x00\" non esiste"});
     EXPECT_EQ(memo(form.MemoScript).last(), ". CODICE\\x00");
     EXPECT_FALSE(form.ButtonElabora->isEnabled());
     EXPECT_TRUE(form.ButtonFile->isEnabled());
@@ -276,9 +281,15 @@ TEST_F(ImportCommand, exitStatusSaysWhetherEveryLineWentIn)
         {"all good", {"N1;uno;PZ", "N2;due;PZ"}, soloAggiunta, 0, "Record falliti: 0"},
         {"every line fails", {"F1;uno;TROPPO", "F2;due;TROPPO"}, soloAggiunta, 1, "Record falliti: 2"},
         {"one line of three fails", {"G1;uno;PZ", "G2;due;TROPPO", "G3;tre;PZ"}, soloAggiunta, 1, "Record falliti: 1"},
-        {"a key that does not convert", {"9001;Rossi", "x;Bianchi"}, clienti, 1,
+        {"a key that does not convert",
+         {"9001;Rossi", "x;Bianchi"},
+         clienti,
+         1,
          "Riga 2: valore \"x\" non valido per il campo n° 1 (CODICE)"},
-        {"irregular script", {"N9;x"}, {"[SCRIPT]", "TABELLADESTINAZIONE=ARTICOLI", test::conControlli("ESCLUSIONIAGGIORNA={00}")}, 1,
+        {"irregular script",
+         {"N9;x"},
+         {"[SCRIPT]", "TABELLADESTINAZIONE=ARTICOLI", test::conControlli("ESCLUSIONIAGGIORNA={00}")},
+         1,
          "Sezione \"CAMPI ESCLUSI DALL'AGGIORNAMENTO\" non compilata in modo corretto: il campo \"\\x00\" non esiste"},
     };
     for (const Caso &c : casi) {
@@ -299,7 +310,8 @@ TEST_F(ImportCommand, rejectsAndTheLimitOnFailedLines)
 
     Esito e = vardof({f, "--scarti", scarti, "--max-errori", "0"});
     EXPECT_EQ(e.codice, 1);
-    EXPECT_TRUE(e.out.contains("- {ora}: acquisizione interrotta: più di 0 record falliti, le modifiche dell'elaborazione sono state annullate"))
+    EXPECT_TRUE(e.out.contains("- {ora}: acquisizione interrotta: più di 0 record falliti, le modifiche "
+                               "dell'elaborazione sono state annullate"))
         << e.out.join('\n').toStdString();
     EXPECT_TRUE(e.err.contains("Elaborazione interrotta"));
     EXPECT_EQ(contaB("SELECT COUNT(*) FROM ARTICOLI WHERE CODICE STARTING WITH 'S'"), 0);
@@ -314,12 +326,13 @@ TEST_F(ImportCommand, rejectsAndTheLimitOnFailedLines)
     QFile f2(scarti + ".log");
     ASSERT_TRUE(f2.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f2.readAll().startsWith("2\tErrore di INSERT relativo alla riga 2: "));
-    EXPECT_EQ(QDir(hostB + "lavoro").entryList({"scarti*"}, QDir::Files), (QStringList{"scarti.csv", "scarti.csv.log"}));
+    EXPECT_EQ(QDir(hostB + "lavoro").entryList({"scarti*"}, QDir::Files),
+              (QStringList{"scarti.csv", "scarti.csv.log"}));
 
     e = vardof({f, "--scarti", hostB + "manca/scarti.csv"});
     EXPECT_EQ(e.codice, 1);
-    EXPECT_TRUE(e.out.contains("Impossibile scrivere il file \"" + hostB + "manca/scarti.csv\": "
-                               + QString::fromLocal8Bit(std::strerror(ENOENT))))
+    EXPECT_TRUE(e.out.contains("Impossibile scrivere il file \"" + hostB
+                               + "manca/scarti.csv\": " + QString::fromLocal8Bit(std::strerror(ENOENT))))
         << e.out.join('\n').toStdString();
 }
 
@@ -331,7 +344,8 @@ TEST_F(ImportCommand, fileThatIsNoTextIsRefused)
     const qint64 prima = contaB("SELECT COUNT(*) FROM ARTICOLI");
     const Esito e = vardof({f});
     EXPECT_EQ(e.codice, 1);
-    EXPECT_TRUE(e.err.contains("Il file \"" + f + "\" non è un file di testo: importazione annullata")) << e.err.toStdString();
+    EXPECT_TRUE(e.err.contains("Il file \"" + f + "\" non è un file di testo: importazione annullata"))
+        << e.err.toStdString();
     EXPECT_EQ(contaB("SELECT COUNT(*) FROM ARTICOLI"), prima);
 }
 
@@ -423,10 +437,11 @@ TEST_F(ImportWindow, wizardShowsTheLoadedScriptAndTheWindowReloadsWhatItWrites)
     });
     form.ButtonWizardClick();
     EXPECT_EQ(vistoNelWizard, (QStringList{"ARTICOLI", "NOTE"}));
-    EXPECT_EQ(memo(form.MemoScript), (QStringList{"Tabella di destinazione = ARTICOLI", "Elimina dati campo di riferimento = NO",
-                                                  "Controllo duplicati = NO", "Aggiungi record = SI", "Aggiorna record = NO",
-                                                  "", "- ASSEGNAZIONI COSTANTI:", "UNITAMISURA = KG", "",
-                                                  "- CAMPI ESCLUSI DALL'AGGIORNAMENTO:", ". NOTE"}));
+    EXPECT_EQ(memo(form.MemoScript),
+              (QStringList{"Tabella di destinazione = ARTICOLI", "Elimina dati campo di riferimento = NO",
+                           "Controllo duplicati = NO", "Aggiungi record = SI", "Aggiorna record = NO", "",
+                           "- ASSEGNAZIONI COSTANTI:", "UNITAMISURA = KG", "",
+                           "- CAMPI ESCLUSI DALL'AGGIORNAMENTO:", ". NOTE"}));
     EXPECT_TRUE(form.ButtonElabora->isEnabled());
 }
 

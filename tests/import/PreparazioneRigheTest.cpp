@@ -71,8 +71,7 @@ void PrintTo(const LetturaCase &c, std::ostream *os)
 }
 
 class LetturaRiga : public ::testing::TestWithParam<LetturaCase>
-{
-};
+{ };
 
 TEST_P(LetturaRiga, givesWhatEachPassNeeds)
 {
@@ -104,8 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LetturaCase{"every value converted once, the price increased", P::Import, false, "A1;Vite;12,00;10",
                     "1 pronta valori A1|Vite|12|10,5"},
-        LetturaCase{"a value that does not convert: NULL and its message", P::Import, false, "A1;Vite;3;dieci",
-                    "1 pronta valori A1|Vite|3|<null> {Riga 1: valore \"dieci\" non valido per il campo n° 4 (PREZZO)}"},
+        LetturaCase{
+            "a value that does not convert: NULL and its message", P::Import, false, "A1;Vite;3;dieci",
+            "1 pronta valori A1|Vite|3|<null> {Riga 1: valore \"dieci\" non valido per il campo n° 4 (PREZZO)}"},
         LetturaCase{"a key that does not convert skips the line", P::Import, false, "A1;Vite;tre;10",
                     "1 chiave non valida [Riga 1: valore \"tre\" non valido per il campo n° 3 (QTA)]"},
         LetturaCase{"the line-break tag is a new line in the import pass", P::Import, false, "A1;riga||due;3;1",

@@ -19,7 +19,8 @@ struct PercorsoCase
     const char *script;
 };
 
-class PercorsoScript : public ::testing::TestWithParam<PercorsoCase> {};
+class PercorsoScript : public ::testing::TestWithParam<PercorsoCase>
+{ };
 
 TEST_P(PercorsoScript, replacesTheExtension)
 {
@@ -42,18 +43,21 @@ struct ScriptCase
     QStringList riepilogo;
 };
 
-void PrintTo(const ScriptCase &c, std::ostream *os) { *os << c.nome; }
+void PrintTo(const ScriptCase &c, std::ostream *os)
+{
+    *os << c.nome;
+}
 
-class LetturaScript : public ::testing::TestWithParam<ScriptCase> {};
+class LetturaScript : public ::testing::TestWithParam<ScriptCase>
+{ };
 
 TEST_P(LetturaScript, summarisesWhatTheLinesSay)
 {
     EXPECT_EQ(riepilogoScript(analizzaScript(GetParam().script)), GetParam().riepilogo);
 }
 
-const QStringList kDefault{
-    "Tabella di destinazione = MANCANTE", "Elimina dati campo di riferimento = NO", "Controllo duplicati = NO",
-    "Aggiungi record = SI", "Aggiorna record = SI"};
+const QStringList kDefault{"Tabella di destinazione = MANCANTE", "Elimina dati campo di riferimento = NO",
+                           "Controllo duplicati = NO", "Aggiungi record = SI", "Aggiorna record = SI"};
 
 QStringList conTabella(const QString &t, QStringList resto = {})
 {
@@ -67,8 +71,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ScriptCase{"empty", {}, kDefault},
         ScriptCase{"unknown lines are skipped", {"qualcosa", "", "tabelladestinazione=X"}, kDefault},
-        ScriptCase{"later table wins", {"TABELLADESTINAZIONE=A", "TABELLADESTINAZIONE=ARTICOLI;"}, conTabella("ARTICOLI")},
-        ScriptCase{"text before the keyword stays in the value", {"  TABELLADESTINAZIONE=ARTICOLI"}, conTabella("  ARTICOLI")},
+        ScriptCase{
+            "later table wins", {"TABELLADESTINAZIONE=A", "TABELLADESTINAZIONE=ARTICOLI;"}, conTabella("ARTICOLI")},
+        ScriptCase{
+            "text before the keyword stays in the value", {"  TABELLADESTINAZIONE=ARTICOLI"}, conTabella("  ARTICOLI")},
         ScriptCase{"deletion on with field and value",
                    {"ELIMINARECORDCAMPORIFERIMENTO=SI", "CAMPORIFERIMENTO=CODICE", "VALORECAMPORIFERIMENTO=AABBCC"},
                    {"Tabella di destinazione = MANCANTE", "Elimina dati campo di riferimento = SI",
@@ -79,8 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
                    {"Tabella di destinazione = MANCANTE", "Elimina dati campo di riferimento = SI",
                     "Campo di riferimento = ", "Valore di riferimento = ", "Controllo duplicati = NO",
                     "Aggiungi record = SI", "Aggiorna record = SI"}},
-        ScriptCase{"lower-case values change nothing",
-                   {"CONTROLLODUPLICATI=si", "AGGIUNGI=no", "AGGIORNA=No"}, kDefault},
+        ScriptCase{
+            "lower-case values change nothing", {"CONTROLLODUPLICATI=si", "AGGIUNGI=no", "AGGIORNA=No"}, kDefault},
         ScriptCase{"switches",
                    {"CONTROLLODUPLICATI=SI", "AGGIUNGI=NO", "AGGIORNA=NO;"},
                    {"Tabella di destinazione = MANCANTE", "Elimina dati campo di riferimento = NO",
@@ -88,35 +94,45 @@ INSTANTIATE_TEST_SUITE_P(
         ScriptCase{"AGGIUNGI= inside a constant line wins", {"ASSEGNAVALORE=NOTE;AGGIUNGI=SI"}, kDefault},
         ScriptCase{"ESCLUSIONIAGGIORNA= is not AGGIORNA=",
                    {"ESCLUSIONIAGGIORNA=DESCRIZIONE1;DESCRIZIONE2"},
-                   kDefault + QStringList{"", "- CAMPI ESCLUSI DALL'AGGIORNAMENTO:", ". DESCRIZIONE1", ". DESCRIZIONE2"}},
+                   kDefault
+                       + QStringList{"", "- CAMPI ESCLUSI DALL'AGGIORNAMENTO:", ". DESCRIZIONE1", ". DESCRIZIONE2"}},
         ScriptCase{"name lists: blanks separate, quotes enclose, later replaces",
                    {"AGGIORNAPERS=X", "AGGIORNAPERS=CODICE;\"DUE PAROLE\" TRE"},
-                   kDefault + QStringList{"", "- CAMPI PERS. PER IL CONTROLLO AGGIORNAMENTO:", ". CODICE", ". DUE PAROLE", ". TRE"}},
+                   kDefault
+                       + QStringList{"", "- CAMPI PERS. PER IL CONTROLLO AGGIORNAMENTO:", ". CODICE", ". DUE PAROLE",
+                                     ". TRE"}},
         ScriptCase{"percentages with point, comma, garbage and sign",
                    {"AUMENTOPERCENTUALE=PREZZO;10.5", "AUMENTOPERCENTUALE=COSTO;10,5", "AUMENTOPERCENTUALE=A;abc",
                     "AUMENTOPERCENTUALE=B;-5", "AUMENTOPERCENTUALE=C;1.000,5"},
-                   kDefault + QStringList{"", "- AUMENTI PERCENTUALI:", "PREZZO = 10,50", "COSTO = 10,50", "A = 0,00",
-                                          "B = -5,00", "C = 0,00"}},
+                   kDefault
+                       + QStringList{"", "- AUMENTI PERCENTUALI:", "PREZZO = 10,50", "COSTO = 10,50", "A = 0,00",
+                                     "B = -5,00", "C = 0,00"}},
         ScriptCase{"constants: quotes removed, no semicolon means no field",
                    {"ASSEGNAVALORE=NOTE;'TEST'", "ASSEGNAVALORE=NOTE;", "ASSEGNAVALORE=INFO3;IMPORT30052020",
                     "ASSEGNAVALORE=X;'"},
-                   kDefault + QStringList{"", "- ASSEGNAZIONI COSTANTI:", "NOTE = TEST", " = NOTE", "INFO3 = IMPORT30052020", "X = "}},
-        ScriptCase{"generated field", {"CAMPOAUTOINCREMENTATO=ID;IDCOUNTER"},
+                   kDefault
+                       + QStringList{"", "- ASSEGNAZIONI COSTANTI:", "NOTE = TEST", " = NOTE", "INFO3 = IMPORT30052020",
+                                     "X = "}},
+        ScriptCase{"generated field",
+                   {"CAMPOAUTOINCREMENTATO=ID;IDCOUNTER"},
                    kDefault + QStringList{"Campo autoincrementato = ID (generatore: IDCOUNTER)"}},
         ScriptCase{"generated field without semicolon is none", {"CAMPOAUTOINCREMENTATO=ID"}, kDefault},
         ScriptCase{"generator without field is none", {"CAMPOAUTOINCREMENTATO=;GEN"}, kDefault},
-        ScriptCase{"generated field with a missing generator is kept", {"CAMPOAUTOINCREMENTATO=ID;"},
+        ScriptCase{"generated field with a missing generator is kept",
+                   {"CAMPOAUTOINCREMENTATO=ID;"},
                    kDefault + QStringList{"Campo autoincrementato = ID (generatore: )"}},
         ScriptCase{"supplier code sets field and value",
                    {"ELIMINARECORDCAMPORIFERIMENTO=SI", "CODICEFORNITORE=F001"},
                    {"Tabella di destinazione = MANCANTE", "Elimina dati campo di riferimento = SI",
-                    "Campo di riferimento = CODICEFORNITORE", "Valore di riferimento = F001", "Controllo duplicati = NO",
-                    "Aggiungi record = SI", "Aggiorna record = SI"}},
-        ScriptCase{"empty reference field", {"ELIMINARECORDCAMPORIFERIMENTO=SI", "CAMPORIFERIMENTO=", "VALORECAMPORIFERIMENTO=X"},
+                    "Campo di riferimento = CODICEFORNITORE", "Valore di riferimento = F001",
+                    "Controllo duplicati = NO", "Aggiungi record = SI", "Aggiorna record = SI"}},
+        ScriptCase{"empty reference field",
+                   {"ELIMINARECORDCAMPORIFERIMENTO=SI", "CAMPORIFERIMENTO=", "VALORECAMPORIFERIMENTO=X"},
                    {"Tabella di destinazione = MANCANTE", "Elimina dati campo di riferimento = SI",
                     "Campo di riferimento = ", "Valore di riferimento = X", "Controllo duplicati = NO",
                     "Aggiungi record = SI", "Aggiorna record = SI"}},
-        ScriptCase{"line-break tag", {"IMPORTMEMOESTESICONTAGCR=||||"},
+        ScriptCase{"line-break tag",
+                   {"IMPORTMEMOESTESICONTAGCR=||||"},
                    kDefault + QStringList{"Import memo estesi con tag CR = \"||||\""}},
         ScriptCase{"help example 1 whole",
                    {"TABELLADESTINAZIONE=PROVA2", "ELIMINARECORDCAMPORIFERIMENTO=SI", "CAMPORIFERIMENTO=CODICE",
@@ -124,12 +140,28 @@ INSTANTIATE_TEST_SUITE_P(
                     "AUMENTOPERCENTUALE=VALORE1;50,2", "ASSEGNAVALORE=NOTE;TEST", "CAMPOAUTOINCREMENTATO=ID;IDCOUNTER",
                     "AGGIORNAPERS=CODICE;ESTENSIONE", "ESCLUSIONIAGGIORNA=DESCRIZIONE1;DESCRIZIONE2",
                     "IMPORTMEMOESTESICONTAGCR=||||"},
-                   {"Tabella di destinazione = PROVA2", "Elimina dati campo di riferimento = SI",
-                    "Campo di riferimento = CODICE", "Valore di riferimento = AABBCC", "Controllo duplicati = NO",
-                    "Aggiungi record = SI", "Aggiorna record = SI", "Campo autoincrementato = ID (generatore: IDCOUNTER)",
-                    "", "- AUMENTI PERCENTUALI:", "VALORE1 = 50,20", "", "- ASSEGNAZIONI COSTANTI:", "NOTE = TEST", "",
-                    "- CAMPI PERS. PER IL CONTROLLO AGGIORNAMENTO:", ". CODICE", ". ESTENSIONE", "",
-                    "- CAMPI ESCLUSI DALL'AGGIORNAMENTO:", ". DESCRIZIONE1", ". DESCRIZIONE2",
+                   {"Tabella di destinazione = PROVA2",
+                    "Elimina dati campo di riferimento = SI",
+                    "Campo di riferimento = CODICE",
+                    "Valore di riferimento = AABBCC",
+                    "Controllo duplicati = NO",
+                    "Aggiungi record = SI",
+                    "Aggiorna record = SI",
+                    "Campo autoincrementato = ID (generatore: IDCOUNTER)",
+                    "",
+                    "- AUMENTI PERCENTUALI:",
+                    "VALORE1 = 50,20",
+                    "",
+                    "- ASSEGNAZIONI COSTANTI:",
+                    "NOTE = TEST",
+                    "",
+                    "- CAMPI PERS. PER IL CONTROLLO AGGIORNAMENTO:",
+                    ". CODICE",
+                    ". ESTENSIONE",
+                    "",
+                    "- CAMPI ESCLUSI DALL'AGGIORNAMENTO:",
+                    ". DESCRIZIONE1",
+                    ". DESCRIZIONE2",
                     "Import memo estesi con tag CR = \"||||\""}}),
     [](const ::testing::TestParamInfo<ScriptCase> &info) { return "case" + std::to_string(info.index); });
 
@@ -153,7 +185,8 @@ struct NomiCase
     QStringList nomi;
 };
 
-class ElencoNomi : public ::testing::TestWithParam<NomiCase> {};
+class ElencoNomi : public ::testing::TestWithParam<NomiCase>
+{ };
 
 TEST_P(ElencoNomi, splitsLikeTheScriptAlwaysHas)
 {
@@ -170,14 +203,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, ElencoNomi,
                          ::testing::Values(NomiCase{"", {}}, NomiCase{"A", {"A"}}, NomiCase{"A;B", {"A", "B"}},
                                            NomiCase{"A,B", {"A", "B"}}, NomiCase{" A  B ", {"A", "B"}},
                                            NomiCase{"A;;B", {"A", "", "B"}}, NomiCase{"A;", {"A", ""}},
-                                           NomiCase{"\"A B\";C", {"A B", "C"}},
-                                           NomiCase{"CODICE{00}", {"CODICE{00}"}}, NomiCase{"{00}", {"{00}"}},
-                                           NomiCase{"{00}{00}{00}", {"{00}{00}{00}"}},
-                                           NomiCase{"A;{00};B", {"A", "{00}", "B"}},
-                                           NomiCase{"A {00}", {"A", "{00}"}}, NomiCase{"{00},", {"{00}", ""}},
-                                           NomiCase{"\"A{00}", {"A{00}"}}, NomiCase{"\"A\"{00}B", {"A", "{00}B"}},
-                                           NomiCase{"A{01}B", {"A", "B"}}, NomiCase{"{1F}A{7F}", {"A{7F}"}},
-                                           NomiCase{";;", {"", "", ""}}, NomiCase{"\"", {""}}));
+                                           NomiCase{"\"A B\";C", {"A B", "C"}}, NomiCase{"CODICE{00}", {"CODICE{00}"}},
+                                           NomiCase{"{00}", {"{00}"}}, NomiCase{"{00}{00}{00}", {"{00}{00}{00}"}},
+                                           NomiCase{"A;{00};B", {"A", "{00}", "B"}}, NomiCase{"A {00}", {"A", "{00}"}},
+                                           NomiCase{"{00},", {"{00}", ""}}, NomiCase{"\"A{00}", {"A{00}"}},
+                                           NomiCase{"\"A\"{00}B", {"A", "{00}B"}}, NomiCase{"A{01}B", {"A", "B"}},
+                                           NomiCase{"{1F}A{7F}", {"A{7F}"}}, NomiCase{";;", {"", "", ""}},
+                                           NomiCase{"\"", {""}}));
 
 struct VisibileCase
 {
@@ -185,7 +217,8 @@ struct VisibileCase
     const char *visibile;
 };
 
-class TestoVisibile : public ::testing::TestWithParam<VisibileCase> {};
+class TestoVisibile : public ::testing::TestWithParam<VisibileCase>
+{ };
 
 TEST_P(TestoVisibile, showsControlCharactersAsCodes)
 {
@@ -223,7 +256,8 @@ TEST_F(FileScript, missingFileIsReported)
 
 TEST_F(FileScript, firstLineMustBeExactlyTheCommand)
 {
-    const QString nonValido = "File di script \"" + path() + "\" non valido:\nLa prima riga deve essere il comando \"[SCRIPT]\"";
+    const QString nonValido =
+        "File di script \"" + path() + "\" non valido:\nLa prima riga deve essere il comando \"[SCRIPT]\"";
     for (const char *prima : {"[SCRIPT] ", "[script]", " [SCRIPT]", "", "TABELLADESTINAZIONE=A"}) {
         scriviFile(path(), {QString::fromUtf8(prima), "TABELLADESTINAZIONE=A"});
         EXPECT_EQ(erroreDi(), nonValido) << prima;
@@ -235,7 +269,8 @@ TEST_F(FileScript, firstLineMustBeExactlyTheCommand)
 TEST_F(FileScript, readsLfAndCrLfLinesInTheCodePage)
 {
     scriviByte(path(), "[SCRIPT]\nTABELLADESTINAZIONE=A\r\nASSEGNAVALORE=NOTE;Citt\xE0\n");
-    EXPECT_EQ(leggiRigheScript(path()), (QStringList{"TABELLADESTINAZIONE=A", QString::fromUtf8("ASSEGNAVALORE=NOTE;Città")}));
+    EXPECT_EQ(leggiRigheScript(path()),
+              (QStringList{"TABELLADESTINAZIONE=A", QString::fromUtf8("ASSEGNAVALORE=NOTE;Città")}));
 }
 
 } // namespace

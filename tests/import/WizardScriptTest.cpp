@@ -26,9 +26,13 @@ struct WizardCase
     FuocoWizard fuoco;
 };
 
-void PrintTo(const WizardCase &c, std::ostream *os) { *os << c.nome; }
+void PrintTo(const WizardCase &c, std::ostream *os)
+{
+    *os << c.nome;
+}
 
-class ControlliWizard : public ::testing::TestWithParam<WizardCase> {};
+class ControlliWizard : public ::testing::TestWithParam<WizardCase>
+{ };
 
 TEST_P(ControlliWizard, firstFailingCheckSpeaks)
 {
@@ -44,34 +48,97 @@ const QStringList kChiavi{"ID", "CODICE"};
 INSTANTIATE_TEST_SUITE_P(
     Cases, ControlliWizard,
     ::testing::Values(
-        WizardCase{"no table", [](auto &c) { c.tabella.clear(); }, kChiavi, "E' necessario indicare la tabella", FuocoWizard::Tabella},
-        WizardCase{"deletion no field", [](auto &c) { c.elimina = true; c.valoreRiferimento = "X"; }, kChiavi,
-                   "E' necessario indicare il campo di riferimento per le eliminazioni", FuocoWizard::CampoRiferimento},
-        WizardCase{"deletion no value", [](auto &c) { c.elimina = true; c.campoRiferimento = "CODICE"; }, kChiavi,
-                   "E' necessario indicare il valore da ricercare nel campo di riferimento per le eliminazioni", FuocoWizard::ValoreRiferimento},
+        WizardCase{"no table", [](auto &c) { c.tabella.clear(); }, kChiavi, "E' necessario indicare la tabella",
+                   FuocoWizard::Tabella},
+        WizardCase{"deletion no field",
+                   [](auto &c) {
+                       c.elimina = true;
+                       c.valoreRiferimento = "X";
+                   },
+                   kChiavi, "E' necessario indicare il campo di riferimento per le eliminazioni",
+                   FuocoWizard::CampoRiferimento},
+        WizardCase{"deletion no value",
+                   [](auto &c) {
+                       c.elimina = true;
+                       c.campoRiferimento = "CODICE";
+                   },
+                   kChiavi,
+                   "E' necessario indicare il valore da ricercare nel campo di riferimento per le eliminazioni",
+                   FuocoWizard::ValoreRiferimento},
         WizardCase{"neither switch", [](auto &c) { c.aggiorna = c.aggiungi = false; }, kChiavi,
-                   "L'acquisizione del file non può avvenire se sono escluse sia le operazioni di aggiunta che di aggiornamento", FuocoWizard::Nessuno},
+                   "L'acquisizione del file non può avvenire se sono escluse sia le operazioni di aggiunta che di "
+                   "aggiornamento",
+                   FuocoWizard::Nessuno},
         WizardCase{"add only without keys", [](auto &c) { c.aggiorna = false; }, {}, "", FuocoWizard::Nessuno},
-        WizardCase{"update without keys", [](auto &) {}, {},
-                   "La Tabella di destinazione non ha campi chiave e l'elenco dei campi da controllare per l'aggiornamento non è compilato: non sarà pertanto possibile effettuare operazione di aggiornamento e nemmeno il controllo dei duplicati",
+        WizardCase{"update without keys",
+                   [](auto &) {},
+                   {},
+                   "La Tabella di destinazione non ha campi chiave e l'elenco dei campi da controllare per "
+                   "l'aggiornamento non è compilato: non sarà pertanto possibile effettuare operazione di "
+                   "aggiornamento e nemmeno il controllo dei duplicati",
                    FuocoWizard::Nessuno},
-        WizardCase{"generated key", [](auto &c) { c.campoGenerato = "ID"; c.generatore = "G"; }, kChiavi,
-                   "Non è possibile effettuare l'aggiornamento e/o il controllo dei duplicati se il campo autoincrementato fa parte dei campi chiave o dell'elenco dei campi da controllare per l'aggiornamento",
+        WizardCase{
+            "generated key",
+            [](auto &c) {
+                c.campoGenerato = "ID";
+                c.generatore = "G";
+            },
+            kChiavi,
+            "Non è possibile effettuare l'aggiornamento e/o il controllo dei duplicati se il campo autoincrementato fa "
+            "parte dei campi chiave o dell'elenco dei campi da controllare per l'aggiornamento",
+            FuocoWizard::Nessuno},
+        WizardCase{"percentage on key",
+                   [](auto &c) {
+                       c.aumenti = {{"CODICE", 5}};
+                   },
+                   kChiavi, "Il campo univoco \"CODICE\" non può comparire nella sezione degli aumenti percentuali",
                    FuocoWizard::Nessuno},
-        WizardCase{"percentage on key", [](auto &c) { c.aumenti = {{"CODICE", 5}}; }, kChiavi,
-                   "Il campo univoco \"CODICE\" non può comparire nella sezione degli aumenti percentuali", FuocoWizard::Nessuno},
-        WizardCase{"constant on key", [](auto &c) { c.valori = {{"ID", "5"}}; }, kChiavi,
-                   "Il campo univoco \"ID\" non può comparire nella sezione delle assegnazioni costanti", FuocoWizard::Nessuno},
-        WizardCase{"constant on key checked even when adding only", [](auto &c) { c.aggiorna = false; c.valori = {{"ID", "5"}}; }, kChiavi,
-                   "Il campo univoco \"ID\" non può comparire nella sezione delle assegnazioni costanti", FuocoWizard::Nessuno},
-        WizardCase{"custom keys replace the index fields", [](auto &c) { c.aggiornaPersonalizzato = {"CODICE"}; c.valori = {{"ID", "5"}}; },
+        WizardCase{"constant on key",
+                   [](auto &c) {
+                       c.valori = {{"ID", "5"}};
+                   },
+                   kChiavi, "Il campo univoco \"ID\" non può comparire nella sezione delle assegnazioni costanti",
+                   FuocoWizard::Nessuno},
+        WizardCase{"constant on key checked even when adding only",
+                   [](auto &c) {
+                       c.aggiorna = false;
+                       c.valori = {{"ID", "5"}};
+                   },
+                   kChiavi, "Il campo univoco \"ID\" non può comparire nella sezione delle assegnazioni costanti",
+                   FuocoWizard::Nessuno},
+        WizardCase{"custom keys replace the index fields",
+                   [](auto &c) {
+                       c.aggiornaPersonalizzato = {"CODICE"};
+                       c.valori = {{"ID", "5"}};
+                   },
                    kChiavi, "", FuocoWizard::Nessuno},
-        WizardCase{"percentage on generated", [](auto &c) { c.aggiornaPersonalizzato = {"CODICE"}; c.campoGenerato = "QTA"; c.generatore = "G"; c.aumenti = {{"QTA", 1}}; },
-                   kChiavi, "Il campo autoincrementato \"QTA\" non può comparire nella sezione degli aumenti percentuali", FuocoWizard::Nessuno},
-        WizardCase{"constant on generated", [](auto &c) { c.aggiornaPersonalizzato = {"CODICE"}; c.campoGenerato = "QTA"; c.generatore = "G"; c.valori = {{"QTA", "1"}}; },
-                   kChiavi, "Il campo autoincrementato \"QTA\" non può comparire nella sezione delle assegnazioni costanti", FuocoWizard::Nessuno},
-        WizardCase{"generated field without generator", [](auto &c) { c.aggiorna = false; c.campoGenerato = "ID"; }, kChiavi,
-                   "E' necessario indicare il nome del generatore per il campo auto-incrementato", FuocoWizard::Generatore},
+        WizardCase{"percentage on generated",
+                   [](auto &c) {
+                       c.aggiornaPersonalizzato = {"CODICE"};
+                       c.campoGenerato = "QTA";
+                       c.generatore = "G";
+                       c.aumenti = {{"QTA", 1}};
+                   },
+                   kChiavi,
+                   "Il campo autoincrementato \"QTA\" non può comparire nella sezione degli aumenti percentuali",
+                   FuocoWizard::Nessuno},
+        WizardCase{"constant on generated",
+                   [](auto &c) {
+                       c.aggiornaPersonalizzato = {"CODICE"};
+                       c.campoGenerato = "QTA";
+                       c.generatore = "G";
+                       c.valori = {{"QTA", "1"}};
+                   },
+                   kChiavi,
+                   "Il campo autoincrementato \"QTA\" non può comparire nella sezione delle assegnazioni costanti",
+                   FuocoWizard::Nessuno},
+        WizardCase{"generated field without generator",
+                   [](auto &c) {
+                       c.aggiorna = false;
+                       c.campoGenerato = "ID";
+                   },
+                   kChiavi, "E' necessario indicare il nome del generatore per il campo auto-incrementato",
+                   FuocoWizard::Generatore},
         WizardCase{"tag ticked but empty", [](auto &c) { c.tagAttivo = true; }, kChiavi,
                    "L'import memo estesi con tag CR necessita l'indicazione del tag da riconoscere", FuocoWizard::Tag}),
     [](const ::testing::TestParamInfo<WizardCase> &info) { return "case" + std::to_string(info.index); });
@@ -82,17 +149,20 @@ struct AumentoCase
     const char *messaggio;
 };
 
-class AumentoWizard : public ::testing::TestWithParam<AumentoCase> {};
+class AumentoWizard : public ::testing::TestWithParam<AumentoCase>
+{ };
 
 TEST_P(AumentoWizard, acceptsOnlyUsablePercentages)
 {
     double p = 0;
-    EXPECT_EQ(verificaAumento({}, "PREZZO", QString::fromUtf8(GetParam().testo), p), QString::fromUtf8(GetParam().messaggio));
+    EXPECT_EQ(verificaAumento({}, "PREZZO", QString::fromUtf8(GetParam().testo), p),
+              QString::fromUtf8(GetParam().messaggio));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AumentoWizard,
                          ::testing::Values(AumentoCase{"0,009", "Indicare una percentuale numerica valida e non nulla"},
-                                           AumentoCase{"0,01", ""}, AumentoCase{"-5", ""}, AumentoCase{"", "Indicare una percentuale"},
+                                           AumentoCase{"0,01", ""}, AumentoCase{"-5", ""},
+                                           AumentoCase{"", "Indicare una percentuale"},
                                            AumentoCase{"abc", "Indicare una percentuale numerica valida e non nulla"},
                                            AumentoCase{"0", "Indicare una percentuale numerica valida e non nulla"}));
 
@@ -100,10 +170,13 @@ TEST(ListeWizard, refuseBlankAndRepeatedFields)
 {
     double p = 0;
     EXPECT_EQ(verificaAumento({}, "", "5", p), "Indicare un campo");
-    EXPECT_EQ(verificaAumento({{"PREZZO", 1}}, "PREZZO", "5", p), "Il campo indicato è già nell'elenco degli aumenti percentuali");
-    EXPECT_EQ(verificaValore({{"NOTE", "x"}}, "NOTE", "y"), "Il campo indicato è già nell'elenco delle assegnazioni valori");
+    EXPECT_EQ(verificaAumento({{"PREZZO", 1}}, "PREZZO", "5", p),
+              "Il campo indicato è già nell'elenco degli aumenti percentuali");
+    EXPECT_EQ(verificaValore({{"NOTE", "x"}}, "NOTE", "y"),
+              "Il campo indicato è già nell'elenco delle assegnazioni valori");
     EXPECT_EQ(verificaValore({}, "NOTE", ""), "Indicare un valore");
-    EXPECT_EQ(verificaCampoPersonalizzato({"A"}, "A"), "Il campo indicato è già nell'elenco dell'aggiornamento personalizzato");
+    EXPECT_EQ(verificaCampoPersonalizzato({"A"}, "A"),
+              "Il campo indicato è già nell'elenco dell'aggiornamento personalizzato");
     EXPECT_EQ(verificaCampoPersonalizzato({"A"}, "a"), "");
     EXPECT_EQ(verificaEsclusione({"A"}, "A"), "Il campo indicato è già nell'elenco delle esclusioni aggiornamenti");
     EXPECT_EQ(verificaEsclusione({}, ""), "Indicare un campo");
@@ -132,12 +205,13 @@ TEST(ScriptWizard, everySectionReadsBackToTheSameParameters)
     c.tagAttivo = true;
     c.tag = "||";
     const QStringList righe = righeScript(c);
-    EXPECT_EQ(righe, (QStringList{"[SCRIPT]", "TABELLADESTINAZIONE=LISTINO", "ELIMINARECORDCAMPORIFERIMENTO=SI",
-                                  "CAMPORIFERIMENTO=INFO3", "VALORECAMPORIFERIMENTO=FORN'1", "CONTROLLODUPLICATI=SI",
-                                  "AGGIUNGI=SI", "AGGIORNA=SI", "CAMPOAUTOINCREMENTATO=ID;CONTATOREIDLISTINO",
-                                  "AUMENTOPERCENTUALE=PREZZO;10,5", "AUMENTOPERCENTUALE=COSTO;-5",
-                                  "ASSEGNAVALORE=INFO3;'IMPORT'", "ASSEGNAVALORE=NOTE;uno due", "AGGIORNAPERS=CODICE;ALTRO",
-                                  "ESCLUSIONIAGGIORNA=DESCRIZIONE1;DESCRIZIONE2", "IMPORTMEMOESTESICONTAGCR=||"}));
+    EXPECT_EQ(righe,
+              (QStringList{"[SCRIPT]", "TABELLADESTINAZIONE=LISTINO", "ELIMINARECORDCAMPORIFERIMENTO=SI",
+                           "CAMPORIFERIMENTO=INFO3", "VALORECAMPORIFERIMENTO=FORN'1", "CONTROLLODUPLICATI=SI",
+                           "AGGIUNGI=SI", "AGGIORNA=SI", "CAMPOAUTOINCREMENTATO=ID;CONTATOREIDLISTINO",
+                           "AUMENTOPERCENTUALE=PREZZO;10,5", "AUMENTOPERCENTUALE=COSTO;-5",
+                           "ASSEGNAVALORE=INFO3;'IMPORT'", "ASSEGNAVALORE=NOTE;uno due", "AGGIORNAPERS=CODICE;ALTRO",
+                           "ESCLUSIONIAGGIORNA=DESCRIZIONE1;DESCRIZIONE2", "IMPORTMEMOESTESICONTAGCR=||"}));
     const TParametriScript p = analizzaScript(righe.mid(1));
     EXPECT_EQ(p.tabellaDestinazione, "LISTINO");
     EXPECT_TRUE(p.eliminaRecordCampoRiferimento);
@@ -186,7 +260,8 @@ TEST(ScriptWizard, listNamesReadBackWhole)
     }
 }
 
-class CatalogoWizard : public test::ImportFixture {};
+class CatalogoWizard : public test::ImportFixture
+{ };
 
 // What the wizard composes on a table and fields held quoted loads again
 // on exactly them.

@@ -1,9 +1,9 @@
 // Against the private server: two connections as two users, and a second
 // process that dies while holding a situation.
 
+#include "locks/Semafori.h"
 #include "support/DbHelpers.h"
 #include "support/FbFixture.h"
-#include "locks/Semafori.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,9 +25,10 @@ protected:
     {
         if (serverPrefix().isEmpty())
             GTEST_SKIP() << "no private server (VARDOF_TEST_FB_PORT unset)";
-        m_file = QDir(serverDir()).filePath(QStringLiteral("semafori_%1_%2.fdb")
-                                                .arg(QCoreApplication::applicationPid())
-                                                .arg(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        m_file = QDir(serverDir())
+                     .filePath(QStringLiteral("semafori_%1_%2.fdb")
+                                   .arg(QCoreApplication::applicationPid())
+                                   .arg(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         QFile::remove(m_file);
         m_name = serverPrefix() + m_file;
         m_first.create(m_name, params() << QStringLiteral("PAGE_SIZE 4096"));

@@ -1,9 +1,9 @@
 // Record locks and situation semaphores on embedded databases: two
 // attachments of one process exclude each other just as two workstations do.
 
+#include "locks/Semafori.h"
 #include "support/DbHelpers.h"
 #include "support/FbFixture.h"
-#include "locks/Semafori.h"
 
 using namespace vardof;
 using namespace vardof::locks;
@@ -112,9 +112,8 @@ protected:
     std::vector<Log> logRows()
     {
         db::Transaction t(att());
-        db::Statement s(t,
-                        "SELECT OPERATORE, SITUAZIONE, DETTAGLIOSITUAZIONE, SITUAZIONEOCCUPATA, DATAORALIBERAZIONE, "
-                        "DATAORA FROM SEMAFORI_LOG ORDER BY ID");
+        db::Statement s(t, "SELECT OPERATORE, SITUAZIONE, DETTAGLIOSITUAZIONE, SITUAZIONEOCCUPATA, DATAORALIBERAZIONE, "
+                           "DATAORA FROM SEMAFORI_LOG ORDER BY ID");
         db::ResultSet rs = s.open();
         std::vector<Log> out;
         while (rs.next()) {
@@ -135,7 +134,8 @@ TEST_F(SemaforiTest, structuresAreCreatedOnceAndCheckedAfter)
     EXPECT_EQ(count(m_other, "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME IN "
                              "('SEMAFORI_SITUAZIONI','SEMAFORI_LOG')"),
               2);
-    EXPECT_EQ(count(m_other, "SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME='ID_SEMAFORI_LOG_COUNTER'"), 1);
+    EXPECT_EQ(count(m_other, "SELECT COUNT(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME='ID_SEMAFORI_LOG_COUNTER'"),
+              1);
     TSemaforiSituazioni again(2, m_other);
     EXPECT_TRUE(again.VerificaStrutture(message));
 }
@@ -179,9 +179,9 @@ TEST_F(SemaforiTest, releaseLetsTheOtherInAndWritesTheReleaseTime)
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_TRUE(rows[0].liberata);
     EXPECT_TRUE(rows[1].liberata);
-    EXPECT_FALSE(rows[2].liberata);  // refused attempts are never released
+    EXPECT_FALSE(rows[2].liberata); // refused attempts are never released
     EXPECT_EQ(rows[2].occupata, 1);
-    EXPECT_FALSE(rows[3].liberata);  // still held
+    EXPECT_FALSE(rows[3].liberata); // still held
     EXPECT_EQ(rows[3].dettaglio, "d4");
 }
 

@@ -24,7 +24,6 @@ int main(int argc, char **argv)
     const bool taken = semaforo.OccupaSituazione(args[3], QStringLiteral("processo"));
     std::printf(taken ? "PRESA\n" : "RIFIUTATA\n");
     std::fflush(stdout);
-    while (std::getchar() != EOF) {
-    }
+    while (std::getchar() != EOF) { }
     return 0;
 }

@@ -1,7 +1,7 @@
 // Dropping the TMP_ work tables.
 
-#include "Support.h"
 #include "maintenance/PulisciTmp.h"
+#include "Support.h"
 
 using namespace vardof;
 using namespace vardof::maintenance;
@@ -12,7 +12,7 @@ namespace {
 class StopAt : public platform::RunFeedback, public FasiPulisciTmp
 {
 public:
-    explicit StopAt(qint64 k = -1) : m_stopAfter(k) {}
+    explicit StopAt(qint64 k = -1) : m_stopAfter(k) { }
     void tabella(qint64 k, const QString &name, int percent) override
     {
         dropped << QStringLiteral("%1 %2 %3").arg(k).arg(name).arg(percent);
@@ -40,8 +40,7 @@ private:
 };
 
 class PulisciTmpTest : public FbFixture
-{
-};
+{ };
 
 TEST(FormatoConteggioTest, groupsThousandsWithAPoint)
 {
@@ -150,7 +149,8 @@ TEST_F(PulisciTmpTest, aViewIsNamedWithItsRunningNumberAndTablesAfterItAreDroppe
     const QStringList righe = riepilogoSaltate(e, 3).split('\n');
     ASSERT_EQ(righe.size(), 2);
     EXPECT_EQ(righe[0], "Tabelle non eliminate: 1");
-    EXPECT_TRUE(righe[1].startsWith("TMP_V (n° 2 di 3): è una vista, non una tabella di lavoro: ")) << righe[1].toStdString();
+    EXPECT_TRUE(righe[1].startsWith("TMP_V (n° 2 di 3): è una vista, non una tabella di lavoro: "))
+        << righe[1].toStdString();
     EXPECT_GT(righe[1].size(), QString("TMP_V (n° 2 di 3): ").size());
 }
 

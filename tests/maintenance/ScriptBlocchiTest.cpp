@@ -26,19 +26,22 @@ struct BloccoCase
 {
     const char *nome;
     const char *script;
-    int righe = 30;                // origin codes 1..righe
-    std::set<int> falliscono;      // codes whose price breaks the destination's check
-    int esistentiOgni = 0;         // destination holds the codes divisible by this (0: none)
+    int righe = 30;           // origin codes 1..righe
+    std::set<int> falliscono; // codes whose price breaks the destination's check
+    int esistentiOgni = 0;    // destination holds the codes divisible by this (0: none)
     int righePerBlocco = kBlocco;
-    int interrompiDopo = -1;       // rows let through before the stop is asked
+    int interrompiDopo = -1; // rows let through before the stop is asked
     bool ignoraOrigine = false;
-    bool generatore = false;       // the script fills ID from GEN_DEST
-    int blocchiAttesi = -1;        // blocks the destination took whole (-1: at least one)
-    int nota = 0;                  // characters of every row's NOTE (0: NULL)
-    int notaLunghissima = 0;       // the code whose NOTE is too long for any block
+    bool generatore = false; // the script fills ID from GEN_DEST
+    int blocchiAttesi = -1;  // blocks the destination took whole (-1: at least one)
+    int nota = 0;            // characters of every row's NOTE (0: NULL)
+    int notaLunghissima = 0; // the code whose NOTE is too long for any block
 };
 
-void PrintTo(const BloccoCase &c, std::ostream *os) { *os << c.nome; }
+void PrintTo(const BloccoCase &c, std::ostream *os)
+{
+    *os << c.nome;
+}
 
 struct Risultato
 {
@@ -63,8 +66,8 @@ protected:
              "PREZZO DOUBLE PRECISION, CODICE2 VARCHAR(10), NOTA VARCHAR(30000), DATA DATE, MOMENTO TIMESTAMP, "
              "QTA NUMERIC(15,3), SIGLA CHAR(6), INTERO VARCHAR(12))");
 #ifdef VARDOF_SCRIPT_SU_SERVER
-        m_destPath = QDir(serverDir()).filePath(
-            QStringLiteral("blocchi_script_%1.fdb").arg(QCoreApplication::applicationPid()));
+        m_destPath =
+            QDir(serverDir()).filePath(QStringLiteral("blocchi_script_%1.fdb").arg(QCoreApplication::applicationPid()));
         QFile::remove(m_destPath);
         m_login = db::loginParams(QStringLiteral("SYSDBA"), serverPassword());
         m_prefix = serverPrefix();
@@ -113,12 +116,13 @@ protected:
     {
         execOn(m_dest, "DELETE FROM DEST");
         if (c.esistentiOgni > 0)
-            execOn(m_dest, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
-                                          "IF (MOD(I, %2) = 0) THEN INSERT INTO DEST (CODICE, DESCRIZIONE, PREZZO, CODICE2, "
-                                          "ID, SIGLA) VALUES (:I, 'vecchia', 1, 'K' || :I, 900 + :I, 'S' || :I); "
-                                          "I = I + 1; END END")
-                               .arg(c.righe)
-                               .arg(c.esistentiOgni));
+            execOn(m_dest,
+                   QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                                  "IF (MOD(I, %2) = 0) THEN INSERT INTO DEST (CODICE, DESCRIZIONE, PREZZO, CODICE2, "
+                                  "ID, SIGLA) VALUES (:I, 'vecchia', 1, 'K' || :I, 900 + :I, 'S' || :I); "
+                                  "I = I + 1; END END")
+                       .arg(c.righe)
+                       .arg(c.esistentiOgni));
         execOn(m_dest, "SET GENERATOR GEN_DEST TO 100");
     }
 
@@ -144,12 +148,13 @@ protected:
             out.log = r.log;
             out.messaggi = r.messages;
         }
-        out.righe = column(m_dest, "SELECT CODICE || '|' || COALESCE(DESCRIZIONE, '<null>') || '|' || "
-                                   "COALESCE(PREZZO, '<null>') || '|' || COALESCE(CODICE2, '<null>') || '|' || "
-                                   "COALESCE(CHAR_LENGTH(NOTA) || ' ' || HASH(NOTA), '<null>') || '|' || "
-                                   "COALESCE(DATA, '<null>') || '|' || COALESCE(MOMENTO, '<null>') || '|' || "
-                                   "COALESCE(QTA, '<null>') || '|' || COALESCE('[' || SIGLA || ']', '<null>') || '|' || "
-                                   "COALESCE(INTERO, '<null>') FROM DEST ORDER BY CODICE");
+        out.righe =
+            column(m_dest, "SELECT CODICE || '|' || COALESCE(DESCRIZIONE, '<null>') || '|' || "
+                           "COALESCE(PREZZO, '<null>') || '|' || COALESCE(CODICE2, '<null>') || '|' || "
+                           "COALESCE(CHAR_LENGTH(NOTA) || ' ' || HASH(NOTA), '<null>') || '|' || "
+                           "COALESCE(DATA, '<null>') || '|' || COALESCE(MOMENTO, '<null>') || '|' || "
+                           "COALESCE(QTA, '<null>') || '|' || COALESCE('[' || SIGLA || ']', '<null>') || '|' || "
+                           "COALESCE(INTERO, '<null>') FROM DEST ORDER BY CODICE");
         out.id = column(m_dest, "SELECT COALESCE(ID, -1) FROM DEST ORDER BY CODICE");
         return out;
     }
@@ -198,76 +203,218 @@ TEST_P(ScriptBlocchi, giveTheSameLogCountersAndRowsAsOneByOne)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ScriptBlocchi,
     ::testing::Values(
-        BloccoCase{"aggiunte_senza_errori", "CODICE=CODICE\nDESCRIZIONE=DESCRIZIONE\nPREZZO=PREZZO\n(AGGIUNGI=SI)",
-                   30, {}, 0, kBlocco, -1, false, false, 3},
+        BloccoCase{"aggiunte_senza_errori",
+                   "CODICE=CODICE\nDESCRIZIONE=DESCRIZIONE\nPREZZO=PREZZO\n(AGGIUNGI=SI)",
+                   30,
+                   {},
+                   0,
+                   kBlocco,
+                   -1,
+                   false,
+                   false,
+                   3},
         BloccoCase{"aggiunte_errore_inizio_blocco",
-                   "CODICE=CODICE\nDESCRIZIONE=DESCRIZIONE\nPREZZO=PREZZO\n(AGGIUNGI=SI)", 30, {1, 9}, 0, kBlocco,
-                   -1, false, false, 1},
+                   "CODICE=CODICE\nDESCRIZIONE=DESCRIZIONE\nPREZZO=PREZZO\n(AGGIUNGI=SI)",
+                   30,
+                   {1, 9},
+                   0,
+                   kBlocco,
+                   -1,
+                   false,
+                   false,
+                   1},
         BloccoCase{"aggiunte_errore_centro_blocco",
-                   "CODICE=CODICE\nDESCRIZIONE=DESCRIZIONE\nPREZZO=PREZZO\n(AGGIUNGI=SI)", 30, {12}, 0, kBlocco, -1,
-                   false, false, 2},
+                   "CODICE=CODICE\nDESCRIZIONE=DESCRIZIONE\nPREZZO=PREZZO\n(AGGIUNGI=SI)",
+                   30,
+                   {12},
+                   0,
+                   kBlocco,
+                   -1,
+                   false,
+                   false,
+                   2},
         BloccoCase{"aggiunte_errore_fine_blocco",
-                   "CODICE=CODICE\nDESCRIZIONE=DESCRIZIONE\nPREZZO=PREZZO\n(AGGIUNGI=SI)", 30, {16, 24}, 0, kBlocco,
-                   -1, false, false, 1},
+                   "CODICE=CODICE\nDESCRIZIONE=DESCRIZIONE\nPREZZO=PREZZO\n(AGGIUNGI=SI)",
+                   30,
+                   {16, 24},
+                   0,
+                   kBlocco,
+                   -1,
+                   false,
+                   false,
+                   1},
         BloccoCase{"aggiorna_e_aggiungi_errori_inizio_centro_fine",
                    "CODICE=CODICE\nDESCRIZIONE=DESCRIZIONE\nPREZZO=PREZZO\nCODICE2=CODICE2\n(AGGIORNA=SI)\n"
                    "(AGGIUNGI=SI)",
-                   30, {9, 12, 15, 16, 27}, 3, kBlocco, -1, false, false, 2},
+                   30,
+                   {9, 12, 15, 16, 27},
+                   3,
+                   kBlocco,
+                   -1,
+                   false,
+                   false,
+                   2},
         BloccoCase{"solo_aggiorna_con_righe_mancanti",
-                   "CODICE=CODICE\nDESCRIZIONE=DESCRIZIONE\nPREZZO=PREZZO\n(AGGIORNA=SI)", 30, {6, 12, 14}, 2,
-                   kBlocco, -1, false, false, 1},
-        BloccoCase{"solo_aggiungi_righe_gia_presenti", "CODICE=CODICE\nPREZZO=PREZZO\n(AGGIUNGI=SI)", 30, {17, 19},
-                   4, kBlocco, -1, false, false, 2},
-        BloccoCase{"nessuna_scrittura", "CODICE=CODICE\nPREZZO=PREZZO\n(AGGIUNGI=NO)", 30, {}, 3, kBlocco, -1, false,
-                   false, 3},
+                   "CODICE=CODICE\nDESCRIZIONE=DESCRIZIONE\nPREZZO=PREZZO\n(AGGIORNA=SI)",
+                   30,
+                   {6, 12, 14},
+                   2,
+                   kBlocco,
+                   -1,
+                   false,
+                   false,
+                   1},
+        BloccoCase{"solo_aggiungi_righe_gia_presenti",
+                   "CODICE=CODICE\nPREZZO=PREZZO\n(AGGIUNGI=SI)",
+                   30,
+                   {17, 19},
+                   4,
+                   kBlocco,
+                   -1,
+                   false,
+                   false,
+                   2},
+        BloccoCase{"nessuna_scrittura",
+                   "CODICE=CODICE\nPREZZO=PREZZO\n(AGGIUNGI=NO)",
+                   30,
+                   {},
+                   3,
+                   kBlocco,
+                   -1,
+                   false,
+                   false,
+                   3},
         BloccoCase{"locate_secondario_con_chiavi_nulle",
                    "LocateSecondario=CODICE2;\nCODICE2=CODICE2\nCODICE=CODICE+1000\nDESCRIZIONE=DESCRIZIONE\n"
                    "PREZZO=PREZZO\n(AGGIORNA=SI)\n(AGGIUNGI=SI)",
-                   30, {10, 11}, 3, kBlocco, -1, true, false, -1},
+                   30,
+                   {10, 11},
+                   3,
+                   kBlocco,
+                   -1,
+                   true,
+                   false,
+                   -1},
         BloccoCase{"costante_e_formula",
                    "CODICE=CODICE\nDESCRIZIONE='costante; -- con segni'\nPREZZO=PREZZO*2\n(AGGIORNA=SI)\n(AGGIUNGI=SI)",
-                   30, {}, 5, kBlocco, -1, true, false, 3},
-        BloccoCase{"generatore", "CODICE=CODICE\nPREZZO=PREZZO\nPOPOLACONGENERATORE=ID;GEN_DEST\n(AGGIUNGI=SI)", 30,
-                   {}, 0, kBlocco, -1, false, true, 3},
+                   30,
+                   {},
+                   5,
+                   kBlocco,
+                   -1,
+                   true,
+                   false,
+                   3},
+        BloccoCase{"generatore",
+                   "CODICE=CODICE\nPREZZO=PREZZO\nPOPOLACONGENERATORE=ID;GEN_DEST\n(AGGIUNGI=SI)",
+                   30,
+                   {},
+                   0,
+                   kBlocco,
+                   -1,
+                   false,
+                   true,
+                   3},
         BloccoCase{"generatore_con_errori",
-                   "CODICE=CODICE\nPREZZO=PREZZO\nPOPOLACONGENERATORE=ID;GEN_DEST\n(AGGIUNGI=SI)", 30, {11, 18}, 0,
-                   kBlocco, -1, false, true, 1},
+                   "CODICE=CODICE\nPREZZO=PREZZO\nPOPOLACONGENERATORE=ID;GEN_DEST\n(AGGIUNGI=SI)",
+                   30,
+                   {11, 18},
+                   0,
+                   kBlocco,
+                   -1,
+                   false,
+                   true,
+                   1},
         BloccoCase{"ricalcoli_dopo_i_blocchi",
                    "CODICE=CODICE\nPREZZO=PREZZO\n(AGGIORNA=SI)\n(AGGIUNGI=SI)\n"
                    "RICALCOLACAMPOTAB2=DESCRIZIONE;('r' || CODICE);(CODICE > 20)\n"
                    "RICALCOLACAMPOTAB2=NONESISTE;(1);(1=1)",
-                   30, {3}, 2, kBlocco, -1, true, false, 2},
+                   30,
+                   {3},
+                   2,
+                   kBlocco,
+                   -1,
+                   true,
+                   false,
+                   2},
         BloccoCase{"interrotta_a_meta_blocco",
-                   "CODICE=CODICE\nDESCRIZIONE=DESCRIZIONE\nPREZZO=PREZZO\n(AGGIUNGI=SI)", 30, {19}, 0, kBlocco, 21,
-                   false, false, 2},
-        BloccoCase{"blocchi_da_64", "CODICE=CODICE\nDESCRIZIONE=DESCRIZIONE\nPREZZO=PREZZO\n(AGGIORNA=SI)\n(AGGIUNGI=SI)",
-                   150, {65, 96, 128}, 2, AggiornamentoFDB::kRighePerBlocco, -1, false, false, 1},
+                   "CODICE=CODICE\nDESCRIZIONE=DESCRIZIONE\nPREZZO=PREZZO\n(AGGIUNGI=SI)",
+                   30,
+                   {19},
+                   0,
+                   kBlocco,
+                   21,
+                   false,
+                   false,
+                   2},
+        BloccoCase{"blocchi_da_64",
+                   "CODICE=CODICE\nDESCRIZIONE=DESCRIZIONE\nPREZZO=PREZZO\n(AGGIORNA=SI)\n(AGGIUNGI=SI)",
+                   150,
+                   {65, 96, 128},
+                   2,
+                   AggiornamentoFDB::kRighePerBlocco,
+                   -1,
+                   false,
+                   false,
+                   1},
         // Dates, times without their fraction, decimals rounded by the
         // destination, a CHAR locating key, texts into a whole-number field.
         BloccoCase{"tipi_di_valore",
                    "CODICE=CODICE\nDATA=DATA\nMOMENTO=MOMENTO\nQTA=QTA\nSIGLA=SIGLA\nINTERO=INTERO\nPREZZO=PREZZO\n"
                    "(AGGIORNA=SI)\n(AGGIUNGI=SI)",
-                   30, {2, 20}, 4, kBlocco, -1, false, false, 1},
+                   30,
+                   {2, 20},
+                   4,
+                   kBlocco,
+                   -1,
+                   false,
+                   false,
+                   1},
         BloccoCase{"locate_su_chiave_char",
                    "LocateSecondario=SIGLA;\nSIGLA=SIGLA\nCODICE=CODICE+100\nQTA=QTA\nDATA=DATA\nPREZZO=PREZZO\n"
                    "(AGGIORNA=SI)\n(AGGIUNGI=SI)",
-                   30, {30}, 3, kBlocco, -1, true, false, 3},
+                   30,
+                   {30},
+                   3,
+                   kBlocco,
+                   -1,
+                   true,
+                   false,
+                   3},
         // Six rows of 7000 characters fill what a block's input may carry:
         // blocks of six. A value of 26000 characters leaves room for no
         // second row: every row goes one by one.
-        BloccoCase{"righe_lunghe", "CODICE=CODICE\nNOTA=NOTA\nPREZZO=PREZZO\n(AGGIUNGI=SI)", 30, {4},
-                   3, kBlocco, -1, false, false, 4, 7000, 0},
+        BloccoCase{"righe_lunghe",
+                   "CODICE=CODICE\nNOTA=NOTA\nPREZZO=PREZZO\n(AGGIUNGI=SI)",
+                   30,
+                   {4},
+                   3,
+                   kBlocco,
+                   -1,
+                   false,
+                   false,
+                   4,
+                   7000,
+                   0},
         BloccoCase{"riga_troppo_lunga_per_un_blocco",
-                   "CODICE=CODICE\nNOTA=NOTA\nPREZZO=PREZZO\n(AGGIORNA=SI)\n(AGGIUNGI=SI)", 30, {}, 3, kBlocco, -1,
-                   false, false, 0, 10, 12}));
+                   "CODICE=CODICE\nNOTA=NOTA\nPREZZO=PREZZO\n(AGGIORNA=SI)\n(AGGIUNGI=SI)",
+                   30,
+                   {},
+                   3,
+                   kBlocco,
+                   -1,
+                   false,
+                   false,
+                   0,
+                   10,
+                   12}));
 
 // A block that fails while each of its rows, sent again on its own,
 // succeeds failed for a reason of its own: the rest of the run sends no
 // more blocks. Here a trigger refuses the third insert of the transaction,
 // counting in a context variable that the block's undoing does not reset.
 class ScriptBlocchiRinuncia : public ScriptBlocchi
-{
-};
+{ };
 
 TEST_F(ScriptBlocchiRinuncia, aBlockThatFailsWithoutAFailingRowEndsTheBlocks)
 {

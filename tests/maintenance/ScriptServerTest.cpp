@@ -37,8 +37,7 @@ protected:
         if (serverPrefix().isEmpty())
             GTEST_SKIP() << "no private server (VARDOF_TEST_FB_PORT unset)";
         FbFixture::SetUp();
-        m_file = QDir(serverDir()).filePath(
-            QStringLiteral("aggiorna_%1.fdb").arg(QCoreApplication::applicationPid()));
+        m_file = QDir(serverDir()).filePath(QStringLiteral("aggiorna_%1.fdb").arg(QCoreApplication::applicationPid()));
         QFile::remove(m_file);
         m_dest.create(serverPrefix() + m_file, params() << QStringLiteral("PAGE_SIZE 4096"));
         execOn(m_dest, "CREATE TABLE DEST (CODICE INTEGER NOT NULL PRIMARY KEY, DESCRIZIONE VARCHAR(40))");
@@ -78,7 +77,8 @@ TEST_F(ServerScriptTest, aDestinationShutDownMidRunEndsTheRunAtItsFirstFailure)
     r.shutDownBefore = 10;
     int shutdown = -1;
     r.onShutDown = [&] {
-        shutdown = gfix({QStringLiteral("-shut"), QStringLiteral("full"), QStringLiteral("-force"), QStringLiteral("0")});
+        shutdown =
+            gfix({QStringLiteral("-shut"), QStringLiteral("full"), QStringLiteral("-force"), QStringLiteral("0")});
     };
     ScriptFDB s;
     s.tabellaOrigine = "ORIG";

@@ -26,8 +26,7 @@ struct LineCase
 };
 
 class ScriptLine : public ::testing::TestWithParam<LineCase>
-{
-};
+{ };
 
 TEST_P(ScriptLine, isReadIntoOneScriptRow)
 {
@@ -52,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"filtrotab2 = STA TO ;'A';escludi", 'F', "FILTROTAB2", "STATO", "A", "E"},
                       LineCase{"FiltroTab2=STATO;'A';forse", 'F', "FILTROTAB2", "STATO", "A", ""},
                       LineCase{"Perc Sconto2='30'", 'A', "PercSconto2", "", "30", ""},
-                      LineCase{"Prezzo=PREZZO-(PREZZO/100*SCONTO1)", 'A', "Prezzo", "PREZZO-(PREZZO/100*SCONTO1)", "", ""},
+                      LineCase{"Prezzo=PREZZO-(PREZZO/100*SCONTO1)", 'A', "Prezzo", "PREZZO-(PREZZO/100*SCONTO1)", "",
+                               ""},
                       LineCase{"Stato=CASE WHEN X=1 THEN 'A' ELSE 'B' END", 'A', "Stato", "", "A", ""}));
 
 TEST(ScriptAnalizzatoTest, recalculationsLocateAndGeneratorAreSplitAsWritten)
@@ -101,8 +101,7 @@ struct LiteralCase
 };
 
 class Literal : public ::testing::TestWithParam<LiteralCase>
-{
-};
+{ };
 
 TEST_P(Literal, carriesTheValueFaithfully)
 {
@@ -184,8 +183,7 @@ struct CheckCase
 };
 
 class ControllaValidita : public ScriptDbTest, public ::testing::WithParamInterface<CheckCase>
-{
-};
+{ };
 
 TEST_P(ControllaValidita, answersWithTheFirstProblem)
 {
@@ -314,7 +312,8 @@ TEST_F(ScriptDbTest, withoutUpdatingExistingRowsCountAsAlreadyPresent)
     exec("INSERT INTO ORIG (CODICE, DESCRIZIONE) VALUES (1, 'nuova')");
     execOn(m_dest, "INSERT INTO DEST (CODICE, DESCRIZIONE) VALUES (1, 'vecchia')");
     RecordingReporter r;
-    const EsitoAggiornamento e = m_engine->esegui(script("CODICE=CODICE\nDESCRIZIONE=DESCRIZIONE\n(AGGIUNGI=SI)"), false, r);
+    const EsitoAggiornamento e =
+        m_engine->esegui(script("CODICE=CODICE\nDESCRIZIONE=DESCRIZIONE\n(AGGIUNGI=SI)"), false, r);
     EXPECT_EQ(e.giaPresenti, 1);
     EXPECT_TRUE(r.log.contains("Record già presenti: 1"));
     EXPECT_EQ(destRows("SELECT DESCRIZIONE FROM DEST"), QStringList{"vecchia"});
@@ -346,9 +345,10 @@ TEST_F(ScriptDbTest, secondaryLocateWithFilterGeneratorAndRecalculation)
         true, r);
     EXPECT_EQ(e.aggiornati, 1);
     EXPECT_EQ(e.aggiunti, 1);
-    EXPECT_EQ(destRows("SELECT CODICE || '|' || DESCRIZIONE || '|' || CODICE2 || '|' || ID || '|' || COALESCE(SCONTO, '') "
-                       "FROM DEST ORDER BY CODICE2"),
-              (QStringList{"11|trovata|K1|1|", "12|nuova|K2|41|82"}));
+    EXPECT_EQ(
+        destRows("SELECT CODICE || '|' || DESCRIZIONE || '|' || CODICE2 || '|' || ID || '|' || COALESCE(SCONTO, '') "
+                 "FROM DEST ORDER BY CODICE2"),
+        (QStringList{"11|trovata|K1|1|", "12|nuova|K2|41|82"}));
 }
 
 TEST_F(ScriptDbTest, aFailedRowIsReportedAndTheOthersStay)
@@ -386,8 +386,8 @@ TEST_F(ScriptDbTest, interruptionStopsRowsAndRecalculations)
         exec(QStringLiteral("INSERT INTO ORIG (CODICE) VALUES (%1)").arg(i));
     RecordingReporter r;
     r.interruptAfter = 2;
-    const EsitoAggiornamento e = m_engine->esegui(
-        script("CODICE=CODICE\n(AGGIUNGI=SI)\nRICALCOLACAMPOTAB2=SCONTO;(1);(1=1)"), false, r);
+    const EsitoAggiornamento e =
+        m_engine->esegui(script("CODICE=CODICE\n(AGGIUNGI=SI)\nRICALCOLACAMPOTAB2=SCONTO;(1);(1=1)"), false, r);
     EXPECT_TRUE(e.interrotto);
     EXPECT_EQ(e.aggiunti, 2);
     EXPECT_FALSE(r.log.contains("Esecuzione Ricalcolo Campo Destinazione n° 1"));
@@ -499,8 +499,8 @@ TEST_F(ScriptDbTest, aCommitThatFailsAfterTheRunIsTold)
     execOn(m_dest, "DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION");
     EXPECT_FALSE(m_engine->chiudiDestinazione(&r));
     ASSERT_EQ(r.messages.size(), 1);
-    EXPECT_TRUE(r.messages[0].startsWith(
-        "E:Errore durante la conferma dei dati scritti nell'Archivio FDB Destinazione:\n"))
+    EXPECT_TRUE(
+        r.messages[0].startsWith("E:Errore durante la conferma dei dati scritti nell'Archivio FDB Destinazione:\n"))
         << r.messages[0].toStdString();
     EXPECT_GT(r.messages[0].size(), 80); // the server's reason follows
     EXPECT_TRUE(destRows().isEmpty());
@@ -532,15 +532,14 @@ TEST_F(ScriptDbTest, aFailingOriginStatementIsShownWithTheServerText)
     const int at = int(r.log.indexOf("Errore durante la lettura dei dati:"));
     ASSERT_GE(at, 0);
     // Names the catalogue has go quoted as it holds them; the formula as typed.
-    EXPECT_EQ(r.log[at + 2],
-              "SELECT\n(\"CODICE\") AS \"CODICE\"\n,\n(NONESISTE+1) AS \"DESCRIZIONE\"\nFROM \"ORIG\"");
+    EXPECT_EQ(r.log[at + 2], "SELECT\n(\"CODICE\") AS \"CODICE\"\n,\n(NONESISTE+1) AS \"DESCRIZIONE\"\nFROM \"ORIG\"");
     EXPECT_TRUE(r.log[at + 4].contains("NONESISTE"));
 }
 
 TEST_F(ScriptDbTest, originFilterExcludeKeepsNullsAndOthers)
 {
-    const ScriptAnalizzato s = analizzaScript({"A=B", "FiltroTab1=FORN;'X';Escludi", "FiltroTab1=STATO;'A';Includi"},
-                                              nullptr);
+    const ScriptAnalizzato s =
+        analizzaScript({"A=B", "FiltroTab1=FORN;'X';Escludi", "FiltroTab1=STATO;'A';Includi"}, nullptr);
     RecordingReporter r;
     QString m;
     m_engine->ControllaValiditaScript(

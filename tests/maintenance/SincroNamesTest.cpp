@@ -4,8 +4,8 @@
 // else in either database changes.
 
 #include "Support.h"
-#include "maintenance/TSincroDB.h"
 #include "maintenance/ArchivioLavori.h"
+#include "maintenance/TSincroDB.h"
 #include "support/TableChecksum.h"
 
 using namespace vardof;
@@ -17,14 +17,17 @@ namespace {
 struct NomeSincroCase
 {
     const char *nome;
-    QString origine;          // as stored in TABELLAORIGINE
-    QString destinazione;     // as stored in TABELLADESTINAZIONE
-    const char *messaggio;    // the warning shown; empty: completed
-    const char *tabella;      // catalogue name of the destination table that may change
-    QStringList righe;        // that table afterwards, ordered by its first column
+    QString origine;       // as stored in TABELLAORIGINE
+    QString destinazione;  // as stored in TABELLADESTINAZIONE
+    const char *messaggio; // the warning shown; empty: completed
+    const char *tabella;   // catalogue name of the destination table that may change
+    QStringList righe;     // that table afterwards, ordered by its first column
 };
 
-void PrintTo(const NomeSincroCase &c, std::ostream *os) { *os << c.nome; }
+void PrintTo(const NomeSincroCase &c, std::ostream *os)
+{
+    *os << c.nome;
+}
 
 class NomiSincro : public FbFixture, public ::testing::WithParamInterface<NomeSincroCase>
 {
@@ -39,9 +42,12 @@ protected:
         m_origin = createDatabase(m_originPath);
         m_dest = createDatabase(m_destPath);
         for (db::Attachment *a : {&m_origin, &m_dest}) {
-            execOn(*a, R"(CREATE TABLE "zone" (COD VARCHAR(5) NOT NULL PRIMARY KEY, "nome" VARCHAR(40), NOME VARCHAR(40)))");
+            execOn(
+                *a,
+                R"(CREATE TABLE "zone" (COD VARCHAR(5) NOT NULL PRIMARY KEY, "nome" VARCHAR(40), NOME VARCHAR(40)))");
             execOn(*a, R"(CREATE TABLE ZONE (COD VARCHAR(5) NOT NULL PRIMARY KEY, NOME VARCHAR(40)))");
-            execOn(*a, R"(CREATE TABLE "a;b -- c'd" ("k'ey" VARCHAR(10) NOT NULL PRIMARY KEY, "val;ue -- x" VARCHAR(60)))");
+            execOn(*a,
+                   R"(CREATE TABLE "a;b -- c'd" ("k'ey" VARCHAR(10) NOT NULL PRIMARY KEY, "val;ue -- x" VARCHAR(60)))");
             execOn(*a, R"(CREATE TABLE ALTRA (K INTEGER NOT NULL PRIMARY KEY))");
             execOn(*a, R"(INSERT INTO ALTRA VALUES (1))");
         }
@@ -119,19 +125,35 @@ TEST_P(NomiSincro, copyIntoTheTableNamedOnly)
 INSTANTIATE_TEST_SUITE_P(
     Cases, NomiSincro,
     ::testing::Values(
-        NomeSincroCase{"zone is the quoted lower-case table", "zone", "zone", "", "zone",
+        NomeSincroCase{"zone is the quoted lower-case table",
+                       "zone",
+                       "zone",
+                       "",
+                       "zone",
                        {"Z'3|\"; --|<null>", "Z1|già qui|GIA", "Z2|x'; DROP TABLE ZONE; --|SUD"}},
-        NomeSincroCase{"ZONE is the upper-case table", "ZONE", "ZONE", "", "ZONE",
-                       {"Z1|NORD", "Z4|'); DELETE FROM ALTRA; --"}},
-        NomeSincroCase{"\"zone\" stored quoted", "\"zone\"", "\"zone\"", "", "zone",
+        NomeSincroCase{
+            "ZONE is the upper-case table", "ZONE", "ZONE", "", "ZONE", {"Z1|NORD", "Z4|'); DELETE FROM ALTRA; --"}},
+        NomeSincroCase{"\"zone\" stored quoted",
+                       "\"zone\"",
+                       "\"zone\"",
+                       "",
+                       "zone",
                        {"Z'3|\"; --|<null>", "Z1|già qui|GIA", "Z2|x'; DROP TABLE ZONE; --|SUD"}},
         NomeSincroCase{"a lower-case name with no such table is read unquoted", "altra", "altra", "", "ALTRA", {"1"}},
-        NomeSincroCase{"names with ; -- and a quote", "a;b -- c'd", "a;b -- c'd", "", "a;b -- c'd",
-                       {"K1|già qui", "K;2|-- due"}},
-        NomeSincroCase{"a statement after the origin name", "ZONE; DELETE FROM ALTRA --", "ZONE",
-                       "Tabella origine \"ZONE; DELETE FROM ALTRA --\" non trovata", "", {}},
-        NomeSincroCase{"quotes around part of the destination name", "ZONE", "zone\" --",
-                       "Tabella destinazione \"zone\" --\" non trovata", "", {}}),
+        NomeSincroCase{
+            "names with ; -- and a quote", "a;b -- c'd", "a;b -- c'd", "", "a;b -- c'd", {"K1|già qui", "K;2|-- due"}},
+        NomeSincroCase{"a statement after the origin name",
+                       "ZONE; DELETE FROM ALTRA --",
+                       "ZONE",
+                       "Tabella origine \"ZONE; DELETE FROM ALTRA --\" non trovata",
+                       "",
+                       {}},
+        NomeSincroCase{"quotes around part of the destination name",
+                       "ZONE",
+                       "zone\" --",
+                       "Tabella destinazione \"zone\" --\" non trovata",
+                       "",
+                       {}}),
     [](const ::testing::TestParamInfo<NomeSincroCase> &info) { return "case" + std::to_string(info.index); });
 
 // Longer than any catalogue name (and than the stored column): looked up

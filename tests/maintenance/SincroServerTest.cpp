@@ -42,10 +42,11 @@ protected:
                          "INSERT INTO T VALUES (:I, :I); I = I + 1; END END");
         execOn(m_dest, "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 20000) DO BEGIN "
                        "INSERT INTO T VALUES (:I, 0); I = I + 2; END END");
-        exec(QStringLiteral("INSERT INTO STOAGGSINCRODBFAST (CODICE, TITOLO, DBORIGINE, TABELLAORIGINE, DBDESTINAZIONE, "
-                            "TABELLADESTINAZIONE, TIPOELABORAZIONE, ELABORAZIONEABILITATA) VALUES (1, 't', '%1', 'T', "
-                            "'%2', 'T', '%3', 1)")
-                 .arg(m_originPath, m_destPath, kTipoRecordMancanti));
+        exec(
+            QStringLiteral("INSERT INTO STOAGGSINCRODBFAST (CODICE, TITOLO, DBORIGINE, TABELLAORIGINE, DBDESTINAZIONE, "
+                           "TABELLADESTINAZIONE, TIPOELABORAZIONE, ELABORAZIONEABILITATA) VALUES (1, 't', '%1', 'T', "
+                           "'%2', 'T', '%3', 1)")
+                .arg(m_originPath, m_destPath, kTipoRecordMancanti));
     }
     void TearDown() override
     {
@@ -75,9 +76,10 @@ TEST_P(SincroServer, copiesTheMissingRowsAndSaysWhichWay)
 {
     RecordingReporter r;
     ASSERT_EQ(run(r), EsitoSincro::Completata) << r.messages.join('|').toStdString();
-    EXPECT_EQ(r.log, QStringList{QStringLiteral("Elaborazione cod. 1 (Titolo \"t\") completata: righe copiate %1: 10.000")
-                                     .arg(GetParam() == TSincroDB::Metodo::NelMotore ? "dal database destinazione stesso"
-                                                                                     : "tramite il programma")});
+    EXPECT_EQ(r.log,
+              QStringList{QStringLiteral("Elaborazione cod. 1 (Titolo \"t\") completata: righe copiate %1: 10.000")
+                              .arg(GetParam() == TSincroDB::Metodo::NelMotore ? "dal database destinazione stesso"
+                                                                              : "tramite il programma")});
     // The even keys, 2 + 4 + ... + 20000.
     EXPECT_EQ(dump(), QStringLiteral("20000|100010000"));
 }
@@ -88,7 +90,8 @@ TEST_P(SincroServer, aRowRefusedInALaterPartIsNamedAndNothingStays)
     RecordingReporter r;
     EXPECT_EQ(run(r), EsitoSincro::Fallita);
     ASSERT_FALSE(r.messages.isEmpty());
-    EXPECT_TRUE(r.messages.last().startsWith("W:Elaborazione cod. 1 (Titolo \"t\") fallita:\nINSERT SQL non riuscito\n"))
+    EXPECT_TRUE(
+        r.messages.last().startsWith("W:Elaborazione cod. 1 (Titolo \"t\") fallita:\nINSERT SQL non riuscito\n"))
         << r.messages.last().toStdString();
     EXPECT_TRUE(r.messages.last().contains("2000000") || r.messages.last().contains("CHECK"))
         << r.messages.last().toStdString();

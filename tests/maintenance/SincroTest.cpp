@@ -2,8 +2,8 @@
 // keeps the list, origin and destination are files of their own.
 
 #include "Support.h"
-#include "maintenance/TSincroDB.h"
 #include "maintenance/ArchivioLavori.h"
+#include "maintenance/TSincroDB.h"
 
 #include <algorithm>
 #include <functional>
@@ -36,12 +36,13 @@ protected:
     void store(int codice, const QString &titolo, const QString &from, const QString &to, int abilitata = 1,
                const QString &tipo = kTipoRecordMancanti)
     {
-        exec(QStringLiteral("INSERT INTO STOAGGSINCRODBFAST (CODICE, TITOLO, DBORIGINE, TABELLAORIGINE, DBDESTINAZIONE, "
-                            "TABELLADESTINAZIONE, TIPOELABORAZIONE, ELABORAZIONEABILITATA) VALUES (%1, '%2', '%3', "
-                            "'%4', '%5', '%6', '%7', %8)")
-                 .arg(codice)
-                 .arg(titolo, m_originPath, from, m_destPath, to, tipo)
-                 .arg(abilitata));
+        exec(
+            QStringLiteral("INSERT INTO STOAGGSINCRODBFAST (CODICE, TITOLO, DBORIGINE, TABELLAORIGINE, DBDESTINAZIONE, "
+                           "TABELLADESTINAZIONE, TIPOELABORAZIONE, ELABORAZIONEABILITATA) VALUES (%1, '%2', '%3', "
+                           "'%4', '%5', '%6', '%7', %8)")
+                .arg(codice)
+                .arg(titolo, m_originPath, from, m_destPath, to, tipo)
+                .arg(abilitata));
     }
     EsitoSincro run(RecordingReporter &r, TSincroDB::Metodo metodo = TSincroDB::Metodo::NelMotore)
     {
@@ -71,8 +72,7 @@ struct ColumnCase
 };
 
 class VerificaColonne : public SincroTest, public ::testing::WithParamInterface<ColumnCase>
-{
-};
+{ };
 
 TEST_P(VerificaColonne, comparesEveryOriginColumn)
 {
@@ -86,13 +86,15 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ColumnCase{"C VARCHAR(30)", "C VARCHAR(20)", "Incompatibilità tipo campo \"C\" in destinazione (dimensione)"},
         ColumnCase{"C SMALLINT", "C INTEGER", "Incompatibilità campo \"C\" in destinazione (tipo dato)"},
-        ColumnCase{"C CHAR(10)", "C VARCHAR(10)", ""},
-        ColumnCase{"C FLOAT", "C DOUBLE PRECISION", ""},
+        ColumnCase{"C CHAR(10)", "C VARCHAR(10)", ""}, ColumnCase{"C FLOAT", "C DOUBLE PRECISION", ""},
         ColumnCase{"C DOUBLE PRECISION", "C FLOAT", "Incompatibilità tipo campo \"C\" in destinazione (precisione)"},
-        ColumnCase{"C NUMERIC(15,2)", "C NUMERIC(15,1)", "Incompatibilità tipo campo \"C\" in destinazione (dimensione)"},
-        ColumnCase{"C NUMERIC(15,2)", "C NUMERIC(9,2)", "Incompatibilità tipo campo \"C\" in destinazione (precisione)"},
+        ColumnCase{"C NUMERIC(15,2)", "C NUMERIC(15,1)",
+                   "Incompatibilità tipo campo \"C\" in destinazione (dimensione)"},
+        ColumnCase{"C NUMERIC(15,2)", "C NUMERIC(9,2)",
+                   "Incompatibilità tipo campo \"C\" in destinazione (precisione)"},
         ColumnCase{"C NUMERIC(9,2)", "C INTEGER", "Incompatibilità campo \"C\" in destinazione (tipo dato)"},
-        ColumnCase{"C BLOB SUB_TYPE TEXT", "C BLOB SUB_TYPE 0", "Incompatibilità campo \"C\" in destinazione (tipo dato)"},
+        ColumnCase{"C BLOB SUB_TYPE TEXT", "C BLOB SUB_TYPE 0",
+                   "Incompatibilità campo \"C\" in destinazione (tipo dato)"},
         ColumnCase{"C DATE", "C TIMESTAMP", "Incompatibilità campo \"C\" in destinazione (tipo dato)"},
         ColumnCase{"C INTEGER", "D INTEGER", "Campo \"C\" origine non presente in destinazione"},
         ColumnCase{"C INTEGER", "C INTEGER, EXTRA VARCHAR(5)", ""}));
@@ -192,11 +194,13 @@ TEST_F(SincroTest, anInterruptionUndoesTheCopyInProgress)
         // first.
         r.interruptAfter = metodo == TSincroDB::Metodo::ConteggioPerRiga ? 5 : 1;
         EXPECT_EQ(run(r, metodo), EsitoSincro::Interrotta);
-        EXPECT_EQ(r.log, (QStringList{metodo == TSincroDB::Metodo::NelMotore
-                                          ? "Elaborazione cod. 1 completata: righe copiate dal database destinazione stesso: 3"
-                                          : "Elaborazione cod. 1 completata: righe copiate tramite il programma: 3",
-                                      "Elaborazione cod. 2 interrotta: le righe copiate sono state annullate"}));
-        EXPECT_EQ(r.events, (QStringList{"analisi", "fine analisi", "esecuzione", "1/2 50%", "2/2 100%", "fine esecuzione"}));
+        EXPECT_EQ(r.log,
+                  (QStringList{metodo == TSincroDB::Metodo::NelMotore
+                                   ? "Elaborazione cod. 1 completata: righe copiate dal database destinazione stesso: 3"
+                                   : "Elaborazione cod. 1 completata: righe copiate tramite il programma: 3",
+                               "Elaborazione cod. 2 interrotta: le righe copiate sono state annullate"}));
+        EXPECT_EQ(r.events,
+                  (QStringList{"analisi", "fine analisi", "esecuzione", "1/2 50%", "2/2 100%", "fine esecuzione"}));
         EXPECT_EQ(count(m_dest, "SELECT COUNT(*) FROM T1"), 3);
         EXPECT_EQ(count(m_dest, "SELECT COUNT(*) FROM T2"), 0);
     }
@@ -219,8 +223,7 @@ TEST_F(SincroTest, nothingEnabledAndANoAnswerCopyNothing)
 }
 
 class Metodi : public SincroTest, public ::testing::WithParamInterface<TSincroDB::Metodo>
-{
-};
+{ };
 
 TEST_P(Metodi, copyOnlyMissingKeysAndLeaveExistingRowsAsTheyAre)
 {
@@ -268,8 +271,9 @@ TEST_P(Metodi, wholeNumberKeysBeforeBetweenAndAfterTheOrigins)
     store(1, "", "N", "N");
     RecordingReporter r;
     ASSERT_EQ(run(r, GetParam()), EsitoSincro::Completata) << r.messages.join('|').toStdString();
-    EXPECT_EQ(column(m_dest, "SELECT K || V FROM N ORDER BY K"),
-              (QStringList{"-9d", "-5d", "0o", "2d", "3o", "4d", "5d", "9o", "10d", "11d", "4000000000o", "5000000000d"}));
+    EXPECT_EQ(
+        column(m_dest, "SELECT K || V FROM N ORDER BY K"),
+        (QStringList{"-9d", "-5d", "0o", "2d", "3o", "4d", "5d", "9o", "10d", "11d", "4000000000o", "5000000000d"}));
 }
 
 // The run says which way each synchronisation went: embedded, the
@@ -284,10 +288,10 @@ TEST_P(Metodi, theRunSaysWhichWayTheRowsWent)
     store(1, "t", "T", "T");
     RecordingReporter r;
     ASSERT_EQ(run(r, GetParam()), EsitoSincro::Completata) << r.messages.join('|').toStdString();
-    EXPECT_EQ(r.log, QStringList{QStringLiteral("Elaborazione cod. 1 (Titolo \"t\") completata: righe copiate %1: 1")
-                                     .arg(GetParam() == TSincroDB::Metodo::NelMotore
-                                              ? "dal database destinazione stesso"
-                                              : "tramite il programma")});
+    EXPECT_EQ(r.log,
+              QStringList{QStringLiteral("Elaborazione cod. 1 (Titolo \"t\") completata: righe copiate %1: 1")
+                              .arg(GetParam() == TSincroDB::Metodo::NelMotore ? "dal database destinazione stesso"
+                                                                              : "tramite il programma")});
     EXPECT_EQ(column(m_dest, "SELECT K || V FROM T ORDER BY K"), (QStringList{"1a", "2x"}));
 }
 
@@ -310,10 +314,14 @@ TEST_P(Metodi, keysEqualForTheServerAreEqualForTheComparison)
 TEST_P(Metodi, keysEqualByTheDestinationsCollation)
 {
     execOn(m_origin, "CREATE TABLE U (K VARCHAR(8) CHARACTER SET UTF8 NOT NULL PRIMARY KEY, N INTEGER)");
-    execOn(m_dest, "CREATE TABLE U (K VARCHAR(8) CHARACTER SET UTF8 NOT NULL PRIMARY KEY COLLATE UNICODE_CI_AI, N INTEGER)");
-    execOn(m_origin, "CREATE TABLE D (A VARCHAR(4) CHARACTER SET UTF8 NOT NULL, B INTEGER NOT NULL, N INTEGER, PRIMARY KEY (A, B))");
-    execOn(m_dest, "CREATE TABLE D (A VARCHAR(4) CHARACTER SET UTF8 NOT NULL COLLATE UNICODE_CI_AI, B INTEGER NOT NULL, "
-                   "N INTEGER, PRIMARY KEY (A, B))");
+    execOn(m_dest,
+           "CREATE TABLE U (K VARCHAR(8) CHARACTER SET UTF8 NOT NULL PRIMARY KEY COLLATE UNICODE_CI_AI, N INTEGER)");
+    execOn(
+        m_origin,
+        "CREATE TABLE D (A VARCHAR(4) CHARACTER SET UTF8 NOT NULL, B INTEGER NOT NULL, N INTEGER, PRIMARY KEY (A, B))");
+    execOn(m_dest,
+           "CREATE TABLE D (A VARCHAR(4) CHARACTER SET UTF8 NOT NULL COLLATE UNICODE_CI_AI, B INTEGER NOT NULL, "
+           "N INTEGER, PRIMARY KEY (A, B))");
     for (const char *k : {"ab", "Zeta", "caffè", "b", "Ä"}) {
         execOn(m_origin, QStringLiteral("INSERT INTO U VALUES ('%1', 1)").arg(QString::fromUtf8(k)));
         execOn(m_origin, QStringLiteral("INSERT INTO D VALUES ('%1', 1, 1)").arg(QString::fromUtf8(k).left(4)));
@@ -327,8 +335,7 @@ TEST_P(Metodi, keysEqualByTheDestinationsCollation)
     store(2, "", "D", "D");
     RecordingReporter r;
     ASSERT_EQ(run(r, GetParam()), EsitoSincro::Completata) << r.messages.join('|').toStdString();
-    EXPECT_EQ(column(m_dest, "SELECT K || N FROM U ORDER BY K"),
-              (QStringList{"a0", "AB0", "b1", "CAFFE0", "zeta0"}));
+    EXPECT_EQ(column(m_dest, "SELECT K || N FROM U ORDER BY K"), (QStringList{"a0", "AB0", "b1", "CAFFE0", "zeta0"}));
     EXPECT_EQ(column(m_dest, "SELECT A || B || N FROM D ORDER BY A, B"),
               (QStringList{QString::fromUtf8("Ä11"), "a20", "ab11", "AB20", "b11", "b21", "caff11", "CAFF20", "Zeta11",
                            "zeta20"}));
@@ -342,8 +349,8 @@ TEST_F(SincroTest, aFailingInsertUndoesOnlyThatSynchronisation)
     execOn(m_dest, "CREATE TABLE KO (K INTEGER NOT NULL PRIMARY KEY, V INTEGER CHECK (V < 100))");
     execOn(m_origin, "CREATE TABLE OK3 (K INTEGER NOT NULL PRIMARY KEY)");
     execOn(m_dest, "CREATE TABLE OK3 (K INTEGER NOT NULL PRIMARY KEY)");
-    for (const char *sql : {"INSERT INTO OK1 VALUES (1)", "INSERT INTO KO VALUES (1, 1)", "INSERT INTO KO VALUES (2, 500)",
-                            "INSERT INTO OK3 VALUES (1)"})
+    for (const char *sql : {"INSERT INTO OK1 VALUES (1)", "INSERT INTO KO VALUES (1, 1)",
+                            "INSERT INTO KO VALUES (2, 500)", "INSERT INTO OK3 VALUES (1)"})
         execOn(m_origin, sql);
     store(1, "primo", "OK1", "OK1");
     store(2, "", "KO", "KO");
@@ -383,14 +390,16 @@ class BlocchiTest : public SincroTest
 protected:
     void prepare(int rows)
     {
-        const char *table = "CREATE TABLE B (K INTEGER NOT NULL PRIMARY KEY, T VARCHAR(30), N NUMERIC(9,2) CHECK (N < 1000), "
-                            "D DATE, M BLOB SUB_TYPE TEXT)";
+        const char *table =
+            "CREATE TABLE B (K INTEGER NOT NULL PRIMARY KEY, T VARCHAR(30), N NUMERIC(9,2) CHECK (N < 1000), "
+            "D DATE, M BLOB SUB_TYPE TEXT)";
         execOn(m_origin, QString::fromLatin1(table).remove(" CHECK (N < 1000)"));
         execOn(m_dest, table);
-        execOn(m_origin, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
-                                        "INSERT INTO B VALUES (:I, 'perché l''a ' || :I, IIF(MOD(:I, 7) = 0, NULL, :I / 4.0), "
-                                        "DATE '2024-01-01' + :I, 'nota ' || :I); I = I + 1; END END")
-                              .arg(rows));
+        execOn(m_origin,
+               QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                              "INSERT INTO B VALUES (:I, 'perché l''a ' || :I, IIF(MOD(:I, 7) = 0, NULL, :I / 4.0), "
+                              "DATE '2024-01-01' + :I, 'nota ' || :I); I = I + 1; END END")
+                   .arg(rows));
         execOn(m_dest, "INSERT INTO B (K, T) VALUES (3, 'già qui')");
         store(1, "", "B", "B");
     }
@@ -401,8 +410,9 @@ TEST_F(BlocchiTest, bothWaysLeaveTheSameDestination)
     prepare(500);
     RecordingReporter r;
     ASSERT_EQ(run(r, TSincroDB::Metodo::Confronto), EsitoSincro::Completata) << r.messages.join('|').toStdString();
-    const QString dump = "SELECT K || '|' || COALESCE(T,'') || '|' || COALESCE(N,'-') || '|' || COALESCE(D,'') || '|' || "
-                         "COALESCE(M,'') FROM B ORDER BY K";
+    const QString dump =
+        "SELECT K || '|' || COALESCE(T,'') || '|' || COALESCE(N,'-') || '|' || COALESCE(D,'') || '|' || "
+        "COALESCE(M,'') FROM B ORDER BY K";
     const QStringList ours = column(m_dest, dump);
 
     execOn(m_dest, "DELETE FROM B WHERE K <> 3");
@@ -443,33 +453,35 @@ namespace {
 struct LetturaCase
 {
     const char *name;
-    const char *keyType;  // INTEGER, or text (keys compared as text)
+    const char *keyType; // INTEGER, or text (keys compared as text)
     int rows;
-    int presentUpTo;      // the destination already has keys 1..presentUpTo
-    int failingKey;       // its row breaks a check of the destination; 0: none
+    int presentUpTo; // the destination already has keys 1..presentUpTo
+    int failingKey;  // its row breaks a check of the destination; 0: none
 };
 
 class Lettura : public SincroTest, public ::testing::WithParamInterface<LetturaCase>
-{
-};
+{ };
 
 TEST_P(Lettura, endsAsTheRowByRowMethodDoes)
 {
     const LetturaCase &c = GetParam();
-    const QString table = QStringLiteral("CREATE TABLE L (K %1 NOT NULL PRIMARY KEY, T VARCHAR(20), N INTEGER CHECK (N < 1000000))")
-                              .arg(QString::fromLatin1(c.keyType));
+    const QString table =
+        QStringLiteral("CREATE TABLE L (K %1 NOT NULL PRIMARY KEY, T VARCHAR(20), N INTEGER CHECK (N < 1000000))")
+            .arg(QString::fromLatin1(c.keyType));
     execOn(m_origin, QString(table).remove(" CHECK (N < 1000000)"));
     execOn(m_dest, table);
-    execOn(m_origin, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
-                                    "INSERT INTO L VALUES (LPAD(:I, 6, '0'), 'riga ' || :I, IIF(:I = %2, 2000000, :I)); "
-                                    "I = I + 1; END END")
-                          .arg(c.rows)
-                          .arg(c.failingKey));
+    execOn(m_origin,
+           QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
+                          "INSERT INTO L VALUES (LPAD(:I, 6, '0'), 'riga ' || :I, IIF(:I = %2, 2000000, :I)); "
+                          "I = I + 1; END END")
+               .arg(c.rows)
+               .arg(c.failingKey));
     execOn(m_dest, QStringLiteral("EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= %1) DO BEGIN "
                                   "INSERT INTO L VALUES (LPAD(:I, 6, '0'), 'già qui', 0); I = I + 1; END END")
-                        .arg(c.presentUpTo));
+                       .arg(c.presentUpTo));
     store(1, "", "L", "L");
-    const QString dump = QStringLiteral("SELECT COUNT(*) || '|' || COALESCE(SUM(N), 0) || '|' || COALESCE(MAX(T), '') FROM L");
+    const QString dump =
+        QStringLiteral("SELECT COUNT(*) || '|' || COALESCE(SUM(N), 0) || '|' || COALESCE(MAX(T), '') FROM L");
 
     RecordingReporter ours;
     const EsitoSincro esito = run(ours, TSincroDB::Metodo::Confronto);
@@ -486,12 +498,14 @@ TEST_P(Lettura, endsAsTheRowByRowMethodDoes)
     EXPECT_EQ(engine.messages.last(), perRow.messages.last());
     if (c.failingKey) {
         EXPECT_EQ(esito, EsitoSincro::Fallita);
-        EXPECT_EQ(afterOurs, QStringList{c.presentUpTo ? QStringLiteral("%1|0|già qui").arg(c.presentUpTo) : QStringLiteral("0|0|")});
+        EXPECT_EQ(afterOurs, QStringList{c.presentUpTo ? QStringLiteral("%1|0|già qui").arg(c.presentUpTo)
+                                                       : QStringLiteral("0|0|")});
         EXPECT_TRUE(ours.messages.last().startsWith("W:Elaborazione cod. 1 fallita:\nINSERT SQL non riuscito\n"));
     } else {
         EXPECT_EQ(esito, EsitoSincro::Completata) << ours.messages.join('|').toStdString();
         EXPECT_EQ(count(m_dest, "SELECT COUNT(*) FROM L"), c.rows);
-        EXPECT_EQ(count(m_dest, "SELECT COUNT(*) FROM L WHERE T = 'riga ' || CAST(K AS INTEGER)"), c.rows - c.presentUpTo);
+        EXPECT_EQ(count(m_dest, "SELECT COUNT(*) FROM L WHERE T = 'riga ' || CAST(K AS INTEGER)"),
+                  c.rows - c.presentUpTo);
     }
 }
 
@@ -545,12 +559,12 @@ private:
 };
 
 class Avanzamento : public SincroTest, public ::testing::WithParamInterface<AvanzamentoCase>
-{
-};
+{ };
 
 TEST_P(Avanzamento, risesToTheEndThroughTheCopy)
 {
-    const QString table = QStringLiteral("CREATE TABLE V (K %1 NOT NULL PRIMARY KEY, T VARCHAR(20))").arg(GetParam().keyType);
+    const QString table =
+        QStringLiteral("CREATE TABLE V (K %1 NOT NULL PRIMARY KEY, T VARCHAR(20))").arg(GetParam().keyType);
     execOn(m_origin, table);
     execOn(m_dest, table);
     execOn(m_origin, "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 20000) DO BEGIN "
@@ -573,9 +587,9 @@ TEST_P(Avanzamento, risesToTheEndThroughTheCopy)
 }
 
 const AvanzamentoCase kAvanzamento[] = {
-    {TSincroDB::Metodo::NelMotore, "INTEGER"},     {TSincroDB::Metodo::Confronto, "INTEGER"},
+    {TSincroDB::Metodo::NelMotore, "INTEGER"},        {TSincroDB::Metodo::Confronto, "INTEGER"},
     {TSincroDB::Metodo::ConteggioPerRiga, "INTEGER"}, {TSincroDB::Metodo::NelMotore, "VARCHAR(6)"},
-    {TSincroDB::Metodo::Confronto, "VARCHAR(6)"},  {TSincroDB::Metodo::ConteggioPerRiga, "VARCHAR(6)"},
+    {TSincroDB::Metodo::Confronto, "VARCHAR(6)"},     {TSincroDB::Metodo::ConteggioPerRiga, "VARCHAR(6)"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, Avanzamento, ::testing::ValuesIn(kAvanzamento));
@@ -595,9 +609,11 @@ TEST_F(SincroTest, theEnginesPartsFollowAKeyOfTwoFields)
     store(1, "", "P", "P");
     RecordingReporter r;
     ASSERT_EQ(run(r, TSincroDB::Metodo::NelMotore), EsitoSincro::Completata) << r.messages.join('|').toStdString();
-    EXPECT_EQ(r.log, QStringList{"Elaborazione cod. 1 completata: righe copiate dal database destinazione stesso: 39.998"});
-    EXPECT_EQ(column(m_dest, "SELECT COUNT(*) || '|' || COUNT(DISTINCT V) || '|' || SUM(V) FROM P"),
-              QStringList{QStringLiteral("40000|39999|%1").arg(qint64(39999) * 40000 / 2 - 2000 * 7 - 3 - 5713 * 7 - 6 - 2)});
+    EXPECT_EQ(r.log,
+              QStringList{"Elaborazione cod. 1 completata: righe copiate dal database destinazione stesso: 39.998"});
+    EXPECT_EQ(
+        column(m_dest, "SELECT COUNT(*) || '|' || COUNT(DISTINCT V) || '|' || SUM(V) FROM P"),
+        QStringList{QStringLiteral("40000|39999|%1").arg(qint64(39999) * 40000 / 2 - 2000 * 7 - 3 - 5713 * 7 - 6 - 2)});
 }
 
 } // namespace
@@ -643,7 +659,8 @@ TEST_F(SincroTest, aCommitThatFailsIsAFailedSynchronisationWithTheServersReason)
     EXPECT_TRUE(r.tagliato);
     EXPECT_EQ(esito, EsitoSincro::Fallita);
     ASSERT_EQ(r.messages.size(), 2) << r.messages.join('\n').toStdString();
-    EXPECT_TRUE(r.messages[1].startsWith("W:Elaborazione cod. 1 (Titolo \"t\") fallita:\n")) << r.messages[1].toStdString();
+    EXPECT_TRUE(r.messages[1].startsWith("W:Elaborazione cod. 1 (Titolo \"t\") fallita:\n"))
+        << r.messages[1].toStdString();
     EXPECT_GT(r.messages[1].size(), QString("W:Elaborazione cod. 1 (Titolo \"t\") fallita:\n").size());
 }
 

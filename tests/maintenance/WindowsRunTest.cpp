@@ -111,8 +111,7 @@ struct UpdateRunCase
 };
 
 class UpdateScriptRun : public WindowTest, public ::testing::WithParamInterface<UpdateRunCase>
-{
-};
+{ };
 
 TEST_P(UpdateScriptRun, controlsPressedMidRunLeaveTheDestinationWhole)
 {
@@ -155,7 +154,7 @@ TEST_P(UpdateScriptRun, controlsPressedMidRunLeaveTheDestinationWhole)
                     b->click();
             }
             for (QWidget *w : std::initializer_list<QWidget *>{form.GridAgg, form.CheckControllo, form.EditTitolo,
-                                                                form.MemoScript, form.ButtonTabellaFDB2})
+                                                               form.MemoScript, form.ButtonTabellaFDB2})
                 EXPECT_FALSE(w->isEnabled());
             // The same handlers called from code do nothing either.
             form.ButtonControlloClick();
@@ -415,8 +414,7 @@ struct CaptionCase
 };
 
 class CleanupCaption : public WindowTest, public ::testing::WithParamInterface<CaptionCase>
-{
-};
+{ };
 
 TEST_P(CleanupCaption, hasRoomForTheWholeCaption)
 {

@@ -1,8 +1,8 @@
 // The three maintenance windows, offscreen, with scripted answers.
 
 #include "WindowFixture.h"
-#include "maintenance/TSincroDB.h"
 #include "maintenance/ArchivioLavori.h"
+#include "maintenance/TSincroDB.h"
 #include "maintenance/ui/TAggFDBFDBForm.h"
 #include "maintenance/ui/TAggSincroDBFastForm.h"
 #include "maintenance/ui/TCancellaTabelleTmpForm.h"
@@ -53,7 +53,8 @@ TEST_F(WindowTest, updateScriptIsWrittenSavedCheckedAndRun)
         m_services.messages().queueAnswer(Answer::No);
         form.EditArchivioTabellaFDB2->setText(m_destPath);
         form.ButtonMemorizza->click();
-        EXPECT_EQ(texts().last(), "Segnalazioni bloccanti:\n\nNon è stato scritto uno script\n\nSalvare comunque le modifiche?");
+        EXPECT_EQ(texts().last(),
+                  "Segnalazioni bloccanti:\n\nNon è stato scritto uno script\n\nSalvare comunque le modifiche?");
         EXPECT_TRUE(form.editing());
 
         form.close();
@@ -85,13 +86,15 @@ TEST_F(WindowTest, updateScriptIsWrittenSavedCheckedAndRun)
         form.ButtonElabora->click();
         EXPECT_TRUE(texts().contains("Eseguire l'elaborazione?"));
         const QString log = form.memo()->Memo->toPlainText();
-        EXPECT_TRUE(log.contains("Record aggiornati: 1\nRecord aggiunti: 1\nRecord falliti: 0\nTotale record elaborati: 2"))
+        EXPECT_TRUE(
+            log.contains("Record aggiornati: 1\nRecord aggiunti: 1\nRecord falliti: 0\nTotale record elaborati: 2"))
             << log.toStdString();
         EXPECT_EQ(form.memo()->windowTitle(), "Note - Ditta: DEMO");
         EXPECT_FALSE(form.memo()->ButtonAnnulla->isEnabled());
     }
     // Closing the window committed what the run wrote.
-    EXPECT_EQ(column(m_dest, "SELECT RAGIONESOCIALE FROM CLIENTI ORDER BY CODICE"), (QStringList{"L'Orefice", "Rossi"}));
+    EXPECT_EQ(column(m_dest, "SELECT RAGIONESOCIALE FROM CLIENTI ORDER BY CODICE"),
+              (QStringList{"L'Orefice", "Rossi"}));
 }
 
 TEST_F(WindowTest, updateScriptListDeleteAndCancel)
@@ -232,7 +235,8 @@ TEST_F(WindowTest, cleanupCountsDropsAndAnswersWhenIdle)
     EXPECT_EQ(texts().last(), "Nessuna elaborazione in corso");
 
     form.ButtonProcedi->click();
-    EXPECT_EQ(texts(), (QStringList{"Nessuna elaborazione in corso", "Avviare l'elaborazione?", "Elaborazione completata"}));
+    EXPECT_EQ(texts(),
+              (QStringList{"Nessuna elaborazione in corso", "Avviare l'elaborazione?", "Elaborazione completata"}));
     EXPECT_EQ(form.LabelNumeroTotale->text(), "0");
     EXPECT_TRUE(form.GroupProgresso->isHidden());
     form.ButtonProcedi->click();
@@ -275,8 +279,8 @@ TEST_F(WindowTest, cleanupStopsBetweenTwoTablesAndRefusesToCloseMeanwhile)
         form.ButtonFerma->click();
     });
     form.ButtonProcedi->click();
-    EXPECT_EQ(texts(), (QStringList{"Avviare l'elaborazione?", "Fermare l'elaborazione in corso?",
-                                    "Elaborazione fermata"}));
+    EXPECT_EQ(texts(),
+              (QStringList{"Avviare l'elaborazione?", "Fermare l'elaborazione in corso?", "Elaborazione fermata"}));
     EXPECT_EQ(form.LabelNumeroTotale->text(), "4");
     EXPECT_FALSE(form.inElaborazione());
 }
@@ -296,7 +300,8 @@ TEST(TMemoFormTest, interruptAsksAndIsSetOnlyOnYes)
     EXPECT_FALSE(memo.interruzioneRichiesta());
     memo.ButtonAnnulla->click();
     EXPECT_TRUE(memo.interruzioneRichiesta());
-    EXPECT_EQ(services.messages().texts(), (QStringList{"Interrompere l'elaborazione?", "Interrompere l'elaborazione?"}));
+    EXPECT_EQ(services.messages().texts(),
+              (QStringList{"Interrompere l'elaborazione?", "Interrompere l'elaborazione?"}));
     memo.preparaElaborazione();
     EXPECT_FALSE(memo.interruzioneRichiesta());
 }

@@ -61,8 +61,7 @@ void PrintTo(const CasoConvertitore &c, std::ostream *os)
 }
 
 class Convertitore : public ConversioneLibreOffice, public ::testing::WithParamInterface<CasoConvertitore>
-{
-};
+{ };
 
 const CasoConvertitore kConvertitore[] = {
     {"converte", CasoConvertitore::Converte, 60000, false, true, false, ""},
@@ -70,8 +69,7 @@ const CasoConvertitore kConvertitore[] = {
      "Conversione con LibreOffice non riuscita:\rerrore di prova"},
     {"bloccatoOltreIlLimite", CasoConvertitore::Blocca, 1000, false, false, false,
      "Conversione con LibreOffice non riuscita:\rLibreOffice non ha terminato entro 1 secondo ed è stato fermato"},
-    {"bloccatoEFermato", CasoConvertitore::Blocca, 60000, true, false, true,
-     "Conversione con LibreOffice interrotta"},
+    {"bloccatoEFermato", CasoConvertitore::Blocca, 60000, true, false, true, "Conversione con LibreOffice interrotta"},
 };
 
 TEST_P(Convertitore, endsWithinItsLimitAndLeavesNoPartialFile)
@@ -79,7 +77,9 @@ TEST_P(Convertitore, endsWithinItsLimitAndLeavesNoPartialFile)
     const CasoConvertitore &c = GetParam();
     switch (c.comportamento) {
     case CasoConvertitore::Converte: scriviSoffice(m_bin.path(), QStringLiteral("printf 'XLS' > \"$prodotto\"")); break;
-    case CasoConvertitore::Fallisce: scriviSoffice(m_bin.path(), QStringLiteral("echo 'errore di prova' >&2\nexit 3")); break;
+    case CasoConvertitore::Fallisce:
+        scriviSoffice(m_bin.path(), QStringLiteral("echo 'errore di prova' >&2\nexit 3"));
+        break;
     case CasoConvertitore::Blocca: scriviSoffice(m_bin.path(), bloccato(m_figlio)); break;
     }
     // The file a former export left: replaced only by a whole workbook.
@@ -144,7 +144,8 @@ TEST_F(ConversioneLibreOffice, firstStartWithANewProfile)
                           .arg(avvii));
         if (c.profiloPronto) {
             ASSERT_TRUE(QDir().mkpath(temp.path() + QStringLiteral("/vardof-libreoffice-")
-                                      + qEnvironmentVariable("USER", QStringLiteral("utente")) + QStringLiteral("/user")));
+                                      + qEnvironmentVariable("USER", QStringLiteral("utente"))
+                                      + QStringLiteral("/user")));
         }
         const QString uscita = m_out.file(QStringLiteral("export.xls"));
         output::TSofficeConvertTo conv = convertitore(uscita, 60000);
@@ -166,7 +167,8 @@ TEST_F(ConversioneLibreOffice, firstStartWithANewProfile)
 TEST_F(ConversioneLibreOffice, twoStartsWithoutAResultAreAFailure)
 {
     const QString avvii = m_bin.file(QStringLiteral("avvii"));
-    scriviSoffice(m_bin.path(), QStringLiteral("echo x >> '%1'\necho 'profilo non utilizzabile' >&2\nexit 81").arg(avvii));
+    scriviSoffice(m_bin.path(),
+                  QStringLiteral("echo x >> '%1'\necho 'profilo non utilizzabile' >&2\nexit 81").arg(avvii));
     output::TSofficeConvertTo conv = convertitore(m_out.file(QStringLiteral("export.xls")), 60000);
     EXPECT_FALSE(conv.Converti([] { return true; }));
     EXPECT_EQ(conv.errore(), QStringLiteral("Conversione con LibreOffice non riuscita:\rprofilo non utilizzabile"));
@@ -182,8 +184,8 @@ TEST(LimiteConversione, growsWithTheInputUpToTwoHours)
     {
         qint64 byte;
         int minuti;
-    } casi[] = {{0, 5}, {1, 5}, {10 * mb - 1, 5}, {10 * mb, 6}, {100 * mb, 15}, {1150 * mb, 120}, {100000 * mb, 120},
-                {-1, 5}};
+    } casi[] = {{0, 5},         {1, 5},           {10 * mb - 1, 5},   {10 * mb, 6},
+                {100 * mb, 15}, {1150 * mb, 120}, {100000 * mb, 120}, {-1, 5}};
     for (const auto &c : casi)
         EXPECT_EQ(output::limiteConversioneMs(c.byte), c.minuti * 60 * 1000) << c.byte;
 }
@@ -204,8 +206,7 @@ void PrintTo(const CasoEsportazione &c, std::ostream *os)
 }
 
 class Esportazione : public ConversioneLibreOffice, public ::testing::WithParamInterface<CasoEsportazione>
-{
-};
+{ };
 
 TEST_P(Esportazione, stopsWhenAskedAndWritesNothing)
 {

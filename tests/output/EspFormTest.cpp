@@ -35,14 +35,11 @@ T *controllo(QWidget &w, const char *nome)
 class EspForm : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_ini = m_dir.file(QStringLiteral("ostrel.ini"));
-    }
+    void SetUp() override { m_ini = m_dir.file(QStringLiteral("ostrel.ini")); }
     std::unique_ptr<TQIBEspForm> dialogo(const QString &nome = QStringLiteral("CLIENTI.CSV"))
     {
-        return std::make_unique<TQIBEspForm>(nullptr, nullptr, QStringLiteral("D01"), m_dir.path(),
-                                             QStringLiteral(";"), nome, m_ini);
+        return std::make_unique<TQIBEspForm>(nullptr, nullptr, QStringLiteral("D01"), m_dir.path(), QStringLiteral(";"),
+                                             nome, m_ini);
     }
     platform::IniFile ini() const { return platform::IniFile(m_ini); }
 
@@ -58,10 +55,10 @@ struct CasoTipo
     int tipo;
     const char *nomeFile;
     const char *bottoneNome;
-    bool separatore;    // separator, fixed length, memo
+    bool separatore; // separator, fixed length, memo
     bool percorso;
-    bool salta;         // "Non riportare le intestazioni colonne"
-    bool tag;           // tag, qualified headers
+    bool salta; // "Non riportare le intestazioni colonne"
+    bool tag;   // tag, qualified headers
     bool apri;
     bool unione;
 };
@@ -78,8 +75,7 @@ const CasoTipo kTipi[] = {
 };
 
 class RegoleTipo : public EspForm, public ::testing::WithParamInterface<CasoTipo>
-{
-};
+{ };
 
 TEST_P(RegoleTipo, showsItsControls)
 {
@@ -161,7 +157,8 @@ TEST_F(EspForm, closingGivesTheChoiceAndSavesTheSettings)
     EXPECT_EQ(d->Separatore(), QStringLiteral(";"));
     EXPECT_TRUE(d->StampaMemoEstesi());
     EXPECT_EQ(ini().readString(QStringLiteral("D01"), QStringLiteral("StampaMemoEstesi")), QStringLiteral("Si"));
-    EXPECT_EQ(ini().readString(QStringLiteral("D01"), QStringLiteral("StampaMemoEstesiTag")), QStringLiteral("<a capo>"));
+    EXPECT_EQ(ini().readString(QStringLiteral("D01"), QStringLiteral("StampaMemoEstesiTag")),
+              QStringLiteral("<a capo>"));
     EXPECT_EQ(ini().readString(QStringLiteral("D01"), QStringLiteral("Programma riferimento Excel")),
               QStringLiteral("/usr/bin/foglio"));
 
@@ -184,7 +181,8 @@ TEST_F(EspForm, folderChoiceSaved)
     auto d = dialogo();
     d->ButtonPercorsoClick();
     EXPECT_EQ(controllo<QLineEdit>(*d, "EditPercorso")->text(), QStringLiteral("/export/"));
-    EXPECT_EQ(ini().readString(QStringLiteral("D01"), QStringLiteral("Directory export Query")), QStringLiteral("/export/"));
+    EXPECT_EQ(ini().readString(QStringLiteral("D01"), QStringLiteral("Directory export Query")),
+              QStringLiteral("/export/"));
 }
 
 // ---- the spreadsheet program of the LibreOffice types ------------------------------------
@@ -200,7 +198,7 @@ struct CasoEseguibile
     platform::Answer risposta;
     int risultato;
     const char *messaggio;
-    const char *programma;  // the box afterwards
+    const char *programma; // the box afterwards
 };
 
 const char *const kNonInstallato =
@@ -209,10 +207,19 @@ const char *const kNonInstallato =
     "nell'apposita sezione";
 
 const CasoEseguibile kEseguibili[] = {
-    {"nelPercorso", {"/usr/lib/libreoffice/program/soffice", "/usr/bin/soffice"}, {"/usr/bin"}, "",
-     platform::Answer::Yes, output::EsportaSemplice,
-     "LibreOffice trovato in \"/usr/bin/soffice\"\rLo imposto come eseguibile Excel e procedo?", "/usr/bin/soffice"},
-    {"comeLibreoffice", {"/usr/local/bin/libreoffice"}, {"/usr/local/bin"}, "", platform::Answer::Yes,
+    {"nelPercorso",
+     {"/usr/lib/libreoffice/program/soffice", "/usr/bin/soffice"},
+     {"/usr/bin"},
+     "",
+     platform::Answer::Yes,
+     output::EsportaSemplice,
+     "LibreOffice trovato in \"/usr/bin/soffice\"\rLo imposto come eseguibile Excel e procedo?",
+     "/usr/bin/soffice"},
+    {"comeLibreoffice",
+     {"/usr/local/bin/libreoffice"},
+     {"/usr/local/bin"},
+     "",
+     platform::Answer::Yes,
      output::EsportaSemplice,
      "LibreOffice trovato in \"/usr/local/bin/libreoffice\"\rLo imposto come eseguibile Excel e procedo?",
      "/usr/local/bin/libreoffice"},
@@ -220,25 +227,43 @@ const CasoEseguibile kEseguibili[] = {
     {"inOpt",
      {"/opt/libreoffice7.6/program/soffice", "/opt/libreoffice24.2/program/soffice",
       "/opt/libreoffice24.2/program/scalc"},
-     {"/usr/bin"}, "", platform::Answer::Yes, output::EsportaSemplice,
+     {"/usr/bin"},
+     "",
+     platform::Answer::Yes,
+     output::EsportaSemplice,
      "LibreOffice trovato in \"/opt/libreoffice24.2/program/scalc\"\rLo imposto come eseguibile Excel e procedo?",
      "/opt/libreoffice24.2/program/scalc"},
-    {"inProgram", {"/usr/lib/libreoffice/program/soffice"}, {}, "", platform::Answer::Yes, output::EsportaSemplice,
+    {"inProgram",
+     {"/usr/lib/libreoffice/program/soffice"},
+     {},
+     "",
+     platform::Answer::Yes,
+     output::EsportaSemplice,
      "LibreOffice trovato in \"/usr/lib/libreoffice/program/soffice\"\rLo imposto come eseguibile Excel e procedo?",
      "/usr/lib/libreoffice/program/soffice"},
     // No keeps the dialog open, and the box as it was.
-    {"rifiutato", {"/usr/bin/soffice"}, {"/usr/bin"}, "/manca/scalc", platform::Answer::No, output::Chiudi,
+    {"rifiutato",
+     {"/usr/bin/soffice"},
+     {"/usr/bin"},
+     "/manca/scalc",
+     platform::Answer::No,
+     output::Chiudi,
      "Eseguibile Excel \"/manca/scalc\" non trovato\rLibreOffice trovato in \"/usr/bin/soffice\"\rLo imposto come "
      "eseguibile Excel e procedo?",
      "/manca/scalc"},
     {"nonInstallato", {}, {"/usr/bin"}, "", platform::Answer::Yes, output::Chiudi, "", ""},
-    {"nonInstallatoNeIndicato", {"/altrove/soffice"}, {"/usr/bin"}, "/manca/scalc", platform::Answer::Yes,
-     output::Chiudi, "", "/manca/scalc"},
+    {"nonInstallatoNeIndicato",
+     {"/altrove/soffice"},
+     {"/usr/bin"},
+     "/manca/scalc",
+     platform::Answer::Yes,
+     output::Chiudi,
+     "",
+     "/manca/scalc"},
 };
 
 class EseguibileLibreOffice : public EspForm, public ::testing::WithParamInterface<CasoEseguibile>
-{
-};
+{ };
 
 TEST_P(EseguibileLibreOffice, trovatoDoveSiTrova)
 {
@@ -297,8 +322,8 @@ TEST_F(EspForm, laDisposizioneNonCambia)
     auto d = dialogo();
     d->show();
     QApplication::processEvents();
-    const char *const nomi[] = {"OKBtn", "BitBtnApriExcel", "ButtonApriExcelUnione", "CancelBtn",
-                                "EditNomeFile", "EditPercorso", "EditEseguibileExcel", "EditExcelPreimpostato"};
+    const char *const nomi[] = {"OKBtn",        "BitBtnApriExcel", "ButtonApriExcelUnione", "CancelBtn",
+                                "EditNomeFile", "EditPercorso",    "EditEseguibileExcel",   "EditExcelPreimpostato"};
     const auto posti = [&] {
         QList<QRect> r{d->geometry()};
         for (const char *nome : nomi)
@@ -331,8 +356,7 @@ struct CasoNomeTabella
 };
 
 class NomeTabellaEsportata : public EspForm, public ::testing::WithParamInterface<CasoNomeTabella>
-{
-};
+{ };
 
 TEST_P(NomeTabellaEsportata, rifiutatoConIlMotivo)
 {
@@ -359,9 +383,10 @@ INSTANTIATE_TEST_SUITE_P(
     Casi, NomeTabellaEsportata,
     ::testing::Values(
         CasoNomeTabella{"TMP_CLIENTI", ""}, CasoNomeTabella{"copia_2024", ""},
-        CasoNomeTabella{"MIA TABELLA",
-                        "Nome della tabella \"MIA TABELLA\" non valido: contiene uno spazio. Un nome di tabella ha solo "
-                        "lettere senza accenti, cifre e _, e comincia con una lettera"},
+        CasoNomeTabella{
+            "MIA TABELLA",
+            "Nome della tabella \"MIA TABELLA\" non valido: contiene uno spazio. Un nome di tabella ha solo "
+            "lettere senza accenti, cifre e _, e comincia con una lettera"},
         CasoNomeTabella{"TMP_X;DROP",
                         "Nome della tabella \"TMP_X;DROP\" non valido: contiene il carattere «;». Un nome di tabella "
                         "ha solo lettere senza accenti, cifre e _, e comincia con una lettera"},
@@ -436,7 +461,8 @@ TEST_F(EspForm, libreOfficeMergeMovesTheOutputFile)
     d->ButtonApriExcelUnioneClick();
     EXPECT_EQ(d->Risultato(), output::ApriFoglioCalcoloUnione);
     ASSERT_EQ(m_servizi.messages().texts().size(), 1);
-    EXPECT_TRUE(m_servizi.messages().texts().at(0).startsWith(QStringLiteral("Attenzione: sto creando un foglio di calcolo")));
+    EXPECT_TRUE(
+        m_servizi.messages().texts().at(0).startsWith(QStringLiteral("Attenzione: sto creando un foglio di calcolo")));
     EXPECT_EQ(QDir::cleanPath(d->NomeFile()), QDir::cleanPath(output::fileEsportazioneUnione()));
     platform::setHostDir(QString());
 }

@@ -8,8 +8,8 @@
 #include "output/ui/TQIBEspForm.h"
 #include "platform/Process.h"
 #include "platform/ScriptedMessages.h"
-#include "platform/Shell.h"
 #include "platform/Services.h"
+#include "platform/Shell.h"
 #include "qbe/ui/TIBLQueryForm.h"
 #include "support/ModalDialogs.h"
 
@@ -17,9 +17,9 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QHeaderView>
 #include <QTableView>
 
 namespace vardof::test {
@@ -89,7 +89,6 @@ TEST_F(EsportaFinestra, proposedName)
     }
 }
 
-
 // A text export that fails tells why, then offers the older export through
 // the same dialog; the file it writes is the text export without the typed
 // headers.
@@ -118,7 +117,8 @@ TEST_F(EsportaFinestra, aFailedExportFallsBackToTheOldWay)
     EXPECT_TRUE(testi.at(0).startsWith(QStringLiteral("Impossibile scrivere il file"))) << testi.at(0).toStdString();
     EXPECT_EQ(testi.at(1), QStringLiteral("EXPORT SU FILE TERMINATO !!!"));
     EXPECT_EQ(leggiFile(m_out.file(QStringLiteral("PROVA.CSV"))),
-              core::toCp1252(QString::fromUtf8("ID;NOME\r\n1;\"Caffè; latte\"\r\n2;\"D'Angelo \"\"il grande\"\"\"\r\n3;\r\n")));
+              core::toCp1252(
+                  QString::fromUtf8("ID;NOME\r\n1;\"Caffè; latte\"\r\n2;\"D'Angelo \"\"il grande\"\"\"\r\n3;\r\n")));
 }
 
 // Closing the dialog with "Chiudi" exports nothing and asks nothing more.
@@ -141,7 +141,6 @@ TEST_F(EsportaFinestra, closingExportsNothing)
     EXPECT_TRUE(QDir(m_out.path()).entryList(QDir::Files).filter(QStringLiteral(".CSV")).isEmpty());
 }
 
-
 // "Apri foglio calcolo": the file goes to the user's spreadsheet program
 // when one is set, else to the desktop's opener.
 TEST_F(EsportaFinestra, opensTheResult)
@@ -158,7 +157,8 @@ TEST_F(EsportaFinestra, opensTheResult)
         c.fileImpostazioni = m_out.file(QStringLiteral("ostrel.ini"));
         c.nomeFile = QStringLiteral("PROVA.CSV");
         c.caricaParametro = [&](const QString &nome) {
-            return nome == QLatin1String("Programma riferimento Excel") ? QString::fromLatin1(caso.programma) : QString();
+            return nome == QLatin1String("Programma riferimento Excel") ? QString::fromLatin1(caso.programma)
+                                                                        : QString();
         };
         c.esegui = [&](output::TQIBEspForm &d) {
             d.EditTipoExportClick(3);

@@ -42,7 +42,7 @@ struct CasoInterruzione
     output::TipoExport tipo;
     bool conLibreOffice; // the stop comes while the stand-in LibreOffice runs
     Gesto gesto;
-    const char *file;    // what the export writes (its older copy must stay)
+    const char *file; // what the export writes (its older copy must stay)
 };
 
 const CasoInterruzione kCasi[] = {
@@ -52,8 +52,7 @@ const CasoInterruzione kCasi[] = {
     {"XlsxInterrompi", output::TipoExport::ExcelX, false, Gesto::Interrompi, "RISPOSTA.xlsx"},
     {"XlsxChiudiFinestra", output::TipoExport::ExcelX, false, Gesto::ChiudiFinestra, "RISPOSTA.xlsx"},
     {"LibreOfficeXlsInterrompi", output::TipoExport::LibreOfficeXLS, true, Gesto::Interrompi, "RISPOSTA.xls"},
-    {"LibreOfficeXlsChiudiFinestra", output::TipoExport::LibreOfficeXLS, true, Gesto::ChiudiFinestra,
-     "RISPOSTA.xls"},
+    {"LibreOfficeXlsChiudiFinestra", output::TipoExport::LibreOfficeXLS, true, Gesto::ChiudiFinestra, "RISPOSTA.xls"},
     {"LibreOfficeXlsxEsc", output::TipoExport::LibreOfficeXLSX, true, Gesto::Esc, "RISPOSTA.xlsx"},
 };
 
@@ -65,8 +64,8 @@ void PrintTo(const CasoInterruzione &c, std::ostream *os)
 class EsportaInterruzione : public OutputDb, public ::testing::WithParamInterface<CasoInterruzione>
 {
 protected:
-    TempDir m_bin;       // the stand-in LibreOffice
-    TempDir m_cartella;  // where the export writes, and nothing else
+    TempDir m_bin;      // the stand-in LibreOffice
+    TempDir m_cartella; // where the export writes, and nothing else
 };
 
 TEST_P(EsportaInterruzione, noFileWrittenAndTheOldFileUntouched)
@@ -125,9 +124,7 @@ TEST_P(EsportaInterruzione, noFileWrittenAndTheOldFileUntouched)
             if (interrompi)
                 interrompi->click();
             break;
-        case Gesto::ChiudiFinestra:
-            finestra->close();
-            break;
+        case Gesto::ChiudiFinestra: finestra->close(); break;
         case Gesto::Esc: {
             QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
             QApplication::sendEvent(finestra, &esc);

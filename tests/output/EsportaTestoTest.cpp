@@ -24,10 +24,10 @@ QByteArray cp(const char *utf8)
 struct CasoTesto
 {
     const char *nome;
-    const char *colonne;                 // SELECT list
-    std::vector<CampoEsportato> campi;   // empty: every column
+    const char *colonne;               // SELECT list
+    std::vector<CampoEsportato> campi; // empty: every column
     OpzioniTesto opzioni;
-    const char *atteso;                  // UTF-8, encoded to CP1252 for the comparison
+    const char *atteso; // UTF-8, encoded to CP1252 for the comparison
 };
 
 OpzioniTesto opz(std::function<void(OpzioniTesto &)> f)
@@ -40,57 +40,101 @@ OpzioniTesto opz(std::function<void(OpzioniTesto &)> f)
 const CasoTesto kCasiTesto[] = {
     // A value holding the separator, a quote or a line break is a quoted
     // field with its quotes doubled; a memo is whole in a delimited file.
-    {"delimitato", "*", {}, {},
+    {"delimitato",
+     "*",
+     {},
+     {},
      "ID;NOME;IMPORTO;QTA;PREZZO;DATA;ORA;MOMENTO;NOTE;DATI\r\n"
-     "1;\"Caffè; latte\";1234,50;3;1234,5;29/02/2024;08:30:00;29/02/2024 08:30:00;\"riga uno\r\nriga \"\"due\"\"\";abc\r\n"
+     "1;\"Caffè; latte\";1234,50;3;1234,5;29/02/2024;08:30:00;29/02/2024 08:30:00;\"riga uno\r\nriga "
+     "\"\"due\"\"\";abc\r\n"
      "2;\"D'Angelo \"\"il grande\"\"\";-0,05;-7;-2,25;31/12/1999;;;;\r\n"
      "3;;;;;;;;\"solo;punto e virgola\";\r\n"},
-    {"memoConTag", "ID, NOTE", {}, opz([](OpzioniTesto &o) { o.memoEstesi = true; o.tagRitornoCapo = QStringLiteral("[BR]"); }),
+    {"memoConTag",
+     "ID, NOTE",
+     {},
+     opz([](OpzioniTesto &o) {
+         o.memoEstesi = true;
+         o.tagRitornoCapo = QStringLiteral("[BR]");
+     }),
      "ID;NOTE\r\n1;\"riga uno[BR]riga \"\"due\"\"\"\r\n2;\r\n3;\"solo;punto e virgola\"\r\n"},
-    {"memoSenzaTagUnaRiga", "ID, NOTE", {}, opz([](OpzioniTesto &o) { o.memoEstesi = true; o.ritorniCapoNeiMemo = false; }),
+    {"memoSenzaTagUnaRiga",
+     "ID, NOTE",
+     {},
+     opz([](OpzioniTesto &o) {
+         o.memoEstesi = true;
+         o.ritorniCapoNeiMemo = false;
+     }),
      "ID;NOTE\r\n1;\"riga uno riga \"\"due\"\"\"\r\n2;\r\n3;\"solo;punto e virgola\"\r\n"},
-    {"memoSenzaTagComeScritto", "ID, NOTE", {}, opz([](OpzioniTesto &o) { o.memoEstesi = true; }),
+    {"memoSenzaTagComeScritto",
+     "ID, NOTE",
+     {},
+     opz([](OpzioniTesto &o) { o.memoEstesi = true; }),
      "ID;NOTE\r\n1;\"riga uno\r\nriga \"\"due\"\"\"\r\n2;\r\n3;\"solo;punto e virgola\"\r\n"},
-    {"senzaIntestazioni", "ID, NOME", {}, opz([](OpzioniTesto &o) { o.saltaIntestazioni = true; }),
+    {"senzaIntestazioni",
+     "ID, NOME",
+     {},
+     opz([](OpzioniTesto &o) { o.saltaIntestazioni = true; }),
      "1;\"Caffè; latte\"\r\n2;\"D'Angelo \"\"il grande\"\"\"\r\n3;\r\n"},
-    {"intestazioniQualificate", "*", {}, opz([](OpzioniTesto &o) { o.qualificaCampi = true; o.saltaIntestazioni = false; }),
+    {"intestazioniQualificate",
+     "*",
+     {},
+     opz([](OpzioniTesto &o) {
+         o.qualificaCampi = true;
+         o.saltaIntestazioni = false;
+     }),
      "*I_ID;A30_NOME;N2_IMPORTO;I_QTA;N_PREZZO;D_DATA;T_ORA;TS_MOMENTO;M_NOTE;M_DATI\r\n"
-     "1;\"Caffè; latte\";1234,50;3;1234,5;29/02/2024;08:30:00;29/02/2024 08:30:00;\"riga uno\r\nriga \"\"due\"\"\";abc\r\n"
+     "1;\"Caffè; latte\";1234,50;3;1234,5;29/02/2024;08:30:00;29/02/2024 08:30:00;\"riga uno\r\nriga "
+     "\"\"due\"\"\";abc\r\n"
      "2;\"D'Angelo \"\"il grande\"\"\";-0,05;-7;-2,25;31/12/1999;;;;\r\n"
      "3;;;;;;;;\"solo;punto e virgola\";\r\n"},
     // Fixed length: each field as wide as its widest possible text, so an
     // 18-digit amount is never cut to the grid's width of 10.
-    {"lunghezzaFissa", "ID, NOME, IMPORTO", {}, opz([](OpzioniTesto &o) { o.lunghezzaFissa = true; o.separatore = QLatin1Char('|'); }),
+    {"lunghezzaFissa",
+     "ID, NOME, IMPORTO",
+     {},
+     opz([](OpzioniTesto &o) {
+         o.lunghezzaFissa = true;
+         o.separatore = QLatin1Char('|');
+     }),
      "ID         |NOME                          |IMPORTO              \r\n"
      "1          |Caffè; latte                  |1234,50              \r\n"
      "2          |D'Angelo \"il grande\"          |-0,05                \r\n"
      "3          |                              |                     \r\n"},
-    {"raggruppamentoCifre", "ID, IMPORTO, PREZZO",
-     {{0, QStringLiteral("ID"), {}, 0, 0}, {1, QStringLiteral("IMPORTO"), {}, 0, 1}, {2, QStringLiteral("PREZZO"), {}, 0, 2}},
+    {"raggruppamentoCifre",
+     "ID, IMPORTO, PREZZO",
+     {{0, QStringLiteral("ID"), {}, 0, 0},
+      {1, QStringLiteral("IMPORTO"), {}, 0, 1},
+      {2, QStringLiteral("PREZZO"), {}, 0, 2}},
      {},
      "ID;IMPORTO;PREZZO\r\n1;  1.234,50;     1.235\r\n2;     -0,05;        -2\r\n3;;\r\n"},
     // A grid column narrower than its name, with a shortened title: the
     // header still names the whole field.
-    {"intestazioneNomeIntero", "ID, NOME, IMPORTO",
+    {"intestazioneNomeIntero",
+     "ID, NOME, IMPORTO",
      {{0, QStringLiteral("ID"), {}, 2, 0}, {2, QStringLiteral("IMPORTO"), QStringLiteral("IMP"), 3, 0}},
      {},
      "ID;IMPORTO\r\n1;1234,50\r\n2;-0,05\r\n3;\r\n"},
-    {"intestazioneNomeInteroFissa", "ID AS CODICE_DEL_CLIENTE_ESTESO, QTA",
-     {{0, QStringLiteral("CODICE_DEL_CLIENTE_ESTESO"), QStringLiteral("COD"), 3, 0}, {1, QStringLiteral("QTA"), {}, 3, 0}},
-     opz([](OpzioniTesto &o) { o.lunghezzaFissa = true; o.separatore = QLatin1Char('|'); }),
+    {"intestazioneNomeInteroFissa",
+     "ID AS CODICE_DEL_CLIENTE_ESTESO, QTA",
+     {{0, QStringLiteral("CODICE_DEL_CLIENTE_ESTESO"), QStringLiteral("COD"), 3, 0},
+      {1, QStringLiteral("QTA"), {}, 3, 0}},
+     opz([](OpzioniTesto &o) {
+         o.lunghezzaFissa = true;
+         o.separatore = QLatin1Char('|');
+     }),
      "CODICE_DEL_CLIENTE_ESTESO|QTA        \r\n"
      "1                        |3          \r\n"
      "2                        |-7         \r\n"
      "3                        |           \r\n"},
-    {"ordineEColonneMostrate", "ID, NOME, QTA",
+    {"ordineEColonneMostrate",
+     "ID, NOME, QTA",
      {{1, QStringLiteral("NOME"), QStringLiteral("Ragione sociale"), 0, 0}, {0, QStringLiteral("ID"), {}, 0, 0}},
      {},
      "NOME;ID\r\n\"Caffè; latte\";1\r\n\"D'Angelo \"\"il grande\"\"\";2\r\n;3\r\n"},
 };
 
 class EsportaTesto : public OutputDb, public ::testing::WithParamInterface<CasoTesto>
-{
-};
+{ };
 
 TEST_P(EsportaTesto, theFileHasTheExpectedBytes)
 {
@@ -150,12 +194,10 @@ std::vector<QStringList> leggiCsv(const QString &testo, QChar sep)
 }
 
 class EsportaTestoLettoComeCsv : public OutputDb, public ::testing::WithParamInterface<char>
-{
-};
+{ };
 
 class EsportaTestoFile : public OutputDb
-{
-};
+{ };
 
 TEST_P(EsportaTestoLettoComeCsv, everyValueComesBackAsItWas)
 {
@@ -213,16 +255,16 @@ TEST_F(EsportaTestoFile, valuesAtTheEdgesGrouped)
     output::Esportatore esp(r, fb);
     const QString file = m_out.file(QStringLiteral("estremi.csv"));
     ASSERT_TRUE(esp.EsportaTesto(file, {})) << esp.errore().toStdString();
-    EXPECT_EQ(leggiFile(file), QByteArray("ID;IMPORTO;SALDO;GRANDE;TESTO;CODICE;ANNO\r\n"
-                                          "1;9999999999999,99999;9.999.999.999.999,99; 1,5E300;uno\tdue;3600;2024\r\n"
-                                          "2;123456789012,12345;3.742.378.744,99;    1,50;\"tre\r\nquattro\";19418;2025\r\n"));
+    EXPECT_EQ(leggiFile(file),
+              QByteArray("ID;IMPORTO;SALDO;GRANDE;TESTO;CODICE;ANNO\r\n"
+                         "1;9999999999999,99999;9.999.999.999.999,99; 1,5E300;uno\tdue;3600;2024\r\n"
+                         "2;123456789012,12345;3.742.378.744,99;    1,50;\"tre\r\nquattro\";19418;2025\r\n"));
 }
 
 // ---- a target another program has open is not replaced -------------------------
 
 class BersaglioAperto : public OutputDb, public ::testing::WithParamInterface<const char *>
-{
-};
+{ };
 
 TEST_P(BersaglioAperto, refusedAndUntouched)
 {
@@ -268,8 +310,7 @@ const CasoGuasto kGuasti[] = {
 };
 
 class GuastiTesto : public OutputDb, public ::testing::WithParamInterface<CasoGuasto>
-{
-};
+{ };
 
 TEST_P(GuastiTesto, clearMessageAndFileUntouched)
 {
@@ -322,8 +363,7 @@ const CasoCsv kCasiCsv[] = {
 };
 
 class CsvWriter : public ::testing::TestWithParam<CasoCsv>
-{
-};
+{ };
 
 TEST_P(CsvWriter, rowWritten)
 {
@@ -385,7 +425,8 @@ TEST(CsvWriterFile, notClosedLeavesNothing)
 
 TEST(TestoCampo, columnLettersAndRange)
 {
-    const std::pair<int, const char *> casi[] = {{1, "A"}, {26, "Z"}, {27, "AA"}, {28, "AB"}, {52, "AZ"}, {53, "BA"}, {702, "ZZ"}, {703, "AAA"}};
+    const std::pair<int, const char *> casi[] = {{1, "A"},   {26, "Z"},  {27, "AA"},  {28, "AB"},
+                                                 {52, "AZ"}, {53, "BA"}, {702, "ZZ"}, {703, "AAA"}};
     for (const auto &[n, atteso] : casi)
         EXPECT_EQ(output::lettereColonna(n), QString::fromLatin1(atteso)) << n;
     EXPECT_EQ(output::rigaIntervallo(28, 12), QStringLiteral("A2:AB12"));
@@ -395,7 +436,9 @@ TEST(TestoCampo, rtfInChiaro)
 {
     const std::pair<const char *, const char *> casi[] = {
         {"testo normale", "testo normale"},
-        {"l\xC2\xB4" "acqua", "l'acqua"},
+        {"l\xC2\xB4"
+         "acqua",
+         "l'acqua"},
         {"{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 Prima riga\\par Seconda \\'e8\\par}", "Prima riga\r\nSeconda è"},
         {"{\\rtf1{\\colortbl;\\red0\\green0\\blue0;}Graffe \\{ e \\} e barra \\\\\\par}", "Graffe { e } e barra \\"},
         {"{\\rtf1\\uc1 euro \\u8364?\\par}", "euro €"},

@@ -23,11 +23,12 @@ QString comeCsv(const QString &file)
 {
     TempDir out;
     QProcess p;
-    p.start(QStandardPaths::findExecutable(QStringLiteral("soffice")),
-            {QStringLiteral("-env:UserInstallation=file://") + QDir::tempPath() + QStringLiteral("/vardof-test-lettura"),
-             QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-             QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,true,true,false"), QStringLiteral("--outdir"),
-             out.path(), file});
+    p.start(
+        QStandardPaths::findExecutable(QStringLiteral("soffice")),
+        {QStringLiteral("-env:UserInstallation=file://") + QDir::tempPath() + QStringLiteral("/vardof-test-lettura"),
+         QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+         QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,true,true,false"), QStringLiteral("--outdir"),
+         out.path(), file});
     p.waitForFinished(180000);
     QFile f(out.file(QFileInfo(file).completeBaseName() + QStringLiteral(".csv")));
     if (!f.open(QIODevice::ReadOnly))
@@ -41,10 +42,11 @@ QString convertito(const QString &file, const QString &filtro, const QString &es
 {
     TempDir out;
     QProcess p;
-    p.start(QStandardPaths::findExecutable(QStringLiteral("soffice")),
-            {QStringLiteral("-env:UserInstallation=file://") + QDir::tempPath() + QStringLiteral("/vardof-test-lettura"),
-             QStringLiteral("--headless"), QStringLiteral("--convert-to"), filtro, QStringLiteral("--outdir"), out.path(),
-             file});
+    p.start(
+        QStandardPaths::findExecutable(QStringLiteral("soffice")),
+        {QStringLiteral("-env:UserInstallation=file://") + QDir::tempPath() + QStringLiteral("/vardof-test-lettura"),
+         QStringLiteral("--headless"), QStringLiteral("--convert-to"), filtro, QStringLiteral("--outdir"), out.path(),
+         file});
     p.waitForFinished(180000);
     QFile f(out.file(QFileInfo(file).completeBaseName() + estensione));
     if (!f.open(QIODevice::ReadOnly))
@@ -75,39 +77,59 @@ struct CasoFoglio
 // Numbers come back bare and dates as the dates they are; text comes back
 // quoted, whole: accents, ";", quotes and the memo's line break included.
 const CasoFoglio kCasi[] = {
-    {"xlsx", TipoExport::ExcelX, "ID, NOME, IMPORTO, PREZZO, DATA, MOMENTO, NOTE", {},
+    {"xlsx",
+     TipoExport::ExcelX,
+     "ID, NOME, IMPORTO, PREZZO, DATA, MOMENTO, NOTE",
+     {},
      "\"ID\",\"NOME\",\"IMPORTO\",\"PREZZO\",\"DATA\",\"MOMENTO\",\"NOTE\"\n"
      "1,\"Caffè; latte\",1234.5,1234.5,02/29/2024,02/29/2024 08:30:00,\"riga uno\nriga \"\"due\"\"\"\n"
      "2,\"D'Angelo \"\"il grande\"\"\",-0.05,-2.25,12/31/1999,,\n"
      "3,,,,,,\"solo;punto e virgola\"\n"},
     // Through LibreOffice too a text keeps its ";" and its line breaks, and
     // a date is the date cell our XLSX has (not a text of its own format).
-    {"libreOfficeXls", TipoExport::LibreOfficeXLS, "ID, NOME, IMPORTO, DATA, NOTE", {},
+    {"libreOfficeXls",
+     TipoExport::LibreOfficeXLS,
+     "ID, NOME, IMPORTO, DATA, NOTE",
+     {},
      "\"ID\",\"NOME\",\"IMPORTO\",\"DATA\",\"NOTE\"\n"
      "1,\"Caffè; latte\",1234.5,02/29/2024,\"riga uno\nriga \"\"due\"\"\"\n"
      "2,\"D'Angelo \"\"il grande\"\"\",-0.05,12/31/1999,\n"
      "3,,,,\"solo;punto e virgola\"\n"},
-    {"libreOfficeXlsx", TipoExport::LibreOfficeXLSX, "ID, NOME, QTA", {},
+    {"libreOfficeXlsx",
+     TipoExport::LibreOfficeXLSX,
+     "ID, NOME, QTA",
+     {},
      "\"ID\",\"NOME\",\"QTA\"\n1,\"Caffè; latte\",3\n2,\"D'Angelo \"\"il grande\"\"\",-7\n3,,\n"},
-    {"excelViaLibreOffice", TipoExport::Excel, "ID, NOME, PREZZO", {},
+    {"excelViaLibreOffice",
+     TipoExport::Excel,
+     "ID, NOME, PREZZO",
+     {},
      "\"ID\",\"NOME\",\"PREZZO\"\n1,\"Caffè; latte\",1234.5\n2,\"D'Angelo \"\"il grande\"\"\",-2.25\n3,,\n"},
     // Excel L: numeric columns as numbers, the rest as text (dates too, as
     // the text export writes them).
-    {"excelL", TipoExport::ExcelL, "ID, NOME, IMPORTO, DATA", {},
+    {"excelL",
+     TipoExport::ExcelL,
+     "ID, NOME, IMPORTO, DATA",
+     {},
      "\"ID\",\"NOME\",\"IMPORTO\",\"DATA\"\n1,\"Caffè; latte\",1234.5,\"29/02/2024\"\n"
      "2,\"D'Angelo \"\"il grande\"\"\",-0.05,\"31/12/1999\"\n3,,,\n"},
     // A title the grid cut to its column ("PROV") is not the header: the
     // whole name is, as in every other type.
-    {"xlsxTitoloCorto", TipoExport::ExcelX, "ID, NOME",
+    {"xlsxTitoloCorto",
+     TipoExport::ExcelX,
+     "ID, NOME",
      {{0, QStringLiteral("ID"), {}, 2, 0}, {1, QStringLiteral("NOME"), QStringLiteral("NO"), 2, 0}},
      "\"ID\",\"NOME\"\n1,\"Caffè; latte\"\n2,\"D'Angelo \"\"il grande\"\"\"\n3,\n"},
-    {"excelLTesto", TipoExport::ExcelLTesto, "ID, NOME, IMPORTO", {},
-     "\"ID\",\"NOME\",\"IMPORTO\"\n\"1\",\"Caffè; latte\",\"1234,50\"\n\"2\",\"D'Angelo \"\"il grande\"\"\",\"-0,05\"\n\"3\",,\n"},
+    {"excelLTesto",
+     TipoExport::ExcelLTesto,
+     "ID, NOME, IMPORTO",
+     {},
+     "\"ID\",\"NOME\",\"IMPORTO\"\n\"1\",\"Caffè; latte\",\"1234,50\"\n\"2\",\"D'Angelo \"\"il "
+     "grande\"\"\",\"-0,05\"\n\"3\",,\n"},
 };
 
 class FogliCalcolo : public OutputDb, public ::testing::WithParamInterface<CasoFoglio>
-{
-};
+{ };
 
 bool esporta(output::Esportatore &esp, TipoExport tipo, const QString &file)
 {
@@ -194,8 +216,7 @@ TEST_F(OutputDb, unioneConLaRigaDellIntervallo)
 // Every value of a numeric column is a number cell, however many digits it
 // has: a SUM over the column must not skip the largest amounts.
 class FogliNumeri : public OutputDb
-{
-};
+{ };
 
 TEST_F(FogliNumeri, eighteenDigitDecimalsAreNumbers)
 {
@@ -215,7 +236,8 @@ TEST_F(FogliNumeri, eighteenDigitDecimalsAreNumbers)
         ASSERT_EQ(celle.size(), 4) << righe[i].toStdString();
         for (const QString &cella : celle)
             EXPECT_FALSE(cella.startsWith(QLatin1Char('"'))) << righe[i].toStdString();
-        EXPECT_TRUE(celle[1].startsWith(QLatin1String("1000000000000")) || celle[1].startsWith(QLatin1String("9999999999999")))
+        EXPECT_TRUE(celle[1].startsWith(QLatin1String("1000000000000"))
+                    || celle[1].startsWith(QLatin1String("9999999999999")))
             << celle[1].toStdString();
         EXPECT_TRUE(celle[2].startsWith(QLatin1String("123456789012.12"))) << celle[2].toStdString();
     }
@@ -224,8 +246,7 @@ TEST_F(FogliNumeri, eighteenDigitDecimalsAreNumbers)
 // ---- what stops an export before anything is written --------------------------
 
 class FogliGuasti : public OutputDb
-{
-};
+{ };
 
 TEST_F(FogliGuasti, missingLibreOffice)
 {
@@ -235,8 +256,10 @@ TEST_F(FogliGuasti, missingLibreOffice)
         const char *cartella;
         const char *messaggio;
     } casi[] = {
-        {TipoExport::LibreOfficeXLS, "/cartella/che/non/esiste", "Directory bin LibreOffice \"/cartella/che/non/esiste\" non trovata"},
-        {TipoExport::ExcelL, "/cartella/che/non/esiste", "Directory bin LibreOffice \"/cartella/che/non/esiste\" non trovata"},
+        {TipoExport::LibreOfficeXLS, "/cartella/che/non/esiste",
+         "Directory bin LibreOffice \"/cartella/che/non/esiste\" non trovata"},
+        {TipoExport::ExcelL, "/cartella/che/non/esiste",
+         "Directory bin LibreOffice \"/cartella/che/non/esiste\" non trovata"},
         // A folder without the program: the start fails with the reason.
         {TipoExport::LibreOfficeXLSX, "/tmp", "Impossibile avviare LibreOffice"},
     };
@@ -252,7 +275,8 @@ TEST_F(FogliGuasti, missingLibreOffice)
         EXPECT_FALSE(ok);
         ASSERT_EQ(fb.asked.size(), 1);
         EXPECT_EQ(fb.asked.at(0).kind, platform::Error);
-        EXPECT_TRUE(fb.asked.at(0).text.startsWith(QString::fromUtf8(c.messaggio))) << fb.asked.at(0).text.toStdString();
+        EXPECT_TRUE(fb.asked.at(0).text.startsWith(QString::fromUtf8(c.messaggio)))
+            << fb.asked.at(0).text.toStdString();
         EXPECT_TRUE(QDir(m_out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
     }
 }
@@ -287,7 +311,8 @@ TEST_F(FogliGuasti, aFolderThatCannotBeWrittenIsRefused)
     const QString file = m_out.file(QStringLiteral("manca/export.xlsx"));
     EXPECT_FALSE(esp.EsportaXlsx(file));
     ASSERT_EQ(fb.asked.size(), 1);
-    EXPECT_TRUE(fb.asked.at(0).text.startsWith(QStringLiteral("Impossibile scrivere il file"))) << fb.asked.at(0).text.toStdString();
+    EXPECT_TRUE(fb.asked.at(0).text.startsWith(QStringLiteral("Impossibile scrivere il file")))
+        << fb.asked.at(0).text.toStdString();
     EXPECT_FALSE(QFileInfo::exists(file));
 }
 
@@ -314,8 +339,9 @@ TEST_F(FogliGuasti, rowLimitRefused)
     EXPECT_FALSE(esp.EsportaLibreOffice(0, file, false, QStringLiteral("/tmp")));
     EXPECT_TRUE(esp.rinunciato());
     ASSERT_EQ(fb.asked.size(), 1);
-    EXPECT_EQ(fb.asked.at(0).text, QStringLiteral("Ci sono 70.000 record da esportare. Il formato XLS può gestire fino a "
-                                                  "65.536 righe: continuare lo stesso?"));
+    EXPECT_EQ(fb.asked.at(0).text,
+              QStringLiteral("Ci sono 70.000 record da esportare. Il formato XLS può gestire fino a "
+                             "65.536 righe: continuare lo stesso?"));
     EXPECT_TRUE(QDir(m_out.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
 }
 
@@ -341,7 +367,8 @@ TEST_F(FogliGuasti, mergeWithoutTemplateOrLibreOffice)
         EXPECT_FALSE(output::UnisciConModello(r, fb, m_out.file(QString::fromUtf8(c.modello)), target,
                                               QString::fromUtf8(c.dir)));
         ASSERT_EQ(fb.asked.size(), 1);
-        EXPECT_TRUE(fb.asked.at(0).text.startsWith(QString::fromUtf8(c.messaggio))) << fb.asked.at(0).text.toStdString();
+        EXPECT_TRUE(fb.asked.at(0).text.startsWith(QString::fromUtf8(c.messaggio)))
+            << fb.asked.at(0).text.toStdString();
         EXPECT_FALSE(QFileInfo::exists(target));
     }
 }
@@ -397,10 +424,11 @@ TEST_F(TabellaExport, rowsEqualToTheAnswer)
     EXPECT_EQ(righe(QStringLiteral("TMP_COPIA")), st.open().fetchAll());
     // Exact decimals stay exact in the new table.
     db::Transaction t2(att());
-    EXPECT_EQ(db::queryValue(t2, QStringLiteral("SELECT RDB$FIELD_SCALE FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON "
-                                                "F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE WHERE RF.RDB$RELATION_NAME = "
-                                                "'TMP_COPIA' AND RF.RDB$FIELD_NAME = 'IMPORTO'")),
-              db::FieldValue(qint64(-2)));
+    EXPECT_EQ(
+        db::queryValue(t2, QStringLiteral("SELECT RDB$FIELD_SCALE FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON "
+                                          "F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE WHERE RF.RDB$RELATION_NAME = "
+                                          "'TMP_COPIA' AND RF.RDB$FIELD_NAME = 'IMPORTO'")),
+        db::FieldValue(qint64(-2)));
 }
 
 // A stop asked for while the server fills the table keeps nothing of it.
@@ -414,8 +442,9 @@ TEST_F(TabellaExport, anInterruptedRunLeavesNoTable)
     EXPECT_EQ(esp.righeScritte(), 0);
     tra().commit();
     db::Transaction t(att());
-    EXPECT_EQ(db::queryValue(t, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TMP_FERMATA'")),
-              db::FieldValue(qint64(0)));
+    EXPECT_EQ(
+        db::queryValue(t, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TMP_FERMATA'")),
+        db::FieldValue(qint64(0)));
 }
 
 TEST_F(TabellaExport, existingTable)
@@ -473,7 +502,7 @@ TEST_F(TabellaExport, destinationOfTheName)
         const char *nome;
         D attesa;
     } casi[] = {
-        {"", D::SenzaNome},          {"   ", D::SenzaNome},     {"NUOVA", D::Nuova},
+        {"", D::SenzaNome},          {"   ", D::SenzaNome},        {"NUOVA", D::Nuova},
         {"tmp_nuova", D::Nuova},     {"TMPX", D::TmpDaSostituire}, {" tmpx ", D::TmpDaSostituire},
         {"ESISTENTE", D::Esistente}, {"esistente ", D::Esistente},
     };
@@ -496,8 +525,9 @@ TEST_F(TabellaExport, nomeNonValidoNonCreaNulla)
         EXPECT_FALSE(esp.CreaCopiaTabellaExportFDB(QString::fromUtf8(nome), m_out.path())) << nome;
         ASSERT_EQ(fb.asked.size(), 1) << nome;
         EXPECT_EQ(fb.asked.at(0).kind, platform::Warning);
-        EXPECT_TRUE(fb.asked.at(0).text.startsWith(QStringLiteral("Nome della tabella \"") + QString::fromUtf8(nome)
-                                                   .toUpper() + QStringLiteral("\" non valido: ")))
+        EXPECT_TRUE(fb.asked.at(0).text.startsWith(QStringLiteral("Nome della tabella \"")
+                                                   + QString::fromUtf8(nome).toUpper()
+                                                   + QStringLiteral("\" non valido: ")))
             << fb.asked.at(0).text.toStdString();
         EXPECT_EQ(esp.errore(), fb.asked.at(0).text);
         EXPECT_EQ(*db::toInt64(*db::queryValue(tra(), QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS"))), prima);
@@ -518,8 +548,9 @@ TEST_F(TabellaExport, aFailedFillLeavesNoTable)
     EXPECT_TRUE(fb.asked.at(0).text.startsWith(QStringLiteral("E' avvenuto un errore durante l'esportazione\r")));
     tra().commit();
     db::Transaction t(att());
-    EXPECT_EQ(db::queryValue(t, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TMP_GUASTA'")),
-              db::FieldValue(qint64(0)));
+    EXPECT_EQ(
+        db::queryValue(t, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'TMP_GUASTA'")),
+        db::FieldValue(qint64(0)));
     EXPECT_TRUE(leggiFile(m_out.file(QStringLiteral("vardo.sql"))).startsWith("INSERT INTO \"TMP_GUASTA\" SELECT ID"));
 }
 

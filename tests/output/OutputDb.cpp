@@ -48,7 +48,8 @@ output::RispostaDaEsportare OutputDb::estremi()
 output::RispostaDaEsportare OutputDb::risposta(const QString &colonne)
 {
     output::RispostaDaEsportare r;
-    r.sql = QStringList{QStringLiteral("SELECT ") + colonne, QStringLiteral("FROM PROVA"), QStringLiteral("ORDER BY ID")};
+    r.sql =
+        QStringList{QStringLiteral("SELECT ") + colonne, QStringLiteral("FROM PROVA"), QStringLiteral("ORDER BY ID")};
     r.transazione = &tra();
     return r;
 }

@@ -20,7 +20,7 @@ using output::StatoTabella;
 TEST(PagineTesto, alternativeNames)
 {
     const std::pair<const char *, const char *> casi[] = {
-        {"TESTATT.DB", "TESTA01.DB"}, {"RIGHET.DB", "RIGHE01.DB"}, {"TESTA01.DB", "TESTA02.DB"},
+        {"TESTATT.DB", "TESTA01.DB"}, {"RIGHET.DB", "RIGHE01.DB"},  {"TESTA01.DB", "TESTA02.DB"},
         {"TESTA09.DB", "TESTA10.DB"}, {"testatt.db", "TESTA01.DB"}, {"RIGHE99.DB", "RIGHE100.DB"},
     };
     for (const auto &[nome, atteso] : casi)
@@ -35,8 +35,7 @@ struct CasoMemo
 };
 
 class PezziMemo : public ::testing::TestWithParam<CasoMemo>
-{
-};
+{ };
 
 TEST_P(PezziMemo, pieces)
 {
@@ -52,10 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoMemo{"abcdefghijklmno", 5, {"abcde", "fghij", "klmno"}},
                       CasoMemo{"riga uno\r\nriga due", 20, {"riga uno", "riga due"}},
                       // A blank line is a line of the print too.
-                      CasoMemo{"a\r\n\r\nb", 10, {"a", "", "b"}},
-                      CasoMemo{"a\nb", 10, {"a", "b"}},
-                      CasoMemo{"", 10, {}},
-                      CasoMemo{"ab cd", 5, {"ab cd"}}));
+                      CasoMemo{"a\r\n\r\nb", 10, {"a", "", "b"}}, CasoMemo{"a\nb", 10, {"a", "b"}},
+                      CasoMemo{"", 10, {}}, CasoMemo{"ab cd", 5, {"ab cd"}}));
 
 TEST(PagineTesto, maximumNumberOfRows)
 {
@@ -107,8 +104,7 @@ struct CasoLibera
 };
 
 class TabellaLibera : public ::testing::TestWithParam<CasoLibera>
-{
-};
+{ };
 
 TEST_P(TabellaLibera, rule)
 {
@@ -130,13 +126,17 @@ TEST_P(TabellaLibera, rule)
 
 INSTANTIATE_TEST_SUITE_P(
     Casi, TabellaLibera,
-    ::testing::Values(CasoLibera{"nonEsiste", {}, {}, StatoTabella::NonEsiste, "TESTATT.DB", false},
-                      CasoLibera{"libera", {"TESTATT.DB"}, {}, StatoTabella::EsisteLibera, "TESTATT.DB", true},
-                      CasoLibera{"occupataNomeNuovo", {}, {"TESTATT.DB"}, StatoTabella::EsisteOccupata, "TESTA01.DB", false},
-                      CasoLibera{"occupataAlternativaLibera", {"TESTA01.DB"}, {"TESTATT.DB"}, StatoTabella::EsisteOccupata,
-                                 "TESTA01.DB", true},
-                      CasoLibera{"dueOccupate", {}, {"TESTATT.DB", "TESTA01.DB"}, StatoTabella::EsisteOccupata, "TESTA02.DB",
-                                 false}),
+    ::testing::Values(
+        CasoLibera{"nonEsiste", {}, {}, StatoTabella::NonEsiste, "TESTATT.DB", false},
+        CasoLibera{"libera", {"TESTATT.DB"}, {}, StatoTabella::EsisteLibera, "TESTATT.DB", true},
+        CasoLibera{"occupataNomeNuovo", {}, {"TESTATT.DB"}, StatoTabella::EsisteOccupata, "TESTA01.DB", false},
+        CasoLibera{"occupataAlternativaLibera",
+                   {"TESTA01.DB"},
+                   {"TESTATT.DB"},
+                   StatoTabella::EsisteOccupata,
+                   "TESTA01.DB",
+                   true},
+        CasoLibera{"dueOccupate", {}, {"TESTATT.DB", "TESTA01.DB"}, StatoTabella::EsisteOccupata, "TESTA02.DB", false}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 // ---- pages ---------------------------------------------------------------------
@@ -165,7 +165,7 @@ TEST(PagineTesto, twoRowsOnePageWithFillerAndNumber)
         g.TerminaUltimaPagina();
         const auto righe = g.tabellaRighe()->rows({QStringLiteral("NumeroPagina"), QStringLiteral("NumeroRiga")});
         ASSERT_EQ(righe.size(), 50);
-        QStringList attese = {QStringLiteral("Titolo"), QStringLiteral("Note"), QString(), h3, h4,
+        QStringList attese = {QStringLiteral("Titolo"),   QStringLiteral("Note"),    QString(), h3, h4,
                               QStringLiteral("|x  |1 |"), QStringLiteral("|y  |2 |")};
         for (int i = 0; i < 41; ++i)
             attese << QStringLiteral("|   |  |");
@@ -183,8 +183,9 @@ TEST(PagineTesto, fullPageWithoutNumbering)
     auto tabelle = std::make_shared<platform::ScriptedLocalTables>();
     auto precedente = platform::setLocalTables(tabelle);
     {
-        output::GeneratorePagine g({QStringLiteral("T"), QString(), QString(), QStringLiteral("|H|"), QStringLiteral("---")},
-                                   false, QStringLiteral("D01"), QStringLiteral("/lav/"), 10);
+        output::GeneratorePagine g(
+            {QStringLiteral("T"), QString(), QString(), QStringLiteral("|H|"), QStringLiteral("---")}, false,
+            QStringLiteral("D01"), QStringLiteral("/lav/"), 10);
         ASSERT_TRUE(g.Prepara());
         for (int i = 0; i < 6; ++i)
             g.AggiungiRiga(QStringLiteral("|%1|").arg(i));
@@ -211,7 +212,8 @@ protected:
         o.righePerPagina = 50;
         platform::RecordingFeedback fb;
         QString errore;
-        auto g = output::GeneraPagineRisposta(r, o, QStringLiteral("D01"), m_out.path() + QLatin1Char('/'), fb, &errore);
+        auto g =
+            output::GeneraPagineRisposta(r, o, QStringLiteral("D01"), m_out.path() + QLatin1Char('/'), fb, &errore);
         EXPECT_TRUE(g) << errore.toStdString();
         return g;
     }
@@ -219,9 +221,11 @@ protected:
     output::RispostaDaEsportare numerate(int n)
     {
         output::RispostaDaEsportare r;
-        r.sql = QStringList{QStringLiteral("WITH RECURSIVE R (N) AS (SELECT 1 FROM RDB$DATABASE UNION ALL "
-                                           "SELECT N + 1 FROM R WHERE N < %1)").arg(n),
-                            QStringLiteral("SELECT CAST(N AS INTEGER) AS N, CAST(N * 1000.5 AS DOUBLE PRECISION) AS V FROM R")};
+        r.sql = QStringList{
+            QStringLiteral("WITH RECURSIVE R (N) AS (SELECT 1 FROM RDB$DATABASE UNION ALL "
+                           "SELECT N + 1 FROM R WHERE N < %1)")
+                .arg(n),
+            QStringLiteral("SELECT CAST(N AS INTEGER) AS N, CAST(N * 1000.5 AS DOUBLE PRECISION) AS V FROM R")};
         r.transazione = &tra();
         r.campi = {{0, QStringLiteral("N"), {}, 4, 0}, {1, QStringLiteral("V"), {}, 12, 11}};
         return r;
@@ -257,8 +261,9 @@ TEST_F(PagineRisposta, twoPagesAndAHalfWithTotalsAndNumbers)
     ASSERT_EQ(p1.size(), 50);
     ASSERT_EQ(righeDellaPagina(righe, 2).size(), 50);
     ASSERT_EQ(p3.size(), 50);
-    EXPECT_EQ(p1.mid(0, 7), (QStringList{QStringLiteral("Elenco"), QString(), QString(), h3, h4,
-                                         QStringLiteral("|1   |    1.000,50|"), QStringLiteral("|2   |    2.001,00|")}));
+    EXPECT_EQ(p1.mid(0, 7),
+              (QStringList{QStringLiteral("Elenco"), QString(), QString(), h3, h4,
+                           QStringLiteral("|1   |    1.000,50|"), QStringLiteral("|2   |    2.001,00|")}));
     EXPECT_EQ(p1.at(47), QStringLiteral("|43  |   43.021,50|"));
     EXPECT_EQ(p1.mid(48), (QStringList{h4, QStringLiteral("Pagina N° 1")}));
     EXPECT_EQ(righeDellaPagina(righe, 2).at(5), QStringLiteral("|44  |   44.022,00|"));
@@ -334,9 +339,10 @@ TEST_F(PagineRisposta, aTableHeldByOthersMovesToTheAlternativeName)
 TEST_F(PagineRisposta, memoOnSeveralLines)
 {
     output::RispostaDaEsportare r;
-    r.sql = QStringList{QStringLiteral("SELECT ID, CAST(IIF(ID = 1, 'uno due tre quattro cinque', "
-                                       "'a' || ASCII_CHAR(13) || ASCII_CHAR(10) || ASCII_CHAR(13) || ASCII_CHAR(10) || 'b') "
-                                       "AS BLOB SUB_TYPE 1) AS M FROM PROVA WHERE ID < 3 ORDER BY ID")};
+    r.sql = QStringList{
+        QStringLiteral("SELECT ID, CAST(IIF(ID = 1, 'uno due tre quattro cinque', "
+                       "'a' || ASCII_CHAR(13) || ASCII_CHAR(10) || ASCII_CHAR(13) || ASCII_CHAR(10) || 'b') "
+                       "AS BLOB SUB_TYPE 1) AS M FROM PROVA WHERE ID < 3 ORDER BY ID")};
     r.transazione = &tra();
     r.campi = {{0, QStringLiteral("ID"), {}, 2, 0}, {1, QStringLiteral("M"), {}, 10, 0}};
     const struct
@@ -344,9 +350,10 @@ TEST_F(PagineRisposta, memoOnSeveralLines)
         bool memoEstesi;
         QStringList righe;
     } casi[] = {
-        {true, {QStringLiteral("|1 |uno due   |"), QStringLiteral("|  |tre       |"), QStringLiteral("|  |quattro   |"),
-                QStringLiteral("|  |cinque    |"), QStringLiteral("|2 |a         |"), QStringLiteral("|  |          |"),
-                QStringLiteral("|  |b         |")}},
+        {true,
+         {QStringLiteral("|1 |uno due   |"), QStringLiteral("|  |tre       |"), QStringLiteral("|  |quattro   |"),
+          QStringLiteral("|  |cinque    |"), QStringLiteral("|2 |a         |"), QStringLiteral("|  |          |"),
+          QStringLiteral("|  |b         |")}},
         // Without the option a memo is one line, its breaks made blanks.
         {false, {QStringLiteral("|1 |uno due tr|"), QStringLiteral("|2 |a    b    |")}},
     };
@@ -371,12 +378,12 @@ TEST_F(PagineRisposta, valuesAtTheEdgesWholeAndExact)
     const auto righe = g->tabellaRighe()->rows({QStringLiteral("NumeroPagina"), QStringLiteral("NumeroRiga")});
     const QStringList attese{
         QStringLiteral("|ID|IMPORTO                 |SALDO                |GRANDE  |TESTO         |CODICE|ANNO|"),
-        QStringLiteral("|--|------------------------|---------------------|--------|--------------|------|----|").replace(
-            QLatin1Char('|'), QLatin1Char('-')),
+        QStringLiteral("|--|------------------------|---------------------|--------|--------------|------|----|")
+            .replace(QLatin1Char('|'), QLatin1Char('-')),
         QStringLiteral("|1 |9999999999999,99999     | 9.999.999.999.999,99| 1,5E300|uno due       |3600  |2024|"),
         QStringLiteral("|2 |123456789012,12345      |     3.742.378.744,99|    1,50|tre  quattro  |19418 |2025|"),
-        QStringLiteral("|--|------------------------|---------------------|--------|--------------|------|----|").replace(
-            QLatin1Char('|'), QLatin1Char('-')),
+        QStringLiteral("|--|------------------------|---------------------|--------|--------------|------|----|")
+            .replace(QLatin1Char('|'), QLatin1Char('-')),
         QStringLiteral("|  |10.123.456.789.012,12344|10.003.742.378.744,98|        |              |23018 |    |")};
     EXPECT_EQ(righeDellaPagina(righe, 1).mid(3, attese.size()), attese);
 }
@@ -397,7 +404,8 @@ TEST(LocalTable, exclusiveUntilClosed)
     ASSERT_TRUE(prima->append({QVariant(2), QVariant(QStringLiteral("è due"))}));
     ASSERT_TRUE(prima->append({QVariant(1), QVariant()}));
     EXPECT_EQ(prima->rows({QStringLiteral("A")}),
-              (QList<QVariantList>{{QVariant(qlonglong(1)), QVariant()}, {QVariant(qlonglong(2)), QVariant(QStringLiteral("è due"))}}));
+              (QList<QVariantList>{{QVariant(qlonglong(1)), QVariant()},
+                                   {QVariant(qlonglong(2)), QVariant(QStringLiteral("è due"))}}));
     QString motivo;
     EXPECT_FALSE(t.openExclusive(path, &motivo));
     EXPECT_FALSE(motivo.isEmpty());

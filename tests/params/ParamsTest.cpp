@@ -19,10 +19,7 @@ namespace {
 class ParamStore : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        platform::setHostDir(m_host.path());
-    }
+    void SetUp() override { platform::setHostDir(m_host.path()); }
     void TearDown() override { platform::setHostDir(QString()); }
 
     // Plays the host: its own tables and a few users.
@@ -30,8 +27,10 @@ protected:
     {
         db::Attachment &a = store.IBDatabaseUser();
         db::Transaction t(a);
-        db::executeSql(t, QStringLiteral("CREATE TABLE UTENTI (CODICE INTEGER, NOMEUTENTE VARCHAR(30), DITTA VARCHAR(15), OSTREL BLOB SUB_TYPE 1)"));
-        db::executeSql(t, QStringLiteral("CREATE TABLE TABOSTREL (UTENTE VARCHAR(10), INTESTAZIONE VARCHAR(30), PARAMETRO VARCHAR(60), VALORE VARCHAR(255), PROGRESSIVO INTEGER)"));
+        db::executeSql(t, QStringLiteral("CREATE TABLE UTENTI (CODICE INTEGER, NOMEUTENTE VARCHAR(30), DITTA "
+                                         "VARCHAR(15), OSTREL BLOB SUB_TYPE 1)"));
+        db::executeSql(t, QStringLiteral("CREATE TABLE TABOSTREL (UTENTE VARCHAR(10), INTESTAZIONE VARCHAR(30), "
+                                         "PARAMETRO VARCHAR(60), VALORE VARCHAR(255), PROGRESSIVO INTEGER)"));
         db::executeSql(t, QStringLiteral("CREATE TABLE VELTALOGFUNZ (IDFINESTRA INTEGER, HANDLEFINESTRA VARCHAR(20))"));
         t.commit();
         db::executeSql(t, QStringLiteral("INSERT INTO UTENTI VALUES (12, 'Anna Neri', 'D01', NULL)"));
@@ -43,8 +42,7 @@ protected:
     QString ostrel(params::TTabXForm &store, int user)
     {
         db::Transaction t(store.IBDatabaseUser());
-        return db::toText(db::queryValue(t,
-                                         QStringLiteral("SELECT OSTREL FROM UTENTI WHERE CODICE=%1").arg(user)));
+        return db::toText(db::queryValue(t, QStringLiteral("SELECT OSTREL FROM UTENTI WHERE CODICE=%1").arg(user)));
     }
 
     test::TempDir m_host;
@@ -58,9 +56,9 @@ TEST_F(ParamStore, firstRunCreatesUserDatabaseWithTabscript)
     EXPECT_TRUE(store.userDatabaseOpen());
     EXPECT_EQ(m_services.messages().texts(), QStringList{QStringLiteral("Effettuata creazione data base")});
     db::Transaction t(store.IBDatabaseUser());
-    EXPECT_EQ(db::queryValue(t,
-                             QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='TABSCRIPT'")),
-              db::FieldValue(db::Value(qint64(1))));
+    EXPECT_EQ(
+        db::queryValue(t, QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='TABSCRIPT'")),
+        db::FieldValue(db::Value(qint64(1))));
     // Without the host's UTENTI, setting the user is a database error for the entry to catch.
     EXPECT_THROW(store.SetUserPerNum(1), db::Error);
 }
@@ -107,15 +105,15 @@ TEST_F(ParamStore, progressiveNumberFollowsTheUsersHighest)
     store.SetUserPerNum(13);
     store.ScriviParametroOstrel(store.Ditta, QStringLiteral("P"), QStringLiteral("v"));
     db::Transaction t(store.IBDatabaseUser());
-    EXPECT_EQ(db::queryValue(t,
-                             QStringLiteral("SELECT PROGRESSIVO FROM TABOSTREL WHERE UTENTE='13' AND PARAMETRO='P'")),
-              db::FieldValue(db::Value(qint64(8))));
+    EXPECT_EQ(
+        db::queryValue(t, QStringLiteral("SELECT PROGRESSIVO FROM TABOSTREL WHERE UTENTE='13' AND PARAMETRO='P'")),
+        db::FieldValue(db::Value(qint64(8))));
     t.rollback();
     store.NumeroUtente = 12;
     store.ScriviParametroOstrel(store.Ditta, QStringLiteral("P"), QStringLiteral("v"));
-    EXPECT_EQ(db::queryValue(t,
-                             QStringLiteral("SELECT PROGRESSIVO FROM TABOSTREL WHERE UTENTE='12' AND PARAMETRO='P'")),
-              db::FieldValue(db::Value(qint64(1))));
+    EXPECT_EQ(
+        db::queryValue(t, QStringLiteral("SELECT PROGRESSIVO FROM TABOSTREL WHERE UTENTE='12' AND PARAMETRO='P'")),
+        db::FieldValue(db::Value(qint64(1))));
 }
 
 TEST_F(ParamStore, unknownUserHasEmptyNameAndCompany)
@@ -142,8 +140,9 @@ TEST_F(ParamStore, handleLogWritesTheRowAndIgnoresAMissingOne)
 TEST_F(ParamStore, memTabX)
 {
     params::TTabXForm store(platform::boxFeedback());
-    store.Inserisci(QStringLiteral("QMT"), QStringLiteral("Archivio"), QString(), QStringLiteral("C:\\DATI\\archivio.fdb"),
-                    QString(), QString(), QString(), QString(), QStringLiteral("12"));
+    store.Inserisci(QStringLiteral("QMT"), QStringLiteral("Archivio"), QString(),
+                    QStringLiteral("C:\\DATI\\archivio.fdb"), QString(), QString(), QString(), QString(),
+                    QStringLiteral("12"));
     EXPECT_EQ(store.GetV(QStringLiteral("Archivio")), QStringLiteral("C:\\DATI\\archivio.fdb"));
     EXPECT_EQ(store.GetV(QStringLiteral("archivio")), QString());
     store.Inserisci(QStringLiteral("QMT"), QStringLiteral("Archivio"), QStringLiteral("4"), QStringLiteral("D:\\b.fdb"),

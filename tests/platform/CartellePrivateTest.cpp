@@ -16,11 +16,13 @@ struct ConfCase
     bool condivisa;
 };
 
-void PrintTo(const ConfCase &c, std::ostream *os) { *os << c.label; }
+void PrintTo(const ConfCase &c, std::ostream *os)
+{
+    *os << c.label;
+}
 
 class ModalitaMotore : public ::testing::TestWithParam<ConfCase>
-{
-};
+{ };
 
 TEST_P(ModalitaMotore, sharedOnlyInTheSharedModes)
 {

@@ -20,8 +20,7 @@ struct CasoCompleta
 };
 
 class DataCompletata : public ::testing::TestWithParam<CasoCompleta>
-{
-};
+{ };
 
 TEST_P(DataCompletata, asTheUserTypes)
 {
@@ -66,20 +65,20 @@ struct CasoData
 };
 
 class DataNormalizzata : public ::testing::TestWithParam<CasoData>
-{
-};
+{ };
 
 TEST_P(DataNormalizzata, validDatesAreWrittenDayFirstWithFourDigitYears)
 {
     EXPECT_EQ(normalizzaData(QString::fromUtf8(GetParam().testo)), GetParam().data);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Casi, DataNormalizzata,
-    ::testing::Values(CasoData{"1/2/2020", QStringLiteral("01/02/2020")}, CasoData{"31/12/2020", QStringLiteral("31/12/2020")},
-                      CasoData{"29/2/24", QStringLiteral("29/02/2024")}, CasoData{"1/1/50", QStringLiteral("01/01/1950")},
-                      CasoData{"29/2/2023", std::nullopt}, CasoData{"31/4/2020", std::nullopt},
-                      CasoData{"12/31/2020", std::nullopt}, CasoData{"2020-01-01", std::nullopt},
-                      CasoData{"", std::nullopt}, CasoData{"1/2/202", std::nullopt}));
+INSTANTIATE_TEST_SUITE_P(Casi, DataNormalizzata,
+                         ::testing::Values(CasoData{"1/2/2020", QStringLiteral("01/02/2020")},
+                                           CasoData{"31/12/2020", QStringLiteral("31/12/2020")},
+                                           CasoData{"29/2/24", QStringLiteral("29/02/2024")},
+                                           CasoData{"1/1/50", QStringLiteral("01/01/1950")},
+                                           CasoData{"29/2/2023", std::nullopt}, CasoData{"31/4/2020", std::nullopt},
+                                           CasoData{"12/31/2020", std::nullopt}, CasoData{"2020-01-01", std::nullopt},
+                                           CasoData{"", std::nullopt}, CasoData{"1/2/202", std::nullopt}));
 
 } // namespace

@@ -119,15 +119,19 @@ protected:
 struct WriteCase
 {
     const char *name;
-    std::function<void()> prepare;         // the input files, in the work folder
+    std::function<void()> prepare;          // the input files, in the work folder
     std::function<QStringList()> arguments; // after --host
-    qint64 limit;                          // 0: none, the refusal is elsewhere
-    std::function<QString()> message;      // what stderr or stdout must say
-    std::function<void()> check;           // the files afterwards
+    qint64 limit;                           // 0: none, the refusal is elsewhere
+    std::function<QString()> message;       // what stderr or stdout must say
+    std::function<void()> check;            // the files afterwards
 };
-void PrintTo(const WriteCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const WriteCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
-class RefusedWrite : public DiskFull, public ::testing::WithParamInterface<WriteCase> {};
+class RefusedWrite : public DiskFull, public ::testing::WithParamInterface<WriteCase>
+{ };
 TEST_P(RefusedWrite, failsWithTheReasonAndLeavesNoCompleteLookingFile)
 {
     const WriteCase &c = GetParam();
@@ -143,8 +147,9 @@ TEST_P(RefusedWrite, failsWithTheReasonAndLeavesNoCompleteLookingFile)
     const QString said = o.err + o.out;
     const QString expected = c.message();
     const qsizetype at = said.indexOf(expected);
-    EXPECT_GE(at, 0) << "atteso: " << expected.toStdString() << "\nstdout:\n" << o.out.toStdString()
-                     << "\nstderr:\n" << o.err.toStdString();
+    EXPECT_GE(at, 0) << "atteso: " << expected.toStdString() << "\nstdout:\n"
+                     << o.out.toStdString() << "\nstderr:\n"
+                     << o.err.toStdString();
     if (c.limit > 0 && at >= 0) {
         const QString line = said.mid(at).section(QLatin1Char('\n'), 0, 0);
         EXPECT_TRUE(line.endsWith(QStringLiteral(": ") + FileSizeLimit::reason())) << line.toStdString();
@@ -157,70 +162,96 @@ TEST_P(RefusedWrite, failsWithTheReasonAndLeavesNoCompleteLookingFile)
 
 const QByteArray kFixedDefinition("[LUNGHEZZAFISSA]\r\n1;CODICE;1;10;A;\r\n2;PREZZO;11;8;N;\r\n");
 
-INSTANTIATE_TEST_SUITE_P(Cases, RefusedWrite, ::testing::Values(
-    WriteCase{"conversionDestinationHalfWay",
-              [] {
-                  write(work("grande.conf"), kFixedDefinition);
-                  write(work("grande.prn"), repeated("ART0000001   12,50\r\n", 200000));
-                  QFile::remove(work("grande.dat"));
-              },
-              [] { return QStringList{"convert", work("grande.prn")}; }, 1 << 20,
-              [] { return QStringLiteral("Impossibile scrivere il file destinazione \"%1\"").arg(work("grande.dat")); },
-              [] { EXPECT_FALSE(QFile::exists(work("grande.dat"))); }},
-    WriteCase{"conversionKeepsTheOldDestination",
-              [] {
-                  write(work("vecchio.conf"), kFixedDefinition);
-                  write(work("vecchio.prn"), repeated("ART0000001   12,50\r\n", 200000));
-                  write(work("vecchio.dat"), "conversione precedente\r\n");
-              },
-              [] { return QStringList{"convert", work("vecchio.prn")}; }, 1 << 20,
-              [] { return QStringLiteral("Impossibile scrivere il file destinazione \"%1\"").arg(work("vecchio.dat")); },
-              [] { EXPECT_EQ(read(work("vecchio.dat")), "conversione precedente\r\n"); }},
-    WriteCase{"conversionAnomaliesFile",
-              [] {
-                  write(work("anomalie.conf"), "[CSV]\r\n1;N;1;N;\r\n");
-                  write(work("anomalie.csv"), repeated("x\r\n", 40000));
-                  QFile::remove(work("anomalie.dat"));
-                  QFile::remove(work("Anomalie.txt"));
-              },
-              [] { return QStringList{"convert", work("anomalie.csv")}; }, 1 << 20,
-              [] { return QStringLiteral("Impossibile scrivere il file delle anomalie \"%1\"").arg(work("Anomalie.txt")); },
-              [] {
-                  EXPECT_FALSE(QFile::exists(work("Anomalie.txt")));
-                  // The destination itself was written whole: a run that had
-                  // to write two files and wrote one still failed.
-                  EXPECT_EQ(read(work("anomalie.dat")), repeated("0;\r\n", 40000));
-                  QFile::remove(work("anomalie.dat"));
-              }},
-    WriteCase{"conversionIntoAFolderThatRefusesFiles",
-              [] {
-                  write(work("proc.conf"), kFixedDefinition);
-                  write(work("proc.prn"), "ART0000001   12,50\r\n");
-              },
-              [] { return QStringList{"convert", work("proc.prn"), QStringLiteral("/proc/vardof-prova.dat")}; }, 0,
-              [] { return QStringLiteral("Impossibile scrivere il file destinazione \"/proc/vardof-prova.dat\": "); },
-              [] { EXPECT_FALSE(QFile::exists(QStringLiteral("/proc/vardof-prova.dat"))); }},
-    WriteCase{"importRejectsHalfWay",
-              [] {
-                  write(work("scarti_prova.txt"), "[SCRIPT]\r\nTABELLADESTINAZIONE=LISTINI\r\nAGGIUNGI=SI\r\nAGGIORNA=SI\r\n");
-                  QByteArray lines;
-                  for (int i = 0; i < 60000; ++i)
-                      lines += "FORN;ART" + QByteArray::number(i).rightJustified(6, '0') + ";4\x01,13;01/03/2026\r\n";
-                  write(work("scarti_prova.csv"), lines);
-              },
-              [] { return QStringList{"import", work("scarti_prova.csv"), "--scarti", work("scarti.csv")}; }, 1 << 20,
-              [] { return QStringLiteral("Impossibile scrivere il file \"%1").arg(work("scarti.csv")); },
-              [] {
-                  EXPECT_FALSE(QFile::exists(work("scarti.csv")));
-                  EXPECT_FALSE(QFile::exists(work("scarti.csv.log")));
-              }},
-    WriteCase{"importRejectsIntoAFolderThatRefusesFiles",
-              [] {
-                  write(work("scarti_proc.txt"), "[SCRIPT]\r\nTABELLADESTINAZIONE=LISTINI\r\nAGGIUNGI=SI\r\nAGGIORNA=SI\r\n");
-                  write(work("scarti_proc.csv"), "FORN;ART000001;4\x01,13;01/03/2026\r\n");
-              },
-              [] { return QStringList{"import", work("scarti_proc.csv"), "--scarti", "/proc/vardof-scarti.csv"}; }, 0,
-              [] { return QStringLiteral("Impossibile scrivere il file \"/proc/vardof-scarti.csv"); },
-              [] { EXPECT_FALSE(QFile::exists(QStringLiteral("/proc/vardof-scarti.csv"))); }}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedWrite,
+    ::testing::Values(
+        WriteCase{
+            "conversionDestinationHalfWay",
+            [] {
+                write(work("grande.conf"), kFixedDefinition);
+                write(work("grande.prn"), repeated("ART0000001   12,50\r\n", 200000));
+                QFile::remove(work("grande.dat"));
+            },
+            [] {
+                return QStringList{"convert", work("grande.prn")};
+            },
+            1 << 20,
+            [] { return QStringLiteral("Impossibile scrivere il file destinazione \"%1\"").arg(work("grande.dat")); },
+            [] { EXPECT_FALSE(QFile::exists(work("grande.dat"))); }},
+        WriteCase{
+            "conversionKeepsTheOldDestination",
+            [] {
+                write(work("vecchio.conf"), kFixedDefinition);
+                write(work("vecchio.prn"), repeated("ART0000001   12,50\r\n", 200000));
+                write(work("vecchio.dat"), "conversione precedente\r\n");
+            },
+            [] {
+                return QStringList{"convert", work("vecchio.prn")};
+            },
+            1 << 20,
+            [] { return QStringLiteral("Impossibile scrivere il file destinazione \"%1\"").arg(work("vecchio.dat")); },
+            [] { EXPECT_EQ(read(work("vecchio.dat")), "conversione precedente\r\n"); }},
+        WriteCase{
+            "conversionAnomaliesFile",
+            [] {
+                write(work("anomalie.conf"), "[CSV]\r\n1;N;1;N;\r\n");
+                write(work("anomalie.csv"), repeated("x\r\n", 40000));
+                QFile::remove(work("anomalie.dat"));
+                QFile::remove(work("Anomalie.txt"));
+            },
+            [] {
+                return QStringList{"convert", work("anomalie.csv")};
+            },
+            1 << 20,
+            [] {
+                return QStringLiteral("Impossibile scrivere il file delle anomalie \"%1\"").arg(work("Anomalie.txt"));
+            },
+            [] {
+                EXPECT_FALSE(QFile::exists(work("Anomalie.txt")));
+                // The destination itself was written whole: a run that had
+                // to write two files and wrote one still failed.
+                EXPECT_EQ(read(work("anomalie.dat")), repeated("0;\r\n", 40000));
+                QFile::remove(work("anomalie.dat"));
+            }},
+        WriteCase{
+            "conversionIntoAFolderThatRefusesFiles",
+            [] {
+                write(work("proc.conf"), kFixedDefinition);
+                write(work("proc.prn"), "ART0000001   12,50\r\n");
+            },
+            [] {
+                return QStringList{"convert", work("proc.prn"), QStringLiteral("/proc/vardof-prova.dat")};
+            },
+            0, [] { return QStringLiteral("Impossibile scrivere il file destinazione \"/proc/vardof-prova.dat\": "); },
+            [] { EXPECT_FALSE(QFile::exists(QStringLiteral("/proc/vardof-prova.dat"))); }},
+        WriteCase{"importRejectsHalfWay",
+                  [] {
+                      write(work("scarti_prova.txt"),
+                            "[SCRIPT]\r\nTABELLADESTINAZIONE=LISTINI\r\nAGGIUNGI=SI\r\nAGGIORNA=SI\r\n");
+                      QByteArray lines;
+                      for (int i = 0; i < 60000; ++i)
+                          lines +=
+                              "FORN;ART" + QByteArray::number(i).rightJustified(6, '0') + ";4\x01,13;01/03/2026\r\n";
+                      write(work("scarti_prova.csv"), lines);
+                  },
+                  [] {
+                      return QStringList{"import", work("scarti_prova.csv"), "--scarti", work("scarti.csv")};
+                  },
+                  1 << 20, [] { return QStringLiteral("Impossibile scrivere il file \"%1").arg(work("scarti.csv")); },
+                  [] {
+                      EXPECT_FALSE(QFile::exists(work("scarti.csv")));
+                      EXPECT_FALSE(QFile::exists(work("scarti.csv.log")));
+                  }},
+        WriteCase{"importRejectsIntoAFolderThatRefusesFiles",
+                  [] {
+                      write(work("scarti_proc.txt"),
+                            "[SCRIPT]\r\nTABELLADESTINAZIONE=LISTINI\r\nAGGIUNGI=SI\r\nAGGIORNA=SI\r\n");
+                      write(work("scarti_proc.csv"), "FORN;ART000001;4\x01,13;01/03/2026\r\n");
+                  },
+                  [] {
+                      return QStringList{"import", work("scarti_proc.csv"), "--scarti", "/proc/vardof-scarti.csv"};
+                  },
+                  0, [] { return QStringLiteral("Impossibile scrivere il file \"/proc/vardof-scarti.csv"); },
+                  [] { EXPECT_FALSE(QFile::exists(QStringLiteral("/proc/vardof-scarti.csv"))); }}));
 
 } // namespace

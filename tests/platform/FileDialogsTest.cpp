@@ -22,31 +22,25 @@ void PrintTo(const FilterCase &c, std::ostream *os)
 }
 
 class FilterConversionTest : public testing::TestWithParam<FilterCase>
-{};
+{ };
 
 TEST_P(FilterConversionTest, converts)
 {
-    EXPECT_EQ(qtFilterFromDelphi(QString::fromUtf8(GetParam().delphi)),
-              QString::fromUtf8(GetParam().qt));
+    EXPECT_EQ(qtFilterFromDelphi(QString::fromUtf8(GetParam().delphi)), QString::fromUtf8(GetParam().qt));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FilterConversionTest,
-    testing::Values(
-        FilterCase{"Archivi Interbase (*.gdb;*.fdb)|*.gdb;*.fdb|Tutti i file (*.*)|*.*",
-                   "Archivi Interbase (*.gdb *.fdb);;Tutti i file (*)"},
-        FilterCase{"File CSV|*.csv", "File CSV (*.csv)"},
-        // A description in brackets that is not a pattern list stays.
-        FilterCase{"Testo (separato da tab)|*.txt", "Testo (separato da tab) (*.txt)"},
-        // The displayed list may disagree with the real one: the real one wins.
-        FilterCase{"Fogli (*.xls)|*.xls;*.xlsx", "Fogli (*.xls *.xlsx)"},
-        FilterCase{"A| *.a ; *.b ;|", "A (*.a *.b)"},
-        FilterCase{"A|*.a|B", "A (*.a)"},
-        FilterCase{"A||B|*.b", "B (*.b)"},
-        FilterCase{"|*.x", "*.x"},
-        FilterCase{"Solo descrizione", ""},
-        FilterCase{"", ""},
-        FilterCase{"Dati|DATI??.TXT", "Dati (DATI??.TXT)"}));
+    testing::Values(FilterCase{"Archivi Interbase (*.gdb;*.fdb)|*.gdb;*.fdb|Tutti i file (*.*)|*.*",
+                               "Archivi Interbase (*.gdb *.fdb);;Tutti i file (*)"},
+                    FilterCase{"File CSV|*.csv", "File CSV (*.csv)"},
+                    // A description in brackets that is not a pattern list stays.
+                    FilterCase{"Testo (separato da tab)|*.txt", "Testo (separato da tab) (*.txt)"},
+                    // The displayed list may disagree with the real one: the real one wins.
+                    FilterCase{"Fogli (*.xls)|*.xls;*.xlsx", "Fogli (*.xls *.xlsx)"},
+                    FilterCase{"A| *.a ; *.b ;|", "A (*.a *.b)"}, FilterCase{"A|*.a|B", "A (*.a)"},
+                    FilterCase{"A||B|*.b", "B (*.b)"}, FilterCase{"|*.x", "*.x"}, FilterCase{"Solo descrizione", ""},
+                    FilterCase{"", ""}, FilterCase{"Dati|DATI??.TXT", "Dati (DATI??.TXT)"}));
 
 TEST(ColorRef, convertsBothWaysSwappingRedAndBlue)
 {
@@ -65,12 +59,10 @@ TEST(ScriptedFileDialogs, returnsQueuedChoicesInOrderThenCancels)
     services.fileDialogs().queueFile(QStringLiteral("/tmp/out.csv"));
 
     IFileDialogs &dialogs = fileDialogs();
-    EXPECT_EQ(dialogs.openFile(QStringLiteral("Apri"), QStringLiteral("C:\\dati"),
-                               QStringLiteral("Archivi|*.fdb")),
+    EXPECT_EQ(dialogs.openFile(QStringLiteral("Apri"), QStringLiteral("C:\\dati"), QStringLiteral("Archivi|*.fdb")),
               QStringLiteral("C:\\dati\\a.fdb"));
     EXPECT_EQ(dialogs.openFile(QStringLiteral("Apri"), {}, {}), std::nullopt);
-    EXPECT_EQ(dialogs.saveFile(QStringLiteral("Salva"), {}, QStringLiteral("CSV|*.csv"),
-                               QStringLiteral("csv")),
+    EXPECT_EQ(dialogs.saveFile(QStringLiteral("Salva"), {}, QStringLiteral("CSV|*.csv"), QStringLiteral("csv")),
               QStringLiteral("/tmp/out.csv"));
     EXPECT_EQ(dialogs.saveFile(QStringLiteral("Salva"), {}, {}), std::nullopt);
 

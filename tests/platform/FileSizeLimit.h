@@ -52,7 +52,10 @@ public:
     FileSizeLimit(const FileSizeLimit &) = delete;
     FileSizeLimit &operator=(const FileSizeLimit &) = delete;
 
-    bool active() const { return m_active; }
+    bool active() const
+    {
+        return m_active;
+    }
 
     // The system's own words for the refusal.
     static QString reason()

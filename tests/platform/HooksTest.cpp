@@ -28,8 +28,14 @@ struct SenzaDefault
     static Funzione predefinita() { return {}; }
 };
 
-int doppio(int n) { return 2 * n; }
-int triplo(int n) { return 3 * n; }
+int doppio(int n)
+{
+    return 2 * n;
+}
+int triplo(int n)
+{
+    return 3 * n;
+}
 
 TEST(Hooks, theDefaultServesUntilSomethingIsInstalled)
 {

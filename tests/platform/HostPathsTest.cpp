@@ -26,7 +26,7 @@ void PrintTo(const SplitCase &c, std::ostream *os)
 }
 
 class SplitDirFileTest : public testing::TestWithParam<SplitCase>
-{};
+{ };
 
 TEST_P(SplitDirFileTest, splitsAtTheLastSeparator)
 {
@@ -42,13 +42,10 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SplitDirFileTest,
     testing::Values(SplitCase{"C:\\dati\\archivio.fdb", "C:\\dati\\", "archivio.fdb"},
                     SplitCase{"/home/u/archivio.fdb", "/home/u/", "archivio.fdb"},
-                    SplitCase{"C:archivio.fdb", "C:", "archivio.fdb"},
-                    SplitCase{"archivio.fdb", "", "archivio.fdb"},
-                    SplitCase{"C:\\dati\\", "C:\\dati\\", ""},
-                    SplitCase{"a/b\\c.txt", "a/b\\", "c.txt"},
+                    SplitCase{"C:archivio.fdb", "C:", "archivio.fdb"}, SplitCase{"archivio.fdb", "", "archivio.fdb"},
+                    SplitCase{"C:\\dati\\", "C:\\dati\\", ""}, SplitCase{"a/b\\c.txt", "a/b\\", "c.txt"},
                     SplitCase{"a\\b/c.txt", "a\\b/", "c.txt"},
-                    SplitCase{"server:/dati/db.fdb", "server:/dati/", "db.fdb"},
-                    SplitCase{"", "", ""}));
+                    SplitCase{"server:/dati/db.fdb", "server:/dati/", "db.fdb"}, SplitCase{"", "", ""}));
 
 struct SeparatorCase
 {
@@ -62,27 +59,22 @@ void PrintTo(const SeparatorCase &c, std::ostream *os)
 }
 
 class EnsureTrailingSeparatorTest : public testing::TestWithParam<SeparatorCase>
-{};
+{ };
 
 TEST_P(EnsureTrailingSeparatorTest, addsTheKindThePathUses)
 {
-    EXPECT_EQ(ensureTrailingSeparator(QString::fromUtf8(GetParam().path)),
-              QString::fromUtf8(GetParam().expected));
+    EXPECT_EQ(ensureTrailingSeparator(QString::fromUtf8(GetParam().path)), QString::fromUtf8(GetParam().expected));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, EnsureTrailingSeparatorTest,
-    testing::Values(SeparatorCase{"C:\\dati", "C:\\dati\\"},
-                    SeparatorCase{"C:\\dati\\", "C:\\dati\\"},
-                    SeparatorCase{"/home/u", "/home/u/"},
-                    SeparatorCase{"/home/u/", "/home/u/"},
-                    SeparatorCase{"C:\\dati/sub", "C:\\dati/sub/"},
-                    SeparatorCase{"", ""}));
+INSTANTIATE_TEST_SUITE_P(Cases, EnsureTrailingSeparatorTest,
+                         testing::Values(SeparatorCase{"C:\\dati", "C:\\dati\\"},
+                                         SeparatorCase{"C:\\dati\\", "C:\\dati\\"},
+                                         SeparatorCase{"/home/u", "/home/u/"}, SeparatorCase{"/home/u/", "/home/u/"},
+                                         SeparatorCase{"C:\\dati/sub", "C:\\dati/sub/"}, SeparatorCase{"", ""}));
 
 TEST(EnsureTrailingSeparator, bareNameGetsTheNativeSeparator)
 {
-    EXPECT_EQ(ensureTrailingSeparator(QStringLiteral("dati")),
-              QStringLiteral("dati") + QDir::separator());
+    EXPECT_EQ(ensureTrailingSeparator(QStringLiteral("dati")), QStringLiteral("dati") + QDir::separator());
 }
 
 #ifndef Q_OS_WIN

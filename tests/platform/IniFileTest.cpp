@@ -1,5 +1,5 @@
-#include "platform/HostPaths.h"
 #include "platform/IniFile.h"
+#include "platform/HostPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,10 +17,7 @@ namespace {
 class IniFileTest : public testing::Test
 {
 protected:
-    QString path(const QString &name = QStringLiteral("prova.ini")) const
-    {
-        return m_dir.path() + u'/' + name;
-    }
+    QString path(const QString &name = QStringLiteral("prova.ini")) const { return m_dir.path() + u'/' + name; }
     void put(const QByteArray &bytes, const QString &name = QStringLiteral("prova.ini")) const
     {
         QFile f(path(name));
@@ -39,8 +36,7 @@ protected:
 TEST_F(IniFileTest, missingFileReadsAsEmptyAndIsNotCreated)
 {
     const IniFile ini(path());
-    EXPECT_EQ(ini.readString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("def")),
-              QStringLiteral("def"));
+    EXPECT_EQ(ini.readString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("def")), QStringLiteral("def"));
     EXPECT_EQ(ini.readInteger(QStringLiteral("S"), QStringLiteral("k"), 7), 7);
     EXPECT_TRUE(ini.readBool(QStringLiteral("S"), QStringLiteral("k"), true));
     EXPECT_FALSE(ini.sectionExists(QStringLiteral("S")));
@@ -75,35 +71,24 @@ void PrintTo(const ValueCase &c, std::ostream *os)
 }
 
 class IniValueTest : public IniFileTest, public testing::WithParamInterface<ValueCase>
-{};
+{ };
 
 TEST_P(IniValueTest, readsLikeWindows)
 {
     put(QByteArray("[S]\r\n") + GetParam().line + "\r\n");
-    const QString got = IniFile(path()).readString(QStringLiteral("S"), QStringLiteral("k"),
-                                                   QStringLiteral("<default>"));
-    EXPECT_EQ(got, GetParam().expected ? QString::fromUtf8(GetParam().expected)
-                                       : QStringLiteral("<default>"));
+    const QString got =
+        IniFile(path()).readString(QStringLiteral("S"), QStringLiteral("k"), QStringLiteral("<default>"));
+    EXPECT_EQ(got, GetParam().expected ? QString::fromUtf8(GetParam().expected) : QStringLiteral("<default>"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, IniValueTest,
-    testing::Values(ValueCase{"k=v", "v"},
-                    ValueCase{"k=  v w  ", "v w"},
-                    ValueCase{"  k  =  v", "v"},
-                    ValueCase{"k=\"  v \"", "  v "},
-                    ValueCase{"k='x'", "x"},
-                    ValueCase{"k=\"x", "\"x"},
-                    ValueCase{"k=\"x'", "\"x'"},
-                    ValueCase{"k=\"\"", ""},
-                    ValueCase{"k=\"", "\""},
-                    ValueCase{"k==v", "=v"},
-                    ValueCase{"k=a=b", "a=b"},
-                    ValueCase{"k=", ""},
-                    ValueCase{"k=\t", ""},
-                    ValueCase{";k=v", nullptr},
-                    ValueCase{"k", nullptr},
-                    ValueCase{"kk=v", nullptr}));
+INSTANTIATE_TEST_SUITE_P(Cases, IniValueTest,
+                         testing::Values(ValueCase{"k=v", "v"}, ValueCase{"k=  v w  ", "v w"},
+                                         ValueCase{"  k  =  v", "v"}, ValueCase{"k=\"  v \"", "  v "},
+                                         ValueCase{"k='x'", "x"}, ValueCase{"k=\"x", "\"x"},
+                                         ValueCase{"k=\"x'", "\"x'"}, ValueCase{"k=\"\"", ""}, ValueCase{"k=\"", "\""},
+                                         ValueCase{"k==v", "=v"}, ValueCase{"k=a=b", "a=b"}, ValueCase{"k=", ""},
+                                         ValueCase{"k=\t", ""}, ValueCase{";k=v", nullptr}, ValueCase{"k", nullptr},
+                                         ValueCase{"kk=v", nullptr}));
 
 TEST_F(IniFileTest, acceptsLfAloneAndNoFinalLineEnd)
 {
@@ -118,8 +103,7 @@ TEST_F(IniFileTest, firstSectionAndFirstKeyWin)
     put("k=fuori\r\n[S]\r\nk=primo\r\nk=secondo\r\n[Altro]\r\nk=altro\r\n[s]\r\nk=ripetuto\r\nz=1\r\n");
     const IniFile ini(path());
     EXPECT_EQ(ini.readString(QStringLiteral("S"), QStringLiteral("k")), QStringLiteral("primo"));
-    EXPECT_EQ(ini.readString(QStringLiteral("S"), QStringLiteral("z"), QStringLiteral("-")),
-              QStringLiteral("-"));
+    EXPECT_EQ(ini.readString(QStringLiteral("S"), QStringLiteral("z"), QStringLiteral("-")), QStringLiteral("-"));
     EXPECT_EQ(ini.readSection(QStringLiteral("S")), QStringList{QStringLiteral("k")});
     EXPECT_EQ(ini.readSections(), (QStringList{QStringLiteral("S"), QStringLiteral("Altro")}));
 }
@@ -159,15 +143,13 @@ TEST_F(IniFileTest, writePreservesOtherLinesCommentsAndOrder)
     IniFile ini(path());
 
     ASSERT_TRUE(ini.writeString(QStringLiteral("a"), QStringLiteral("DUE"), QStringLiteral("22")));
-    EXPECT_EQ(bytes(),
-              QByteArray("; configurazione\r\n[A]\r\nuno=1\r\n; nota su due\r\nDue=22\r\n\r\n"
-                         "[B]\r\ntre=3\r\n"));
+    EXPECT_EQ(bytes(), QByteArray("; configurazione\r\n[A]\r\nuno=1\r\n; nota su due\r\nDue=22\r\n\r\n"
+                                  "[B]\r\ntre=3\r\n"));
 
     // A new key goes after the section's last entry, before the blank line.
     ASSERT_TRUE(ini.writeString(QStringLiteral("A"), QStringLiteral("quattro"), QStringLiteral("4")));
-    EXPECT_EQ(bytes(),
-              QByteArray("; configurazione\r\n[A]\r\nuno=1\r\n; nota su due\r\nDue=22\r\n"
-                         "quattro=4\r\n\r\n[B]\r\ntre=3\r\n"));
+    EXPECT_EQ(bytes(), QByteArray("; configurazione\r\n[A]\r\nuno=1\r\n; nota su due\r\nDue=22\r\n"
+                                  "quattro=4\r\n\r\n[B]\r\ntre=3\r\n"));
 
     ASSERT_TRUE(ini.writeString(QStringLiteral("B"), QStringLiteral("cinque"), QStringLiteral("5")));
     EXPECT_TRUE(bytes().endsWith("[B]\r\ntre=3\r\ncinque=5\r\n"));
@@ -184,11 +166,9 @@ TEST_F(IniFileTest, writeIntoEmptySectionGoesRightAfterTheHeader)
 TEST_F(IniFileTest, textIsCp1252OnDisk)
 {
     IniFile ini(path());
-    ASSERT_TRUE(ini.writeString(QStringLiteral("Città"), QStringLiteral("Valuta"),
-                                QString::fromUtf16(u"€ perché")));
+    ASSERT_TRUE(ini.writeString(QStringLiteral("Città"), QStringLiteral("Valuta"), QString::fromUtf16(u"€ perché")));
     EXPECT_EQ(bytes(), QByteArray("[Citt\xE0]\r\nValuta=\x80 perch\xE9\r\n"));
-    EXPECT_EQ(ini.readString(QStringLiteral("CITTÀ"), QStringLiteral("valuta")),
-              QString::fromUtf16(u"€ perché"));
+    EXPECT_EQ(ini.readString(QStringLiteral("CITTÀ"), QStringLiteral("valuta")), QString::fromUtf16(u"€ perché"));
 }
 
 TEST_F(IniFileTest, readsCp1252BytesWrittenByOthers)
@@ -231,8 +211,8 @@ TEST_F(IniFileTest, deleteKeyRemovesTheEntryAndKeepsTheRest)
 struct NumberCase
 {
     const char *value;
-    int integer;      // readInteger with default -1
-    bool boolean;     // readBool with default true
+    int integer;  // readInteger with default -1
+    bool boolean; // readBool with default true
 };
 
 void PrintTo(const NumberCase &c, std::ostream *os)
@@ -241,7 +221,7 @@ void PrintTo(const NumberCase &c, std::ostream *os)
 }
 
 class IniNumberTest : public IniFileTest, public testing::WithParamInterface<NumberCase>
-{};
+{ };
 
 TEST_P(IniNumberTest, integerAndBoolReadings)
 {
@@ -251,20 +231,13 @@ TEST_P(IniNumberTest, integerAndBoolReadings)
     EXPECT_EQ(ini.readBool(QStringLiteral("S"), QStringLiteral("k"), true), GetParam().boolean);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, IniNumberTest,
-    testing::Values(NumberCase{"12", 12, true},
-                    NumberCase{" 12 ", 12, true},
-                    NumberCase{"-3", -3, true},
-                    NumberCase{"$10", 16, true},
-                    NumberCase{"0", 0, false},
-                    NumberCase{"1", 1, true},
-                    NumberCase{"abc", -1, true},
-                    NumberCase{"", -1, true},
-                    NumberCase{"1.5", -1, true},
-                    NumberCase{"12abc", -1, true},
-                    NumberCase{"true", -1, true},
-                    NumberCase{"false", -1, true}));
+INSTANTIATE_TEST_SUITE_P(Cases, IniNumberTest,
+                         testing::Values(NumberCase{"12", 12, true}, NumberCase{" 12 ", 12, true},
+                                         NumberCase{"-3", -3, true}, NumberCase{"$10", 16, true},
+                                         NumberCase{"0", 0, false}, NumberCase{"1", 1, true},
+                                         NumberCase{"abc", -1, true}, NumberCase{"", -1, true},
+                                         NumberCase{"1.5", -1, true}, NumberCase{"12abc", -1, true},
+                                         NumberCase{"true", -1, true}, NumberCase{"false", -1, true}));
 
 TEST_F(IniFileTest, typedWritesReadBack)
 {

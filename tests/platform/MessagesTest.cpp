@@ -1,5 +1,5 @@
-#include "platform/Clipboard.h"
 #include "platform/Messages.h"
+#include "platform/Clipboard.h"
 #include "platform/ScriptedMessages.h"
 #include "platform/Services.h"
 
@@ -110,7 +110,7 @@ struct FitCase
 };
 
 class FitAnswerTest : public testing::TestWithParam<FitCase>
-{};
+{ };
 
 TEST_P(FitAnswerTest, mapsOntoTheButtonsShown)
 {
@@ -119,19 +119,18 @@ TEST_P(FitAnswerTest, mapsOntoTheButtonsShown)
     EXPECT_TRUE(buttonsAllow(c.buttons, fitAnswer(c.buttons, c.given)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FitAnswerTest,
-    testing::Values(FitCase{Buttons::Ok, Answer::Yes, Answer::Ok},
-                    FitCase{Buttons::Ok, Answer::Cancel, Answer::Ok},
-                    FitCase{Buttons::YesNo, Answer::Ok, Answer::Yes},
-                    FitCase{Buttons::YesNo, Answer::Cancel, Answer::No},
-                    FitCase{Buttons::YesNo, Answer::No, Answer::No},
-                    FitCase{Buttons::OkCancel, Answer::Yes, Answer::Ok},
-                    FitCase{Buttons::OkCancel, Answer::No, Answer::Cancel},
-                    FitCase{Buttons::OkCancel, Answer::Cancel, Answer::Cancel},
-                    FitCase{Buttons::YesNoCancel, Answer::Ok, Answer::Yes},
-                    FitCase{Buttons::YesNoCancel, Answer::Cancel, Answer::Cancel},
-                    FitCase{Buttons::YesNoCancel, Answer::No, Answer::No}));
+INSTANTIATE_TEST_SUITE_P(Cases, FitAnswerTest,
+                         testing::Values(FitCase{Buttons::Ok, Answer::Yes, Answer::Ok},
+                                         FitCase{Buttons::Ok, Answer::Cancel, Answer::Ok},
+                                         FitCase{Buttons::YesNo, Answer::Ok, Answer::Yes},
+                                         FitCase{Buttons::YesNo, Answer::Cancel, Answer::No},
+                                         FitCase{Buttons::YesNo, Answer::No, Answer::No},
+                                         FitCase{Buttons::OkCancel, Answer::Yes, Answer::Ok},
+                                         FitCase{Buttons::OkCancel, Answer::No, Answer::Cancel},
+                                         FitCase{Buttons::OkCancel, Answer::Cancel, Answer::Cancel},
+                                         FitCase{Buttons::YesNoCancel, Answer::Ok, Answer::Yes},
+                                         FitCase{Buttons::YesNoCancel, Answer::Cancel, Answer::Cancel},
+                                         FitCase{Buttons::YesNoCancel, Answer::No, Answer::No}));
 
 TEST(DefaultCaption, italianPerKind)
 {

@@ -81,7 +81,8 @@ TEST_F(OutputFileTest, emptyContentGivesAnEmptyFile)
 }
 
 // However the writes are cut against the buffer, the bytes arrive in order.
-class OutputFileBuffer : public OutputFileTest, public testing::WithParamInterface<int> {};
+class OutputFileBuffer : public OutputFileTest, public testing::WithParamInterface<int>
+{ };
 TEST_P(OutputFileBuffer, keepsTheOrderOfEveryByte)
 {
     QByteArray expected;
@@ -164,12 +165,16 @@ struct RefusedCase
 {
     const char *name;
     bool targetExisted;
-    int bufferSize;   // small: the failure comes from write(); large: from commit()
+    int bufferSize; // small: the failure comes from write(); large: from commit()
     int writeSize;
 };
-void PrintTo(const RefusedCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const RefusedCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
-class OutputFileRefused : public OutputFileTest, public testing::WithParamInterface<RefusedCase> {};
+class OutputFileRefused : public OutputFileTest, public testing::WithParamInterface<RefusedCase>
+{ };
 TEST_P(OutputFileRefused, keepsTheTargetAndGivesTheSystemsReason)
 {
     const RefusedCase &c = GetParam();
@@ -202,11 +207,11 @@ TEST_P(OutputFileRefused, keepsTheTargetAndGivesTheSystemsReason)
     EXPECT_EQ(bytes(target()), c.targetExisted ? QByteArray("vecchio contenuto\r\n") : QByteArray("<assente>"));
     EXPECT_EQ(entries(), before);
 }
-INSTANTIATE_TEST_SUITE_P(Cases, OutputFileRefused, testing::Values(
-    RefusedCase{"existingTargetFailingWrite", true, 4096, 1000},
-    RefusedCase{"newTargetFailingWrite", false, 4096, 1000},
-    RefusedCase{"existingTargetFailingCommit", true, 1 << 20, 1000},
-    RefusedCase{"oneLargeWrite", true, 16, 100000}));
+INSTANTIATE_TEST_SUITE_P(Cases, OutputFileRefused,
+                         testing::Values(RefusedCase{"existingTargetFailingWrite", true, 4096, 1000},
+                                         RefusedCase{"newTargetFailingWrite", false, 4096, 1000},
+                                         RefusedCase{"existingTargetFailingCommit", true, 1 << 20, 1000},
+                                         RefusedCase{"oneLargeWrite", true, 16, 100000}));
 
 TEST_F(OutputFileTest, fileWithinTheLimitIsWrittenWhole)
 {
@@ -243,7 +248,8 @@ public:
             struct flock l = {};
             l.l_type = F_WRLCK;
             l.l_whence = SEEK_SET;
-            const bool preso = blocco == Scrittura ? ::fcntl(fd, F_SETLK, &l) == 0 : ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+            const bool preso =
+                blocco == Scrittura ? ::fcntl(fd, F_SETLK, &l) == 0 : ::flock(fd, LOCK_EX | LOCK_NB) == 0;
             const char esito = fd >= 0 && preso ? 'k' : 'x';
             (void)!::write(pronto[1], &esito, 1);
             char c;

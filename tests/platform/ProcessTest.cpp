@@ -21,9 +21,7 @@ TEST(QtProcesses, capturesOutputErrorAndExitCode)
 {
     QtProcesses runner;
     const ProcessResult r = runner.run(
-        {QStringLiteral("/bin/sh"),
-         {QStringLiteral("-c"), QStringLiteral("echo fuori; echo errore >&2; exit 3")},
-         {}});
+        {QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("echo fuori; echo errore >&2; exit 3")}, {}});
     EXPECT_TRUE(r.started);
     EXPECT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 3);
@@ -40,11 +38,9 @@ TEST(QtProcesses, runsInTheWorkingDirectoryGivenWithBackslashes)
     windowsStyle.replace(u'/', u'\\');
     QtProcesses runner;
     const ProcessResult r =
-        runner.run({QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("pwd -P")},
-                    windowsStyle});
+        runner.run({QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QStringLiteral("pwd -P")}, windowsStyle});
     ASSERT_TRUE(r.succeeded()) << r.errorString.toStdString();
-    EXPECT_EQ(QString::fromLocal8Bit(r.standardOutput).trimmed(),
-              QDir(dir.path()).canonicalPath());
+    EXPECT_EQ(QString::fromLocal8Bit(r.standardOutput).trimmed(), QDir(dir.path()).canonicalPath());
 }
 
 TEST(QtProcesses, reportsAProgramThatCannotStart)
@@ -75,7 +71,7 @@ struct StoppableCase
     const char *name;
     const char *script; // %1: the file the child's pid goes to
     int timeoutMs;
-    int stopAfter;      // calls of keepRunning before it says stop; -1 never
+    int stopAfter; // calls of keepRunning before it says stop; -1 never
     bool timedOut;
     bool interrupted;
     int exitCode;
@@ -86,7 +82,8 @@ void PrintTo(const StoppableCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class Stoppable : public ::testing::TestWithParam<StoppableCase> {};
+class Stoppable : public ::testing::TestWithParam<StoppableCase>
+{ };
 
 TEST_P(Stoppable, endsAndTakesItsChildrenAlong)
 {
@@ -99,9 +96,9 @@ TEST_P(Stoppable, endsAndTakesItsChildrenAlong)
     if (script.contains(QLatin1String("%1")))
         script = script.arg(pidFile);
     QtProcesses runner;
-    const ProcessResult r = runner.runStoppable(
-        {QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, {}, c.timeoutMs},
-        [&] { return c.stopAfter < 0 || ++calls <= c.stopAfter; });
+    const ProcessResult r =
+        runner.runStoppable({QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script}, {}, c.timeoutMs},
+                            [&] { return c.stopAfter < 0 || ++calls <= c.stopAfter; });
     EXPECT_TRUE(r.started);
     EXPECT_EQ(r.timedOut, c.timedOut);
     EXPECT_EQ(r.interrupted, c.interrupted);
@@ -118,12 +115,12 @@ TEST_P(Stoppable, endsAndTakesItsChildrenAlong)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Stoppable,
-    ::testing::Values(StoppableCase{"endsByItself", "echo fuori; exit 4", 5000, -1, false, false, 4},
-                      StoppableCase{"endsWithItsChild", "echo fuori; sleep 0.3 & echo $! > '%1'; wait", 5000, -1,
-                                    false, false, 0},
-                      StoppableCase{"outlivesItsLimit", "sleep 30 & echo $! > '%1'; wait; echo atteso", 500, -1, true, false, 0},
-                      StoppableCase{"stoppedByTheCaller", "sleep 30 & echo $! > '%1'; wait; echo atteso", 30000, 3, false, true, 0},
-                      StoppableCase{"noLimitStoppedAtOnce", "sleep 30 & echo $! > '%1'; wait; echo atteso", -1, 0, false, true, 0}),
+    ::testing::Values(
+        StoppableCase{"endsByItself", "echo fuori; exit 4", 5000, -1, false, false, 4},
+        StoppableCase{"endsWithItsChild", "echo fuori; sleep 0.3 & echo $! > '%1'; wait", 5000, -1, false, false, 0},
+        StoppableCase{"outlivesItsLimit", "sleep 30 & echo $! > '%1'; wait; echo atteso", 500, -1, true, false, 0},
+        StoppableCase{"stoppedByTheCaller", "sleep 30 & echo $! > '%1'; wait; echo atteso", 30000, 3, false, true, 0},
+        StoppableCase{"noLimitStoppedAtOnce", "sleep 30 & echo $! > '%1'; wait; echo atteso", -1, 0, false, true, 0}),
     [](const auto &info) { return std::string(info.param.name); });
 #endif
 
@@ -163,8 +160,9 @@ TEST(QtProcesses, findsAProgramInTheNewestFolderOfAPattern)
 #endif
     EXPECT_EQ(runner.findProgram({nome}, {root.filePath(QStringLiteral("usr/bin")), pattern}),
               QDir::cleanPath(root.filePath(QStringLiteral("usr/bin/") + file)));
-    EXPECT_EQ(runner.findProgram({nome}, {root.filePath(QStringLiteral("manca")), root.filePath(QStringLiteral("opt"))}),
-              QString());
+    EXPECT_EQ(
+        runner.findProgram({nome}, {root.filePath(QStringLiteral("manca")), root.filePath(QStringLiteral("opt"))}),
+        QString());
     EXPECT_EQ(runner.findProgram({QStringLiteral("vardof-nessun-programma")}, {pattern}), QString());
 }
 
@@ -209,8 +207,7 @@ TEST(ScriptedProcesses, recordsRequestsAndReturnsQueuedResults)
     failing.standardError = "backup fallito";
     services.processes().queueResult(failing);
 
-    const ProcessResult first = runProcess(QStringLiteral("gbak"),
-                                           {QStringLiteral("-b"), QStringLiteral("db.fdb")},
+    const ProcessResult first = runProcess(QStringLiteral("gbak"), {QStringLiteral("-b"), QStringLiteral("db.fdb")},
                                            QStringLiteral("C:\\dati"), 5000);
     EXPECT_EQ(first.exitCode, 2);
     EXPECT_EQ(first.standardError, QByteArray("backup fallito"));
@@ -221,7 +218,8 @@ TEST(ScriptedProcesses, recordsRequestsAndReturnsQueuedResults)
     ASSERT_EQ(requests.size(), 2);
     EXPECT_EQ(requests[0], (ProcessRequest{QStringLiteral("gbak"),
                                            {QStringLiteral("-b"), QStringLiteral("db.fdb")},
-                                           QStringLiteral("C:\\dati"), 5000}));
+                                           QStringLiteral("C:\\dati"),
+                                           5000}));
     EXPECT_EQ(requests[1].program, QStringLiteral("gfix"));
 }
 

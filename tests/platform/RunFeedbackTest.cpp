@@ -13,7 +13,8 @@ struct PercentCase
     int percent;
 };
 
-class PercentOf : public ::testing::TestWithParam<PercentCase> {};
+class PercentOf : public ::testing::TestWithParam<PercentCase>
+{ };
 
 TEST_P(PercentOf, roundsHalfUpWithinTheScale)
 {

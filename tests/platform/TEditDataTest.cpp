@@ -39,8 +39,7 @@ struct CasoDigitato
 };
 
 class Digitata : public ::testing::TestWithParam<CasoDigitato>
-{
-};
+{ };
 
 TEST_P(Digitata, isCompletedAsTyped)
 {
@@ -89,8 +88,7 @@ struct CasoLasciata
 };
 
 class Lasciata : public ::testing::TestWithParam<CasoLasciata>
-{
-};
+{ };
 
 TEST_P(Lasciata, showsAValidDateInFull)
 {
@@ -103,7 +101,8 @@ TEST_P(Lasciata, showsAValidDateInFull)
 }
 
 INSTANTIATE_TEST_SUITE_P(Casi, Lasciata,
-                         ::testing::Values(CasoLasciata{"1/2/24", "01/02/2024"}, CasoLasciata{"31/12/1999", "31/12/1999"},
+                         ::testing::Values(CasoLasciata{"1/2/24", "01/02/2024"},
+                                           CasoLasciata{"31/12/1999", "31/12/1999"},
                                            CasoLasciata{"31/4/2024", "31/4/2024"}, CasoLasciata{"abc", "abc"},
                                            CasoLasciata{"", ""}));
 

@@ -1,10 +1,10 @@
-#include "support/ModalDialogs.h"
 #include "platform/widgets/TextEditorWindow.h"
+#include "support/ModalDialogs.h"
 
+#include "QtPrinters.h"
 #include "platform/ScriptedMessages.h"
 #include "platform/Services.h"
 #include "platform/Shell.h"
-#include "QtPrinters.h"
 
 #include <QApplication>
 #include <QDir>
@@ -41,7 +41,10 @@ struct BytesCase
     QByteArray bytes;
     QByteArray saved; // what an unchanged text is written back as
 };
-void PrintTo(const BytesCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const BytesCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 const BytesCase kBytesCases[] = {
     {"crLfWithFinalLineEnd", "[CSV]\r\n1;A;1;A;\r\n", "[CSV]\r\n1;A;1;A;\r\n"},
@@ -49,7 +52,11 @@ const BytesCase kBytesCases[] = {
     {"empty", "", ""},
     {"onlyALineEnd", "\r\n", "\r\n"},
     {"emptyLinesKept", "a\r\n\r\n\r\nb\r\n\r\n", "a\r\n\r\n\r\nb\r\n\r\n"},
-    {"accentsInTheCodePage", "Caff\xe8;Perch\xe9 \x80 \xa0" "fine", "Caff\xe8;Perch\xe9 \x80 \xa0" "fine"},
+    {"accentsInTheCodePage",
+     "Caff\xe8;Perch\xe9 \x80 \xa0"
+     "fine",
+     "Caff\xe8;Perch\xe9 \x80 \xa0"
+     "fine"},
     {"lineFeedsOnlyStayLineFeeds", "a\nb\n", "a\nb\n"},
     {"loneCarriageReturnStaysInItsLine", "a\rb\r\nc", "a\rb\r\nc"},
     {"tabsAndPositions", "1;F;\t3;4;A;\r\n", "1;F;\t3;4;A;\r\n"},
@@ -57,7 +64,8 @@ const BytesCase kBytesCases[] = {
     {"everyByte", everyByte(), everyByte().replace("\r\n", "\r\n")},
 };
 
-class EditableBytes : public testing::TestWithParam<BytesCase> {};
+class EditableBytes : public testing::TestWithParam<BytesCase>
+{ };
 TEST_P(EditableBytes, comeBackAsTheyWere)
 {
     const EditableText editable = decodeEditableText(GetParam().bytes);
@@ -103,7 +111,8 @@ protected:
 
 // Through the text widget as well: saving an untouched file writes it back
 // byte for byte.
-class EditorBytes : public EditorTest, public testing::WithParamInterface<BytesCase> {};
+class EditorBytes : public EditorTest, public testing::WithParamInterface<BytesCase>
+{ };
 TEST_P(EditorBytes, untouchedTextIsSavedAsItWasRead)
 {
     put(GetParam().bytes);
@@ -145,7 +154,8 @@ TEST_F(EditorTest, savedEditsKeepCrLfAndTheCodePage)
     EXPECT_TRUE(editor.isModified());
     editor.ButtonSalva->click();
     EXPECT_FALSE(editor.isModified());
-    EXPECT_EQ(bytes(), "[LUNGHEZZAFISSA]\r\n1;CODICE;1;14;A;\r\n2;DESCRIZIONE;15;30;A;\r\n3;NOTE;Costante;'Caff\xe8';A;");
+    EXPECT_EQ(bytes(),
+              "[LUNGHEZZAFISSA]\r\n1;CODICE;1;14;A;\r\n2;DESCRIZIONE;15;30;A;\r\n3;NOTE;Costante;'Caff\xe8';A;");
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("listino.conf")});
 }
 
@@ -194,9 +204,13 @@ struct CloseCase
     bool closes;
     QByteArray file;
 };
-void PrintTo(const CloseCase &c, std::ostream *os) { *os << c.name; }
+void PrintTo(const CloseCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
-class EditorClose : public EditorTest, public testing::WithParamInterface<CloseCase> {};
+class EditorClose : public EditorTest, public testing::WithParamInterface<CloseCase>
+{ };
 TEST_P(EditorClose, asksAboutUnsavedChanges)
 {
     put("a");
@@ -211,10 +225,10 @@ TEST_P(EditorClose, asksAboutUnsavedChanges)
     EXPECT_EQ(editor.isVisible(), !GetParam().closes);
     EXPECT_EQ(bytes(), GetParam().file);
 }
-INSTANTIATE_TEST_SUITE_P(Cases, EditorClose, testing::Values(
-    CloseCase{"yesSavesAndCloses", Answer::Yes, true, "ab"},
-    CloseCase{"noClosesWithoutSaving", Answer::No, true, "a"},
-    CloseCase{"cancelStays", Answer::Cancel, false, "a"}));
+INSTANTIATE_TEST_SUITE_P(Cases, EditorClose,
+                         testing::Values(CloseCase{"yesSavesAndCloses", Answer::Yes, true, "ab"},
+                                         CloseCase{"noClosesWithoutSaving", Answer::No, true, "a"},
+                                         CloseCase{"cancelStays", Answer::Cancel, false, "a"}));
 
 TEST_F(EditorTest, untouchedTextClosesWithoutAsking)
 {

@@ -46,9 +46,8 @@ void PrintTo(const LinesCase &c, std::ostream *os)
 
 // Each case is read whole and through the streaming reader with chunk sizes
 // that put chunk boundaries everywhere, CR LF pairs included.
-class TextLinesTest : public TextFileTest,
-                      public testing::WithParamInterface<std::tuple<LinesCase, int>>
-{};
+class TextLinesTest : public TextFileTest, public testing::WithParamInterface<std::tuple<LinesCase, int>>
+{ };
 
 TEST_P(TextLinesTest, splitsLikeTheFileWasWritten)
 {
@@ -96,13 +95,11 @@ const QList<LinesCase> kLineCases{
     {"crs_before_a_lf", "\r\r\r\n", {"\r\r"}},
     {"final_cr_without_lf", "a\r\nb\r", {"a", "b"}},
     {"long_line", QByteArray(300, 'x') + "\r\ny", {QString(300, u'x'), "y"}},
-    {"cp1252", "perch\xE9 \x80\r\n\x93x\x94", {QString::fromUtf16(u"perché €"),
-                                                QString::fromUtf16(u"“x”")}},
+    {"cp1252", "perch\xE9 \x80\r\n\x93x\x94", {QString::fromUtf16(u"perché €"), QString::fromUtf16(u"“x”")}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, TextLinesTest,
-                         testing::Combine(testing::ValuesIn(kLineCases),
-                                          testing::Values(1, 2, 3, 7, 1 << 20)));
+                         testing::Combine(testing::ValuesIn(kLineCases), testing::Values(1, 2, 3, 7, 1 << 20)));
 
 struct EncodingCase
 {
@@ -117,9 +114,8 @@ void PrintTo(const EncodingCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class TextEncodingTest : public TextFileTest,
-                         public testing::WithParamInterface<std::tuple<EncodingCase, int>>
-{};
+class TextEncodingTest : public TextFileTest, public testing::WithParamInterface<std::tuple<EncodingCase, int>>
+{ };
 
 // The encoding is the whole file's: a line that happens to be valid UTF-8
 // in a CP1252 file is read as CP1252 like the others.
@@ -146,17 +142,30 @@ TEST_P(TextEncodingTest, decidedOnceForTheWholeFile)
 
 const QList<EncodingCase> kEncodingCases{
     {"ascii", "a;b\r\nc", TextEncoding::Cp1252, {"a;b", "c"}},
-    {"cp1252_c3_a8_with_other_lines_not_utf8", "\xC3\xA8;x\r\ncitt\xE0\r\n", TextEncoding::Cp1252,
+    {"cp1252_c3_a8_with_other_lines_not_utf8",
+     "\xC3\xA8;x\r\ncitt\xE0\r\n",
+     TextEncoding::Cp1252,
      {QString::fromUtf16(u"\u00C3\u00A8;x"), QString::fromUtf16(u"citt\u00E0")}},
-    {"utf8", "\xE6\xBC\xA2\xE5\xAD\x97;x\r\n\xC3\xA8\r\n", TextEncoding::Utf8,
+    {"utf8",
+     "\xE6\xBC\xA2\xE5\xAD\x97;x\r\n\xC3\xA8\r\n",
+     TextEncoding::Utf8,
      {QString::fromUtf16(u"\u6F22\u5B57;x"), QString::fromUtf16(u"\u00E8")}},
-    {"byte_order_mark_then_ascii", "\xEF\xBB\xBF" "a\nb", TextEncoding::Utf8, {"a", "b"}},
-    {"byte_order_mark_with_bytes_not_utf8", "\xEF\xBB\xBF" "\xE8\n", TextEncoding::Utf8,
+    {"byte_order_mark_then_ascii",
+     "\xEF\xBB\xBF"
+     "a\nb",
+     TextEncoding::Utf8,
+     {"a", "b"}},
+    {"byte_order_mark_with_bytes_not_utf8",
+     "\xEF\xBB\xBF"
+     "\xE8\n",
+     TextEncoding::Utf8,
      {QString(QChar(0xFFFD))}},
     {"sequence_cut_at_the_end", "a\n\xC3", TextEncoding::Cp1252, {"a", QString::fromUtf16(u"\u00C3")}},
     {"overlong_form", "\xC0\xAF\n", TextEncoding::Cp1252, {QString::fromUtf16(u"\u00C0\u00AF")}},
     {"surrogate", "\xED\xA0\x80\n", TextEncoding::Cp1252, {QString::fromUtf16(u"\u00ED\u00A0\u20AC")}},
-    {"utf8_after_a_long_ascii_run", QByteArray(100, 'x') + "\r\xC3\xA8", TextEncoding::Utf8,
+    {"utf8_after_a_long_ascii_run",
+     QByteArray(100, 'x') + "\r\xC3\xA8",
+     TextEncoding::Utf8,
      {QString(100, u'x'), QString::fromUtf16(u"\u00E8")}},
 };
 
@@ -258,8 +267,7 @@ TEST_F(TextFileTest, writerReportsLinesWithUnencodableCharacters)
 {
     TextLineWriter writer(4); // flushes often: reports must not depend on it
     QList<QPair<qint64, QString>> reported;
-    writer.setUnencodableHandler(
-        [&](qint64 n, const QString &line) { reported.append({n, line}); });
+    writer.setUnencodableHandler([&](qint64 n, const QString &line) { reported.append({n, line}); });
     ASSERT_TRUE(writer.open(path()));
     writer.writeLine(QStringLiteral("ok"));
     writer.write(QString::fromUtf16(u"Ω"));
@@ -269,8 +277,7 @@ TEST_F(TextFileTest, writerReportsLinesWithUnencodableCharacters)
     ASSERT_TRUE(writer.close());
     EXPECT_EQ(bytes(), QByteArray("ok\r\n?-mega\r\ngi\xE0\r\n??\r\n"));
     EXPECT_EQ(writer.unencodableLines(), 2);
-    const QList<QPair<qint64, QString>> expected{{2, QString::fromUtf16(u"Ω-mega")},
-                                                 {4, QString::fromUtf16(u"中文")}};
+    const QList<QPair<qint64, QString>> expected{{2, QString::fromUtf16(u"Ω-mega")}, {4, QString::fromUtf16(u"中文")}};
     EXPECT_EQ(reported, expected);
 }
 

@@ -1,28 +1,28 @@
+#include "platform/widgets/WidgetMessages.h"
 #include "platform/Clipboard.h"
 #include "platform/Services.h"
 #include "platform/widgets/WidgetFileDialogs.h"
-#include "platform/widgets/WidgetMessages.h"
 #include "platform/widgets/WidgetPlatform.h"
 
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QClipboard>
-#include <QFont>
-#include <QInputDialog>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QAbstractProxyModel>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
-#include <QTemporaryDir>
+#include <QFont>
 #include <QFontMetrics>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeView>
-#include <QHeaderView>
 
 #include "QtPrinters.h"
 
@@ -53,7 +53,7 @@ struct BoxCase
 };
 
 class MessageBoxButtonsTest : public testing::TestWithParam<BoxCase>
-{};
+{ };
 
 TEST_P(MessageBoxButtonsTest, italianTextsDefaultAndEscape)
 {
@@ -70,13 +70,13 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MessageBoxButtonsTest,
     testing::Values(
         BoxCase{Buttons::Ok, {QStringLiteral("OK")}, QMessageBox::Ok, QMessageBox::Ok},
-        BoxCase{Buttons::YesNo, {QStringLiteral("Sì"), QStringLiteral("No")}, QMessageBox::Yes,
-                QMessageBox::No},
-        BoxCase{Buttons::OkCancel, {QStringLiteral("OK"), QStringLiteral("Annulla")},
-                QMessageBox::Ok, QMessageBox::Cancel},
+        BoxCase{Buttons::YesNo, {QStringLiteral("Sì"), QStringLiteral("No")}, QMessageBox::Yes, QMessageBox::No},
+        BoxCase{
+            Buttons::OkCancel, {QStringLiteral("OK"), QStringLiteral("Annulla")}, QMessageBox::Ok, QMessageBox::Cancel},
         BoxCase{Buttons::YesNoCancel,
                 {QStringLiteral("Sì"), QStringLiteral("No"), QStringLiteral("Annulla")},
-                QMessageBox::Yes, QMessageBox::Cancel}));
+                QMessageBox::Yes,
+                QMessageBox::Cancel}));
 
 struct CaptionCase
 {
@@ -88,7 +88,7 @@ struct CaptionCase
 };
 
 class MessageBoxCaptionTest : public testing::TestWithParam<CaptionCase>
-{};
+{ };
 
 TEST_P(MessageBoxCaptionTest, titleAndIcon)
 {
@@ -104,19 +104,18 @@ TEST_P(MessageBoxCaptionTest, titleAndIcon)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MessageBoxCaptionTest,
-    testing::Values(
-        CaptionCase{Plain, {}, QStringLiteral("Messaggio"), QMessageBox::NoIcon},
-        CaptionCase{Plain, QStringLiteral("VardoF"), QStringLiteral("Messaggio"), QMessageBox::NoIcon},
-        CaptionCase{Plain, QStringLiteral("VardoF"), QStringLiteral("Query - Ditta: DEMO"), QMessageBox::NoIcon,
-                    QStringLiteral("Query - Ditta: DEMO")},
-        CaptionCase{Plain, QStringLiteral("Somma"), QStringLiteral("Somma"), QMessageBox::NoIcon,
-                    QStringLiteral("Query - Ditta: DEMO")},
-        CaptionCase{Information, {}, QStringLiteral("Informazione"), QMessageBox::Information},
-        CaptionCase{Warning, {}, QStringLiteral("Attenzione"), QMessageBox::Warning},
-        CaptionCase{Error, {}, QStringLiteral("Errore"), QMessageBox::Critical},
-        CaptionCase{Confirmation, {}, QStringLiteral("Conferma"), QMessageBox::Question},
-        CaptionCase{Error, QStringLiteral("Importazione"), QStringLiteral("Importazione"),
-                    QMessageBox::Critical}));
+    testing::Values(CaptionCase{Plain, {}, QStringLiteral("Messaggio"), QMessageBox::NoIcon},
+                    CaptionCase{Plain, QStringLiteral("VardoF"), QStringLiteral("Messaggio"), QMessageBox::NoIcon},
+                    CaptionCase{Plain, QStringLiteral("VardoF"), QStringLiteral("Query - Ditta: DEMO"),
+                                QMessageBox::NoIcon, QStringLiteral("Query - Ditta: DEMO")},
+                    CaptionCase{Plain, QStringLiteral("Somma"), QStringLiteral("Somma"), QMessageBox::NoIcon,
+                                QStringLiteral("Query - Ditta: DEMO")},
+                    CaptionCase{Information, {}, QStringLiteral("Informazione"), QMessageBox::Information},
+                    CaptionCase{Warning, {}, QStringLiteral("Attenzione"), QMessageBox::Warning},
+                    CaptionCase{Error, {}, QStringLiteral("Errore"), QMessageBox::Critical},
+                    CaptionCase{Confirmation, {}, QStringLiteral("Conferma"), QMessageBox::Question},
+                    CaptionCase{Error, QStringLiteral("Importazione"), QStringLiteral("Importazione"),
+                                QMessageBox::Critical}));
 
 // Runs `act` on the first modal dialog once it is showing.
 void whenModalShows(std::function<void(QWidget *)> act)
@@ -153,7 +152,7 @@ struct ClickCase
 };
 
 class WidgetMessagesClickTest : public testing::TestWithParam<ClickCase>
-{};
+{ };
 
 TEST_P(WidgetMessagesClickTest, answerIsTheButtonPressed)
 {
@@ -163,20 +162,18 @@ TEST_P(WidgetMessagesClickTest, answerIsTheButtonPressed)
     EXPECT_EQ(messages.show(Confirmation, {}, QStringLiteral("Procedo?"), c.buttons), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WidgetMessagesClickTest,
-    testing::Values(ClickCase{Buttons::YesNo, QStringLiteral("Sì"), Answer::Yes},
-                    ClickCase{Buttons::YesNo, QStringLiteral("No"), Answer::No},
-                    ClickCase{Buttons::OkCancel, QStringLiteral("Annulla"), Answer::Cancel},
-                    ClickCase{Buttons::YesNoCancel, QStringLiteral("Annulla"), Answer::Cancel},
-                    ClickCase{Buttons::Ok, QStringLiteral("OK"), Answer::Ok}));
+INSTANTIATE_TEST_SUITE_P(Cases, WidgetMessagesClickTest,
+                         testing::Values(ClickCase{Buttons::YesNo, QStringLiteral("Sì"), Answer::Yes},
+                                         ClickCase{Buttons::YesNo, QStringLiteral("No"), Answer::No},
+                                         ClickCase{Buttons::OkCancel, QStringLiteral("Annulla"), Answer::Cancel},
+                                         ClickCase{Buttons::YesNoCancel, QStringLiteral("Annulla"), Answer::Cancel},
+                                         ClickCase{Buttons::Ok, QStringLiteral("OK"), Answer::Ok}));
 
 TEST(WidgetMessages, closingTheWindowAnswersTheEscapeButton)
 {
     whenModalShows([](QWidget *w) { w->close(); });
     WidgetMessages messages;
-    EXPECT_EQ(messages.show(Confirmation, {}, QStringLiteral("Procedo?"), Buttons::YesNo),
-              Answer::No);
+    EXPECT_EQ(messages.show(Confirmation, {}, QStringLiteral("Procedo?"), Buttons::YesNo), Answer::No);
 }
 
 TEST(WidgetMessages, inputBoxHasItalianButtonsAndReturnsTheText)
@@ -216,15 +213,15 @@ TEST(WidgetMessages, boxesAreAsWideAsTheirCaption)
     });
     WidgetMessages messages;
     messages.input(QStringLiteral("F3 Assegna al campo DATAINSERIMENTO"), QStringLiteral("Valore:"), QString());
-    EXPECT_GE(larghezza, QFontMetrics(grassetto).horizontalAdvance(QStringLiteral("F3 Assegna al campo DATAINSERIMENTO")) + 100);
+    EXPECT_GE(larghezza,
+              QFontMetrics(grassetto).horizontalAdvance(QStringLiteral("F3 Assegna al campo DATAINSERIMENTO")) + 100);
 }
 
 TEST(WidgetMessages, cancelledInputBoxIsNullopt)
 {
     whenModalShows([](QWidget *w) { clickButtonWithText(w, QStringLiteral("Annulla")); });
     WidgetMessages messages;
-    EXPECT_EQ(messages.input(QStringLiteral("Cliente"), QStringLiteral("Nome:"), QStringLiteral("x")),
-              std::nullopt);
+    EXPECT_EQ(messages.input(QStringLiteral("Cliente"), QStringLiteral("Nome:"), QStringLiteral("x")), std::nullopt);
 }
 
 TEST(WidgetFileDialogs, fontChoiceSurvivesQFont)
@@ -245,8 +242,7 @@ TEST(WidgetFileDialogs, listShowsItalianDatesSizesAndKinds)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(QByteArray(1536, 'x'));
     file.flush();
-    ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2024, 3, 5), QTime(14, 30)),
-                                 QFileDevice::FileModificationTime));
+    ASSERT_TRUE(file.setFileTime(QDateTime(QDate(2024, 3, 5), QTime(14, 30)), QFileDevice::FileModificationTime));
     file.close();
 
     QStringList cartella, clienti;

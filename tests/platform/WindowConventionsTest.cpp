@@ -113,7 +113,7 @@ struct CaptionCase
 };
 
 class CaptionWidthTest : public testing::TestWithParam<CaptionCase>
-{};
+{ };
 
 TEST_P(CaptionWidthTest, wholeCaptionFits)
 {
@@ -127,8 +127,8 @@ TEST_P(CaptionWidthTest, wholeCaptionFits)
         dialog.resize(c.width, 120);
     dialog.show();
     QApplication::processEvents();
-    const int needed = std::min(vardof::platform::captionWidth(dialog.windowTitle()),
-                                dialog.screen()->availableGeometry().width());
+    const int needed =
+        std::min(vardof::platform::captionWidth(dialog.windowTitle()), dialog.screen()->availableGeometry().width());
     EXPECT_GE(dialog.width(), needed);
     EXPECT_EQ(dialog.width(), std::max(c.width, needed));
     EXPECT_EQ(dialog.height(), 120);
@@ -136,16 +136,17 @@ TEST_P(CaptionWidthTest, wholeCaptionFits)
     EXPECT_EQ(dialog.minimumWidth() == dialog.maximumWidth(), c.fixed);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CaptionWidthTest,
-    testing::Values(CaptionCase{"narrow", "Parametri della query generica - Ditta: DEMO", 180, false},
-                    CaptionCase{"fixed", "Generazione progressivo", 90, true},
-                    CaptionCase{"wide", "Azioni", 500, false},
-                    CaptionCase{"longerThanTheScreen", "Una didascalia lunghissima che non entra nello schermo "
-                                                       "Una didascalia lunghissima che non entra nello schermo "
-                                                       "Una didascalia lunghissima che non entra nello schermo",
-                                100, false}),
-    [](const auto &info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(Cases, CaptionWidthTest,
+                         testing::Values(CaptionCase{"narrow", "Parametri della query generica - Ditta: DEMO", 180,
+                                                     false},
+                                         CaptionCase{"fixed", "Generazione progressivo", 90, true},
+                                         CaptionCase{"wide", "Azioni", 500, false},
+                                         CaptionCase{"longerThanTheScreen",
+                                                     "Una didascalia lunghissima che non entra nello schermo "
+                                                     "Una didascalia lunghissima che non entra nello schermo "
+                                                     "Una didascalia lunghissima che non entra nello schermo",
+                                                     100, false}),
+                         [](const auto &info) { return std::string(info.param.label); });
 
 TEST(WindowConventionsTest, captionsOfHostWindowsAreLeftAlone)
 {

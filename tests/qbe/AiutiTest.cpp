@@ -26,8 +26,7 @@ struct CasoTasto
 };
 
 class Tasti : public ::testing::TestWithParam<CasoTasto>
-{
-};
+{ };
 
 TEST_P(Tasti, followTheRowKindAndTheLock)
 {
@@ -79,8 +78,7 @@ void PrintTo(const CasoRange &c, std::ostream *os)
 }
 
 class Range : public ::testing::TestWithParam<CasoRange>
-{
-};
+{ };
 
 TEST_P(Range, readsTheBoundsAsValuesOfTheColumnOrRefuses)
 {
@@ -101,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
     Casi, Range,
     ::testing::Values(
         // Dates stay day first: the composition turns them around once.
-        CasoRange{"date", "01/01/2020", "31/12/2020", ValueType::date(), "(CAMPO>='01/01/2020')AND(CAMPO<='31/12/2020')"},
+        CasoRange{"date", "01/01/2020", "31/12/2020", ValueType::date(),
+                  "(CAMPO>='01/01/2020')AND(CAMPO<='31/12/2020')"},
         CasoRange{"soloPrimaDataRiformattata", "1/2/2020", "", ValueType::date(), "(CAMPO>='01/02/2020')"},
         CasoRange{"soloSecondaData", "", "5/6/21", ValueType::date(), "(CAMPO<='05/06/2021')"},
         CasoRange{"dateDiUnTimestamp", "12/06/2021", "13/06/2021", ValueType::timestamp(),
@@ -126,8 +125,9 @@ INSTANTIATE_TEST_SUITE_P(
         CasoRange{"scalePerConfronto", "10000,505", "10000,5", ValueType::exact(15, 2), nullptr,
                   "Impostare correttamente i valori del range"},
         CasoRange{"piuDecimaliDelCampo", "0,001", "", ValueType::exact(15, 2), "(CAMPO>=0.001)"},
-        CasoRange{"importoNonValido", "10.000,5,0", "", ValueType::exact(15, 2), nullptr,
-                  "Valore non valido per il campo CAMPO: \"10.000,5,0\" non è un numero (la virgola separa i decimali)"},
+        CasoRange{
+            "importoNonValido", "10.000,5,0", "", ValueType::exact(15, 2), nullptr,
+            "Valore non valido per il campo CAMPO: \"10.000,5,0\" non è un numero (la virgola separa i decimali)"},
         CasoRange{"interoConDecimali", "", "2,5", ValueType::integer(), nullptr,
                   "Valore non valido per il campo CAMPO: \"2,5\" non è un numero intero"},
         CasoRange{"testi", "BIANCHI", "ROSSI", ValueType::text(40), "(CAMPO>='BIANCHI')AND(CAMPO<='ROSSI')"},
@@ -142,7 +142,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Formule, textAndCast)
 {
-    EXPECT_EQ(testoFormula(QStringLiteral("PREZZO*QTA"), QStringLiteral("TOTALE")), QStringLiteral("(CALC (PREZZO*QTA) AS TOTALE)"));
+    EXPECT_EQ(testoFormula(QStringLiteral("PREZZO*QTA"), QStringLiteral("TOTALE")),
+              QStringLiteral("(CALC (PREZZO*QTA) AS TOTALE)"));
     EXPECT_EQ(testoFormula(QStringLiteral("PREZZO*QTA"), QString()), QStringLiteral("(CALC (PREZZO*QTA))"));
     EXPECT_TRUE(eFormulaCast(QStringLiteral("cast")));
     EXPECT_TRUE(eFormulaCast(QStringLiteral(" CAST ")));
@@ -166,8 +167,7 @@ struct CasoEstrazione
 };
 
 class Estrazione : public ::testing::TestWithParam<CasoEstrazione>
-{
-};
+{ };
 
 TEST_P(Estrazione, checksInOrderThenWrites)
 {
@@ -181,12 +181,12 @@ TEST_P(Estrazione, checksInOrderThenWrites)
 
 INSTANTIATE_TEST_SUITE_P(
     Casi, Estrazione,
-    ::testing::Values(
-        CasoEstrazione{"", DatoEstratto::Nessuno, "", "Selezionare un campo data!", ""},
-        CasoEstrazione{"DATA", DatoEstratto::Nessuno, "", "Selezionare il dato da estrarre!", ""},
-        CasoEstrazione{"DATA", DatoEstratto::Anno, "", "Impostare il nome del campo di risposta!", ""},
-        CasoEstrazione{"DATA", DatoEstratto::Anno, "Anno", "", "(EXTRACT (YEAR from DATA)) AS Anno"},
-        CasoEstrazione{"A.DATAORDINE", DatoEstratto::Mese, "M", "", "(EXTRACT (MONTH from A.DATAORDINE)) AS M"}));
+    ::testing::Values(CasoEstrazione{"", DatoEstratto::Nessuno, "", "Selezionare un campo data!", ""},
+                      CasoEstrazione{"DATA", DatoEstratto::Nessuno, "", "Selezionare il dato da estrarre!", ""},
+                      CasoEstrazione{"DATA", DatoEstratto::Anno, "", "Impostare il nome del campo di risposta!", ""},
+                      CasoEstrazione{"DATA", DatoEstratto::Anno, "Anno", "", "(EXTRACT (YEAR from DATA)) AS Anno"},
+                      CasoEstrazione{"A.DATAORDINE", DatoEstratto::Mese, "M", "",
+                                     "(EXTRACT (MONTH from A.DATAORDINE)) AS M"}));
 
 TEST(Estrazione, theChoiceProposesItsName)
 {
@@ -219,8 +219,7 @@ void PrintTo(const CasoValore &c, std::ostream *os)
 }
 
 class Valore : public ::testing::TestWithParam<CasoValore>
-{
-};
+{ };
 
 TEST_P(Valore, readsTheValueAsOneOfTheColumn)
 {
@@ -237,19 +236,20 @@ TEST_P(Valore, readsTheValueAsOneOfTheColumn)
 
 INSTANTIATE_TEST_SUITE_P(
     Casi, Valore,
-    ::testing::Values(CasoValore{"COGNOME", "ROSSI", ValueType::text(40), "(COGNOME='ROSSI')"},
-                      CasoValore{"QTA", "5", ValueType::integer(), "(QTA=5)"},
-                      CasoValore{"PREZZO", "2,5", ValueType::floating(), "(PREZZO=2.5)"},
-                      CasoValore{"FIDO", "250", ValueType::exact(15, 2), "(FIDO=250)"},
-                      CasoValore{"FIDO", "29300,00", ValueType::exact(15, 2), "(FIDO=29300.00)"},
-                      CasoValore{"FIDO", "1.234,50", ValueType::exact(15, 2), "(FIDO=1234.50)"},
-                      CasoValore{"FIDO", "12,3,4", ValueType::exact(15, 2), nullptr,
-                                 "Valore non valido per il campo FIDO: \"12,3,4\" non è un numero (la virgola separa i decimali)"},
-                      CasoValore{"FIDO", "", ValueType::exact(15, 2), "(FIDO IS NULL)"},
-                      CasoValore{"DATA", "29/02/2024", ValueType::date(), "(DATA='29/02/2024')"},
-                      CasoValore{"DATA", "30/02/2024", ValueType::date(), nullptr,
-                                 "Valore non valido per il campo DATA: \"30/02/2024\" non è una data valida (gg/mm/aaaa)"},
-                      CasoValore{"COGNOME", "D'ANGELO", ValueType::text(40), "(COGNOME='D''ANGELO')"},
-                      CasoValore{"COGNOME", "", ValueType::text(40), "(COGNOME='')"}));
+    ::testing::Values(
+        CasoValore{"COGNOME", "ROSSI", ValueType::text(40), "(COGNOME='ROSSI')"},
+        CasoValore{"QTA", "5", ValueType::integer(), "(QTA=5)"},
+        CasoValore{"PREZZO", "2,5", ValueType::floating(), "(PREZZO=2.5)"},
+        CasoValore{"FIDO", "250", ValueType::exact(15, 2), "(FIDO=250)"},
+        CasoValore{"FIDO", "29300,00", ValueType::exact(15, 2), "(FIDO=29300.00)"},
+        CasoValore{"FIDO", "1.234,50", ValueType::exact(15, 2), "(FIDO=1234.50)"},
+        CasoValore{"FIDO", "12,3,4", ValueType::exact(15, 2), nullptr,
+                   "Valore non valido per il campo FIDO: \"12,3,4\" non è un numero (la virgola separa i decimali)"},
+        CasoValore{"FIDO", "", ValueType::exact(15, 2), "(FIDO IS NULL)"},
+        CasoValore{"DATA", "29/02/2024", ValueType::date(), "(DATA='29/02/2024')"},
+        CasoValore{"DATA", "30/02/2024", ValueType::date(), nullptr,
+                   "Valore non valido per il campo DATA: \"30/02/2024\" non è una data valida (gg/mm/aaaa)"},
+        CasoValore{"COGNOME", "D'ANGELO", ValueType::text(40), "(COGNOME='D''ANGELO')"},
+        CasoValore{"COGNOME", "", ValueType::text(40), "(COGNOME='')"}));
 
 } // namespace

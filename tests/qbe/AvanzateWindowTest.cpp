@@ -36,8 +36,14 @@ protected:
     // CLIENTI with ZONE = A joined on ZONA (Left), DESCRIZIONE reported.
     void conZone(TIBLQueryForm &f)
     {
-        f.tabIntTmp().setRighe(righe({{"CODICE", 1}, {"RAGIONESOCIALE", 1}, {"CITTA", 0}, {"ZONA", 0}, {"FIDO", 0},
-                                      {"ZONE = A", 9}, {"A.CODICE", 8, "ZONA"}, {"A.DESCRIZIONE", 1}}));
+        f.tabIntTmp().setRighe(righe({{"CODICE", 1},
+                                      {"RAGIONESOCIALE", 1},
+                                      {"CITTA", 0},
+                                      {"ZONA", 0},
+                                      {"FIDO", 0},
+                                      {"ZONE = A", 9},
+                                      {"A.CODICE", 8, "ZONA"},
+                                      {"A.DESCRIZIONE", 1}}));
         f.interrogationModel().reset();
     }
     static void scegliRiga(QTableWidget *t, const QString &testo)
@@ -113,8 +119,7 @@ struct CasoModo
 };
 
 class ModoJoinFinestra : public Avanzate, public ::testing::WithParamInterface<CasoModo>
-{
-};
+{ };
 
 TEST_P(ModoJoinFinestra, theJoinModeGivesTheHeader)
 {
@@ -257,9 +262,8 @@ TEST_F(Avanzate, removingATableAnotherIsJoinedThroughIsRefusedThenItGoesAfterThe
     EXPECT_EQ(form->tabIntTmp().size(), 11);
     m_services.messages().queueAnswer(Answer::Ok);
     elimina(QStringLiteral("AGENTI = B"));
-    EXPECT_EQ(m_services.messages().texts(),
-              (QStringList{"Elimino la tabella e gli elementi ad essa collegata?",
-                           "Elimino la tabella e gli elementi ad essa collegata?"}));
+    EXPECT_EQ(m_services.messages().texts(), (QStringList{"Elimino la tabella e gli elementi ad essa collegata?",
+                                                          "Elimino la tabella e gli elementi ad essa collegata?"}));
     EXPECT_EQ(form->tabIntTmp().size(), 8);
     EXPECT_EQ(form->tabIntTmp().indexOfNome(QStringLiteral("B.NOME")), -1);
 }
@@ -268,8 +272,11 @@ TEST_F(Avanzate, visibleFieldsDropAHiddenColumnKeepOneInUseAndRenumber)
 {
     auto form = apri();
     // FIDO hidden and free, CITTA hidden with a condition.
-    form->tabIntTmp().setRighe({{1, "CODICE", 1, ""}, {2, "RAGIONESOCIALE", 1, ""}, {4, "CITTA", 0, "'ROMA'"},
-                                {7, "ZONA", 1, ""}, {9, "FIDO", 0, ""}});
+    form->tabIntTmp().setRighe({{1, "CODICE", 1, ""},
+                                {2, "RAGIONESOCIALE", 1, ""},
+                                {4, "CITTA", 0, "'ROMA'"},
+                                {7, "ZONA", 1, ""},
+                                {9, "FIDO", 0, ""}});
     form->interrogationModel().reset();
     menuPoi<TIBCamVisForm>(*form, &TElabAvanForm::ButtonCampiVisibili, [](TIBCamVisForm *d) {
         EXPECT_EQ(d->windowTitle(), QStringLiteral("Elaborazione Campi Visibili - Ditta: DEMO"));
@@ -292,10 +299,9 @@ TEST_F(Avanzate, visibleFieldsDropAHiddenColumnKeepOneInUseAndRenumber)
         d->ButtonAggiorna->click();
     });
     EXPECT_EQ(m_services.messages().texts(), QStringList{kMsgSelezionareTabella});
-    EXPECT_EQ(righeForm(*form), (std::vector<RigaInt>{{1, "CODICE", 1, ""},
-                                                      {2, "RAGIONESOCIALE", 1, ""},
-                                                      {3, "CITTA", 0, "'ROMA'"},
-                                                      {4, "ZONA", 1, ""}}));
+    EXPECT_EQ(righeForm(*form),
+              (std::vector<RigaInt>{
+                  {1, "CODICE", 1, ""}, {2, "RAGIONESOCIALE", 1, ""}, {3, "CITTA", 0, "'ROMA'"}, {4, "ZONA", 1, ""}}));
 }
 
 TEST_F(Avanzate, aSimpleLockRefusesTheStructuralHelpersAndComesOff)
@@ -514,8 +520,7 @@ void PrintTo(const CasoColonne &c, std::ostream *os)
 }
 
 class ColonneCatalogo : public Avanzate, public ::testing::WithParamInterface<CasoColonne>
-{
-};
+{ };
 
 TEST_P(ColonneCatalogo, comeFromTheTableTheCatalogueHolds)
 {
@@ -531,17 +536,24 @@ TEST_P(ColonneCatalogo, comeFromTheTableTheCatalogueHolds)
 
 INSTANTIATE_TEST_SUITE_P(
     Nomi, ColonneCatalogo,
-    ::testing::Values(
-        CasoColonne{"quotedLowerCase", R"(CREATE TABLE "zone_min" (CODICE VARCHAR(4), "descr" VARCHAR(10)))",
-                    "zone_min", {"CODICE", "descr"}},
-        CasoColonne{"quotedMixedCase", R"(CREATE TABLE "Listino" (ARTICOLO VARCHAR(10), PREZZO NUMERIC(15,2)))",
-                    "Listino", {"ARTICOLO", "PREZZO"}},
-        CasoColonne{"unquotedByItsUpperCaseName", "", "ZONE", {"CODICE", "DESCRIZIONE"}},
-        CasoColonne{"unquotedWrittenInLowerCase", "", "zone", {"CODICE", "DESCRIZIONE"}},
-        CasoColonne{"lowerCaseBesideItsUpperCaseNamesake", R"(CREATE TABLE "agenti" (SIGLA VARCHAR(4)))",
-                    "agenti", {"SIGLA"}},
-        CasoColonne{"upperCaseBesideItsLowerCaseNamesake", R"(CREATE TABLE "agenti" (SIGLA VARCHAR(4)))",
-                    "AGENTI", {"CODICE", "ZONA", "NOME"}}),
+    ::testing::Values(CasoColonne{"quotedLowerCase",
+                                  R"(CREATE TABLE "zone_min" (CODICE VARCHAR(4), "descr" VARCHAR(10)))",
+                                  "zone_min",
+                                  {"CODICE", "descr"}},
+                      CasoColonne{"quotedMixedCase",
+                                  R"(CREATE TABLE "Listino" (ARTICOLO VARCHAR(10), PREZZO NUMERIC(15,2)))",
+                                  "Listino",
+                                  {"ARTICOLO", "PREZZO"}},
+                      CasoColonne{"unquotedByItsUpperCaseName", "", "ZONE", {"CODICE", "DESCRIZIONE"}},
+                      CasoColonne{"unquotedWrittenInLowerCase", "", "zone", {"CODICE", "DESCRIZIONE"}},
+                      CasoColonne{"lowerCaseBesideItsUpperCaseNamesake",
+                                  R"(CREATE TABLE "agenti" (SIGLA VARCHAR(4)))",
+                                  "agenti",
+                                  {"SIGLA"}},
+                      CasoColonne{"upperCaseBesideItsLowerCaseNamesake",
+                                  R"(CREATE TABLE "agenti" (SIGLA VARCHAR(4)))",
+                                  "AGENTI",
+                                  {"CODICE", "ZONA", "NOME"}}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 TEST_F(Avanzate, aMissingTableIsAnErrorNotAnEmptyColumnList)

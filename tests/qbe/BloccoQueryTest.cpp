@@ -1,9 +1,9 @@
 // The query lock: key checks, the scrambled key and every move between
 // no lock, a simple lock and a keyed lock.
 
-#include "platform/QtPrinters.h"
 #include "qbe/BloccoQuery.h"
 #include "Righe.h"
+#include "platform/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,8 @@ struct CasoChiave
     const QString *messaggio; // nullptr: a good key
 };
 
-class ControlloChiave : public ::testing::TestWithParam<CasoChiave> {};
+class ControlloChiave : public ::testing::TestWithParam<CasoChiave>
+{ };
 TEST_P(ControlloChiave, refusesInTheDialogsOrder)
 {
     const QString m = controlloChiave(QString::fromUtf8(GetParam().chiave));
@@ -32,8 +33,8 @@ INSTANTIATE_TEST_SUITE_P(Casi, ControlloChiave,
                                            CasoChiave{"ABCDE", &kMsgChiaveSeiCaratteri},
                                            CasoChiave{"ABCDEFG", &kMsgChiaveSeiCaratteri},
                                            CasoChiave{"AAAAAA", &kMsgChiaveUguali},
-                                           CasoChiave{"      ", &kMsgChiaveUguali},
-                                           CasoChiave{"AAAAAB", nullptr}, CasoChiave{"abc123", nullptr}));
+                                           CasoChiave{"      ", &kMsgChiaveUguali}, CasoChiave{"AAAAAB", nullptr},
+                                           CasoChiave{"abc123", nullptr}));
 
 TEST(BloccoQuery, encryptedKey)
 {
@@ -65,9 +66,13 @@ struct CasoStato
     bool flag;
     StatoBlocco stato;
 };
-void PrintTo(const CasoStato &c, std::ostream *os) { *os << c.nome; }
+void PrintTo(const CasoStato &c, std::ostream *os)
+{
+    *os << c.nome;
+}
 
-class Stato : public ::testing::TestWithParam<CasoStato> {};
+class Stato : public ::testing::TestWithParam<CasoStato>
+{ };
 TEST_P(Stato, isWorkedOutFromFlagAndFirstLockRow)
 {
     TabIntTmp t;
@@ -76,10 +81,11 @@ TEST_P(Stato, isWorkedOutFromFlagAndFirstLockRow)
 }
 INSTANTIATE_TEST_SUITE_P(
     Casi, Stato,
-    ::testing::Values(CasoStato{"senzaFlag", righe({{"A", 1}, {"QUERY BLOCCATA", 7, "1 2"}}), false, StatoBlocco::Nessuno},
-                      CasoStato{"semplice", righe({{"A", 1}, {"QUERY BLOCCATA", 7}}), true, StatoBlocco::Semplice},
-                      CasoStato{"conChiave", righe({{"A", 1}, {"QUERY BLOCCATA", 7, "1 2"}, {"QUERY SUCCESSIVA", 4, "3"}}),
-                                true, StatoBlocco::ConChiave}),
+    ::testing::Values(
+        CasoStato{"senzaFlag", righe({{"A", 1}, {"QUERY BLOCCATA", 7, "1 2"}}), false, StatoBlocco::Nessuno},
+        CasoStato{"semplice", righe({{"A", 1}, {"QUERY BLOCCATA", 7}}), true, StatoBlocco::Semplice},
+        CasoStato{"conChiave", righe({{"A", 1}, {"QUERY BLOCCATA", 7, "1 2"}, {"QUERY SUCCESSIVA", 4, "3"}}), true,
+                  StatoBlocco::ConChiave}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 const QString kChiave = QStringLiteral("abc123");
@@ -97,9 +103,13 @@ struct CasoCambio
     std::vector<RigaInt> dopo; // "KEY" stands for the scrambled kChiave
     bool flagDopo;
 };
-void PrintTo(const CasoCambio &c, std::ostream *os) { *os << c.nome; }
+void PrintTo(const CasoCambio &c, std::ostream *os)
+{
+    *os << c.nome;
+}
 
-class Cambio : public ::testing::TestWithParam<CasoCambio> {};
+class Cambio : public ::testing::TestWithParam<CasoCambio>
+{ };
 TEST_P(Cambio, movesTheLockOrRefuses)
 {
     const CasoCambio &c = GetParam();
@@ -129,7 +139,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CasoCambio{"nessunCambio", kConChiave, true, S::ConChiave, S::ConChiave, "", false, nullptr, kConChiave, true},
         CasoCambio{"mettiSemplice", kLibera, false, S::Nessuno, S::Semplice, "", false, nullptr, kSemplice, true},
-        CasoCambio{"mettiConChiave", kLibera, false, S::Nessuno, S::ConChiave, "abc123", false, nullptr, kConChiave, true},
+        CasoCambio{"mettiConChiave", kLibera, false, S::Nessuno, S::ConChiave, "abc123", false, nullptr, kConChiave,
+                   true},
         CasoCambio{"mettiConChiaveCorta", kLibera, false, S::Nessuno, S::ConChiave, "abc12", false,
                    &kMsgChiaveNonValida, kLibera, false},
         CasoCambio{"mettiConChiaveUguale", kLibera, false, S::Nessuno, S::ConChiave, "xxxxxx", false,
@@ -139,12 +150,20 @@ INSTANTIATE_TEST_SUITE_P(
                    nullptr, kChiaveConMarcatore, true},
         CasoCambio{"sempliceAConChiaveCorta", kSemplice, true, S::Semplice, S::ConChiave, "abc12", false,
                    &kMsgChiaveNonValida, kSemplice, true},
-        CasoCambio{"conChiaveASempliceAccettata", kChiaveConMarcatore, true, S::ConChiave, S::Semplice, "abc123",
-                   true, nullptr, kSempliceConMarcatore, true},
+        CasoCambio{"conChiaveASempliceAccettata", kChiaveConMarcatore, true, S::ConChiave, S::Semplice, "abc123", true,
+                   nullptr, kSempliceConMarcatore, true},
         CasoCambio{"conChiaveASempliceNonAccettata", kConChiave, true, S::ConChiave, S::Semplice, "abc123", false,
                    &kMsgChiaveNonValida, kConChiave, true},
-        CasoCambio{"togliConChiaveAccettata", kChiaveConMarcatore, true, S::ConChiave, S::Nessuno, "abc123", true,
-                   nullptr, {RigaInt{1, "A", 1, ""}, RigaInt{3, "QUERY SUCCESSIVA", 4, "5"}}, false},
+        CasoCambio{"togliConChiaveAccettata",
+                   kChiaveConMarcatore,
+                   true,
+                   S::ConChiave,
+                   S::Nessuno,
+                   "abc123",
+                   true,
+                   nullptr,
+                   {RigaInt{1, "A", 1, ""}, RigaInt{3, "QUERY SUCCESSIVA", 4, "5"}},
+                   false},
         CasoCambio{"togliConChiaveNonAccettata", kConChiave, true, S::ConChiave, S::Nessuno, "", false,
                    &kMsgChiaveNonValida, kConChiave, true}),
     [](const auto &info) { return std::string(info.param.nome); });

@@ -1,9 +1,9 @@
 // The visible-fields rebuild: which columns are in use, present or absent,
 // and the interrogation rebuilt table by table.
 
-#include "platform/QtPrinters.h"
 #include "qbe/CampiVisibili.h"
 #include "Righe.h"
+#include "platform/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -43,9 +43,14 @@ TEST(CampiVisibili, stateOfTheFields)
     tabelle[0].Selezione = 1;
     tabelle[1].Selezione = 1;
     // A column carrying only a condition is in use; a hidden plain one is present.
-    EXPECT_EQ(RiempiTabCVTmp2(tabelle, kTab, colonne),
-              (std::vector<CampoCV>{{"CLIENTI", 9}, {"CODICE", 2}, {"NOME", 2}, {"CITTA", 0}, {"ZONA", 1},
-                                    {"ZONE = A", 9}, {"A.CODICE", 0}, {"A.DESCR", 1}}));
+    EXPECT_EQ(RiempiTabCVTmp2(tabelle, kTab, colonne), (std::vector<CampoCV>{{"CLIENTI", 9},
+                                                                             {"CODICE", 2},
+                                                                             {"NOME", 2},
+                                                                             {"CITTA", 0},
+                                                                             {"ZONA", 1},
+                                                                             {"ZONE = A", 9},
+                                                                             {"A.CODICE", 0},
+                                                                             {"A.DESCR", 1}}));
 }
 
 TEST(CampiVisibili, toggles)
@@ -67,9 +72,13 @@ struct CasoRicostruzione
     bool tuttoVisibile;
     std::vector<RigaInt> attese;
 };
-void PrintTo(const CasoRicostruzione &c, std::ostream *os) { *os << c.nome; }
+void PrintTo(const CasoRicostruzione &c, std::ostream *os)
+{
+    *os << c.nome;
+}
 
-class Ricostruzione : public ::testing::TestWithParam<CasoRicostruzione> {};
+class Ricostruzione : public ::testing::TestWithParam<CasoRicostruzione>
+{ };
 TEST_P(Ricostruzione, rebuildsAndRenumbers)
 {
     auto tabelle = RiempiTabCVTmp1(kTab, QStringLiteral("CLIENTI"));
@@ -86,18 +95,32 @@ INSTANTIATE_TEST_SUITE_P(
     Casi, Ricostruzione,
     ::testing::Values(
         CasoRicostruzione{"nessunaScelta", 0, 0, true,
-                          righe({{"CODICE", 1}, {"NOME", 0, "= 'X'"}, {"ZONA", 0}, {"ZONE = A", 9},
-                                 {"A.CODICE", 8, "ZONA"}, {"A.DESCR", 0}})},
-        CasoRicostruzione{"sorgenteTuttoVisibile", 1, 0, true,
-                          righe({{"CODICE", 1}, {"NOME", 0, "= 'X'"}, {"CITTA", 0}, {"ZONA", 0}, {"ZONE = A", 9},
-                                 {"A.CODICE", 8, "ZONA"}, {"A.DESCR", 0}})},
-        // In-use columns stay; the hidden plain column goes.
-        CasoRicostruzione{"sorgenteTuttoInvisibile", 1, 0, false,
-                          righe({{"CODICE", 1}, {"NOME", 0, "= 'X'"}, {"ZONE = A", 9}, {"A.CODICE", 8, "ZONA"},
+                          righe({{"CODICE", 1},
+                                 {"NOME", 0, "= 'X'"},
+                                 {"ZONA", 0},
+                                 {"ZONE = A", 9},
+                                 {"A.CODICE", 8, "ZONA"},
                                  {"A.DESCR", 0}})},
+        CasoRicostruzione{"sorgenteTuttoVisibile", 1, 0, true,
+                          righe({{"CODICE", 1},
+                                 {"NOME", 0, "= 'X'"},
+                                 {"CITTA", 0},
+                                 {"ZONA", 0},
+                                 {"ZONE = A", 9},
+                                 {"A.CODICE", 8, "ZONA"},
+                                 {"A.DESCR", 0}})},
+        // In-use columns stay; the hidden plain column goes.
+        CasoRicostruzione{
+            "sorgenteTuttoInvisibile", 1, 0, false,
+            righe({{"CODICE", 1}, {"NOME", 0, "= 'X'"}, {"ZONE = A", 9}, {"A.CODICE", 8, "ZONA"}, {"A.DESCR", 0}})},
         CasoRicostruzione{"zoneTuttoVisibile", 0, 1, true,
-                          righe({{"CODICE", 1}, {"NOME", 0, "= 'X'"}, {"ZONA", 0}, {"ZONE = A", 9},
-                                 {"A.CODICE", 8, "ZONA"}, {"A.CODICE", 0}, {"A.DESCR", 0}})},
+                          righe({{"CODICE", 1},
+                                 {"NOME", 0, "= 'X'"},
+                                 {"ZONA", 0},
+                                 {"ZONE = A", 9},
+                                 {"A.CODICE", 8, "ZONA"},
+                                 {"A.CODICE", 0},
+                                 {"A.DESCR", 0}})},
         CasoRicostruzione{"zoneTuttoInvisibile", 1, 1, false,
                           righe({{"CODICE", 1}, {"NOME", 0, "= 'X'"}, {"ZONE = A", 9}, {"A.CODICE", 8, "ZONA"}})}),
     [](const auto &info) { return std::string(info.param.nome); });

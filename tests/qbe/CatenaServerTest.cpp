@@ -38,8 +38,7 @@ protected:
     {
         if (serverPrefix().isEmpty())
             GTEST_SKIP() << "no private server (VARDOF_TEST_FB_PORT unset)";
-        m_file = QDir(serverDir()).filePath(
-            QStringLiteral("catena_%1.fdb").arg(QCoreApplication::applicationPid()));
+        m_file = QDir(serverDir()).filePath(QStringLiteral("catena_%1.fdb").arg(QCoreApplication::applicationPid()));
         QFile::remove(m_file);
         m_name = serverPrefix() + m_file;
         m_att.create(m_name, db::loginParams(QStringLiteral("SYSDBA"), serverPassword())
@@ -54,7 +53,7 @@ protected:
         querystore::PreparaTabelleQuery(t, muto);
         t.commitRetaining();
         querystore::scriviStoInt(t, 0, 5,
-                                    {{1, "CODICE", 1, ""}, {2, "RAGIONESOCIALE", 1, ""}, {3, "CITTA", 1, "ROMA"}});
+                                 {{1, "CODICE", 1, ""}, {2, "RAGIONESOCIALE", 1, ""}, {3, "CITTA", 1, "ROMA"}});
         t.commit();
     }
     void TearDown() override
@@ -109,9 +108,9 @@ protected:
     std::pair<qint64, qint64> identita(const QString &tabella)
     {
         db::Transaction t(m_att);
-        const db::FieldValue id = db::queryValue(
-            t, QStringLiteral("SELECT RDB$RELATION_ID FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '")
-                          + tabella + QLatin1Char('\''));
+        const db::FieldValue id =
+            db::queryValue(t, QStringLiteral("SELECT RDB$RELATION_ID FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = '")
+                                  + tabella + QLatin1Char('\''));
         const db::FieldValue n = db::queryValue(t, QStringLiteral("SELECT COUNT(*) FROM ") + tabella);
         return {id ? qint64(db::toDouble(*id).value_or(-1)) : -1, n ? qint64(db::toDouble(*n).value_or(-1)) : -1};
     }

@@ -1,9 +1,9 @@
 // The rules of a chain on the rows alone: markers, the rows of a new
 // following query, and whether a changed answer suits the query after it.
 
-#include "platform/QtPrinters.h"
 #include "qbe/Catena.h"
 #include "Righe.h"
+#include "platform/QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,8 @@ struct CasoNumero
     const char *testo;
 };
 
-class NumeroCatena : public ::testing::TestWithParam<CasoNumero> {};
+class NumeroCatena : public ::testing::TestWithParam<CasoNumero>
+{ };
 TEST_P(NumeroCatena, isWrittenAsPlainDigitsAndReadBack)
 {
     const QString testo = testoNumeroCatena(GetParam().numero);
@@ -38,8 +39,7 @@ TEST_P(NumeroCatena, isWrittenAsPlainDigitsAndReadBack)
 }
 INSTANTIATE_TEST_SUITE_P(Casi, NumeroCatena,
                          ::testing::Values(CasoNumero{1, "1"}, CasoNumero{999, "999"}, CasoNumero{1000, "1000"},
-                                           CasoNumero{1234567, "1234567"},
-                                           CasoNumero{1000000000, "1000000000"}));
+                                           CasoNumero{1234567, "1234567"}, CasoNumero{1000000000, "1000000000"}));
 
 struct CasoLettura
 {
@@ -48,7 +48,8 @@ struct CasoLettura
     double numero;
 };
 
-class LetturaNumero : public ::testing::TestWithParam<CasoLettura> {};
+class LetturaNumero : public ::testing::TestWithParam<CasoLettura>
+{ };
 TEST_P(LetturaNumero, readsOnlyWholeNumbers)
 {
     const auto n = leggiNumeroCatena(QString::fromUtf8(GetParam().testo));
@@ -77,7 +78,8 @@ void PrintTo(const CasoMarcatori &c, std::ostream *os)
     *os << c.nome;
 }
 
-class Marcatori : public ::testing::TestWithParam<CasoMarcatori> {};
+class Marcatori : public ::testing::TestWithParam<CasoMarcatori>
+{ };
 TEST_P(Marcatori, areFoundWhereTheyStand)
 {
     TabIntTmp t;
@@ -91,16 +93,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CasoMarcatori{"senza", righe({{"CODICE", 1}, {"NOME", 0}}), std::nullopt, std::nullopt, false},
         CasoMarcatori{"vuota", {}, std::nullopt, std::nullopt, false},
-        CasoMarcatori{"soloSuccessiva", righe({{"CODICE", 1}, {"QUERY SUCCESSIVA", 4, "7"}}), 7.0,
-                      std::nullopt, true},
-        CasoMarcatori{"soloPrecedente", righe({{"QUERY PRECEDENTE", 4, "12"}, {"CODICE", 1}}), std::nullopt,
-                      12.0, false},
+        CasoMarcatori{"soloSuccessiva", righe({{"CODICE", 1}, {"QUERY SUCCESSIVA", 4, "7"}}), 7.0, std::nullopt, true},
+        CasoMarcatori{"soloPrecedente", righe({{"QUERY PRECEDENTE", 4, "12"}, {"CODICE", 1}}), std::nullopt, 12.0,
+                      false},
         CasoMarcatori{"inMezzo", righe({{"QUERY PRECEDENTE", 4, "3"}, {"CODICE", 1}, {"QUERY SUCCESSIVA", 4, "1000"}}),
                       1000.0, 3.0, true},
         // A marker followed by the lock row is still found from the end.
-        CasoMarcatori{"seguitaDalBlocco",
-                      righe({{"CODICE", 1}, {"QUERY SUCCESSIVA", 4, "5"}, {"QUERY BLOCCATA", 7}}), 5.0,
-                      std::nullopt, false},
+        CasoMarcatori{"seguitaDalBlocco", righe({{"CODICE", 1}, {"QUERY SUCCESSIVA", 4, "5"}, {"QUERY BLOCCATA", 7}}),
+                      5.0, std::nullopt, false},
         CasoMarcatori{"numeroIllegibile", righe({{"CODICE", 1}, {"QUERY SUCCESSIVA", 4, "x"}}), std::nullopt,
                       std::nullopt, true}),
     [](const auto &info) { return std::string(info.param.nome); });
@@ -139,7 +139,8 @@ void PrintTo(const CasoConfronto &c, std::ostream *os)
     *os << c.nome;
 }
 
-class Confronto : public ::testing::TestWithParam<CasoConfronto> {};
+class Confronto : public ::testing::TestWithParam<CasoConfronto>
+{ };
 TEST_P(Confronto, weighsLostAndNewColumns)
 {
     const ConfrontoSuccessiva e = confrontaSuccessiva(GetParam().successiva, GetParam().colonne);
@@ -151,26 +152,36 @@ TEST_P(Confronto, weighsLostAndNewColumns)
 const auto kSucc = righe({{"QUERY PRECEDENTE", 4, "1"}, {"CITTA", 1}, {"NOME", 0}, {"TOTALE", 0, "(TOTALE > 10)"}});
 INSTANTIATE_TEST_SUITE_P(
     Casi, Confronto,
-    ::testing::Values(
-        CasoConfronto{"uguale", kSucc, colonne({"CITTA", "NOME", "TOTALE"}), {}, false, {}},
-        CasoConfronto{"ordineDiverso", kSucc, colonne({"TOTALE", "CITTA", "NOME"}), {}, false, {}},
-        CasoConfronto{"persaNascosta", kSucc, colonne({"CITTA", "TOTALE"}), colonne({"NOME"}), false, {}},
-        CasoConfronto{"persaMostrata", kSucc, colonne({"NOME", "TOTALE"}), colonne({"CITTA"}), true, {}},
-        CasoConfronto{"persaInCondizioneGrezza",
-                      righe({{"CITTA", 1}, {"NOME", 0}, {"TOTALE", 0, "(NOME <> '')"}}),
-                      colonne({"CITTA", "TOTALE"}), colonne({"NOME"}), true, {}},
-        CasoConfronto{"condizioneNonGrezza", righe({{"CITTA", 1}, {"NOME", 0, "= 'NOME'"}}), colonne({"CITTA"}),
-                      colonne({"NOME"}), false, {}},
-        CasoConfronto{"nuova", kSucc, colonne({"CITTA", "NOME", "TOTALE", "ZONA"}), {}, false, colonne({"ZONA"})},
-        CasoConfronto{"persaENuova", kSucc, colonne({"CITTA", "TOTALE", "ZONA"}), colonne({"NOME"}), false,
-                      colonne({"ZONA"})},
-        // A shown column lost after a hidden one is a serious loss too.
-        CasoConfronto{"secondaPersaMostrata", righe({{"NOME", 0}, {"CITTA", 1}}), colonne({"X"}),
-                      colonne({"NOME", "CITTA"}), true, colonne({"X"})},
-        // Columns of added tables are not the answer's.
-        CasoConfronto{"tabellaAggiunta",
-                      righe({{"CITTA", 1}, {"ZONE = A", 9}, {"A.CODICE", 8, "CITTA"}, {"A.DESCR", 1}}),
-                      colonne({"CITTA"}), {}, false, {}}),
+    ::testing::Values(CasoConfronto{"uguale", kSucc, colonne({"CITTA", "NOME", "TOTALE"}), {}, false, {}},
+                      CasoConfronto{"ordineDiverso", kSucc, colonne({"TOTALE", "CITTA", "NOME"}), {}, false, {}},
+                      CasoConfronto{"persaNascosta", kSucc, colonne({"CITTA", "TOTALE"}), colonne({"NOME"}), false, {}},
+                      CasoConfronto{"persaMostrata", kSucc, colonne({"NOME", "TOTALE"}), colonne({"CITTA"}), true, {}},
+                      CasoConfronto{"persaInCondizioneGrezza",
+                                    righe({{"CITTA", 1}, {"NOME", 0}, {"TOTALE", 0, "(NOME <> '')"}}),
+                                    colonne({"CITTA", "TOTALE"}),
+                                    colonne({"NOME"}),
+                                    true,
+                                    {}},
+                      CasoConfronto{"condizioneNonGrezza",
+                                    righe({{"CITTA", 1}, {"NOME", 0, "= 'NOME'"}}),
+                                    colonne({"CITTA"}),
+                                    colonne({"NOME"}),
+                                    false,
+                                    {}},
+                      CasoConfronto{
+                          "nuova", kSucc, colonne({"CITTA", "NOME", "TOTALE", "ZONA"}), {}, false, colonne({"ZONA"})},
+                      CasoConfronto{"persaENuova", kSucc, colonne({"CITTA", "TOTALE", "ZONA"}), colonne({"NOME"}),
+                                    false, colonne({"ZONA"})},
+                      // A shown column lost after a hidden one is a serious loss too.
+                      CasoConfronto{"secondaPersaMostrata", righe({{"NOME", 0}, {"CITTA", 1}}), colonne({"X"}),
+                                    colonne({"NOME", "CITTA"}), true, colonne({"X"})},
+                      // Columns of added tables are not the answer's.
+                      CasoConfronto{"tabellaAggiunta",
+                                    righe({{"CITTA", 1}, {"ZONE = A", 9}, {"A.CODICE", 8, "CITTA"}, {"A.DESCR", 1}}),
+                                    colonne({"CITTA"}),
+                                    {},
+                                    false,
+                                    {}}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 struct CasoAdatta
@@ -186,7 +197,8 @@ void PrintTo(const CasoAdatta &c, std::ostream *os)
     *os << c.nome;
 }
 
-class Adatta : public ::testing::TestWithParam<CasoAdatta> {};
+class Adatta : public ::testing::TestWithParam<CasoAdatta>
+{ };
 TEST_P(Adatta, rewritesTheColumnsAndKeepsTheRest)
 {
     EXPECT_EQ(adattaSuccessiva(GetParam().successiva, GetParam().colonne), GetParam().attese);
@@ -201,11 +213,19 @@ INSTANTIATE_TEST_SUITE_P(
                    colonne({"CITTA", "N"}),
                    righe({{"QUERY PRECEDENTE", 4, "1"}, {"CITTA", 1}, {"N", 0}, {"QUERY SUCCESSIVA", 4, "9"}})},
         CasoAdatta{"tabelleAggiunte",
-                   righe({{"QUERY PRECEDENTE", 4, "1"}, {"CITTA", 1}, {"ZONE = A", 9}, {"A.CODICE", 8, "CITTA"},
-                          {"A.DESCR", 1}, {"QUERY SUCCESSIVA", 4, "9"}}),
+                   righe({{"QUERY PRECEDENTE", 4, "1"},
+                          {"CITTA", 1},
+                          {"ZONE = A", 9},
+                          {"A.CODICE", 8, "CITTA"},
+                          {"A.DESCR", 1},
+                          {"QUERY SUCCESSIVA", 4, "9"}}),
                    colonne({"CITTA"}),
-                   righe({{"QUERY PRECEDENTE", 4, "1"}, {"CITTA", 1}, {"ZONE = A", 9}, {"A.CODICE", 8, "CITTA"},
-                          {"A.DESCR", 1}, {"QUERY SUCCESSIVA", 4, "9"}})},
+                   righe({{"QUERY PRECEDENTE", 4, "1"},
+                          {"CITTA", 1},
+                          {"ZONE = A", 9},
+                          {"A.CODICE", 8, "CITTA"},
+                          {"A.DESCR", 1},
+                          {"QUERY SUCCESSIVA", 4, "9"}})},
         CasoAdatta{"senzaMarcatore", righe({{"A", 1}, {"B", 0}}), colonne({"B", "C"}), righe({{"B", 0}, {"C", 0}})}),
     [](const auto &info) { return std::string(info.param.nome); });
 

@@ -41,8 +41,11 @@ protected:
         params::TTabXForm store(platform::boxFeedback());
         m_services.messages().clear();
         // The stored query: customers of Rome, code, name and city shown.
-        salvaRighe({{1, "CODICE", 1, ""}, {2, "RAGIONESOCIALE", 1, ""}, {3, "CITTA", 1, "ROMA"},
-                    {4, "ZONA", 0, ""}, {5, "FIDO", 0, ""}},
+        salvaRighe({{1, "CODICE", 1, ""},
+                    {2, "RAGIONESOCIALE", 1, ""},
+                    {3, "CITTA", 1, "ROMA"},
+                    {4, "ZONA", 0, ""},
+                    {5, "FIDO", 0, ""}},
                    0, 5);
     }
 
@@ -68,10 +71,10 @@ TEST_F(CatenaFinestra, forwardCreatesTheFollowingQueryOnTheAnswerAndBackLoadsThe
     // The answer of level 0 is in its table; the new query reads it.
     EXPECT_EQ(righeTabella(tabellaRisposta(0)), 2);
     const double numero = form->sessione().codiceCatena();
-    EXPECT_EQ(righeForm(*form), (std::vector<RigaInt>{{1, "QUERY PRECEDENTE", 4, "5"},
-                                                      {2, "CODICE", 1, ""},
-                                                      {3, "RAGIONESOCIALE", 1, ""},
-                                                      {4, "CITTA", 1, ""}}));
+    EXPECT_EQ(
+        righeForm(*form),
+        (std::vector<RigaInt>{
+            {1, "QUERY PRECEDENTE", 4, "5"}, {2, "CODICE", 1, ""}, {3, "RAGIONESOCIALE", 1, ""}, {4, "CITTA", 1, ""}}));
     EXPECT_TRUE(etichetta(*form, "LabelPrec"));
     EXPECT_FALSE(etichetta(*form, "LabelSucc"));
     // Stored: the marker on the first query, the rows of the new one.

@@ -29,8 +29,8 @@ struct Caso
     bool cambiata;
     bool successiva;
     std::vector<Answer> risposte;
-    Esito esecuzione;   // the run of the interrogation, when asked for
-    Esito validazione;  // the check of the new answer, when asked for
+    Esito esecuzione;     // the run of the interrogation, when asked for
+    Esito validazione;    // the check of the new answer, when asked for
     bool nomeTroppoLungo; // the save fails on the server
     std::vector<QString> domande;
     bool chiude;
@@ -54,7 +54,7 @@ protected:
 TEST_P(Chiusura, asksWhatTheCaseNeedsAndStoresOnlyWhatTheUserConfirmed)
 {
     const Caso &c = GetParam();
-    StoricoQuery storico(att(), tra());
+    StoricoQuery storico(tra());
     const TabIntTmp salvata = interrogazione(c.successiva, QStringLiteral("(CODICE>1)"));
     storico.SalvaInterrogazioneSuStorico(3, 7, salvata);
 
@@ -105,28 +105,92 @@ INSTANTIATE_TEST_SUITE_P(
         Caso{"invariata", false, false, {}, Esito::NonServe, Esito::NonServe, false, {}, true, true, 0},
         Caso{"invariataConSuccessiva", false, true, {}, Esito::NonServe, Esito::NonServe, false, {}, true, true, 0},
         Caso{"cambiataSalvata", true, false, {Ok}, Esito::NonServe, Esito::NonServe, false, {kSalva}, true, true, 0},
-        Caso{"cambiataNonSalvata", true, false, {Annulla}, Esito::NonServe, Esito::NonServe, false, {kSalva}, true,
-             false, 0},
-        Caso{"salvataggioFallito", true, false, {Ok}, Esito::NonServe, Esito::NonServe, true, {kSalva}, false, false, 1},
-        Caso{"validataESalvata", true, true, {Ok, Ok}, Esito::Riesce, Esito::Riesce, false, {kValida, kSalva}, true,
-             true, 0},
-        Caso{"validataNonSalvata", true, true, {Ok, Annulla}, Esito::Riesce, Esito::Riesce, false, {kValida, kSalva},
-             true, false, 0},
-        Caso{"esecuzioneFallita", true, true, {Ok}, Esito::Fallisce, Esito::NonServe, false, {kValida}, false, false,
+        Caso{"cambiataNonSalvata",
+             true,
+             false,
+             {Annulla},
+             Esito::NonServe,
+             Esito::NonServe,
+             false,
+             {kSalva},
+             true,
+             false,
              0},
-        Caso{"validazioneRifiutata", true, true, {Ok}, Esito::Riesce, Esito::Fallisce, false, {kValida}, false, false,
+        Caso{
+            "salvataggioFallito", true, false, {Ok}, Esito::NonServe, Esito::NonServe, true, {kSalva}, false, false, 1},
+        Caso{"validataESalvata",
+             true,
+             true,
+             {Ok, Ok},
+             Esito::Riesce,
+             Esito::Riesce,
+             false,
+             {kValida, kSalva},
+             true,
+             true,
              0},
-        Caso{"salvataSenzaValidare", true, true, {Annulla, Ok}, Esito::NonServe, Esito::NonServe, false,
-             {kValida, kSenzaValida}, true, true, 0},
-        Caso{"nessunSalvataggio", true, true, {Annulla, Annulla}, Esito::NonServe, Esito::NonServe, false,
-             {kValida, kSenzaValida}, true, false, 0},
-        Caso{"senzaValidareFallito", true, true, {Annulla, Ok}, Esito::NonServe, Esito::NonServe, true,
-             {kValida, kSenzaValida}, false, false, 1}),
+        Caso{"validataNonSalvata",
+             true,
+             true,
+             {Ok, Annulla},
+             Esito::Riesce,
+             Esito::Riesce,
+             false,
+             {kValida, kSalva},
+             true,
+             false,
+             0},
+        Caso{
+            "esecuzioneFallita", true, true, {Ok}, Esito::Fallisce, Esito::NonServe, false, {kValida}, false, false, 0},
+        Caso{"validazioneRifiutata",
+             true,
+             true,
+             {Ok},
+             Esito::Riesce,
+             Esito::Fallisce,
+             false,
+             {kValida},
+             false,
+             false,
+             0},
+        Caso{"salvataSenzaValidare",
+             true,
+             true,
+             {Annulla, Ok},
+             Esito::NonServe,
+             Esito::NonServe,
+             false,
+             {kValida, kSenzaValida},
+             true,
+             true,
+             0},
+        Caso{"nessunSalvataggio",
+             true,
+             true,
+             {Annulla, Annulla},
+             Esito::NonServe,
+             Esito::NonServe,
+             false,
+             {kValida, kSenzaValida},
+             true,
+             false,
+             0},
+        Caso{"senzaValidareFallito",
+             true,
+             true,
+             {Annulla, Ok},
+             Esito::NonServe,
+             Esito::NonServe,
+             true,
+             {kValida, kSenzaValida},
+             false,
+             false,
+             1}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 TEST_F(Chiusura, aWindowWithoutAValidationStepSavesAfterRunningTheQuery)
 {
-    StoricoQuery storico(att(), tra());
+    StoricoQuery storico(tra());
     storico.SalvaInterrogazioneSuStorico(3, 8, interrogazione(true, QStringLiteral("(CODICE>1)")));
     const TabIntTmp aSchermo = interrogazione(true, QStringLiteral("(CODICE>5)"));
     PassiChiusura passi;

@@ -28,7 +28,8 @@ std::vector<RigaInt> numerate(const std::vector<R> &rr)
 {
     std::vector<RigaInt> out;
     for (const R &r : rr)
-        out.push_back(RigaInt{int(out.size()) + 1, QString::fromUtf8(r.nome), r.mostra, QString::fromUtf8(r.condizione)});
+        out.push_back(
+            RigaInt{int(out.size()) + 1, QString::fromUtf8(r.nome), r.mostra, QString::fromUtf8(r.condizione)});
     return out;
 }
 
@@ -39,9 +40,13 @@ struct CasoTesto
     std::vector<R> righe;
     std::vector<const char *> sql;
 };
-void PrintTo(const CasoTesto &c, std::ostream *os) { *os << c.nome; }
+void PrintTo(const CasoTesto &c, std::ostream *os)
+{
+    *os << c.nome;
+}
 
-class Testo : public ::testing::TestWithParam<CasoTesto> {};
+class Testo : public ::testing::TestWithParam<CasoTesto>
+{ };
 
 TEST_P(Testo, composesTheLines)
 {
@@ -108,10 +113,12 @@ TEST(NomeColonnaSql, quotesWhatTheServerWouldOtherwiseReadAsAnotherName)
         const char *catalogo;
         const char *sql;
     } casi[] = {
-        {"CODICE", "CODICE"},          {"RDB$DB_KEY", "RDB$DB_KEY"}, {"IMPORTO_2", "IMPORTO_2"},
-        {"codice", "\"codice\""},      {"Codice", "\"Codice\""},     {"NOME DITTA", "\"NOME DITTA\""},
-        {"2CODICE", "\"2CODICE\""},    {"_X", "\"_X\""},             {"CITTÀ", "\"CITTÀ\""},
-        {"A\"B", "\"A\"\"B\""},        {"\"codice\"", "\"codice\""},
+        {"CODICE", "CODICE"},         {"RDB$DB_KEY", "RDB$DB_KEY"},
+        {"IMPORTO_2", "IMPORTO_2"},   {"codice", "\"codice\""},
+        {"Codice", "\"Codice\""},     {"NOME DITTA", "\"NOME DITTA\""},
+        {"2CODICE", "\"2CODICE\""},   {"_X", "\"_X\""},
+        {"CITTÀ", "\"CITTÀ\""},       {"A\"B", "\"A\"\"B\""},
+        {"\"codice\"", "\"codice\""},
     };
     for (const auto &c : casi)
         EXPECT_EQ(nomeColonnaSql(QString::fromUtf8(c.catalogo)), QString::fromUtf8(c.sql)) << c.catalogo;
@@ -154,9 +161,12 @@ struct CasoArchivio
     std::vector<R> righe;
     TabellaDaAggiungere tabella;
     const char *condizione; // on the added table's shown column
-    QStringList attese;      // the rows, values joined by "|", sorted
+    QStringList attese;     // the rows, values joined by "|", sorted
 };
-void PrintTo(const CasoArchivio &c, std::ostream *os) { *os << c.nome; }
+void PrintTo(const CasoArchivio &c, std::ostream *os)
+{
+    *os << c.nome;
+}
 
 TabellaDaAggiungere tabella(const char *nome, const char *colonnaQuery, const char *colonnaTabella,
                             const char *mostrata, ModoJoin modo = ModoJoin::Left)
@@ -169,7 +179,8 @@ TabellaDaAggiungere tabella(const char *nome, const char *colonnaQuery, const ch
     return t;
 }
 
-class Archivio : public ColonneCatalogoDb, public ::testing::WithParamInterface<CasoArchivio> {};
+class Archivio : public ColonneCatalogoDb, public ::testing::WithParamInterface<CasoArchivio>
+{ };
 
 TEST_P(Archivio, joinsAndQueriesRun)
 {
@@ -187,8 +198,8 @@ TEST_P(Archivio, joinsAndQueriesRun)
     TIBFQuerForm motore(7, att(), tra(), att(), tra(), tab, sorgente, sessione, QString(), QStringLiteral("DEMO"),
                         avvisi);
 
-    ASSERT_TRUE(motore.EseguiInterrogazione(tab, sorgente, risposta))
-        << motore.ultimoErrore().toStdString() << "\n" << risposta.testo().toStdString();
+    ASSERT_TRUE(motore.EseguiInterrogazione(tab, sorgente, risposta)) << motore.ultimoErrore().toStdString() << "\n"
+                                                                      << risposta.testo().toStdString();
     risposta.fetchAll();
     QStringList ottenute;
     for (int r = 0; r < risposta.fetchedCount(); ++r) {

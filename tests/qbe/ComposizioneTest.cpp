@@ -48,8 +48,7 @@ const char *const kFrom = "FROM ";
 const char *const kClienti = "\"CLIENTI\" XX ";
 
 class Composizione : public test::QbeDb, public ::testing::WithParamInterface<Caso>
-{
-};
+{ };
 
 TEST_P(Composizione, composesTheLinesAndTheServerAgrees)
 {

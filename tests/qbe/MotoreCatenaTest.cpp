@@ -2,8 +2,8 @@
 // queries), the answers of each level, back, forward over queries that
 // exist, removal of the last link and the refusal of a middle one.
 
-#include "StoricoDb.h"
 #include "Righe.h"
+#include "StoricoDb.h"
 
 #include "db/Catalog.h"
 #include "db/Statement.h"
@@ -32,7 +32,7 @@ protected:
         m_sessione0.setChiaveStorico(1, 55);
         m_motore = std::make_unique<TIBFQuerForm>(7, att(), tra(), att(), tra(), m_tab, QStringLiteral("CLIENTI"),
                                                   m_sessione0, QString(), QStringLiteral("DEMO"), m_avvisi);
-        m_storico = std::make_unique<StoricoQuery>(att(), tra());
+        m_storico = std::make_unique<StoricoQuery>(tra());
         m_catena = std::make_unique<MotoreCatena>(*m_motore, *m_storico, tra(), m_tab, m_risposta,
                                                   QStringLiteral("CLIENTI"), m_sessione0);
         // Level 0: customers of zone N, code and city shown.
@@ -146,8 +146,7 @@ TEST_F(Catena, removingTheLastLink)
     EXPECT_EQ(m_catena->EliminaUltimaQuerySuccessiva(), QString());
     EXPECT_EQ(m_catena->livello(), 0);
     EXPECT_FALSE(m_catena->sessione().catena());
-    EXPECT_EQ(m_tab.righe(),
-              righe({{"CODICE", 1}, {"RAGIONESOCIALE", 0}, {"CITTA", 1}, {"ZONA", 0, "(ZONA = 'N')"}}));
+    EXPECT_EQ(m_tab.righe(), righe({{"CODICE", 1}, {"RAGIONESOCIALE", 0}, {"CITTA", 1}, {"ZONA", 0, "(ZONA = 'N')"}}));
     // Stored so too, and the numbers start again from 1.
     TabIntTmp salvata;
     SessioneQuery s;
@@ -186,17 +185,21 @@ TEST_F(Catena, aRunErrorStopsTheStep)
 struct CasoValidazione
 {
     const char *nome;
-    std::vector<RigaInt> primaQuery;     // level 0 as changed by the user
-    int mostraCittaSeguente;             // CITTA's code in the following query
-    bool rispostaOk;                     // the answer to every question
+    std::vector<RigaInt> primaQuery; // level 0 as changed by the user
+    int mostraCittaSeguente;         // CITTA's code in the following query
+    bool rispostaOk;                 // the answer to every question
     MotoreCatena::Esito esito;
     QStringList domande;
-    std::vector<RigaInt> seguenteDopo;   // stored rows of query 1 afterwards
-    bool primaRipristinata;              // level 0 back to its stored rows
+    std::vector<RigaInt> seguenteDopo; // stored rows of query 1 afterwards
+    bool primaRipristinata;            // level 0 back to its stored rows
 };
-void PrintTo(const CasoValidazione &c, std::ostream *os) { *os << c.nome; }
+void PrintTo(const CasoValidazione &c, std::ostream *os)
+{
+    *os << c.nome;
+}
 
-class Validazione : public Catena, public ::testing::WithParamInterface<CasoValidazione> {};
+class Validazione : public Catena, public ::testing::WithParamInterface<CasoValidazione>
+{ };
 TEST_P(Validazione, weighsTheChangedQueryAgainstTheFollowingOne)
 {
     const CasoValidazione &c = GetParam();
@@ -212,7 +215,8 @@ TEST_P(Validazione, weighsTheChangedQueryAgainstTheFollowingOne)
     QStringList domande;
     m_catena->setValidazione([&](const SessioneQuery &s, TabRispTmp &risposta, TabIntTmp &tab) {
         return ValidazioneNuovaRisposta(*m_storico, s.codice1Aspetto(), s.codice2Aspetto(), colonneRisposta(risposta),
-                                        tab, [&](const QString &d) {
+                                        tab,
+                                        [&](const QString &d) {
                                             domande << d;
                                             return c.rispostaOk;
                                         })
@@ -238,24 +242,51 @@ INSTANTIATE_TEST_SUITE_P(
     Casi, Validazione,
     ::testing::Values(
         CasoValidazione{"invariata",
-                        righe({{"CODICE", 1}, {"RAGIONESOCIALE", 0}, {"CITTA", 1}, {"ZONA", 0, "(ZONA = 'N')"}}), 1,
-                        true, MotoreCatena::Esito::Fatto, {}, kSeguente, false},
+                        righe({{"CODICE", 1}, {"RAGIONESOCIALE", 0}, {"CITTA", 1}, {"ZONA", 0, "(ZONA = 'N')"}}),
+                        1,
+                        true,
+                        MotoreCatena::Esito::Fatto,
+                        {},
+                        kSeguente,
+                        false},
         CasoValidazione{"soloCondizione",
-                        righe({{"CODICE", 1}, {"RAGIONESOCIALE", 0}, {"CITTA", 1}, {"ZONA", 0, "(ZONA = 'S')"}}), 1,
-                        true, MotoreCatena::Esito::Fatto, {kMsgAggiornareStorico}, kSeguente, false},
+                        righe({{"CODICE", 1}, {"RAGIONESOCIALE", 0}, {"CITTA", 1}, {"ZONA", 0, "(ZONA = 'S')"}}),
+                        1,
+                        true,
+                        MotoreCatena::Esito::Fatto,
+                        {kMsgAggiornareStorico},
+                        kSeguente,
+                        false},
         CasoValidazione{"persaMostrataRipristino",
-                        righe({{"CODICE", 1}, {"RAGIONESOCIALE", 0}, {"CITTA", 0}, {"ZONA", 0, "(ZONA = 'N')"}}), 1,
-                        true, MotoreCatena::Esito::Rifiutato, {kMsgRipristino}, kSeguente, true},
+                        righe({{"CODICE", 1}, {"RAGIONESOCIALE", 0}, {"CITTA", 0}, {"ZONA", 0, "(ZONA = 'N')"}}),
+                        1,
+                        true,
+                        MotoreCatena::Esito::Rifiutato,
+                        {kMsgRipristino},
+                        kSeguente,
+                        true},
         CasoValidazione{"persaMostrataSenzaRipristino",
-                        righe({{"CODICE", 1}, {"RAGIONESOCIALE", 0}, {"CITTA", 0}, {"ZONA", 0, "(ZONA = 'N')"}}), 1,
-                        false, MotoreCatena::Esito::Rifiutato, {kMsgRipristino}, kSeguente, false},
+                        righe({{"CODICE", 1}, {"RAGIONESOCIALE", 0}, {"CITTA", 0}, {"ZONA", 0, "(ZONA = 'N')"}}),
+                        1,
+                        false,
+                        MotoreCatena::Esito::Rifiutato,
+                        {kMsgRipristino},
+                        kSeguente,
+                        false},
         CasoValidazione{"persaNascostaAdattata",
-                        righe({{"CODICE", 1}, {"RAGIONESOCIALE", 0}, {"CITTA", 0}, {"ZONA", 0, "(ZONA = 'N')"}}), 0,
-                        true, MotoreCatena::Esito::Fatto, {},
-                        righe({{"QUERY PRECEDENTE", 4, "55"}, {"CODICE", 1}}), false},
+                        righe({{"CODICE", 1}, {"RAGIONESOCIALE", 0}, {"CITTA", 0}, {"ZONA", 0, "(ZONA = 'N')"}}),
+                        0,
+                        true,
+                        MotoreCatena::Esito::Fatto,
+                        {},
+                        righe({{"QUERY PRECEDENTE", 4, "55"}, {"CODICE", 1}}),
+                        false},
         CasoValidazione{"nuovaAdattata",
-                        righe({{"CODICE", 1}, {"RAGIONESOCIALE", 1}, {"CITTA", 1}, {"ZONA", 0, "(ZONA = 'N')"}}), 1,
-                        true, MotoreCatena::Esito::Fatto, {},
+                        righe({{"CODICE", 1}, {"RAGIONESOCIALE", 1}, {"CITTA", 1}, {"ZONA", 0, "(ZONA = 'N')"}}),
+                        1,
+                        true,
+                        MotoreCatena::Esito::Fatto,
+                        {},
                         righe({{"QUERY PRECEDENTE", 4, "55"}, {"CODICE", 1}, {"RAGIONESOCIALE", 0}, {"CITTA", 1}}),
                         false}),
     [](const auto &info) { return std::string(info.param.nome); });

@@ -82,7 +82,8 @@ void PrintTo(const Tipo &t, std::ostream *os)
     *os << t.colonna;
 }
 
-class Tipi : public Motore, public ::testing::WithParamInterface<Tipo> {};
+class Tipi : public Motore, public ::testing::WithParamInterface<Tipo>
+{ };
 
 TEST_P(Tipi, classOfTheColumnAndItsTypeInAnAnswerTable)
 {
@@ -97,25 +98,19 @@ TEST_P(Tipi, classOfTheColumnAndItsTypeInAnAnswerTable)
     EXPECT_EQ(TIBFQuerForm::tipoColonnaRisposta(m_risposta.columns()[0]), QLatin1String(GetParam().inTabellaRisposta));
 }
 
-INSTANTIATE_TEST_SUITE_P(Casi, Tipi, ::testing::Values(
-    Tipo{"S", TipoCampo::Intero, "SMALLINT"},
-    Tipo{"I", TipoCampo::Intero, "INTEGER"},
-    Tipo{"N9", TipoCampo::Intero, "INTEGER"},
-    Tipo{"B", TipoCampo::Altro, "Numeric(18, 0)"},
-    Tipo{"N18", TipoCampo::Altro, "Numeric(18, 0)"},
-    // A chain level keeps the column's scale: two decimals stay two.
-    Tipo{"N92", TipoCampo::Scalato, "Numeric(18, 2)"},
-    Tipo{"N154", TipoCampo::Scalato, "Numeric(18, 4)"},
-    Tipo{"N156", TipoCampo::Virgola, "Numeric(18, 6)"},
-    Tipo{"D", TipoCampo::Virgola, "DOUBLE PRECISION"},
-    Tipo{"F", TipoCampo::Virgola, "DOUBLE PRECISION"},
-    Tipo{"DT", TipoCampo::Data, "DATE"},
-    Tipo{"TS", TipoCampo::Data, "TIMESTAMP"},
-    Tipo{"T", TipoCampo::Ora, "TIME"},
-    Tipo{"C", TipoCampo::Altro, "VARCHAR(3)"},
-    Tipo{"V", TipoCampo::Altro, "VARCHAR(20)"},
-    Tipo{"M", TipoCampo::BlobTesto, "BLOB SUB_TYPE 1"},
-    Tipo{"BIN", TipoCampo::BlobBinario, "BLOB SUB_TYPE 0"}));
+INSTANTIATE_TEST_SUITE_P(
+    Casi, Tipi,
+    ::testing::Values(
+        Tipo{"S", TipoCampo::Intero, "SMALLINT"}, Tipo{"I", TipoCampo::Intero, "INTEGER"},
+        Tipo{"N9", TipoCampo::Intero, "INTEGER"}, Tipo{"B", TipoCampo::Altro, "Numeric(18, 0)"},
+        Tipo{"N18", TipoCampo::Altro, "Numeric(18, 0)"},
+        // A chain level keeps the column's scale: two decimals stay two.
+        Tipo{"N92", TipoCampo::Scalato, "Numeric(18, 2)"}, Tipo{"N154", TipoCampo::Scalato, "Numeric(18, 4)"},
+        Tipo{"N156", TipoCampo::Virgola, "Numeric(18, 6)"}, Tipo{"D", TipoCampo::Virgola, "DOUBLE PRECISION"},
+        Tipo{"F", TipoCampo::Virgola, "DOUBLE PRECISION"}, Tipo{"DT", TipoCampo::Data, "DATE"},
+        Tipo{"TS", TipoCampo::Data, "TIMESTAMP"}, Tipo{"T", TipoCampo::Ora, "TIME"},
+        Tipo{"C", TipoCampo::Altro, "VARCHAR(3)"}, Tipo{"V", TipoCampo::Altro, "VARCHAR(20)"},
+        Tipo{"M", TipoCampo::BlobTesto, "BLOB SUB_TYPE 1"}, Tipo{"BIN", TipoCampo::BlobBinario, "BLOB SUB_TYPE 0"}));
 
 TEST_F(Motore, columnsOfAddedTablesAreFoundThroughTheirHeader)
 {
@@ -213,9 +208,8 @@ TEST_F(Motore, anAnswerTableHoldsTheAnswerAndTheNextLevelReadsIt)
     // The amount keeps its own scale at the next level.
     EXPECT_EQ(colonne[4].sqlTypeText(), QStringLiteral("NUMERIC(18,2)"));
     EXPECT_EQ(colonne[6].sqlTypeText().left(4), QStringLiteral("BLOB"));
-    EXPECT_EQ(db::toInt64(*db::queryValue(tra(), QStringLiteral("SELECT COUNT(*) FROM TMP_RSUCC0007_0000")))
-                  .value_or(-1),
-              2);
+    EXPECT_EQ(
+        db::toInt64(*db::queryValue(tra(), QStringLiteral("SELECT COUNT(*) FROM TMP_RSUCC0007_0000"))).value_or(-1), 2);
 
     // Level 1 questions the answer table; the plain search on the memo of
     // the answer table is still a blob search.
@@ -326,8 +320,8 @@ protected:
 
 TEST_F(AspettoSalvato, aCompatibleAppearanceIsHandedOverWithItsCodes)
 {
-    querystore::scriviStoAsp(tra(), 0, 3,
-                                {{0, QStringLiteral("CODICE"), 6, 1, 1, 0}, {1, QStringLiteral("CITTA"), 20, 1, 0, 10100}});
+    querystore::scriviStoAsp(
+        tra(), 0, 3, {{0, QStringLiteral("CODICE"), 6, 1, 1, 0}, {1, QStringLiteral("CITTA"), 20, 1, 0, 10100}});
     auto m = motore(QStringLiteral("CLIENTI"));
     aggancia(*m);
     ASSERT_TRUE(esegui(*m, QStringLiteral("CLIENTI"), 0, true, 0, 3));
@@ -346,8 +340,9 @@ TEST_F(AspettoSalvato, anAppearanceThatDoesNotFitIsIgnored)
     aggancia(*m);
     // A column the answer lacks, then an answer column without a row.
     querystore::scriviStoAsp(tra(), 0, 3,
-                                {{0, QStringLiteral("CODICE"), 6, 1, 0, 0}, {1, QStringLiteral("ZONA"), 5, 1, 1, 0},
-                                 {2, QStringLiteral("CITTA"), 5, 1, 2, 0}});
+                             {{0, QStringLiteral("CODICE"), 6, 1, 0, 0},
+                              {1, QStringLiteral("ZONA"), 5, 1, 1, 0},
+                              {2, QStringLiteral("CITTA"), 5, 1, 2, 0}});
     ASSERT_TRUE(esegui(*m, QStringLiteral("CLIENTI"), 0, true, 0, 3));
     querystore::scriviStoAsp(tra(), 0, 3, {{0, QStringLiteral("CODICE"), 6, 1, 0, 0}});
     ASSERT_TRUE(esegui(*m, QStringLiteral("CLIENTI"), 0, true, 0, 3));
@@ -361,9 +356,9 @@ TEST_F(AspettoSalvato, aChainedLevelUsesTheChainKey)
     ASSERT_TRUE(esegui(*m, QStringLiteral("CLIENTI")));
     m->CreaTabellaRisposta(m_risposta);
     querystore::scriviStoAsp(tra(), 0, 3,
-                                {{0, QStringLiteral("CODICE"), 6, 1, 0, 0}, {1, QStringLiteral("CITTA"), 5, 1, 1, 0}});
+                             {{0, QStringLiteral("CODICE"), 6, 1, 0, 0}, {1, QStringLiteral("CITTA"), 5, 1, 1, 0}});
     querystore::scriviStoAsp(tra(), 2000, 4,
-                                {{0, QStringLiteral("CODICE"), 6, 1, 0, 1}, {1, QStringLiteral("CITTA"), 5, 1, 1, 2}});
+                             {{0, QStringLiteral("CODICE"), 6, 1, 0, 1}, {1, QStringLiteral("CITTA"), 5, 1, 1, 2}});
     aggancia(*m);
     ASSERT_TRUE(esegui(*m, QStringLiteral("CLIENTI"), 1, true, 0, 3, 4));
     EXPECT_EQ(chiamate, 1);
@@ -374,9 +369,9 @@ TEST_F(AspettoSalvato, theSessionOfTheNextLevelGetsItsOwnCodesAndTheLevelLeftKee
 {
     dropSeEsiste(QStringLiteral("TMP_RSUCC0007_0000"));
     querystore::scriviStoAsp(tra(), 0, 3,
-                                {{0, QStringLiteral("CODICE"), 6, 1, 0, 10100}, {1, QStringLiteral("CITTA"), 5, 1, 1, 0}});
+                             {{0, QStringLiteral("CODICE"), 6, 1, 0, 10100}, {1, QStringLiteral("CITTA"), 5, 1, 1, 0}});
     querystore::scriviStoAsp(tra(), 2000, 4,
-                                {{0, QStringLiteral("CODICE"), 6, 1, 0, 1}, {1, QStringLiteral("CITTA"), 5, 1, 1, 2}});
+                             {{0, QStringLiteral("CODICE"), 6, 1, 0, 1}, {1, QStringLiteral("CITTA"), 5, 1, 1, 2}});
     auto m = motore(QStringLiteral("CLIENTI"));
     m_sessione.setChiaveStorico(0, 3);
     ASSERT_TRUE(m->EseguiInterrogazione(m_tab, QStringLiteral("CLIENTI"), m_risposta));
@@ -386,7 +381,8 @@ TEST_F(AspettoSalvato, theSessionOfTheNextLevelGetsItsOwnCodesAndTheLevelLeftKee
     SessioneQuery successiva = m_sessione.successiva(4);
     m->setSessione(successiva);
     EXPECT_EQ(m->livello(), 1);
-    ASSERT_TRUE(m->EseguiInterrogazione(m_tab, QStringLiteral("CLIENTI"), m_risposta)) << m->ultimoErrore().toStdString();
+    ASSERT_TRUE(m->EseguiInterrogazione(m_tab, QStringLiteral("CLIENTI"), m_risposta))
+        << m->ultimoErrore().toStdString();
     EXPECT_EQ(m_risposta.SQL()[m_risposta.SQL().size() - 1], QStringLiteral("\"TMP_RSUCC0007_0000\" XX "));
     EXPECT_EQ(successiva.codici().codice(0), 1);
     EXPECT_EQ(successiva.codici().codice(1), 2);

@@ -38,7 +38,7 @@ protected:
         m_motore = std::make_unique<TIBFQuerForm>(kUtente, att(), tra(), att(), *m_traStorico, m_tab,
                                                   QStringLiteral("CLIENTI"), m_sessione0, QString(),
                                                   QStringLiteral("DEMO"), m_avvisi);
-        m_storico = std::make_unique<StoricoQuery>(att(), *m_traStorico);
+        m_storico = std::make_unique<StoricoQuery>(*m_traStorico);
         m_tab.setRighe(righe({{"CODICE", 1}, {"CITTA", 1}, {"ZONA", 0, "(ZONA = 'N')"}}));
         m_storico->SalvaInterrogazioneSuStorico(1, 56, m_tab);
         m_navigatore = nuovo(m_avvisi);
@@ -189,8 +189,8 @@ TEST_F(Navigatore, aServerErrorIsToldWithWhatWasBeingDone)
     EXPECT_EQ(m_navigatore->livello(), 0);
     ASSERT_FALSE(m_avvisi.asked.isEmpty());
     EXPECT_EQ(m_avvisi.asked.back().kind, platform::Error);
-    EXPECT_TRUE(m_avvisi.asked.back().text.startsWith(
-        QStringLiteral("Errore durante il passaggio alla query successiva\r")))
+    EXPECT_TRUE(
+        m_avvisi.asked.back().text.startsWith(QStringLiteral("Errore durante il passaggio alla query successiva\r")))
         << m_avvisi.asked.back().text.toStdString();
 }
 

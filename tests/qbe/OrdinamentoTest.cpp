@@ -4,8 +4,8 @@
 // aggregate conditions the COUNT / SUM dialogs write and the GROUP BY the
 // next composition gives them.
 
-#include "qbe/Composizione.h"
 #include "qbe/Ordinamento.h"
+#include "qbe/Composizione.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +32,7 @@ struct CasoOrderBy
 };
 
 class OrderByDaiCodici : public ::testing::TestWithParam<CasoOrderBy>
-{
-};
+{ };
 
 TEST_P(OrderByDaiCodici, linesFollowTheSortPositions)
 {
@@ -68,8 +67,7 @@ struct CasoTogli
 };
 
 class TogliOrderBy : public ::testing::TestWithParam<CasoTogli>
-{
-};
+{ };
 
 TEST_P(TogliOrderBy, linesUpToTheLastOrderByGo)
 {
@@ -78,15 +76,17 @@ TEST_P(TogliOrderBy, linesUpToTheLastOrderByGo)
 
 INSTANTIATE_TEST_SUITE_P(
     Casi, TogliOrderBy,
-    ::testing::Values(
-        CasoTogli{"semplice", {"SELECT", "XX.A", "FROM ", "\"T\" XX ", "ORDER BY", "1"}, {"SELECT", "XX.A", "FROM ", "\"T\" XX "}},
-        CasoTogli{"decrescente", {"SELECT", "XX.A", "FROM ", "\"T\" XX ", "ORDER BY", "2, ", "1", "DESCENDING"},
-                  {"SELECT", "XX.A", "FROM ", "\"T\" XX "}},
-        CasoTogli{"minuscolo", {"SELECT", "XX.A", "order by", "1"}, {"SELECT", "XX.A"}},
-        // Without ORDER BY everything but the first line goes: the caller
-        // only asks when the answer is marked as ordered.
-        CasoTogli{"senzaOrderBy", {"SELECT", "XX.A", "FROM "}, {"SELECT"}},
-        CasoTogli{"soloUnaRiga", {"SELECT"}, {"SELECT"}}),
+    ::testing::Values(CasoTogli{"semplice",
+                                {"SELECT", "XX.A", "FROM ", "\"T\" XX ", "ORDER BY", "1"},
+                                {"SELECT", "XX.A", "FROM ", "\"T\" XX "}},
+                      CasoTogli{"decrescente",
+                                {"SELECT", "XX.A", "FROM ", "\"T\" XX ", "ORDER BY", "2, ", "1", "DESCENDING"},
+                                {"SELECT", "XX.A", "FROM ", "\"T\" XX "}},
+                      CasoTogli{"minuscolo", {"SELECT", "XX.A", "order by", "1"}, {"SELECT", "XX.A"}},
+                      // Without ORDER BY everything but the first line goes: the caller
+                      // only asks when the answer is marked as ordered.
+                      CasoTogli{"senzaOrderBy", {"SELECT", "XX.A", "FROM "}, {"SELECT"}},
+                      CasoTogli{"soloUnaRiga", {"SELECT"}, {"SELECT"}}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 TEST(OrderByDaiCodici, replacingAnOrderByLeavesOneOrderBy)
@@ -95,16 +95,16 @@ TEST(OrderByDaiCodici, replacingAnOrderByLeavesOneOrderBy)
     testo << righeOrderBy(codici({{0, 100}}), 2);
     testo = togliOrderBy(testo);
     testo << righeOrderBy(codici({{1, 10100}, {0, 10200}}), 2);
-    EXPECT_EQ(testo, (QStringList{"SELECT", "XX.A,", "XX.B", "FROM ", "\"T\" XX ", "ORDER BY", "2, ", "1", "DESCENDING"}));
+    EXPECT_EQ(testo,
+              (QStringList{"SELECT", "XX.A,", "XX.B", "FROM ", "\"T\" XX ", "ORDER BY", "2, ", "1", "DESCENDING"}));
 }
 
 // ---- the dialog's lists and its "&Aggiorna" ------------------------------------
 
 TEST(OrdETot, listsFollowTheCodesAndTheClasses)
 {
-    const std::vector<TipoCampo> tipi{TipoCampo::Intero, TipoCampo::Altro, TipoCampo::BlobTesto,
-                                      TipoCampo::Scalato, TipoCampo::Data, TipoCampo::Virgola,
-                                      TipoCampo::BlobBinario};
+    const std::vector<TipoCampo> tipi{TipoCampo::Intero, TipoCampo::Altro,   TipoCampo::BlobTesto,  TipoCampo::Scalato,
+                                      TipoCampo::Data,   TipoCampo::Virgola, TipoCampo::BlobBinario};
     // Column 4 second in the key, column 1 first and descending, column 3 totalled.
     const ListeOrdETot l = RiempiOrdETot(tipi, codici({{4, 200}, {1, 10100}, {3, 10}}));
     EXPECT_EQ(l.chiave, (std::vector<int>{1, 4}));
@@ -140,8 +140,7 @@ struct CasoAggiorna
 };
 
 class Aggiorna : public ::testing::TestWithParam<CasoAggiorna>
-{
-};
+{ };
 
 TEST_P(Aggiorna, codesAreRewrittenKeepingTheGrouping)
 {
@@ -156,11 +155,11 @@ TEST_P(Aggiorna, codesAreRewrittenKeepingTheGrouping)
 
 INSTANTIATE_TEST_SUITE_P(
     Casi, Aggiorna,
-    ::testing::Values(
-        CasoAggiorna{"crescente", {}, {2, 0}, {}, false, {200, 0, 100, 0}},
-        CasoAggiorna{"decrescenteSoloSullaChiave", {}, {2, 0}, {3}, true, {10200, 0, 10100, 10}},
-        CasoAggiorna{"raggruppamentoTenuto", {{0, 2}, {1, 10101}, {3, 11}}, {0}, {}, false, {102, 1, 0, 1}},
-        CasoAggiorna{"chiaveSvuotata", {{0, 10201}, {1, 10110}}, {}, {1}, true, {1, 10, 0, 0}}),
+    ::testing::Values(CasoAggiorna{"crescente", {}, {2, 0}, {}, false, {200, 0, 100, 0}},
+                      CasoAggiorna{"decrescenteSoloSullaChiave", {}, {2, 0}, {3}, true, {10200, 0, 10100, 10}},
+                      CasoAggiorna{
+                          "raggruppamentoTenuto", {{0, 2}, {1, 10101}, {3, 11}}, {0}, {}, false, {102, 1, 0, 1}},
+                      CasoAggiorna{"chiaveSvuotata", {{0, 10201}, {1, 10110}}, {}, {1}, true, {1, 10, 0, 0}}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 // ---- immediate sum -----------------------------------------------------------
@@ -172,8 +171,7 @@ struct CasoSomma
 };
 
 class MessaggioSomma : public ::testing::TestWithParam<CasoSomma>
-{
-};
+{ };
 
 TEST_P(MessaggioSomma, twoDecimalsAndThousandsPoints)
 {
@@ -203,8 +201,7 @@ struct CasoAggregato
 };
 
 class Aggregati : public ::testing::TestWithParam<CasoAggregato>
-{
-};
+{ };
 
 TEST_P(Aggregati, theConditionWrittenGroupsTheNextRun)
 {
@@ -222,13 +219,16 @@ INSTANTIATE_TEST_SUITE_P(
     Casi, Aggregati,
     ::testing::Values(
         CasoAggregato{"conteggio",
-                      [](TabIntTmp &t) { t.setCondizione(3, condizioneConteggio(QStringLiteral("CODICE"), QStringLiteral("TOT"))); },
+                      [](TabIntTmp &t) {
+                          t.setCondizione(3, condizioneConteggio(QStringLiteral("CODICE"), QStringLiteral("TOT")));
+                      },
                       {"SELECT", "XX.CITTA,", "XX.ZONA,", " (COUNT(CODICE)) AS TOT", "FROM ", "\"CLIENTI\" XX ",
                        "GROUP BY", "XX.CITTA,", "XX.ZONA"}},
-        CasoAggregato{"somma",
-                      [](TabIntTmp &t) { t.setCondizione(2, condizioneSomma(QStringLiteral("FIDO"), QStringLiteral("VALORE"))); },
-                      {"SELECT", "XX.CITTA,", "XX.ZONA,", " (SUM(FIDO)) AS VALORE", "FROM ", "\"CLIENTI\" XX ",
-                       "GROUP BY", "XX.CITTA,", "XX.ZONA"}},
+        CasoAggregato{
+            "somma",
+            [](TabIntTmp &t) { t.setCondizione(2, condizioneSomma(QStringLiteral("FIDO"), QStringLiteral("VALORE"))); },
+            {"SELECT", "XX.CITTA,", "XX.ZONA,", " (SUM(FIDO)) AS VALORE", "FROM ", "\"CLIENTI\" XX ", "GROUP BY",
+             "XX.CITTA,", "XX.ZONA"}},
         // "Deseleziona tutti i campi": nothing shown, no GROUP BY.
         CasoAggregato{"deselezionati",
                       [](TabIntTmp &t) {
@@ -240,15 +240,18 @@ INSTANTIATE_TEST_SUITE_P(
                       [](TabIntTmp &t) {
                           ASSERT_TRUE(InserisciSommaRaggruppamento(t, QStringLiteral("FIDO"), QStringLiteral("Tot")));
                       },
-                      {"SELECT", "XX.CITTA,", "XX.ZONA,", " (Sum(FIDO)) as Tot", "FROM ", "\"CLIENTI\" XX ",
-                       "GROUP BY", "XX.CITTA,", "XX.ZONA"}}),
+                      {"SELECT", "XX.CITTA,", "XX.ZONA,", " (Sum(FIDO)) as Tot", "FROM ", "\"CLIENTI\" XX ", "GROUP BY",
+                       "XX.CITTA,", "XX.ZONA"}}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 TEST(Aggregati, theTextsOfTheDialogs)
 {
-    EXPECT_EQ(condizioneConteggio(QStringLiteral("CITTA"), QStringLiteral("TOT")), QStringLiteral("(CALC (COUNT(CITTA)) AS TOT)"));
-    EXPECT_EQ(condizioneSomma(QStringLiteral("FIDO"), QStringLiteral("VALORE")), QStringLiteral("(CALC (SUM(FIDO)) AS VALORE)"));
-    EXPECT_EQ(condizioneSommaRaggruppamento(QStringLiteral("FIDO"), QStringLiteral("Tot")), QStringLiteral("(Calc (Sum(FIDO)) as Tot)"));
+    EXPECT_EQ(condizioneConteggio(QStringLiteral("CITTA"), QStringLiteral("TOT")),
+              QStringLiteral("(CALC (COUNT(CITTA)) AS TOT)"));
+    EXPECT_EQ(condizioneSomma(QStringLiteral("FIDO"), QStringLiteral("VALORE")),
+              QStringLiteral("(CALC (SUM(FIDO)) AS VALORE)"));
+    EXPECT_EQ(condizioneSommaRaggruppamento(QStringLiteral("FIDO"), QStringLiteral("Tot")),
+              QStringLiteral("(Calc (Sum(FIDO)) as Tot)"));
 }
 
 TEST(Aggregati, aSumOnAColumnNotInTheInterrogationChangesNothing)
@@ -270,8 +273,7 @@ struct CasoProcedurale
 };
 
 class Procedurali : public ::testing::TestWithParam<CasoProcedurale>
-{
-};
+{ };
 
 TEST_P(Procedurali, areWrittenAsTheServersOwnSql)
 {
@@ -286,27 +288,32 @@ TEST_P(Procedurali, areWrittenAsTheServersOwnSql)
 INSTANTIATE_TEST_SUITE_P(
     Casi, Procedurali,
     ::testing::Values(
-        CasoProcedurale{"sommaProgressivaOrdinata", "(CALC (SOMMAPROG(FIDO,CITTA,CODICE)) AS PROG)",
+        CasoProcedurale{"sommaProgressivaOrdinata",
+                        "(CALC (SOMMAPROG(FIDO,CITTA,CODICE)) AS PROG)",
                         {"SELECT", "XX.CITTA,", " (SUM(FIDO) OVER (ORDER BY CITTA, CODICE, XX.RDB$DB_KEY)) AS PROG",
                          "FROM ", "\"CLIENTI\" XX ", "WHERE ",
                          "((UPPER (CAST(XX.ZONA AS CHARACTER(256)) ) LIKE UPPER('%N%')))", "ORDER BY", "CITTA,",
                          "CODICE"}},
-        CasoProcedurale{"sommaProgressivaSenzaOrdine", "(CALC (sommaprog(FIDO)) AS PROG)",
+        CasoProcedurale{"sommaProgressivaSenzaOrdine",
+                        "(CALC (sommaprog(FIDO)) AS PROG)",
                         {"SELECT", "XX.CITTA,", " (SUM(FIDO) OVER (ORDER BY XX.RDB$DB_KEY)) AS PROG", "FROM ",
                          "\"CLIENTI\" XX ", "WHERE ",
                          "((UPPER (CAST(XX.ZONA AS CHARACTER(256)) ) LIKE UPPER('%N%')))"}},
-        CasoProcedurale{"parteIntera", "(CALC (INTEROQMT(FIDO)) AS INTERO)",
+        CasoProcedurale{"parteIntera",
+                        "(CALC (INTEROQMT(FIDO)) AS INTERO)",
                         {"SELECT", "XX.CITTA,", " (TRUNC(FIDO)) AS INTERO", "FROM ", "\"CLIENTI\" XX ", "WHERE ",
                          "((UPPER (CAST(XX.ZONA AS CHARACTER(256)) ) LIKE UPPER('%N%')))"}},
         // The total over the same selection, in every row, without grouping.
-        CasoProcedurale{"sommaSenzaRaggruppamento", "(CALC (SUMNOGROUP(FIDO*2)) AS TOTALE)",
+        CasoProcedurale{"sommaSenzaRaggruppamento",
+                        "(CALC (SUMNOGROUP(FIDO*2)) AS TOTALE)",
                         {"SELECT", "XX.CITTA,",
                          " ((SELECT SUM(FIDO*2) FROM \"CLIENTI\" XX  WHERE  ((UPPER (CAST(XX.ZONA AS CHARACTER(256)) ) "
                          "LIKE UPPER('%N%'))))) AS TOTALE",
                          "FROM ", "\"CLIENTI\" XX ", "WHERE ",
                          "((UPPER (CAST(XX.ZONA AS CHARACTER(256)) ) LIKE UPPER('%N%')))"}},
         // The name alone, without a call: the column is left out.
-        CasoProcedurale{"nomeSenzaChiamata", "(CALC SOMMAPROG)",
+        CasoProcedurale{"nomeSenzaChiamata",
+                        "(CALC SOMMAPROG)",
                         {"SELECT", "XX.CITTA", "FROM ", "\"CLIENTI\" XX ", "WHERE ",
                          "((UPPER (CAST(XX.ZONA AS CHARACTER(256)) ) LIKE UPPER('%N%')))"}}),
     [](const auto &info) { return std::string(info.param.nome); });

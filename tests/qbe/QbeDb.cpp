@@ -23,8 +23,10 @@ void QbeDb::SetUpTestSuite()
         {
             "INSERT INTO ZONE VALUES ('N', 'NORD')",
             "INSERT INTO ZONE VALUES ('S', 'SUD')",
-            "INSERT INTO CLIENTI VALUES (1, 'ROSSI MARIO', 'MILANO', 'N', 1000.50, '2024-01-15', 'cliente storico', NULL)",
-            "INSERT INTO CLIENTI VALUES (2, 'D''ANGELO SRL', 'NAPOLI', 'S', 250, '2024-03-01', 'paga a 60 giorni', 'abc')",
+            "INSERT INTO CLIENTI VALUES (1, 'ROSSI MARIO', 'MILANO', 'N', 1000.50, '2024-01-15', 'cliente storico', "
+            "NULL)",
+            "INSERT INTO CLIENTI VALUES (2, 'D''ANGELO SRL', 'NAPOLI', 'S', 250, '2024-03-01', 'paga a 60 giorni', "
+            "'abc')",
             "INSERT INTO CLIENTI VALUES (3, 'BIANCHI & C.', 'Milano', 'N', 0, '2023-12-31', NULL, NULL)",
             "INSERT INTO CLIENTI VALUES (4, 'CALCIO CLUB', 'ROMA', NULL, NULL, '2024-02-29', 'NOTE varie', NULL)",
             "INSERT INTO ORDINI VALUES (10, '2024-02-01', 1, 100, 'A')",

@@ -27,7 +27,8 @@ QString q(const char *s)
     return QString::fromUtf8(s);
 }
 
-class ConvertiDate : public ::testing::TestWithParam<Coppia> {};
+class ConvertiDate : public ::testing::TestWithParam<Coppia>
+{ };
 TEST_P(ConvertiDate, turnsDayFirstDatesAround)
 {
     EXPECT_EQ(ConvertiDateCondizione(q(GetParam().dato)), q(GetParam().atteso));
@@ -66,7 +67,8 @@ INSTANTIATE_TEST_SUITE_P(Casi, ConvertiDate, ::testing::Values(
     Coppia{"'/'", "'/'"}));
 // clang-format on
 
-class Calc : public ::testing::TestWithParam<Coppia> {};
+class Calc : public ::testing::TestWithParam<Coppia>
+{ };
 TEST_P(Calc, takesTheTextUpToItsClosingParenthesis)
 {
     EXPECT_EQ(EstraiCalc(q(GetParam().dato)), q(GetParam().atteso));
@@ -114,7 +116,8 @@ TEST(GroupBy, isAskedByAnyAggregateWord)
         EXPECT_FALSE(TestGroupBy(q(t))) << t;
 }
 
-class Identificatore : public ::testing::TestWithParam<Coppia> {};
+class Identificatore : public ::testing::TestWithParam<Coppia>
+{ };
 TEST_P(Identificatore, nextAliasLetter)
 {
     EXPECT_EQ(IncrementaIdentificatore(q(GetParam().dato)), q(GetParam().atteso));
@@ -130,7 +133,8 @@ struct Qualifica
     const char *atteso;
 };
 
-class Qualificazione : public ::testing::TestWithParam<Qualifica> {};
+class Qualificazione : public ::testing::TestWithParam<Qualifica>
+{ };
 TEST_P(Qualificazione, qualifiesOnlyTheColumnItself)
 {
     const Qualifica &c = GetParam();
@@ -151,7 +155,7 @@ INSTANTIATE_TEST_SUITE_P(Casi, Qualificazione, ::testing::Values(
 
 TEST(SenzaOrderBy, dropsTheOrderAndWhatFollows)
 {
-    const QStringList testo{QStringLiteral("SELECT"), QStringLiteral("XX.A"), QStringLiteral("FROM "),
+    const QStringList testo{QStringLiteral("SELECT"),    QStringLiteral("XX.A"),     QStringLiteral("FROM "),
                             QStringLiteral("\"T\" XX "), QStringLiteral("order by"), QStringLiteral("XX.A DESC")};
     EXPECT_EQ(senzaOrderBy(testo), testo.mid(0, 4));
     // The first line is never taken for an ORDER BY.

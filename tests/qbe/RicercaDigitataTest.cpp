@@ -69,8 +69,7 @@ protected:
 };
 
 class RicercaDigitata : public Motore, public ::testing::WithParamInterface<Caso>
-{
-};
+{ };
 
 TEST_P(RicercaDigitata, findsTheRowsOfTheValueTyped)
 {
@@ -147,8 +146,8 @@ TEST_F(Motore, aRawConditionRefusedForItsDecimalCommaSaysNumbersTakeThePoint)
     EXPECT_FALSE(esegui(QStringLiteral("IMPORTO"), QStringLiteral("(IMPORTO = 29300,00)")));
     EXPECT_EQ(m_risposta.SQL().last(), QStringLiteral("((XX.IMPORTO = 29300,00))"));
     ASSERT_EQ(m_services.messages().texts().size(), 1);
-    EXPECT_EQ(m_services.messages().texts().first(), kMsgSintassi + QLatin1Char('\n') + m_engine->ultimoErrore()
-                                                         + QLatin1Char('\n') + kMsgVirgolaDecimale);
+    EXPECT_EQ(m_services.messages().texts().first(),
+              kMsgSintassi + QLatin1Char('\n') + m_engine->ultimoErrore() + QLatin1Char('\n') + kMsgVirgolaDecimale);
     EXPECT_EQ(kMsgVirgolaDecimale,
               QStringLiteral("Nelle condizioni i numeri si scrivono con il punto decimale (29300.00, non 29300,00)"));
     // The command line prints messaggioErrore(): the same text, hint included.

@@ -13,7 +13,8 @@ using namespace vardof::qbe;
 
 namespace {
 
-class Semaforo : public test::QbeDb {};
+class Semaforo : public test::QbeDb
+{ };
 
 TEST_F(Semaforo, oneHolderPerUser)
 {

@@ -24,7 +24,8 @@ void PrintTo(const CodiceCase &c, std::ostream *os)
     *os << c.codice;
 }
 
-class Codici : public ::testing::TestWithParam<CodiceCase> {};
+class Codici : public ::testing::TestWithParam<CodiceCase>
+{ };
 
 TEST_P(Codici, fiveDigitsReadOneByOne)
 {
@@ -44,8 +45,7 @@ TEST_P(Codici, fiveDigitsReadOneByOne)
 INSTANTIATE_TEST_SUITE_P(Cases, Codici,
                          ::testing::Values(CodiceCase{0, false, 0, false, 0}, CodiceCase{2, false, 0, false, 2},
                                            CodiceCase{10, false, 0, true, 0}, CodiceCase{100, false, 1, false, 0},
-                                           CodiceCase{10100, true, 1, false, 0},
-                                           CodiceCase{13112, true, 31, true, 2},
+                                           CodiceCase{10100, true, 1, false, 0}, CodiceCase{13112, true, 31, true, 2},
                                            CodiceCase{1201, false, 12, false, 1},
                                            // Only the last five digits count.
                                            CodiceCase{110100, true, 1, false, 0},
@@ -59,7 +59,8 @@ struct RaggruppamentoCase
     int dopo;
 };
 
-class Raggruppamento : public ::testing::TestWithParam<RaggruppamentoCase> {};
+class Raggruppamento : public ::testing::TestWithParam<RaggruppamentoCase>
+{ };
 
 TEST_P(Raggruppamento, lastDigitReplacedAndTheRestKept)
 {

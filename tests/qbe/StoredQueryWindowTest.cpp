@@ -10,23 +10,23 @@
 #include "db/Statement.h"
 #include "entry/ui/TZunDataForm.h"
 #include "entry/ui/TZunIn1Form.h"
-#include "platform/widgets/TEditData.h"
 #include "platform/ScriptedMessages.h"
 #include "platform/Services.h"
+#include "platform/widgets/TEditData.h"
 #include "qbe/TIBFQuerForm.h"
 #include "qbe/ui/AnswerModel.h"
-#include "qbe/ui/TRangeForm.h"
-#include "qbe/ui/TSceltaTipoForm.h"
-#include "qbe/ui/TFormuleForm.h"
-#include "qbe/ui/TRaggMesiForm.h"
-#include "qbe/ui/TEditCondForm.h"
-#include "qbe/ui/TOrdETotForm.h"
-#include "qbe/ui/TSommaForm.h"
-#include "qbe/ui/TQRaggruppamentiForm.h"
-#include "qbe/ui/TCalcSommaForm.h"
 #include "qbe/ui/GrigliaQuery.h"
 #include "qbe/ui/InterrogationModel.h"
+#include "qbe/ui/TCalcSommaForm.h"
+#include "qbe/ui/TEditCondForm.h"
+#include "qbe/ui/TFormuleForm.h"
 #include "qbe/ui/TIBLQueryForm.h"
+#include "qbe/ui/TOrdETotForm.h"
+#include "qbe/ui/TQRaggruppamentiForm.h"
+#include "qbe/ui/TRaggMesiForm.h"
+#include "qbe/ui/TRangeForm.h"
+#include "qbe/ui/TSceltaTipoForm.h"
+#include "qbe/ui/TSommaForm.h"
 #include "querystore/StoredQueryTables.h"
 #include "support/FbFixture.h"
 #include "support/ModalDialogs.h"
@@ -36,7 +36,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QHeaderView>
-#include <QTest>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -44,6 +43,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 using namespace vardof;
 using namespace vardof::qbe;
@@ -54,8 +54,8 @@ namespace {
 constexpr auto *bottone = &test::controllo<QPushButton>;
 constexpr auto *griglia = &test::controllo<GrigliaQuery>;
 
-using test::rilascia;
 using test::riga;
+using test::rilascia;
 using test::scrivi;
 
 class FinestraStorico : public test::FinestraClienti
@@ -82,11 +82,10 @@ protected:
         return form;
     }
 
-
     static void vaiA(TIBLQueryForm &f, const QString &nome)
     {
-        griglia(f, "DBGrid1")->setCurrentIndex(
-            f.interrogationModel().index(riga(f, nome), InterrogationModel::ColCondizione));
+        griglia(f, "DBGrid1")
+            ->setCurrentIndex(f.interrogationModel().index(riga(f, nome), InterrogationModel::ColCondizione));
     }
 
     static QString condizione(TIBLQueryForm &f, const QString &nome)
@@ -123,8 +122,12 @@ protected:
     // Shown: CODICE, RAGIONESOCIALE, CITTA, FIDO; the rest hidden.
     void salvaQueryDiBase()
     {
-        salvaRighe({{1, "CODICE", 1, ""}, {2, "RAGIONESOCIALE", 1, ""}, {3, "CITTA", 1, "ROMA"},
-                    {4, "FIDO", 1, ""}, {5, "DATAINSERIMENTO", 0, ""}, {6, "NOTE", 0, ""}});
+        salvaRighe({{1, "CODICE", 1, ""},
+                    {2, "RAGIONESOCIALE", 1, ""},
+                    {3, "CITTA", 1, "ROMA"},
+                    {4, "FIDO", 1, ""},
+                    {5, "DATAINSERIMENTO", 0, ""},
+                    {6, "NOTE", 0, ""}});
     }
 
     platform::ScopedServices m_services;
@@ -268,8 +271,7 @@ struct CasoAspetto
 };
 
 class AspettoSullaGriglia : public FinestraStorico, public ::testing::WithParamInterface<CasoAspetto>
-{
-};
+{ };
 
 TEST_P(AspettoSullaGriglia, afterARunTheSavedLookIsPutBack)
 {
@@ -329,16 +331,15 @@ INSTANTIATE_TEST_SUITE_P(
 struct CasoChiusura
 {
     const char *nome;
-    bool successiva;                 // the query has a following one
-    std::vector<Answer> risposte;    // the answers given, in order
-    QStringList domande;             // the questions asked, in order
+    bool successiva;              // the query has a following one
+    std::vector<Answer> risposte; // the answers given, in order
+    QStringList domande;          // the questions asked, in order
     bool salvata;
     bool chiusa;
 };
 
 class DialogoChiusura : public FinestraStorico, public ::testing::WithParamInterface<CasoChiusura>
-{
-};
+{ };
 
 TEST_P(DialogoChiusura, asksAndSavesAsAnswered)
 {
@@ -370,15 +371,13 @@ const QString kAggiorna = QStringLiteral("Aggiornare lo storico interrogazioni?"
 
 INSTANTIATE_TEST_SUITE_P(
     Casi, DialogoChiusura,
-    ::testing::Values(CasoChiusura{"ok", false, {Answer::Ok}, {kAggiorna}, true, true},
-                      CasoChiusura{"annulla", false, {Answer::Cancel}, {kAggiorna}, false, true},
-                      CasoChiusura{"validaESalva", true, {Answer::Ok, Answer::Ok}, {kValida, kAggiorna}, true, true},
-                      CasoChiusura{"validaSenzaSalvare", true, {Answer::Ok, Answer::Cancel}, {kValida, kAggiorna}, false,
-                                   true},
-                      CasoChiusura{"salvaSenzaValidare", true, {Answer::Cancel, Answer::Ok}, {kValida, kSenzaValida},
-                                   true, true},
-                      CasoChiusura{"nienteDiNiente", true, {Answer::Cancel, Answer::Cancel}, {kValida, kSenzaValida},
-                                   false, true}),
+    ::testing::Values(
+        CasoChiusura{"ok", false, {Answer::Ok}, {kAggiorna}, true, true},
+        CasoChiusura{"annulla", false, {Answer::Cancel}, {kAggiorna}, false, true},
+        CasoChiusura{"validaESalva", true, {Answer::Ok, Answer::Ok}, {kValida, kAggiorna}, true, true},
+        CasoChiusura{"validaSenzaSalvare", true, {Answer::Ok, Answer::Cancel}, {kValida, kAggiorna}, false, true},
+        CasoChiusura{"salvaSenzaValidare", true, {Answer::Cancel, Answer::Ok}, {kValida, kSenzaValida}, true, true},
+        CasoChiusura{"nienteDiNiente", true, {Answer::Cancel, Answer::Cancel}, {kValida, kSenzaValida}, false, true}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 TEST_F(FinestraStorico, aRefusedValidationKeepsTheWindowOpen)
@@ -398,7 +397,8 @@ TEST_F(FinestraStorico, aSaveThatFailsKeepsTheWindowOpenAndTheStoredRows)
     salvaRighe({{1, "CODICE", 1, ""}, {2, "CITTA", 1, ""}});
     // The table no longer takes this condition: the insert of its row fails
     // after the key's rows were deleted.
-    exec(QStringLiteral("ALTER TABLE STOINT ADD CONSTRAINT STOINT_PROVA CHECK (CONDIZIONE IS NULL OR CONDIZIONE <> 'MILANO')"));
+    exec(QStringLiteral(
+        "ALTER TABLE STOINT ADD CONSTRAINT STOINT_PROVA CHECK (CONDIZIONE IS NULL OR CONDIZIONE <> 'MILANO')"));
     {
         auto form = apri();
         scrivi(*form, "CITTA", QStringLiteral("MILANO"));
@@ -507,8 +507,7 @@ struct CasoAggregato
 };
 
 class Aggregati : public FinestraStorico, public ::testing::WithParamInterface<CasoAggregato>
-{
-};
+{ };
 
 TEST_P(Aggregati, theDialogWritesTheConditionAndTheNextRunGroups)
 {
@@ -540,12 +539,12 @@ TEST_P(Aggregati, theDialogWritesTheConditionAndTheNextRunGroups)
 INSTANTIATE_TEST_SUITE_P(
     Casi, Aggregati,
     // The computed column stands where its row does: CODICE comes before CITTA.
-    ::testing::Values(CasoAggregato{"conteggioPerCitta", "ButtonCount", "CODICE", false, "(CALC (COUNT(CODICE)) AS TOT)",
-                                    {"1", "1", "3"}},
-                      CasoAggregato{"sommaPerCitta", "ButtonSum", "FIDO", false, "(CALC (SUM(FIDO)) AS VALORE)",
-                                    {"MILANO", "NAPOLI", "ROMA"}},
-                      CasoAggregato{"conteggioDiTutto", "ButtonCount", "CODICE", true, "(CALC (COUNT(CODICE)) AS TOT)",
-                                    {"5"}}),
+    ::testing::Values(
+        CasoAggregato{
+            "conteggioPerCitta", "ButtonCount", "CODICE", false, "(CALC (COUNT(CODICE)) AS TOT)", {"1", "1", "3"}},
+        CasoAggregato{
+            "sommaPerCitta", "ButtonSum", "FIDO", false, "(CALC (SUM(FIDO)) AS VALORE)", {"MILANO", "NAPOLI", "ROMA"}},
+        CasoAggregato{"conteggioDiTutto", "ButtonCount", "CODICE", true, "(CALC (COUNT(CODICE)) AS TOT)", {"5"}}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 // COUNT or SUM on a row that filters keeps the filter: the total goes to
@@ -555,17 +554,16 @@ struct CasoFiltroTenuto
 {
     const char *nome;
     std::vector<std::tuple<int, const char *, int, const char *>> righe; // Numero, Nome, Mostra, Condizione
-    bool deseleziona;            // "Deseleziona tutti i campi"
-    bool risposta;               // to the question, when asked
-    QStringList domande;         // the questions asked
-    const char *condizioneCitta; // the CITTA row afterwards
-    QStringList primaColonna;    // the answer's first column ("" none: not run)
-    bool somma = false;          // SUM instead of COUNT
+    bool deseleziona;                                                    // "Deseleziona tutti i campi"
+    bool risposta;                                                       // to the question, when asked
+    QStringList domande;                                                 // the questions asked
+    const char *condizioneCitta;                                         // the CITTA row afterwards
+    QStringList primaColonna;                                            // the answer's first column ("" none: not run)
+    bool somma = false;                                                  // SUM instead of COUNT
 };
 
 class FiltroTenuto : public FinestraStorico, public ::testing::WithParamInterface<CasoFiltroTenuto>
-{
-};
+{ };
 
 TEST_P(FiltroTenuto, theTotalsCoverTheFilteredRows)
 {
@@ -598,35 +596,46 @@ INSTANTIATE_TEST_SUITE_P(
         // MILANO, one row; the user is told once where it went.
         CasoFiltroTenuto{"filtroTenuto",
                          {{1, "CODICE", 0, ""}, {2, "CITTA", 1, "MILANO"}, {3, "FIDO", 0, ""}},
-                         false, true,
+                         false,
+                         true,
                          {"Il campo CITTA tiene la sua condizione \"MILANO\": il conteggio è stato messo nella riga "
                           "del campo CODICE, non mostrato"},
-                         "MILANO", {"1"}},
+                         "MILANO",
+                         {"1"}},
         // Every row shown, but all about to be deselected: any empty row takes the total.
         CasoFiltroTenuto{"tuttiDeselezionati",
                          {{1, "CODICE", 1, ""}, {2, "CITTA", 1, "MILANO"}, {3, "FIDO", 1, ""}},
-                         true, true,
+                         true,
+                         true,
                          {"Il campo CITTA tiene la sua condizione \"MILANO\": il conteggio è stato messo nella riga "
                           "del campo CODICE, non mostrato"},
-                         "MILANO", {"1"}},
+                         "MILANO",
+                         {"1"}},
         CasoFiltroTenuto{"sommaTenuta",
                          {{1, "CODICE", 1, ""}, {2, "CITTA", 1, "MILANO"}, {3, "FIDO", 0, ""}},
-                         false, true,
+                         false,
+                         true,
                          {"Il campo CITTA tiene la sua condizione \"MILANO\": la somma è stata messa nella riga del "
                           "campo FIDO, non mostrato"},
-                         "MILANO", {}, true},
+                         "MILANO",
+                         {},
+                         true},
         CasoFiltroTenuto{"nessunaRigaLiberaSiChiede",
                          {{1, "CODICE", 1, ""}, {2, "CITTA", 1, "MILANO"}, {3, "FIDO", 0, "(FIDO > 0)"}},
-                         false, false,
+                         false,
+                         false,
                          {"Il campo CITTA ha già la condizione \"MILANO\": il totale la sostituisce e le righe non "
                           "saranno più filtrate. Continuare?"},
-                         "MILANO", {}},
+                         "MILANO",
+                         {}},
         CasoFiltroTenuto{"nessunaRigaLiberaSostituitaSeConfermato",
                          {{1, "CODICE", 1, ""}, {2, "CITTA", 1, "MILANO"}, {3, "FIDO", 0, "(FIDO > 0)"}},
-                         false, true,
+                         false,
+                         true,
                          {"Il campo CITTA ha già la condizione \"MILANO\": il totale la sostituisce e le righe non "
                           "saranno più filtrate. Continuare?"},
-                         "(CALC (COUNT(CITTA)) AS TOT)", {}}),
+                         "(CALC (COUNT(CITTA)) AS TOT)",
+                         {}}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 TEST_F(FinestraStorico, theSumWithTheCurrentGroupingGoesToTheRowOfItsColumn)
@@ -664,8 +673,7 @@ struct CasoTasto
 };
 
 class Tasti : public FinestraStorico, public ::testing::WithParamInterface<CasoTasto>
-{
-};
+{ };
 
 TEST_P(Tasti, theHelperWritesItsText)
 {
@@ -679,7 +687,8 @@ TEST_P(Tasti, theHelperWritesItsText)
     rilascia(griglia(*form, "DBGrid1"), c.key);
     griglia(*form, "DBGrid1")->postEdit();
     EXPECT_EQ(condizione(*form, QString::fromUtf8(c.campo)), QString::fromUtf8(c.dopo));
-    EXPECT_EQ(m_services.messages().texts(), *c.messaggio ? QStringList{QString::fromUtf8(c.messaggio)} : QStringList());
+    EXPECT_EQ(m_services.messages().texts(),
+              *c.messaggio ? QStringList{QString::fromUtf8(c.messaggio)} : QStringList());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -876,7 +885,8 @@ INSTANTIATE_TEST_SUITE_P(
                           d->ButtonCancel->click();
                       });
                   },
-                  "vecchia", "Valore non valido per il campo DATAINSERIMENTO: \"31/02/2024\" non è una data valida (gg/mm/aaaa)"},
+                  "vecchia",
+                  "Valore non valido per il campo DATAINSERIMENTO: \"31/02/2024\" non è una data valida (gg/mm/aaaa)"},
         CasoTasto{"valoreAnnullato", "CITTA", "vecchia", Qt::Key_F10,
                   [] { test::whenShown<entry::TZunIn1Form>([](entry::TZunIn1Form *d) { d->ButtonCancel->click(); }); },
                   "vecchia", ""}),

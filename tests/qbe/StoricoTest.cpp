@@ -48,7 +48,7 @@ protected:
         return t;
     }
 
-    StoricoQuery storico() { return StoricoQuery(att(), tra()); }
+    StoricoQuery storico() { return StoricoQuery(tra()); }
     platform::ScopedServices m_services;
 };
 
@@ -86,8 +86,7 @@ struct CasoModifica
 };
 
 class Modifiche : public Storico, public ::testing::WithParamInterface<CasoModifica>
-{
-};
+{ };
 
 TEST_P(Modifiche, anyDifferenceCountsAsAChange)
 {
@@ -100,24 +99,24 @@ TEST_P(Modifiche, anyDifferenceCountsAsAChange)
 
 INSTANTIATE_TEST_SUITE_P(
     Casi, Modifiche,
-    ::testing::Values(
-        CasoModifica{"condizione", [](TabIntTmp &t) { t.setCondizione(1, QStringLiteral("(CODICE>=3)")); }},
-        CasoModifica{"condizioneSvuotata", [](TabIntTmp &t) { t.setCondizione(2, QString()); }},
-        CasoModifica{"mostra", [](TabIntTmp &t) { t.toggle(2); }},
-        CasoModifica{"nome", [](TabIntTmp &t) { t.setNome(3, QStringLiteral("citta")); }},
-        CasoModifica{"rigaInPiu", [](TabIntTmp &t) { t.append(QStringLiteral("NOTE"), MostraNascosto); }},
-        CasoModifica{"rigaInMeno",
-                     [](TabIntTmp &t) {
-                         auto r = t.righe();
-                         r.pop_back();
-                         t.setRighe(r);
-                     }},
-        CasoModifica{"numero",
-                     [](TabIntTmp &t) {
-                         auto r = t.righe();
-                         r.back().Numero = 50;
-                         t.setRighe(r);
-                     }}),
+    ::testing::Values(CasoModifica{"condizione",
+                                   [](TabIntTmp &t) { t.setCondizione(1, QStringLiteral("(CODICE>=3)")); }},
+                      CasoModifica{"condizioneSvuotata", [](TabIntTmp &t) { t.setCondizione(2, QString()); }},
+                      CasoModifica{"mostra", [](TabIntTmp &t) { t.toggle(2); }},
+                      CasoModifica{"nome", [](TabIntTmp &t) { t.setNome(3, QStringLiteral("citta")); }},
+                      CasoModifica{"rigaInPiu", [](TabIntTmp &t) { t.append(QStringLiteral("NOTE"), MostraNascosto); }},
+                      CasoModifica{"rigaInMeno",
+                                   [](TabIntTmp &t) {
+                                       auto r = t.righe();
+                                       r.pop_back();
+                                       t.setRighe(r);
+                                   }},
+                      CasoModifica{"numero",
+                                   [](TabIntTmp &t) {
+                                       auto r = t.righe();
+                                       r.back().Numero = 50;
+                                       t.setRighe(r);
+                                   }}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 TEST_F(Storico, aSaveReplacesTheRowsOfItsKeyOnly)
@@ -151,8 +150,9 @@ TEST_F(Storico, aSaveThatFailsPartWayKeepsTheStoredRows)
 
     const std::vector<RigaStoAsp> aspetto{{0, QStringLiteral("CODICE"), 6, 1, 0, 100}};
     s.SalvaAspettoSuStorico(0, 8, aspetto);
-    EXPECT_THROW(s.SalvaAspettoSuStorico(0, 8, {{0, QStringLiteral("A"), 1, 1, 0, 0}, {0, QStringLiteral("B"), 1, 1, 0, 0}}),
-                 db::Error);
+    EXPECT_THROW(
+        s.SalvaAspettoSuStorico(0, 8, {{0, QStringLiteral("A"), 1, 1, 0, 0}, {0, QStringLiteral("B"), 1, 1, 0, 0}}),
+        db::Error);
     tra().commitRetaining();
     EXPECT_FALSE(s.ControllaAspettoSalvato(0, 8, aspetto));
 }
@@ -165,8 +165,7 @@ struct CasoIndicatori
 };
 
 class Indicatori : public ::testing::TestWithParam<CasoIndicatori>
-{
-};
+{ };
 
 TEST_P(Indicatori, aLoadSetsTheFlagsOfItsRows)
 {
@@ -190,12 +189,22 @@ INSTANTIATE_TEST_SUITE_P(
         CasoIndicatori{"successiva", {{"CODICE", 1}, {"QUERY SUCCESSIVA", 4}}, false, true, true, false, false},
         CasoIndicatori{"precedente", {{"QUERY PRECEDENTE", 4}, {"CODICE", 1}}, true, true, false, false, false},
         // The back link counts only as the first row.
-        CasoIndicatori{"precedenteNonPrima", {{"CODICE", 1}, {"QUERY PRECEDENTE", 4}}, false, true, false, false, false},
-        CasoIndicatori{"bloccata", {{"CODICE", 1}, {"QUERY BLOCCATA", 7}, {"QUERY SUCCESSIVA", 4}}, false, true, true,
-                       true, false},
+        CasoIndicatori{
+            "precedenteNonPrima", {{"CODICE", 1}, {"QUERY PRECEDENTE", 4}}, false, true, false, false, false},
+        CasoIndicatori{"bloccata",
+                       {{"CODICE", 1}, {"QUERY BLOCCATA", 7}, {"QUERY SUCCESSIVA", 4}},
+                       false,
+                       true,
+                       true,
+                       true,
+                       false},
         CasoIndicatori{"unione",
                        {{"CODICE", 6}, {"QUERY BLOCCATA", 7}, {"UNION", 9}, {"CODICE", 1}, {"QUERY BLOCCATA", 7}},
-                       false, false, false, true, true}),
+                       false,
+                       false,
+                       false,
+                       true,
+                       true}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 // ---- appearance -----------------------------------------------------------------
@@ -240,12 +249,12 @@ struct CasoAspetto
 };
 
 class AspettoCambiato : public ::testing::TestWithParam<CasoAspetto>
-{
-};
+{ };
 
 TEST_P(AspettoCambiato, everyValueOfEveryRowCounts)
 {
-    const std::vector<RigaStoAsp> salvato{{0, QStringLiteral("CODICE"), 6, 1, 0, 0}, {1, QStringLiteral("CITTA"), 20, 1, 1, 100}};
+    const std::vector<RigaStoAsp> salvato{{0, QStringLiteral("CODICE"), 6, 1, 0, 0},
+                                          {1, QStringLiteral("CITTA"), 20, 1, 1, 100}};
     std::vector<RigaStoAsp> catturato = salvato;
     GetParam().modifica(catturato);
     EXPECT_EQ(aspettoCambiato(salvato, catturato), GetParam().cambiato);
@@ -259,7 +268,11 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoAspetto{"posizione", [](auto &a) { std::swap(a[0].Pos, a[1].Pos); }, true},
                       CasoAspetto{"codice", [](auto &a) { a[1].Raggruppa = 101; }, true},
                       CasoAspetto{"nome", [](auto &a) { a[0].NomeCampo = QStringLiteral("CODICE2"); }, true},
-                      CasoAspetto{"colonnaInPiu", [](auto &a) { a.push_back({2, QStringLiteral("FIDO"), 5, 1, 2, 0}); }, true}),
+                      CasoAspetto{"colonnaInPiu",
+                                  [](auto &a) {
+                                      a.push_back({2, QStringLiteral("FIDO"), 5, 1, 2, 0});
+                                  },
+                                  true}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 TEST(AspettoCambiato, nothingSavedIsAChange)
@@ -299,8 +312,7 @@ struct CasoFit
 };
 
 class Compatibilita : public Risposte, public ::testing::WithParamInterface<CasoFit>
-{
-};
+{ };
 
 TEST_P(Compatibilita, everySavedNameIsAColumnAndEveryColumnIsSaved)
 {
@@ -329,16 +341,16 @@ TEST_F(Risposte, theSavedOrderIsPutOnTheAnswerAfterARun)
     m_tab.append(QStringLiteral("CITTA"), MostraVisibile);
     m_tab.append(QStringLiteral("RAGIONESOCIALE"), MostraVisibile);
     // By CITTA, then CODICE, descending (only the last key is).
-    storico().SalvaAspettoSuStorico(0, 3, {{0, QStringLiteral("CODICE"), 6, 1, 0, 10200},
-                                           {1, QStringLiteral("CITTA"), 10, 1, 1, 10100},
-                                           {2, QStringLiteral("RAGIONESOCIALE"), 20, 1, 2, 0}});
+    storico().SalvaAspettoSuStorico(0, 3,
+                                    {{0, QStringLiteral("CODICE"), 6, 1, 0, 10200},
+                                     {1, QStringLiteral("CITTA"), 10, 1, 1, 10100},
+                                     {2, QStringLiteral("RAGIONESOCIALE"), 20, 1, 2, 0}});
     m_sessione.setChiaveStorico(0, 3);
     auto m = motore();
     std::vector<RigaStoAsp> applicato;
     m->setApplicaAspetto([&](TabRispTmp &, const std::vector<RigaStoAsp> &a) { applicato = a; });
     ASSERT_TRUE(m->EseguiInterrogazione(m_tab, QStringLiteral("CLIENTI"), m_risposta));
-    EXPECT_EQ(m_risposta.SQL().mid(m_risposta.SQL().size() - 4),
-              (QStringList{"ORDER BY", "2, ", "1", "DESCENDING"}));
+    EXPECT_EQ(m_risposta.SQL().mid(m_risposta.SQL().size() - 4), (QStringList{"ORDER BY", "2, ", "1", "DESCENDING"}));
     EXPECT_TRUE(m_sessione.ordinata());
     EXPECT_EQ(applicato.size(), 3u);
     // MILANO sorts before Milano, NAPOLI, ROMA.
@@ -377,8 +389,7 @@ struct CasoEsecuzione
 };
 
 class Esecuzioni : public Risposte, public ::testing::WithParamInterface<CasoEsecuzione>
-{
-};
+{ };
 
 TEST_P(Esecuzioni, theServerAnswers)
 {
@@ -386,7 +397,8 @@ TEST_P(Esecuzioni, theServerAnswers)
         m_tab.append(QString::fromUtf8(nome), mostra, QString::fromUtf8(condizione));
     auto m = motore();
     ASSERT_TRUE(m->EseguiInterrogazione(m_tab, QStringLiteral("CLIENTI"), m_risposta))
-        << m->ultimoErrore().toStdString() << "\n" << m_risposta.testo().toStdString();
+        << m->ultimoErrore().toStdString() << "\n"
+        << m_risposta.testo().toStdString();
     EXPECT_EQ(colonna(GetParam().colonna), GetParam().valori);
 }
 

@@ -1,9 +1,9 @@
 // Tables joined to a query and the rules of the advanced-processing menu.
 
-#include "platform/QtPrinters.h"
-#include "qbe/ElaborazioniAvanzate.h"
 #include "qbe/TabelleAggiunte.h"
 #include "Righe.h"
+#include "platform/QtPrinters.h"
+#include "qbe/ElaborazioniAvanzate.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,10 @@ using vardof::test::tabella;
 
 namespace {
 
-QString q(const char *s) { return QString::fromUtf8(s); }
+QString q(const char *s)
+{
+    return QString::fromUtf8(s);
+}
 
 TabellaDaAggiungere zone(ModoJoin modo = ModoJoin::Left)
 {
@@ -35,9 +38,13 @@ struct CasoAggiunta
     int mostraTestata;
     const char *condTestata;
 };
-void PrintTo(const CasoAggiunta &c, std::ostream *os) { *os << c.nome; }
+void PrintTo(const CasoAggiunta &c, std::ostream *os)
+{
+    *os << c.nome;
+}
 
-class Aggiunta : public ::testing::TestWithParam<CasoAggiunta> {};
+class Aggiunta : public ::testing::TestWithParam<CasoAggiunta>
+{ };
 TEST_P(Aggiunta, appendsHeaderLinksAndColumns)
 {
     TabIntTmp t;
@@ -46,9 +53,14 @@ TEST_P(Aggiunta, appendsHeaderLinksAndColumns)
     z.aggiungiCollegamento(q("NOME"), q("NOTE"));
     z.colonne << q("NOTE");
     ASSERT_EQ(aggiungiTabella(t, z), QString());
-    EXPECT_EQ(t.righe(), righe({{"CODICE", 1}, {"NOME", 1}, {"ZONA", 0},
+    EXPECT_EQ(t.righe(), righe({{"CODICE", 1},
+                                {"NOME", 1},
+                                {"ZONA", 0},
                                 {"ZONE = A", GetParam().mostraTestata, GetParam().condTestata},
-                                {"A.CODICE", 8, "ZONA"}, {"A.NOTE", 8, "NOME"}, {"A.DESCR", 1}, {"A.NOTE", 1}}));
+                                {"A.CODICE", 8, "ZONA"},
+                                {"A.NOTE", 8, "NOME"},
+                                {"A.DESCR", 1},
+                                {"A.NOTE", 1}}));
 }
 INSTANTIATE_TEST_SUITE_P(Casi, Aggiunta,
                          ::testing::Values(CasoAggiunta{"left", ModoJoin::Left, 9, ""},
@@ -62,9 +74,13 @@ struct CasoRiporta
     bool conTabella, conLink, conColonna;
     const QString *messaggio;
 };
-void PrintTo(const CasoRiporta &c, std::ostream *os) { *os << c.nome; }
+void PrintTo(const CasoRiporta &c, std::ostream *os)
+{
+    *os << c.nome;
+}
 
-class Riporta : public ::testing::TestWithParam<CasoRiporta> {};
+class Riporta : public ::testing::TestWithParam<CasoRiporta>
+{ };
 TEST_P(Riporta, refusesInOrderAndAddsNothing)
 {
     TabellaDaAggiungere z;
@@ -81,7 +97,8 @@ TEST_P(Riporta, refusesInOrderAndAddsNothing)
 }
 INSTANTIATE_TEST_SUITE_P(Casi, Riporta,
                          ::testing::Values(CasoRiporta{"nienteTabella", false, false, false, &kMsgScegliereTabella},
-                                           CasoRiporta{"nienteTabellaMaAltro", false, true, true, &kMsgScegliereTabella},
+                                           CasoRiporta{"nienteTabellaMaAltro", false, true, true,
+                                                       &kMsgScegliereTabella},
                                            CasoRiporta{"nienteLink", true, false, true, &kMsgCreareCollegamento},
                                            CasoRiporta{"nienteColonna", true, true, false, &kMsgScegliereCampo}),
                          [](const auto &info) { return std::string(info.param.nome); });
@@ -119,9 +136,13 @@ struct CasoPresente
     ModoJoin modoPrima;
     bool presente;
 };
-void PrintTo(const CasoPresente &c, std::ostream *os) { *os << c.nome; }
+void PrintTo(const CasoPresente &c, std::ostream *os)
+{
+    *os << c.nome;
+}
 
-class Presente : public ::testing::TestWithParam<CasoPresente> {};
+class Presente : public ::testing::TestWithParam<CasoPresente>
+{ };
 TEST_P(Presente, onlyAPlainLeftJoinCounts)
 {
     TabIntTmp t;
@@ -139,8 +160,13 @@ INSTANTIATE_TEST_SUITE_P(Casi, Presente,
 
 TEST(TabelleAggiunte, onlyCodes0And1CanBeLinked)
 {
-    TabIntTmp t = tabella({{"CODICE", 1}, {"ZONA", 0}, {"X", 5}, {"ZONE = A", 9}, {"A.CODICE", 8, "ZONA"},
-                           {"A.DESCR", 1}, {"QUERY BLOCCATA", 7}});
+    TabIntTmp t = tabella({{"CODICE", 1},
+                           {"ZONA", 0},
+                           {"X", 5},
+                           {"ZONE = A", 9},
+                           {"A.CODICE", 8, "ZONA"},
+                           {"A.DESCR", 1},
+                           {"QUERY BLOCCATA", 7}});
     EXPECT_EQ(colonneCollegabili(t), (QStringList{q("CODICE"), q("ZONA"), q("A.DESCR")}));
 }
 
@@ -166,8 +192,13 @@ TEST(TabelleAggiunte, removalRefusedWhileAnotherTableIsLinked)
 
 TEST(TabelleAggiunte, removalLeavesGapsInTheNumbers)
 {
-    TabIntTmp t = tabella({{"CODICE", 1}, {"ZONE = A", 9}, {"A.CODICE", 8, "CODICE"}, {"A.DESCR", 1},
-                           {"AGENTI = B", 3}, {"B.CODICE", 8, "CODICE"}, {"B.NOME", 1}});
+    TabIntTmp t = tabella({{"CODICE", 1},
+                           {"ZONE = A", 9},
+                           {"A.CODICE", 8, "CODICE"},
+                           {"A.DESCR", 1},
+                           {"AGENTI = B", 3},
+                           {"B.CODICE", 8, "CODICE"},
+                           {"B.NOME", 1}});
     ASSERT_EQ(eliminaTabella(t, q("ZONE = A")), QString());
     ASSERT_EQ(t.size(), 4);
     EXPECT_EQ(t.at(1).Numero, 5);
@@ -183,9 +214,13 @@ struct CasoVoce
     StatoElaborazione stato;
     const char *rifiuto; // "" accepted
 };
-void PrintTo(const CasoVoce &c, std::ostream *os) { *os << c.nome; }
+void PrintTo(const CasoVoce &c, std::ostream *os)
+{
+    *os << c.nome;
+}
 
-class Voce : public ::testing::TestWithParam<CasoVoce> {};
+class Voce : public ::testing::TestWithParam<CasoVoce>
+{ };
 TEST_P(Voce, refusesWithTheFirstFailedCheck)
 {
     EXPECT_EQ(rifiutoVoce(GetParam().voce, GetParam().stato), q(GetParam().rifiuto));
@@ -197,35 +232,34 @@ StatoElaborazione st(int livello, bool catena, bool unione, bool bloccata)
 }
 INSTANTIATE_TEST_SUITE_P(
     Casi, Voce,
-    ::testing::Values(
-        CasoVoce{"campiLibera", V::CampiVisibili, st(0, false, false, false), ""},
-        CasoVoce{"campiBloccataECatena", V::CampiVisibili, st(1, true, false, true),
-                 "Attenzione: operazione non possibile, la Query è bloccata!"},
-        CasoVoce{"campiCatena", V::CampiVisibili, st(1, true, false, false),
-                 "Attenzione: operazione non possibile, la Query è successiva!"},
-        CasoVoce{"bloccaUnione", V::BloccaQuery, st(0, false, true, true),
-                 "Attenzione: operazione non possibile, la Query è affiancata!"},
-        CasoVoce{"bloccaLibera", V::BloccaQuery, st(0, false, false, false), ""},
-        CasoVoce{"affiancaNonBloccata", V::AffiancaUnione, st(0, false, false, false),
-                 "Attenzione: operazione non possibile, la Query deve essere bloccata!"},
-        CasoVoce{"affiancaBloccata", V::AffiancaUnione, st(0, false, false, true), ""},
-        CasoVoce{"togliSenzaUnione", V::TogliAffiancata, st(0, false, false, true),
-                 "Attenzione: operazione non possibile, la Query deve avere almeno un affiancamento!"},
-        CasoVoce{"togliConUnione", V::TogliAffiancata, st(0, false, true, true), ""},
-        CasoVoce{"precedenteSenzaCatena", V::PassaPrecedente, st(1, false, false, false),
-                 "Attenzione: operazione non possibile, la Query non è successiva!"},
-        CasoVoce{"precedenteLivello0", V::PassaPrecedente, st(0, true, false, false),
-                 "Attenzione: operazione non possibile, nessuna query precedente!"},
-        CasoVoce{"precedenteLivello1", V::PassaPrecedente, st(1, true, false, false), ""},
-        CasoVoce{"successivaSempre", V::PassaSuccessiva, st(0, false, true, true), ""},
-        CasoVoce{"eliminaSenzaCatena", V::EliminaSuccessiva, st(2, false, false, true),
-                 "Attenzione: operazione non possibile, nessuna query successiva presente!"},
-        CasoVoce{"eliminaLivello0", V::EliminaSuccessiva, st(0, true, false, true),
-                 "Attenzione: operazione non possibile, query iniziale!"},
-        CasoVoce{"eliminaBloccata", V::EliminaSuccessiva, st(2, true, false, true),
-                 "Attenzione: operazione non possibile, query bloccata!"},
-        CasoVoce{"eliminaAmmessa", V::EliminaSuccessiva, st(2, true, false, false), ""},
-        CasoVoce{"chiudi", V::Chiudi, st(0, true, true, true), ""}),
+    ::testing::Values(CasoVoce{"campiLibera", V::CampiVisibili, st(0, false, false, false), ""},
+                      CasoVoce{"campiBloccataECatena", V::CampiVisibili, st(1, true, false, true),
+                               "Attenzione: operazione non possibile, la Query è bloccata!"},
+                      CasoVoce{"campiCatena", V::CampiVisibili, st(1, true, false, false),
+                               "Attenzione: operazione non possibile, la Query è successiva!"},
+                      CasoVoce{"bloccaUnione", V::BloccaQuery, st(0, false, true, true),
+                               "Attenzione: operazione non possibile, la Query è affiancata!"},
+                      CasoVoce{"bloccaLibera", V::BloccaQuery, st(0, false, false, false), ""},
+                      CasoVoce{"affiancaNonBloccata", V::AffiancaUnione, st(0, false, false, false),
+                               "Attenzione: operazione non possibile, la Query deve essere bloccata!"},
+                      CasoVoce{"affiancaBloccata", V::AffiancaUnione, st(0, false, false, true), ""},
+                      CasoVoce{"togliSenzaUnione", V::TogliAffiancata, st(0, false, false, true),
+                               "Attenzione: operazione non possibile, la Query deve avere almeno un affiancamento!"},
+                      CasoVoce{"togliConUnione", V::TogliAffiancata, st(0, false, true, true), ""},
+                      CasoVoce{"precedenteSenzaCatena", V::PassaPrecedente, st(1, false, false, false),
+                               "Attenzione: operazione non possibile, la Query non è successiva!"},
+                      CasoVoce{"precedenteLivello0", V::PassaPrecedente, st(0, true, false, false),
+                               "Attenzione: operazione non possibile, nessuna query precedente!"},
+                      CasoVoce{"precedenteLivello1", V::PassaPrecedente, st(1, true, false, false), ""},
+                      CasoVoce{"successivaSempre", V::PassaSuccessiva, st(0, false, true, true), ""},
+                      CasoVoce{"eliminaSenzaCatena", V::EliminaSuccessiva, st(2, false, false, true),
+                               "Attenzione: operazione non possibile, nessuna query successiva presente!"},
+                      CasoVoce{"eliminaLivello0", V::EliminaSuccessiva, st(0, true, false, true),
+                               "Attenzione: operazione non possibile, query iniziale!"},
+                      CasoVoce{"eliminaBloccata", V::EliminaSuccessiva, st(2, true, false, true),
+                               "Attenzione: operazione non possibile, query bloccata!"},
+                      CasoVoce{"eliminaAmmessa", V::EliminaSuccessiva, st(2, true, false, false), ""},
+                      CasoVoce{"chiudi", V::Chiudi, st(0, true, true, true), ""}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 TEST(ElaborazioniAvanzate, textsOfTheResult)

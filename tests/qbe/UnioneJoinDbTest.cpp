@@ -39,7 +39,8 @@ protected:
     QStringList esegui()
     {
         EXPECT_TRUE(m_motore->EseguiInterrogazione(m_tab, QStringLiteral("CLIENTI"), m_risposta))
-            << m_motore->ultimoErrore().toStdString() << "\n" << m_risposta.testo().toStdString();
+            << m_motore->ultimoErrore().toStdString() << "\n"
+            << m_risposta.testo().toStdString();
         return righeDi(m_risposta);
     }
     // The same for a statement written by hand.
@@ -83,9 +84,13 @@ struct CasoJoin
     const char *join;           // expected in the statement
     QStringList attese;
 };
-void PrintTo(const CasoJoin &c, std::ostream *os) { *os << c.nome; }
+void PrintTo(const CasoJoin &c, std::ostream *os)
+{
+    *os << c.nome;
+}
 
-class Join : public UnioneJoin, public ::testing::WithParamInterface<CasoJoin> {};
+class Join : public UnioneJoin, public ::testing::WithParamInterface<CasoJoin>
+{ };
 TEST_P(Join, composesAndRunsEachMode)
 {
     m_tab.setRighe(righe({{"CODICE", 1}, {"ZONA", 0}}));
@@ -109,7 +114,10 @@ INSTANTIATE_TEST_SUITE_P(
         CasoJoin{"right", ModoJoin::Right, "", "RIGHT JOIN", {"1|NORD", "2|SUD", "3|NORD"}},
         CasoJoin{"leftConCondizione", ModoJoin::Left, "(A.DESCRIZIONE = 'NORD')", "LEFT JOIN", {"1|NORD", "3|NORD"}},
         // The condition goes into the join: customers stay, with holes.
-        CasoJoin{"condizioniPrima", ModoJoin::LeftCondizioniPrima, "(A.DESCRIZIONE = 'NORD')", "LEFT JOIN",
+        CasoJoin{"condizioniPrima",
+                 ModoJoin::LeftCondizioniPrima,
+                 "(A.DESCRIZIONE = 'NORD')",
+                 "LEFT JOIN",
                  {"1|NORD", "2|", "3|NORD", "4|"}}),
     [](const auto &info) { return std::string(info.param.nome); });
 
@@ -129,8 +137,8 @@ TEST_F(UnioneJoin, unionAddedAndRemoved)
 
     ASSERT_TRUE(AggiungiUnioneQuery(m_tab, QStringLiteral("CLIENTI"), m_sessione));
     m_tab.setCondizione(m_tab.size() - 2, QStringLiteral("(ZONA IS NULL)"));
-    EXPECT_EQ(esegui(), (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-                                     QStringLiteral("4")}));
+    EXPECT_EQ(esegui(),
+              (QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}));
     EXPECT_EQ(m_risposta.SQL().count(kUnione), 2);
 
     EliminaUltimaQueryAffiancata(m_tab, m_sessione);
@@ -152,9 +160,13 @@ struct CasoUnioneJoin
     const char *scritta;
     QStringList attese;
 };
-void PrintTo(const CasoUnioneJoin &c, std::ostream *os) { *os << c.nome; }
+void PrintTo(const CasoUnioneJoin &c, std::ostream *os)
+{
+    *os << c.nome;
+}
 
-class UnioneDiJoin : public UnioneJoin, public ::testing::WithParamInterface<CasoUnioneJoin> {};
+class UnioneDiJoin : public UnioneJoin, public ::testing::WithParamInterface<CasoUnioneJoin>
+{ };
 TEST_P(UnioneDiJoin, runsLikeTheStatementWrittenByHand)
 {
     m_tab.setRighe(righe({{"CODICE", 1}, {"CITTA", 0}, {"ZONA", 0}}));
@@ -189,19 +201,28 @@ TEST_P(UnioneDiJoin, runsLikeTheStatementWrittenByHand)
 INSTANTIATE_TEST_SUITE_P(
     Casi, UnioneDiJoin,
     ::testing::Values(
-        CasoUnioneJoin{"left", ModoJoin::Left, "NORD", "ROMA",
+        CasoUnioneJoin{"left",
+                       ModoJoin::Left,
+                       "NORD",
+                       "ROMA",
                        "SELECT C.CODICE, Z.DESCRIZIONE FROM CLIENTI C LEFT JOIN ZONE Z ON Z.CODICE = C.ZONA "
                        "WHERE Z.DESCRIZIONE LIKE '%NORD%' UNION SELECT C.CODICE, Z.DESCRIZIONE FROM CLIENTI C "
                        "LEFT JOIN ZONE Z ON Z.CODICE = C.ZONA WHERE C.CITTA LIKE '%ROMA%'",
                        {"1|NORD", "3|NORD", "4|"}},
-        CasoUnioneJoin{"right", ModoJoin::Right, "(A.DESCRIZIONE = 'SUD')", "MILANO",
+        CasoUnioneJoin{"right",
+                       ModoJoin::Right,
+                       "(A.DESCRIZIONE = 'SUD')",
+                       "MILANO",
                        "SELECT C.CODICE, Z.DESCRIZIONE FROM CLIENTI C RIGHT JOIN ZONE Z ON Z.CODICE = C.ZONA "
                        "WHERE Z.DESCRIZIONE = 'SUD' UNION SELECT C.CODICE, Z.DESCRIZIONE FROM CLIENTI C "
                        "RIGHT JOIN ZONE Z ON Z.CODICE = C.ZONA WHERE UPPER(C.CITTA) LIKE '%MILANO%'",
                        {"1|NORD", "2|SUD", "3|NORD"}},
         // The first block's condition goes into its join: every customer,
         // the zone only where it is NORD.
-        CasoUnioneJoin{"condizioniPrima", ModoJoin::LeftCondizioniPrima, "(A.DESCRIZIONE = 'NORD')", "NAPOLI",
+        CasoUnioneJoin{"condizioniPrima",
+                       ModoJoin::LeftCondizioniPrima,
+                       "(A.DESCRIZIONE = 'NORD')",
+                       "NAPOLI",
                        "SELECT C.CODICE, Z.DESCRIZIONE FROM CLIENTI C LEFT JOIN ZONE Z ON Z.CODICE = C.ZONA "
                        "AND Z.DESCRIZIONE = 'NORD' UNION SELECT C.CODICE, Z.DESCRIZIONE FROM CLIENTI C "
                        "LEFT JOIN ZONE Z ON Z.CODICE = C.ZONA WHERE C.CITTA LIKE '%NAPOLI%'",
@@ -212,10 +233,21 @@ INSTANTIATE_TEST_SUITE_P(
 // header is a row named UNION, and it runs with the first block's join.
 TEST_F(UnioneJoin, storedUnionWithUnionHeader)
 {
-    m_tab.setRighe(righe({{"CODICE", 6}, {"CITTA", 0}, {"ZONA", 0}, {"ZONE = A", 9}, {"A.CODICE", 8, "ZONA"},
-                          {"A.DESCRIZIONE", 6, "SUD"}, {"QUERY BLOCCATA", 7}, {"CLIENTI", 9, "UNION"},
-                          {"CODICE", 1}, {"CITTA", 0, "ROMA"}, {"ZONA", 0}, {"UNION", 9}, {"A.CODICE", 8, "ZONA"},
-                          {"A.DESCRIZIONE", 1}, {"QUERY BLOCCATA", 7, "UNION"}}));
+    m_tab.setRighe(righe({{"CODICE", 6},
+                          {"CITTA", 0},
+                          {"ZONA", 0},
+                          {"ZONE = A", 9},
+                          {"A.CODICE", 8, "ZONA"},
+                          {"A.DESCRIZIONE", 6, "SUD"},
+                          {"QUERY BLOCCATA", 7},
+                          {"CLIENTI", 9, "UNION"},
+                          {"CODICE", 1},
+                          {"CITTA", 0, "ROMA"},
+                          {"ZONA", 0},
+                          {"UNION", 9},
+                          {"A.CODICE", 8, "ZONA"},
+                          {"A.DESCRIZIONE", 1},
+                          {"QUERY BLOCCATA", 7, "UNION"}}));
     m_sessione.setBloccata(true);
     m_sessione.setUnione(true);
     EXPECT_EQ(esegui(), (QStringList{QStringLiteral("2|SUD"), QStringLiteral("4|")}));

@@ -5,42 +5,42 @@
 #include "Controlli.h"
 #include "report/ReportProva.h"
 
+#include "Finestra.h"
+#include "FinestraClienti.h"
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QCheckBox>
 #include <QRadioButton>
-#include "Finestra.h"
-#include "FinestraClienti.h"
 
-#include "db/Statement.h"
-#include "platform/Clipboard.h"
-#include "platform/Messages.h"
-#include "platform/ScriptedFileDialogs.h"
-#include "platform/ScriptedMessages.h"
-#include "platform/Services.h"
-#include "qbe/TIBFQuerForm.h"
 #include "context/TTabForm.h"
-#include "platform/Hooks.h"
-#include "platform/HostPaths.h"
-#include "platform/IniFile.h"
-#include "params/TTabXForm.h"
+#include "db/Statement.h"
 #include "demo/DemoBuilder.h"
 #include "grid/ArchivioAspetto.h"
 #include "grid/SorgenteDati.h"
 #include "grid/ui/TQmtGrid.h"
+#include "output/report/ui/FinestraAnteprima.h"
+#include "output/report/ui/TTitStForm.h"
+#include "params/TTabXForm.h"
+#include "platform/Clipboard.h"
+#include "platform/Hooks.h"
+#include "platform/HostPaths.h"
+#include "platform/IniFile.h"
+#include "platform/Messages.h"
+#include "platform/QtPrinters.h"
+#include "platform/ScriptedFileDialogs.h"
+#include "platform/ScriptedMessages.h"
+#include "platform/Services.h"
+#include "platform/widgets/WidgetFileDialogs.h"
+#include "qbe/TIBFQuerForm.h"
 #include "qbe/ui/AnswerModel.h"
 #include "qbe/ui/ApriQuerySuTabella.h"
 #include "qbe/ui/GrigliaQuery.h"
 #include "qbe/ui/InterrogationModel.h"
 #include "qbe/ui/TAppoggioQuerForm.h"
 #include "qbe/ui/TIBLQueryForm.h"
-#include "output/report/ui/FinestraAnteprima.h"
-#include "output/report/ui/TTitStForm.h"
 #include "qbe/ui/TMostraMemoForm.h"
 #include "qbe/ui/TabRecTmp.h"
-#include "platform/QtPrinters.h"
-#include "platform/widgets/WidgetFileDialogs.h"
 #include "support/FbFixture.h"
 #include "support/ModalDialogs.h"
 
@@ -80,8 +80,8 @@ constexpr auto *etichetta = &test::controllo<QLabel>;
 constexpr auto *voce = &test::controllo<QAction>;
 constexpr auto *menu = &test::controllo<QMenu>;
 
-using test::rilascia;
 using test::riga;
+using test::rilascia;
 using test::scrivi;
 
 class QueryWindow : public test::FinestraClienti
@@ -89,8 +89,8 @@ class QueryWindow : public test::FinestraClienti
 protected:
     std::unique_ptr<TIBLQueryForm> apri(const QString &tabella = QStringLiteral("CLIENTI"))
     {
-        auto form = std::make_unique<TIBLQueryForm>(nullptr, 0, att(), tra(), QStringLiteral("DEMO"),
-                                                    m_dir.path(), m_dir.path(), tabella);
+        auto form = std::make_unique<TIBLQueryForm>(nullptr, 0, att(), tra(), QStringLiteral("DEMO"), m_dir.path(),
+                                                    m_dir.path(), tabella);
         form->show();
         QCoreApplication::processEvents();
         return form;
@@ -126,7 +126,8 @@ protected:
 
     static void segna(TIBLQueryForm &f, const QString &nome)
     {
-        griglia(f, "DBGrid1")->setCurrentIndex(f.interrogationModel().index(riga(f, nome), InterrogationModel::ColNome));
+        griglia(f, "DBGrid1")
+            ->setCurrentIndex(f.interrogationModel().index(riga(f, nome), InterrogationModel::ColNome));
         rilascia(griglia(f, "DBGrid1"), Qt::Key_F3);
     }
 
@@ -251,7 +252,8 @@ TEST_F(QueryWindow, rejectedConditionKeepsTheInterrogationFace)
     // The message, then the server's reason.
     const QStringList testi = m_services.messages().texts();
     ASSERT_EQ(testi.size(), 1);
-    EXPECT_TRUE(testi.first().startsWith(QStringLiteral("Si prega di verificare la sintassi delle condizioni o dei collegamenti\n")));
+    EXPECT_TRUE(testi.first().startsWith(
+        QStringLiteral("Si prega di verificare la sintassi delle condizioni o dei collegamenti\n")));
     EXPECT_TRUE(testi.first().contains(QLatin1String("Token unknown"))) << testi.first().toStdString();
     EXPECT_EQ(form->tabIntTmp().at(riga(*form, QStringLiteral("CITTA"))).Condizione, QStringLiteral("(CITTA = )"));
 }
@@ -304,11 +306,11 @@ TEST_F(QueryWindow, aNarrowWindowKeepsTheConditionsInView)
 TEST_F(QueryWindow, controlsAreFoundByTheirNames)
 {
     auto form = apri();
-    for (const char *nome : {"ButtonEseguiInterrogazione", "ButtonSelezionaTutto", "ButtonDeselezionaTutto",
-                             "ButtonAggiungiT", "ButtonEliminaT", "ButtonElabAvanzate", "ButtonChiudi",
-                             "ButtonCount", "ButtonSum", "ButtonNumeroRecord", "ButtonFont", "ButtonCappotta",
-                             "ButtonSomma", "ButtonOrdina", "ButtonGrafico", "ButtonStampa", "ButtonEsporta",
-                             "ButtonRitornaQuery", "ButtonChiudi1"})
+    for (const char *nome :
+         {"ButtonEseguiInterrogazione", "ButtonSelezionaTutto", "ButtonDeselezionaTutto", "ButtonAggiungiT",
+          "ButtonEliminaT", "ButtonElabAvanzate", "ButtonChiudi", "ButtonCount", "ButtonSum", "ButtonNumeroRecord",
+          "ButtonFont", "ButtonCappotta", "ButtonSomma", "ButtonOrdina", "ButtonGrafico", "ButtonStampa",
+          "ButtonEsporta", "ButtonRitornaQuery", "ButtonChiudi1"})
         EXPECT_NO_THROW(bottone(*form, nome)) << nome;
     for (const char *nome : {"Panel1", "Panel2", "Panel4", "Panel5"})
         EXPECT_NO_THROW(pannello(*form, nome)) << nome;
@@ -385,8 +387,8 @@ TEST_F(QueryWindow, aFailedFetchIsReportedAndTheGridEmpties)
     tra().rollback();
     bottone(*form, "ButtonNumeroRecord")->click();
     ASSERT_EQ(m_services.messages().texts().size(), 1);
-    EXPECT_TRUE(m_services.messages().texts().first().startsWith(
-        QStringLiteral("Errore durante la lettura della risposta\r")));
+    EXPECT_TRUE(
+        m_services.messages().texts().first().startsWith(QStringLiteral("Errore durante la lettura della risposta\r")));
     EXPECT_EQ(form->answerModel().rowCount(), 0);
 }
 
@@ -398,8 +400,8 @@ TEST_F(QueryWindow, f5CyclesDigitGroupingOfTheSelectedColumn)
     ASSERT_GE(fido, 0);
     // Numbers right-aligned with the thousands point and the column's
     // decimals from the start; texts and dates on the left.
-    EXPECT_EQ(colonna(*form, fido),
-              (QStringList{QStringLiteral("1.234,50"), QStringLiteral("0,00"), QStringLiteral("98.765,43"), QString()}));
+    EXPECT_EQ(colonna(*form, fido), (QStringList{QStringLiteral("1.234,50"), QStringLiteral("0,00"),
+                                                 QStringLiteral("98.765,43"), QString()}));
     auto allineamento = [&](int column) {
         return form->answerModel().index(0, column).data(Qt::TextAlignmentRole).value<Qt::Alignment>()
                & Qt::AlignHorizontal_Mask;
@@ -702,8 +704,7 @@ void PrintTo(const FineCase &c, std::ostream *os)
 }
 
 class QueryWindowFine : public QueryWindow, public ::testing::WithParamInterface<FineCase>
-{
-};
+{ };
 
 TEST_P(QueryWindowFine, theGridFetchesWhatItNeedsToReachTheLastRecord)
 {
@@ -728,24 +729,25 @@ TEST_P(QueryWindowFine, theGridFetchesWhatItNeedsToReachTheLastRecord)
     EXPECT_TRUE(m_services.messages().texts().isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, QueryWindowFine,
-    ::testing::Values(
-        FineCase{"ctrlEnd",
-                 [](GrigliaQuery *g) {
-                     QTest::keyClick(g, Qt::Key_End, Qt::ControlModifier);
-                     EXPECT_EQ(g->currentIndex().row(), 3003);
-                 }},
-        FineCase{"scrollBarDraggedToTheBottom",
-                 [](GrigliaQuery *g) {
-                     QScrollBar *barra = g->verticalScrollBar();
-                     barra->setSliderDown(true);
-                     barra->setSliderPosition(barra->maximum());
-                     barra->setSliderDown(false);
-                 }},
-        FineCase{"scrollBarSentToTheBottom",
-                 [](GrigliaQuery *g) { g->verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum); }}),
-    [](const ::testing::TestParamInfo<FineCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Ways, QueryWindowFine,
+                         ::testing::Values(FineCase{"ctrlEnd",
+                                                    [](GrigliaQuery *g) {
+                                                        QTest::keyClick(g, Qt::Key_End, Qt::ControlModifier);
+                                                        EXPECT_EQ(g->currentIndex().row(), 3003);
+                                                    }},
+                                           FineCase{"scrollBarDraggedToTheBottom",
+                                                    [](GrigliaQuery *g) {
+                                                        QScrollBar *barra = g->verticalScrollBar();
+                                                        barra->setSliderDown(true);
+                                                        barra->setSliderPosition(barra->maximum());
+                                                        barra->setSliderDown(false);
+                                                    }},
+                                           FineCase{"scrollBarSentToTheBottom",
+                                                    [](GrigliaQuery *g) {
+                                                        g->verticalScrollBar()->triggerAction(
+                                                            QAbstractSlider::SliderToMaximum);
+                                                    }}),
+                         [](const ::testing::TestParamInfo<FineCase> &info) { return std::string(info.param.name); });
 
 TEST_F(QueryWindow, endWithoutCtrlAndPageDownReadNothingMore)
 {
@@ -776,7 +778,8 @@ TEST_F(QueryWindow, answerTitlesAreWholeAndHaveRoom)
         for (int i = 0; i < form->answerModel().columnCount(); ++i) {
             const QString nome = form->tabRispTmp().nomeColonna(i);
             EXPECT_EQ(form->answerModel().headerData(i, Qt::Horizontal).toString(), nome) << quando;
-            EXPECT_GE(griglia(*form, "DBGrid2")->columnWidth(i), h->sectionSizeHint(i)) << quando << ' ' << nome.toStdString();
+            EXPECT_GE(griglia(*form, "DBGrid2")->columnWidth(i), h->sectionSizeHint(i))
+                << quando << ' ' << nome.toStdString();
         }
     };
     controlla("first look");
@@ -857,19 +860,23 @@ TEST_F(QueryWindow, answerFaceButtonsOfOtherWindowsStayDisabled)
     auto form = apri();
     bottone(*form, "ButtonEseguiInterrogazione")->click();
     // "&Grafico" opens the chart window: every button of the face is wired.
-    for (QPushButton *b : {bottone(*form, "ButtonGrafico"), bottone(*form, "ButtonNumeroRecord"), bottone(*form, "ButtonFont"), bottone(*form, "ButtonCappotta"),
-                           bottone(*form, "ButtonSomma"), bottone(*form, "ButtonOrdina"), bottone(*form, "ButtonStampa"),
-                           bottone(*form, "ButtonEsporta"), bottone(*form, "ButtonRitornaQuery")})
+    for (QPushButton *b :
+         {bottone(*form, "ButtonGrafico"), bottone(*form, "ButtonNumeroRecord"), bottone(*form, "ButtonFont"),
+          bottone(*form, "ButtonCappotta"), bottone(*form, "ButtonSomma"), bottone(*form, "ButtonOrdina"),
+          bottone(*form, "ButtonStampa"), bottone(*form, "ButtonEsporta"), bottone(*form, "ButtonRitornaQuery")})
         EXPECT_TRUE(b->isEnabled()) << b->text().toStdString();
-    for (QPushButton *b : {bottone(*form, "ButtonEseguiInterrogazione"), bottone(*form, "ButtonSelezionaTutto"), bottone(*form, "ButtonChiudi")})
+    for (QPushButton *b : {bottone(*form, "ButtonEseguiInterrogazione"), bottone(*form, "ButtonSelezionaTutto"),
+                           bottone(*form, "ButtonChiudi")})
         EXPECT_FALSE(b->isEnabled()) << b->text().toStdString();
 }
 
 TEST_F(QueryWindow, openedOnATableItRunsOnItsOwnConnectionAndReadsTheSettings)
 {
     const QString ini = m_dir.file(QStringLiteral("ostrel.ini"));
-    platform::IniFile(ini).writeString(QStringLiteral("SEZ"), QStringLiteral("Directory di lavoro"), QStringLiteral("L:\\lavoro\\"));
-    platform::IniFile(ini).writeString(QStringLiteral("SEZ"), QStringLiteral("Directory bin"), QStringLiteral("B:\\bin\\"));
+    platform::IniFile(ini).writeString(QStringLiteral("SEZ"), QStringLiteral("Directory di lavoro"),
+                                       QStringLiteral("L:\\lavoro\\"));
+    platform::IniFile(ini).writeString(QStringLiteral("SEZ"), QStringLiteral("Directory bin"),
+                                       QStringLiteral("B:\\bin\\"));
     // Pending work of the caller, which the window's rollbacks must not touch.
     db::executeSql(tra(), QStringLiteral("INSERT INTO CLIENTI (CODICE, CITTA) VALUES (9, 'BARI')"));
 
@@ -900,8 +907,7 @@ TEST_F(QueryWindow, openedOnATableItRunsOnItsOwnConnectionAndReadsTheSettings)
     EXPECT_TRUE(eseguita);
     EXPECT_EQ(righe, 4); // the caller's row is not committed yet
     ASSERT_TRUE(tra().isActive());
-    EXPECT_EQ(db::toText(db::queryValue(tra(), QStringLiteral("SELECT COUNT(*) FROM CLIENTI"))),
-              QStringLiteral("5"));
+    EXPECT_EQ(db::toText(db::queryValue(tra(), QStringLiteral("SELECT COUNT(*) FROM CLIENTI"))), QStringLiteral("5"));
     tra().commit();
     EXPECT_TRUE(m_services.messages().texts().isEmpty());
 }
@@ -909,7 +915,8 @@ TEST_F(QueryWindow, openedOnATableItRunsOnItsOwnConnectionAndReadsTheSettings)
 TEST_F(QueryWindow, theDataGridsQueryActionOpensItOnTheGridsTable)
 {
     const QString ini = m_dir.file(QStringLiteral("ostrel.ini"));
-    platform::IniFile(ini).writeString(QStringLiteral("SEZ"), QStringLiteral("Directory di lavoro"), QStringLiteral("L:\\lavoro\\"));
+    platform::IniFile(ini).writeString(QStringLiteral("SEZ"), QStringLiteral("Directory di lavoro"),
+                                       QStringLiteral("L:\\lavoro\\"));
     grid::CreaTabelleAspetto(att());
     grid::SorgenteQuery sorgente;
     sorgente.collega(att(), tra());
@@ -1001,8 +1008,7 @@ struct RowKindCase
 };
 
 class InterrogationRows : public ::testing::TestWithParam<RowKindCase>
-{
-};
+{ };
 
 TEST_P(InterrogationRows, editingAndColourFollowTheRowKind)
 {
@@ -1034,8 +1040,7 @@ TEST_P(InterrogationRows, editingAndColourFollowTheRowKind)
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, InterrogationRows,
-    ::testing::Values(RowKindCase{0, true, QColor()},
-                      RowKindCase{1, true, QColor(), true},
+    ::testing::Values(RowKindCase{0, true, QColor()}, RowKindCase{1, true, QColor(), true},
                       RowKindCase{5, true, QColor(128, 128, 128)}, RowKindCase{6, true, QColor(Qt::cyan)},
                       RowKindCase{9, false, QColor(Qt::red)}, RowKindCase{3, false, QColor(Qt::red)},
                       RowKindCase{8, false, QColor(Qt::yellow)}, RowKindCase{7, false, QColor(255, 0, 255)},
@@ -1051,8 +1056,7 @@ struct GroupingCase
 };
 
 class Grouping : public ::testing::TestWithParam<GroupingCase>
-{
-};
+{ };
 
 TEST_P(Grouping, decimalCommaThousandsPointAndZeroAsEmpty)
 {
@@ -1082,8 +1086,7 @@ void PrintTo(const CellaCase &c, std::ostream *os)
 }
 
 class CellText : public ::testing::TestWithParam<CellaCase>
-{
-};
+{ };
 
 TEST_P(CellText, numbersWithTheThousandsPointAndTheColumnsDecimals)
 {
@@ -1107,8 +1110,8 @@ INSTANTIATE_TEST_SUITE_P(
         CellaCase{"numericSenzaDecimali", db::Value(core::Decimal{19418, 0}), db::TypeBigint, 0, 0, "19418"},
         CellaCase{"importoDiciottoCifre", db::Value(core::Decimal{999999999999999999LL, 5}), db::TypeBigint, 5, 0,
                   "9.999.999.999.999,99999"},
-        CellaCase{"importoDiciottoCifreRaggruppato", db::Value(core::Decimal{12345678901212345LL, 5}),
-                  db::TypeBigint, 5, 1, "123.456.789.012,12"},
+        CellaCase{"importoDiciottoCifreRaggruppato", db::Value(core::Decimal{12345678901212345LL, 5}), db::TypeBigint,
+                  5, 1, "123.456.789.012,12"},
         CellaCase{"virgolaMobileEnorme", db::Value(1.5e300), db::TypeDouble, 0, 1, "1,5E300"},
         CellaCase{"virgolaMobile", db::Value(1234.5), db::TypeDouble, 0, 0, "1.234,5"},
         CellaCase{"raggruppamentoUno", db::Value(1234.5), db::TypeDouble, 0, 1, "1.234,50"},
@@ -1124,8 +1127,7 @@ struct SplitCase
 };
 
 class SplitText : public ::testing::TestWithParam<SplitCase>
-{
-};
+{ };
 
 TEST_P(SplitText, linesOfAtMostAHundredCharacters)
 {

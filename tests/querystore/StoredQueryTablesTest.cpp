@@ -1,6 +1,7 @@
 // Preparing, numbering and renumbering the stored-query tables on a fresh
 // archive per test.
 
+#include "querystore/StoredQueryTables.h"
 #include "db/Catalog.h"
 #include "db/Error.h"
 #include "db/Statement.h"
@@ -8,7 +9,6 @@
 #include "platform/QtPrinters.h"
 #include "platform/ScriptedMessages.h"
 #include "platform/Services.h"
-#include "querystore/StoredQueryTables.h"
 #include "support/FbFixture.h"
 
 #include <gtest/gtest.h>
@@ -110,8 +110,8 @@ TEST_F(Tabelle, aWideningTheServerRefusesIsReportedAndTheRestGoesOn)
     AvvisiRegistrati a;
     prepara(a);
     ASSERT_GE(a.righe.size(), 1);
-    EXPECT_TRUE(a.righe[0].startsWith(
-        QStringLiteral("E:Errore interno durante l'aggiornamento della tabella STOINT:\n")))
+    EXPECT_TRUE(
+        a.righe[0].startsWith(QStringLiteral("E:Errore interno durante l'aggiornamento della tabella STOINT:\n")))
         << a.righe[0].toStdString();
     EXPECT_GT(a.righe[0].size(), 70); // the server's words follow
     EXPECT_EQ(lunghezza(QStringLiteral("STOINT"), QStringLiteral("CONDIZIONE")), 255);
@@ -133,7 +133,8 @@ void PrintTo(const Rifiuto &r, std::ostream *os)
     *os << r.tabella;
 }
 
-class AllargamentoRifiutato : public Tabelle, public ::testing::WithParamInterface<Rifiuto> {};
+class AllargamentoRifiutato : public Tabelle, public ::testing::WithParamInterface<Rifiuto>
+{ };
 
 // A two-column index whose key only just fits the old width: the server
 // refuses the wider column, the user is warned, and the rest goes on.
@@ -284,7 +285,8 @@ struct Collisione
     QStringList messaggi;
 };
 
-class RinumeraOccupato : public Rinumera, public ::testing::WithParamInterface<Collisione> {};
+class RinumeraOccupato : public Rinumera, public ::testing::WithParamInterface<Collisione>
+{ };
 
 TEST_P(RinumeraOccupato, refusesAndChangesNothing)
 {
@@ -299,21 +301,23 @@ TEST_P(RinumeraOccupato, refusesAndChangesNothing)
 
 INSTANTIATE_TEST_SUITE_P(
     Casi, RinumeraOccupato,
-    ::testing::Values(
-        Collisione{"INSERT INTO STOQUER (CODICE) VALUES (7)", {QStringLiteral("M:Il numero 7 è già di un'altra query: indicarne un altro")}},
-        Collisione{"INSERT INTO STOINT (CODICE1, CODICE2, NUMERO) VALUES (0, 7, 1)",
-                   {QStringLiteral("M:Il numero 7 non è libero: l'archivio ha ancora le condizioni o l'aspetto di una query con quel numero. Indicarne un altro")}},
-        Collisione{"INSERT INTO STOASP (CODICE1, CODICE2, NCAMPO) VALUES (0, 7, 0)",
-                   {QStringLiteral("M:Il numero 7 non è libero: l'archivio ha ancora le condizioni o l'aspetto di una query con quel numero. Indicarne un altro")}},
-        // Rows of a chained query with the same Codice2 do not collide.
-        Collisione{"EXECUTE BLOCK AS BEGIN INSERT INTO STOQUER (CODICE) VALUES (7); "
-                   "INSERT INTO STOASP (CODICE1, CODICE2, NCAMPO) VALUES (0, 7, 0); END",
-                   {QStringLiteral("M:Il numero 7 è già di un'altra query: indicarne un altro")}},
-        // Taken everywhere: one message, not one box per table.
-        Collisione{"EXECUTE BLOCK AS BEGIN INSERT INTO STOQUER (CODICE) VALUES (7); "
-                   "INSERT INTO STOINT (CODICE1, CODICE2, NUMERO) VALUES (0, 7, 1); "
-                   "INSERT INTO STOASP (CODICE1, CODICE2, NCAMPO) VALUES (0, 7, 0); END",
-                   {QStringLiteral("M:Il numero 7 è già di un'altra query: indicarne un altro")}}));
+    ::testing::Values(Collisione{"INSERT INTO STOQUER (CODICE) VALUES (7)",
+                                 {QStringLiteral("M:Il numero 7 è già di un'altra query: indicarne un altro")}},
+                      Collisione{"INSERT INTO STOINT (CODICE1, CODICE2, NUMERO) VALUES (0, 7, 1)",
+                                 {QStringLiteral("M:Il numero 7 non è libero: l'archivio ha ancora le condizioni o "
+                                                 "l'aspetto di una query con quel numero. Indicarne un altro")}},
+                      Collisione{"INSERT INTO STOASP (CODICE1, CODICE2, NCAMPO) VALUES (0, 7, 0)",
+                                 {QStringLiteral("M:Il numero 7 non è libero: l'archivio ha ancora le condizioni o "
+                                                 "l'aspetto di una query con quel numero. Indicarne un altro")}},
+                      // Rows of a chained query with the same Codice2 do not collide.
+                      Collisione{"EXECUTE BLOCK AS BEGIN INSERT INTO STOQUER (CODICE) VALUES (7); "
+                                 "INSERT INTO STOASP (CODICE1, CODICE2, NCAMPO) VALUES (0, 7, 0); END",
+                                 {QStringLiteral("M:Il numero 7 è già di un'altra query: indicarne un altro")}},
+                      // Taken everywhere: one message, not one box per table.
+                      Collisione{"EXECUTE BLOCK AS BEGIN INSERT INTO STOQUER (CODICE) VALUES (7); "
+                                 "INSERT INTO STOINT (CODICE1, CODICE2, NUMERO) VALUES (0, 7, 1); "
+                                 "INSERT INTO STOASP (CODICE1, CODICE2, NCAMPO) VALUES (0, 7, 0); END",
+                                 {QStringLiteral("M:Il numero 7 è già di un'altra query: indicarne un altro")}}));
 
 TEST_F(Tabelle, rowsOfOneKeyAreReplacedWholeAndReadInOrder)
 {

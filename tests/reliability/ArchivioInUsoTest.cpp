@@ -62,12 +62,13 @@ TEST(ArchivioInUso, theOpenerSaysSoAndTriesNothingElse)
 
     platform::ScopedServices services;
     db::Attachment c;
-    EXPECT_FALSE(context::ApriOCreaDatabase(c, dir.path() + QLatin1Char('/'), QStringLiteral("archivio.fdb"), platform::boxFeedback()));
+    EXPECT_FALSE(context::ApriOCreaDatabase(c, dir.path() + QLatin1Char('/'), QStringLiteral("archivio.fdb"),
+                                            platform::boxFeedback()));
     EXPECT_FALSE(c.isConnected());
     const QStringList testi = services.messages().texts();
     ASSERT_EQ(testi.size(), 1) << testi.join(QStringLiteral("\n|")).toStdString();
-    EXPECT_TRUE(testi[0].startsWith(QStringLiteral("Impossibile aprire l'archivio \"%1\": è in uso da un altro programma o utente.")
-                                        .arg(file)))
+    EXPECT_TRUE(testi[0].startsWith(
+        QStringLiteral("Impossibile aprire l'archivio \"%1\": è in uso da un altro programma o utente.").arg(file)))
         << testi[0].toStdString();
     // The engine's own words come after the Italian ones.
     EXPECT_TRUE(testi[0].contains(QLatin1String("Database already opened"))) << testi[0].toStdString();
@@ -87,8 +88,7 @@ void PrintTo(const FileTenuto &f, std::ostream *os)
 }
 
 class LauncherConArchivioTenuto : public ::testing::TestWithParam<FileTenuto>
-{
-};
+{ };
 
 TEST_P(LauncherConArchivioTenuto, saysWhichFileIsInUseAndWorksOnceItIsFree)
 {
@@ -111,11 +111,12 @@ TEST_P(LauncherConArchivioTenuto, saysWhichFileIsInUseAndWorksOnceItIsFree)
         u = attendi(p, 60000);
     }
     EXPECT_EQ(u.codice, 1);
-    EXPECT_TRUE(u.err.contains(QStringLiteral("Impossibile aprire l'archivio \"%1\": è in uso da un altro programma o utente.")
-                                   .arg(file)))
+    EXPECT_TRUE(u.err.contains(
+        QStringLiteral("Impossibile aprire l'archivio \"%1\": è in uso da un altro programma o utente.").arg(file)))
         << u.err.toStdString();
     EXPECT_FALSE(u.err.contains(QLatin1String("Non trovato dati.ini"))) << u.err.toStdString();
-    EXPECT_FALSE(u.err.contains(QLatin1String("Apertura / creazione del database non riuscita"))) << u.err.toStdString();
+    EXPECT_FALSE(u.err.contains(QLatin1String("Apertura / creazione del database non riuscita")))
+        << u.err.toStdString();
     EXPECT_FALSE(u.err.contains(QLatin1String("Effettuata creazione"))) << u.err.toStdString();
     EXPECT_FALSE(QFile::exists(QFileInfo(file).absolutePath() + QStringLiteral("/dati.ini")));
 

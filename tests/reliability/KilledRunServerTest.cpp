@@ -111,7 +111,8 @@ void preparaImport(Scenario &s, bool eliminaEDuplicati)
         script << QStringLiteral("ELIMINARECORDCAMPORIFERIMENTO=SI") << QStringLiteral("CAMPORIFERIMENTO=CODICELISTINO")
                << QStringLiteral("VALORECAMPORIFERIMENTO=KILL") << QStringLiteral("CONTROLLODUPLICATI=SI");
     scriviFile(s.host->lavoro() + QStringLiteral("kill.txt"), script);
-    s.restoArchivio = impronta(s.archivio, QStringLiteral("LISTINI"), kListino, QStringLiteral("CODICELISTINO<>'KILL'"));
+    s.restoArchivio =
+        impronta(s.archivio, QStringLiteral("LISTINI"), kListino, QStringLiteral("CODICELISTINO<>'KILL'"));
     s.argomenti = {QStringLiteral("import"), s.host->lavoro() + QStringLiteral("kill.csv")};
 }
 
@@ -176,7 +177,8 @@ QString statoSincro(Scenario &s)
             if (interrotte)
                 return QStringLiteral("%1 completa dopo una sincronizzazione non fatta").arg(tabella);
             ++complete;
-        } else if (d == impronta(s.archivio, tabella, kTabella, QStringLiteral("CODICE <= %1").arg(kRigheDestinazione))) {
+        } else if (d
+                   == impronta(s.archivio, tabella, kTabella, QStringLiteral("CODICE <= %1").arg(kRigheDestinazione))) {
             interrotte = true;
         } else {
             return QStringLiteral("%1 a metà: %2 righe").arg(tabella).arg(d.righe);
@@ -218,11 +220,16 @@ QString statoAggiorna(Scenario &s)
 
 const Caso kCasi[] = {
     // Updates and inserts of the price list.
-    {"import", [](Scenario &s) { preparaImport(s, false); }, [](Scenario &s) { return statoImport(s, false); },
-     {"prima"}, kRigheFile},
+    {"import",
+     [](Scenario &s) { preparaImport(s, false); },
+     [](Scenario &s) { return statoImport(s, false); },
+     {"prima"},
+     kRigheFile},
     // The deletion, the work table's rows and their marks, the price list.
-    {"importConEliminazioneEDuplicati", [](Scenario &s) { preparaImport(s, true); },
-     [](Scenario &s) { return statoImport(s, true); }, {"prima", "eliminate"},
+    {"importConEliminazioneEDuplicati",
+     [](Scenario &s) { preparaImport(s, true); },
+     [](Scenario &s) { return statoImport(s, true); },
+     {"prima", "eliminate"},
      kRighePresenti + 5000 + 3 * kRigheFile},
     {"sync", preparaSincro, statoSincro, {"prima", "1 su 3", "2 su 3"}, 3 * (kRigheOrigine - kRigheDestinazione)},
     {"aggiorna", preparaAggiorna, statoAggiorna, {"prima"}, kRigheOrigine},
@@ -258,8 +265,7 @@ void contaScritte(db::Attachment &att, const QString &db, qint64 pid, std::map<Q
 bool attaccatoAncora(db::Attachment &att, qint64 pid)
 {
     db::Transaction t(att);
-    db::Statement q(t,
-                    QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$REMOTE_PID = %1").arg(pid),
+    db::Statement q(t, QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$REMOTE_PID = %1").arg(pid),
                     db::ParamStyle::AsWritten);
     db::ResultSet rs = q.open();
     return rs.next() && rs.toInt64(0).value_or(0) > 0;
@@ -315,8 +321,8 @@ TEST_P(RunInterrotta, keepsWhatItsCommitPointsPromiseAndARerunCompletes)
         p->kill();
         p->waitForFinished(30000);
         if (!uccisaAMeta) {
-            std::cout << "[ nota ] " << c.nome << ": finita prima di " << bersaglio << " righe scritte, si riprova prima"
-                      << std::endl;
+            std::cout << "[ nota ] " << c.nome << ": finita prima di " << bersaglio
+                      << " righe scritte, si riprova prima" << std::endl;
             continue;
         }
 

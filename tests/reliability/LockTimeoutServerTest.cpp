@@ -24,14 +24,14 @@ enum class Detentore { Tiene, Annulla, Conferma };
 struct Caso
 {
     const char *nome;
-    const char *timeout;   // VARDOF_LOCK_TIMEOUT of the import
-    Detentore detentore;   // what the other user does once the import waits for the row
+    const char *timeout; // VARDOF_LOCK_TIMEOUT of the import
+    Detentore detentore; // what the other user does once the import waits for the row
     int uscita;
-    const char *riga1;     // expected start of the line about line 1, or "" for none
+    const char *riga1; // expected start of the line about line 1, or "" for none
     int aggiornati;
-    qint64 minimoMs;       // the import cannot have ended sooner (the server counts a
-                           // lock timeout in whole seconds: it may give up to a second early)
-    qint64 massimoMs;      // nor later
+    qint64 minimoMs;  // the import cannot have ended sooner (the server counts a
+                      // lock timeout in whole seconds: it may give up to a second early)
+    qint64 massimoMs; // nor later
 };
 
 void PrintTo(const Caso &c, std::ostream *os)
@@ -45,10 +45,13 @@ void PrintTo(const Caso &c, std::ostream *os)
 // snapshot taken once per transaction.
 bool scriveSu(db::Attachment &att, qint64 pid, const QString &tabella, int entroMs)
 {
-    const QString sql = QStringLiteral(
-        "SELECT COUNT(*) FROM MON$STATEMENTS S JOIN MON$ATTACHMENTS A ON A.MON$ATTACHMENT_ID = S.MON$ATTACHMENT_ID "
-        "WHERE A.MON$REMOTE_PID = %1 AND S.MON$STATE = 1 AND S.MON$SQL_TEXT CONTAINING '%2' "
-        "AND S.MON$SQL_TEXT NOT STARTING WITH 'SELECT'").arg(pid).arg(tabella);
+    const QString sql =
+        QStringLiteral(
+            "SELECT COUNT(*) FROM MON$STATEMENTS S JOIN MON$ATTACHMENTS A ON A.MON$ATTACHMENT_ID = S.MON$ATTACHMENT_ID "
+            "WHERE A.MON$REMOTE_PID = %1 AND S.MON$STATE = 1 AND S.MON$SQL_TEXT CONTAINING '%2' "
+            "AND S.MON$SQL_TEXT NOT STARTING WITH 'SELECT'")
+            .arg(pid)
+            .arg(tabella);
     QElapsedTimer orologio;
     orologio.start();
     while (orologio.elapsed() < entroMs) {
@@ -156,7 +159,8 @@ TEST_F(AttesaBloccoAggiorna, aDestinationRowHeldPastTheTimeoutIsNamedAndTheOther
     host.impostaVariabile(QStringLiteral("VARDOF_LOCK_TIMEOUT"), QStringLiteral("4"));
     db::Attachment archivio = host.connetti(host.archivio());
     db::Attachment filiale = host.connetti(host.filiale());
-    const QString ddl = QStringLiteral("CREATE TABLE %1 (CODICE INTEGER NOT NULL PRIMARY KEY, DESCRIZIONE VARCHAR(40))");
+    const QString ddl =
+        QStringLiteral("CREATE TABLE %1 (CODICE INTEGER NOT NULL PRIMARY KEY, DESCRIZIONE VARCHAR(40))");
     esegui(archivio, ddl.arg(QStringLiteral("BLKO")));
     esegui(filiale, ddl.arg(QStringLiteral("BLKD")));
     esegui(archivio, QStringLiteral("INSERT INTO BLKO VALUES (1, 'nuova 1')"));

@@ -51,7 +51,7 @@ struct Conti
 class Testimone
 {
 public:
-    explicit Testimone(const QString &path) : m_file(path) {}
+    explicit Testimone(const QString &path) : m_file(path) { }
     bool entra()
     {
         m_dentro = m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly);
@@ -213,8 +213,7 @@ int main(int argc, char **argv)
         std::printf("APERTO\n");
         std::fflush(stdout);
         // Held until killed, or until the test that started it is gone.
-        while (std::getchar() != EOF) {
-        }
+        while (std::getchar() != EOF) { }
         return 0;
     }
     if (a.size() < 5)

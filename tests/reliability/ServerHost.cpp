@@ -48,9 +48,9 @@ ServerHost::ServerHost(int righeDemo)
 {
     if (serverPrefix().isEmpty() || serverDir().isEmpty())
         throw std::runtime_error("nessun server privato");
-    m_dir = QDir(serverDir()).filePath(QStringLiteral("host-%1-%2/")
-                                           .arg(QCoreApplication::applicationPid())
-                                           .arg(g_serie.fetch_add(1)));
+    m_dir =
+        QDir(serverDir())
+            .filePath(QStringLiteral("host-%1-%2/").arg(QCoreApplication::applicationPid()).arg(g_serie.fetch_add(1)));
     QDir(m_dir).removeRecursively();
     QDir().mkpath(m_dir);
 
@@ -170,8 +170,7 @@ Impronta impronta(db::Attachment &att, const QString &tabella, const QString &es
     db::Transaction t(att);
     db::Statement s(t,
                     QStringLiteral("SELECT COUNT(*), COALESCE(SUM(MOD(HASH(%1), 1000000007)), 0) FROM %2%3")
-                        .arg(espressione, tabella,
-                             filtro.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filtro),
+                        .arg(espressione, tabella, filtro.isEmpty() ? QString() : QStringLiteral(" WHERE ") + filtro),
                     db::ParamStyle::AsWritten);
     db::ResultSet rs = s.open();
     Impronta i;

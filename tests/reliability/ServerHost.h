@@ -38,7 +38,7 @@ public:
     ServerHost(const ServerHost &) = delete;
     ServerHost &operator=(const ServerHost &) = delete;
 
-    const QString &dir() const { return m_dir; }        // ends with '/'
+    const QString &dir() const { return m_dir; } // ends with '/'
     QString archivio() const { return m_dir + QStringLiteral("dati/archivio.fdb"); }
     QString filiale() const { return m_dir + QStringLiteral("filiale/filiale.fdb"); }
     QString lavoro() const { return m_dir + QStringLiteral("lavoro/"); }

@@ -271,8 +271,8 @@ TEST_F(Soak, severalUsersAtOnceLoseNothingAndWaitForNobodyForever)
     for (Operatore &o : operatori) {
         const Uscita u = attendi(*o.processo, 120000);
         o.uscita = u.out + u.err;
-        static const QRegularExpression conti(
-            QStringLiteral("FATTE ([0-9]+) RIFIUTATE ([0-9]+) SOVRAPPOSTE ([0-9]+) CONFLITTI ([0-9]+) ERRORI ([0-9]+)"));
+        static const QRegularExpression conti(QStringLiteral(
+            "FATTE ([0-9]+) RIFIUTATE ([0-9]+) SOVRAPPOSTE ([0-9]+) CONFLITTI ([0-9]+) ERRORI ([0-9]+)"));
         const QRegularExpressionMatch m = conti.match(u.out);
         EXPECT_EQ(u.codice, 0) << o.nome.toStdString() << ": " << o.uscita.toStdString();
         ASSERT_TRUE(m.hasMatch()) << o.nome.toStdString() << ": " << o.uscita.toStdString();
@@ -331,16 +331,16 @@ TEST_F(Soak, severalUsersAtOnceLoseNothingAndWaitForNobodyForever)
     std::cout << "[ soak ] durata " << durataEffettiva / 1000.0 << " s (richiesta " << durata << " s), "
               << giri.size() + operatori.size() << " processi alla volta" << std::endl;
     for (const Giro &g : giri)
-        std::cout << "[ soak ] " << g.nome.toStdString() << ": " << g.corse << " corse (" << g.riuscite
-                  << " riuscite, " << g.fallite << " con righe rifiutate), righe " << g.righe << ", rifiutate "
-                  << g.righeFallite << std::endl;
-    for (const Operatore &o : operatori)
-        std::cout << "[ soak ] " << o.nome.toStdString() << ": " << o.fatte << " fatte, " << o.rifiutate
-                  << " rifiutate" << (o.conflitti ? QStringLiteral(", %1 tabelle di risposta rifiutate per conflitto")
-                                                        .arg(o.conflitti)
-                                                        .toStdString()
-                                                  : std::string())
+        std::cout << "[ soak ] " << g.nome.toStdString() << ": " << g.corse << " corse (" << g.riuscite << " riuscite, "
+                  << g.fallite << " con righe rifiutate), righe " << g.righe << ", rifiutate " << g.righeFallite
                   << std::endl;
+    for (const Operatore &o : operatori)
+        std::cout
+            << "[ soak ] " << o.nome.toStdString() << ": " << o.fatte << " fatte, " << o.rifiutate << " rifiutate"
+            << (o.conflitti
+                    ? QStringLiteral(", %1 tabelle di risposta rifiutate per conflitto").arg(o.conflitti).toStdString()
+                    : std::string())
+            << std::endl;
     std::cout << "[ soak ] clienti aggiunti durante la sincronizzazione: " << clienti << std::endl;
 }
 

@@ -33,10 +33,10 @@ QByteArray controlliCrudi(const QByteArray &out)
 struct Riga
 {
     const char *nome;
-    QByteArray tabella;    // the destination table as the script names it
-    QByteArray campo;      // the price field of the data line, as bytes of the file
-    const char *mostrato;  // how the bad text must appear when it is echoed
-    bool semprePresente;   // echoed whatever the run makes of the line
+    QByteArray tabella;   // the destination table as the script names it
+    QByteArray campo;     // the price field of the data line, as bytes of the file
+    const char *mostrato; // how the bad text must appear when it is echoed
+    bool semprePresente;  // echoed whatever the run makes of the line
 };
 
 void PrintTo(const Riga &r, std::ostream *os)
@@ -79,7 +79,8 @@ TEST_P(Eco, controlCharactersFromTheUsersFilesReachTheTerminalEscaped)
         script.write("[SCRIPT]\r\nTABELLADESTINAZIONE=" + r.tabella + "\r\nAGGIUNGI=SI\r\nAGGIORNA=SI\r\n");
     }
     QProcess p;
-    p.start(vardofExe(), {QStringLiteral("--host"), s_host->path(), QStringLiteral("import"), lavoro + QStringLiteral("eco.csv")});
+    p.start(vardofExe(),
+            {QStringLiteral("--host"), s_host->path(), QStringLiteral("import"), lavoro + QStringLiteral("eco.csv")});
     ASSERT_TRUE(p.waitForFinished(60000));
     const QByteArray out = p.readAllStandardOutput();
     const QByteArray err = p.readAllStandardError();

@@ -123,7 +123,8 @@ TEST_F(Anteprima, aRunDisablesTheOtherButtonsAndCanBeInterrupted)
     EXPECT_FALSE(a->inCorso());
     EXPECT_TRUE(bottone(*a, "ButtonUltima")->isEnabled());
     EXPECT_TRUE(bottone(*a, "ButtonInterrompi")->isHidden());
-    EXPECT_TRUE(m_servizi.messages().texts().isEmpty()) << m_servizi.messages().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(m_servizi.messages().texts().isEmpty())
+        << m_servizi.messages().texts().join(QLatin1Char('|')).toStdString();
     // Not interrupted, the same page comes.
     a->controllo = {};
     EXPECT_TRUE(a->vaiAPagina(a->pagine()));

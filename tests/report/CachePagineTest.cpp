@@ -35,7 +35,8 @@ struct Giro
     std::vector<int> pagine; // asked for in this order
 };
 
-class CachePagineGiri : public ::testing::TestWithParam<Giro> {};
+class CachePagineGiri : public ::testing::TestWithParam<Giro>
+{ };
 
 TEST_P(CachePagineGiri, holdFewPagesAndGiveThePagesOfTheWholeRun)
 {
@@ -52,8 +53,10 @@ TEST_P(CachePagineGiri, holdFewPagesAndGiveThePagesOfTheWholeRun)
     std::vector<QStringList> attese;
     int totale = 0;
     QString errore;
-    ASSERT_TRUE(corsa(misura, [](PaginaReport &&) {}, 0, &errore, &totale));
-    ASSERT_TRUE(corsa(misura, [&](PaginaReport &&p) { attese.push_back(testi(p)); }, totale, &errore, nullptr));
+    ASSERT_TRUE(corsa(
+        misura, [](PaginaReport &&) {}, 0, &errore, &totale));
+    ASSERT_TRUE(corsa(
+        misura, [&](PaginaReport &&p) { attese.push_back(testi(p)); }, totale, &errore, nullptr));
     ASSERT_GT(totale, 20);
 
     CachePagine cache(corsa, contaPagine(m), 5);
@@ -78,12 +81,12 @@ TEST_P(CachePagineGiri, holdFewPagesAndGiveThePagesOfTheWholeRun)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CachePagineGiri, ::testing::Values(
-    Giro{"avanti", false, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
-    Giro{"avanti_con_il_totale", true, {1, 2, 3, 4, 5, 6, 7, 8}},
-    Giro{"salti", true, {1, -1, 10, 9, 11, -2, 1}},
-    Giro{"indietro", false, {-1, -2, -3, -4, -5, -6, -7}}),
-    [](const auto &info) { return std::string(info.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Cases, CachePagineGiri,
+                         ::testing::Values(Giro{"avanti", false, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
+                                           Giro{"avanti_con_il_totale", true, {1, 2, 3, 4, 5, 6, 7, 8}},
+                                           Giro{"salti", true, {1, -1, 10, 9, 11, -2, 1}},
+                                           Giro{"indietro", false, {-1, -2, -3, -4, -5, -6, -7}}),
+                         [](const auto &info) { return std::string(info.param.nome); });
 
 // A cache of five pages over 2000 rows, its pages counted.
 class CachePagineContata : public ::testing::Test

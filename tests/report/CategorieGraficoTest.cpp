@@ -19,13 +19,19 @@ namespace {
 class Testi : public SorgenteStampa
 {
 public:
-    explicit Testi(QStringList x) : m_x(std::move(x)) {}
-    bool apri(QString *) override { m_i = -1; return true; }
+    explicit Testi(QStringList x) : m_x(std::move(x)) { }
+    bool apri(QString *) override
+    {
+        m_i = -1;
+        return true;
+    }
     bool prossimo() override { return ++m_i < m_x.size(); }
     std::optional<ValoreReport> campo(const QString &c) const override
     {
-        if (c == QLatin1String("X")) return ValoreReport::diTesto(m_x.at(m_i));
-        if (c == QLatin1String("A")) return ValoreReport::diNumero(m_i + 1, {});
+        if (c == QLatin1String("X"))
+            return ValoreReport::diTesto(m_x.at(m_i));
+        if (c == QLatin1String("A"))
+            return ValoreReport::diNumero(m_i + 1, {});
         return std::nullopt;
     }
     QStringList campiConTotale() const override { return {}; }
@@ -49,7 +55,8 @@ void PrintTo(const CategorieCase &c, std::ostream *os)
     *os << c.nome;
 }
 
-class Categorie : public ::testing::TestWithParam<CategorieCase> {};
+class Categorie : public ::testing::TestWithParam<CategorieCase>
+{ };
 
 } // namespace
 
@@ -68,8 +75,8 @@ TEST_P(Categorie, keepTheirWholeTextThroughThePointTable)
         Testi risposta(x);
         TabellaPunti esito;
         QString errore;
-        ASSERT_TRUE(ScriviTabellaPunti(risposta, QStringLiteral("X"), {QStringLiteral("A")}, c.originale,
-                                       lavoro.path(), esito, &errore))
+        ASSERT_TRUE(ScriviTabellaPunti(risposta, QStringLiteral("X"), {QStringLiteral("A")}, c.originale, lavoro.path(),
+                                       esito, &errore))
             << errore.toStdString();
         EXPECT_EQ(esito.nome, kGraftmp);
         const DatiGrafico d = raccogliPunti(esito.punti);
@@ -84,20 +91,31 @@ TEST_P(Categorie, keepTheirWholeTextThroughThePointTable)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Categorie, ::testing::Values(
-    CategorieCase{"sortedLongTextsSharingTwentyCharacters",
-                  {"Magazzino centrale di Verona", "Magazzino centrale di Vicenza"}, false,
-                  {"Magazzino centrale di Verona", "Magazzino centrale di Vicenza"}, {1, 2}},
-    CategorieCase{"originalOrderPrefixPlusLongText",
-                  {"Magazzino centrale di Vicenza", "Magazzino centrale di Verona"}, true,
-                  {"01.Magazzino centrale di Vicenza", "02.Magazzino centrale di Verona"}, {1, 2}},
-    CategorieCase{"twentyAndTwentyOneCharacters",
-                  {"ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOPQRSTU"}, false,
-                  {"ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOPQRSTU"}, {1, 2}},
-    CategorieCase{"accentedLongTexts",
-                  {"Società cooperativa agricola nord", "Società cooperativa agricola sud"}, false,
-                  {"Società cooperativa agricola nord", "Società cooperativa agricola sud"}, {1, 2}},
-    CategorieCase{"equalLongTextsStillGatherIntoOne",
-                  {"Magazzino centrale di Verona", "Magazzino centrale di Verona"}, false,
-                  {"Magazzino centrale di Verona"}, {3}}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Categorie,
+    ::testing::Values(CategorieCase{"sortedLongTextsSharingTwentyCharacters",
+                                    {"Magazzino centrale di Verona", "Magazzino centrale di Vicenza"},
+                                    false,
+                                    {"Magazzino centrale di Verona", "Magazzino centrale di Vicenza"},
+                                    {1, 2}},
+                      CategorieCase{"originalOrderPrefixPlusLongText",
+                                    {"Magazzino centrale di Vicenza", "Magazzino centrale di Verona"},
+                                    true,
+                                    {"01.Magazzino centrale di Vicenza", "02.Magazzino centrale di Verona"},
+                                    {1, 2}},
+                      CategorieCase{"twentyAndTwentyOneCharacters",
+                                    {"ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOPQRSTU"},
+                                    false,
+                                    {"ABCDEFGHIJKLMNOPQRST", "ABCDEFGHIJKLMNOPQRSTU"},
+                                    {1, 2}},
+                      CategorieCase{"accentedLongTexts",
+                                    {"Società cooperativa agricola nord", "Società cooperativa agricola sud"},
+                                    false,
+                                    {"Società cooperativa agricola nord", "Società cooperativa agricola sud"},
+                                    {1, 2}},
+                      CategorieCase{"equalLongTextsStillGatherIntoOne",
+                                    {"Magazzino centrale di Verona", "Magazzino centrale di Verona"},
+                                    false,
+                                    {"Magazzino centrale di Verona"},
+                                    {3}}),
     [](const ::testing::TestParamInfo<CategorieCase> &i) { return std::string(i.param.nome); });

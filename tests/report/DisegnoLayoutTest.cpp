@@ -26,7 +26,7 @@ namespace {
 class Clienti : public SorgenteStampa
 {
 public:
-    explicit Clienti(QStringList totali) : m_totali(std::move(totali)) {}
+    explicit Clienti(QStringList totali) : m_totali(std::move(totali)) { }
     bool apri(QString *) override
     {
         m_i = 0;
@@ -68,8 +68,9 @@ std::vector<PaginaReport> stampa(const ModelloReport &m, const QStringList &tota
     Clienti s(totali);
     MisuraFissa misura;
     QString e;
-    EXPECT_TRUE(StampaAvanzata(m, s, DatiStampa{QStringLiteral("Clienti"), QStringLiteral("Tutti"), true}, misura,
-                               [&](PaginaReport &&p) { pagine.push_back(std::move(p)); }, nullptr, &e))
+    EXPECT_TRUE(StampaAvanzata(
+        m, s, DatiStampa{QStringLiteral("Clienti"), QStringLiteral("Tutti"), true}, misura,
+        [&](PaginaReport &&p) { pagine.push_back(std::move(p)); }, nullptr, &e))
         << e.toStdString();
     return pagine;
 }
@@ -115,7 +116,8 @@ struct ModificaCase
 
 const QStringList kTotaleImporto{QStringLiteral("IMPORTO")};
 
-class ModificheDisegno : public ::testing::TestWithParam<ModificaCase> {};
+class ModificheDisegno : public ::testing::TestWithParam<ModificaCase>
+{ };
 
 TEST_P(ModificheDisegno, printAsEditedOnceSavedAndReadBack)
 {
@@ -139,107 +141,182 @@ TEST_P(ModificheDisegno, printAsEditedOnceSavedAndReadBack)
         c.verifica(*letto, pagine);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ModificheDisegno, ::testing::Values(
-    ModificaCase{"invariato", [](DisegnoLayout &) {}, kTotaleImporto,
-                 {"NOME", "IMPORTO", "NOTE"}, {"Cliente 1", "1,00", "n1"}, {" ", "6,00", " "}, {}},
-    ModificaCase{"spostata_in_testa", [](DisegnoLayout &d) { d.sposta(2, 0); }, kTotaleImporto,
-                 {"NOTE", "NOME", "IMPORTO"}, {"n1", "Cliente 1", "1,00"}, {" ", " ", "6,00"}, {}},
-    ModificaCase{"spostata_in_fondo", [](DisegnoLayout &d) { d.sposta(0, 2); }, kTotaleImporto,
-                 {"IMPORTO", "NOTE", "NOME"}, {"1,00", "n1", "Cliente 1"}, {"6,00", " ", " "}, {}},
-    ModificaCase{"titolo", [](DisegnoLayout &d) { d.setTitolo(0, QStringLiteral("Ragione sociale")); }, kTotaleImporto,
-                 {"Ragione sociale", "IMPORTO", "NOTE"}, {"Cliente 1", "1,00", "n1"}, {" ", "6,00", " "}, {}},
-    ModificaCase{"titolo_con_virgolette", [](DisegnoLayout &d) { d.setTitolo(2, QStringLiteral("Nota \"A\"")); },
-                 kTotaleImporto, {"NOME", "IMPORTO", "Nota \"A\""}, {"Cliente 1", "1,00", "n1"}, {" ", "6,00", " "}, {}},
-    ModificaCase{"campo", [](DisegnoLayout &d) { d.setCampo(2, QStringLiteral("NOME")); }, kTotaleImporto,
-                 {"NOME", "IMPORTO", "NOTE"}, {"Cliente 1", "1,00", "Cliente 1"}, {" ", "6,00", " "}, {}},
-    // 10 mm less 1 mm each side: three characters and the mark.
-    ModificaCase{"stretta", [](DisegnoLayout &d) { d.setLarghezza(0, 10000); }, kTotaleImporto,
-                 {"NOME", "IMPORTO", "NOTE"}, {"Cli…", "1,00", "n1"}, {" ", "6,00", " "},
-                 [](const ModelloReport &m, const std::vector<PaginaReport> &) {
-                     EXPECT_EQ(m.testata.colonne[0].larghezza, 10000);
-                     EXPECT_EQ(m.totali.colonne[0].larghezza, 10000);
-                 }},
-    ModificaCase{"allineata", [](DisegnoLayout &d) { d.setAllinea(0, 2); }, kTotaleImporto,
-                 {"NOME", "IMPORTO", "NOTE"}, {"Cliente 1", "1,00", "n1"}, {" ", "6,00", " "},
-                 [](const ModelloReport &, const std::vector<PaginaReport> &p) {
-                     const ElementoPagina *e = elemento(p[0], QStringLiteral("Cliente 2"));
-                     ASSERT_TRUE(e);
-                     EXPECT_EQ(e->allinea, 2);
-                 }},
-    ModificaCase{"nascosta", [](DisegnoLayout &d) { d.setVisibile(1, false); }, kTotaleImporto,
-                 {"NOME", "NOTE"}, {"Cliente 1", "n1"}, {" ", " "},
-                 [](const ModelloReport &m, const std::vector<PaginaReport> &) {
-                     // Kept in the file, to be shown again.
-                     ASSERT_EQ(m.dettaglio.colonne.size(), 3u);
-                     EXPECT_FALSE(m.dettaglio.colonne[1].visibile);
-                     EXPECT_TRUE(m.dettaglio.colonne[2].visibile);
-                 }},
-    ModificaCase{"totale_tolto", [](DisegnoLayout &d) { d.setTotale(1, false); }, kTotaleImporto,
-                 {"NOME", "IMPORTO", "NOTE"}, {"Cliente 1", "1,00", "n1"}, {" ", " ", " "}, {}},
-    // The answer totals nothing: the total asked for in the designer is kept anyway.
-    ModificaCase{"totale_aggiunto", [](DisegnoLayout &d) { d.setTotale(1, false); d.setTotale(1, true); }, {},
-                 {"NOME", "IMPORTO", "NOTE"}, {"Cliente 1", "1,00", "n1"}, {" ", "6,00", " "},
-                 [](const ModelloReport &m, const std::vector<PaginaReport> &) {
-                     ASSERT_TRUE(m.totali.colonne[1].font);
-                     EXPECT_TRUE(m.totali.colonne[1].font->grassetto);
-                 }},
-    ModificaCase{"totale_segue_il_campo",
-                 [](DisegnoLayout &d) { d.setCampo(1, QStringLiteral("Fstr$(IMPORTO,\"---,---,---,---\",1)")); },
-                 kTotaleImporto, {"NOME", "IMPORTO", "NOTE"}, {"Cliente 1", "1", "n1"}, {" ", "6", " "}, {}},
-    ModificaCase{"orizzontale", [](DisegnoLayout &d) { d.setOrizzontale(true); }, kTotaleImporto,
-                 {"NOME", "IMPORTO", "NOTE"}, {"Cliente 1", "1,00", "n1"}, {" ", "6,00", " "},
-                 [](const ModelloReport &m, const std::vector<PaginaReport> &p) {
-                     EXPECT_TRUE(m.orizzontale);
-                     EXPECT_GT(m.larghezzaPagina, m.altezzaPagina);
-                     const QRect pagina(0, 0, m.larghezzaPagina, m.altezzaPagina);
-                     EXPECT_TRUE(pagina.contains(m.elenco)) << m.elenco.right() << "," << m.elenco.bottom();
-                     for (const ElementoPagina &e : p[0].elementi)
-                         EXPECT_TRUE(pagina.contains(e.rect)) << e.testo.toStdString();
-                     EXPECT_TRUE(testi(p[0]).contains(QStringLiteral("Clienti")));
-                 }},
-    ModificaCase{"font_elenco",
-                 [](DisegnoLayout &d) {
-                     FontModello f;
-                     f.nome = QStringLiteral("Courier New");
-                     f.punti = 10;
-                     f.corsivo = true;
-                     d.setFont(f);
-                 },
-                 kTotaleImporto, {"NOME", "IMPORTO", "NOTE"}, {"Cliente 1", "1,00", "n1"}, {" ", "6,00", " "},
-                 [](const ModelloReport &m, const std::vector<PaginaReport> &p) {
-                     EXPECT_EQ(m.font.nome, QStringLiteral("Courier New"));
-                     const ElementoPagina *e = elemento(p[0], QStringLiteral("Cliente 1"));
-                     ASSERT_TRUE(e);
-                     EXPECT_EQ(e->font.nome, QStringLiteral("Courier New"));
-                     EXPECT_EQ(e->font.punti, 10);
-                     EXPECT_TRUE(e->font.corsivo);
-                     // The totals keep their weight.
-                     const ElementoPagina *t = elemento(p.back(), QStringLiteral("6,00"));
-                     ASSERT_TRUE(t);
-                     EXPECT_EQ(t->font.nome, QStringLiteral("Courier New"));
-                     EXPECT_TRUE(t->font.grassetto);
-                 }},
-    ModificaCase{"titolo_della_pagina",
-                 [](DisegnoLayout &d) {
-                     TestoModello &t = d.testi()[size_t(indiceTesto(d.modello(), QStringLiteral("Titolo")))];
-                     t.righe = QStringList{QStringLiteral("\"Elenco \" + Titolo")};
-                     t.allinea = 1;
-                     t.font.grassetto = true;
-                 },
-                 kTotaleImporto, {"NOME", "IMPORTO", "NOTE"}, {"Cliente 1", "1,00", "n1"}, {" ", "6,00", " "},
-                 [](const ModelloReport &, const std::vector<PaginaReport> &p) {
-                     const ElementoPagina *e = elemento(p[0], QStringLiteral("Elenco Clienti"));
-                     ASSERT_TRUE(e);
-                     EXPECT_EQ(e->allinea, 1);
-                     EXPECT_TRUE(e->font.grassetto);
-                 }},
-    ModificaCase{"note_nascoste",
-                 [](DisegnoLayout &d) { d.testi()[size_t(indiceTesto(d.modello(), QStringLiteral("Note")))].visibile = false; },
-                 kTotaleImporto, {"NOME", "IMPORTO", "NOTE"}, {"Cliente 1", "1,00", "n1"}, {" ", "6,00", " "},
-                 [](const ModelloReport &, const std::vector<PaginaReport> &p) {
-                     EXPECT_FALSE(testi(p[0]).contains(QStringLiteral("Tutti")));
-                     EXPECT_TRUE(testi(p[0]).contains(QStringLiteral("Clienti")));
-                 }}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ModificheDisegno,
+    ::testing::Values(
+        ModificaCase{"invariato",
+                     [](DisegnoLayout &) {},
+                     kTotaleImporto,
+                     {"NOME", "IMPORTO", "NOTE"},
+                     {"Cliente 1", "1,00", "n1"},
+                     {" ", "6,00", " "},
+                     {}},
+        ModificaCase{"spostata_in_testa",
+                     [](DisegnoLayout &d) { d.sposta(2, 0); },
+                     kTotaleImporto,
+                     {"NOTE", "NOME", "IMPORTO"},
+                     {"n1", "Cliente 1", "1,00"},
+                     {" ", " ", "6,00"},
+                     {}},
+        ModificaCase{"spostata_in_fondo",
+                     [](DisegnoLayout &d) { d.sposta(0, 2); },
+                     kTotaleImporto,
+                     {"IMPORTO", "NOTE", "NOME"},
+                     {"1,00", "n1", "Cliente 1"},
+                     {"6,00", " ", " "},
+                     {}},
+        ModificaCase{"titolo",
+                     [](DisegnoLayout &d) { d.setTitolo(0, QStringLiteral("Ragione sociale")); },
+                     kTotaleImporto,
+                     {"Ragione sociale", "IMPORTO", "NOTE"},
+                     {"Cliente 1", "1,00", "n1"},
+                     {" ", "6,00", " "},
+                     {}},
+        ModificaCase{"titolo_con_virgolette",
+                     [](DisegnoLayout &d) { d.setTitolo(2, QStringLiteral("Nota \"A\"")); },
+                     kTotaleImporto,
+                     {"NOME", "IMPORTO", "Nota \"A\""},
+                     {"Cliente 1", "1,00", "n1"},
+                     {" ", "6,00", " "},
+                     {}},
+        ModificaCase{"campo",
+                     [](DisegnoLayout &d) { d.setCampo(2, QStringLiteral("NOME")); },
+                     kTotaleImporto,
+                     {"NOME", "IMPORTO", "NOTE"},
+                     {"Cliente 1", "1,00", "Cliente 1"},
+                     {" ", "6,00", " "},
+                     {}},
+        // 10 mm less 1 mm each side: three characters and the mark.
+        ModificaCase{"stretta",
+                     [](DisegnoLayout &d) { d.setLarghezza(0, 10000); },
+                     kTotaleImporto,
+                     {"NOME", "IMPORTO", "NOTE"},
+                     {"Cli…", "1,00", "n1"},
+                     {" ", "6,00", " "},
+                     [](const ModelloReport &m, const std::vector<PaginaReport> &) {
+                         EXPECT_EQ(m.testata.colonne[0].larghezza, 10000);
+                         EXPECT_EQ(m.totali.colonne[0].larghezza, 10000);
+                     }},
+        ModificaCase{"allineata",
+                     [](DisegnoLayout &d) { d.setAllinea(0, 2); },
+                     kTotaleImporto,
+                     {"NOME", "IMPORTO", "NOTE"},
+                     {"Cliente 1", "1,00", "n1"},
+                     {" ", "6,00", " "},
+                     [](const ModelloReport &, const std::vector<PaginaReport> &p) {
+                         const ElementoPagina *e = elemento(p[0], QStringLiteral("Cliente 2"));
+                         ASSERT_TRUE(e);
+                         EXPECT_EQ(e->allinea, 2);
+                     }},
+        ModificaCase{"nascosta",
+                     [](DisegnoLayout &d) { d.setVisibile(1, false); },
+                     kTotaleImporto,
+                     {"NOME", "NOTE"},
+                     {"Cliente 1", "n1"},
+                     {" ", " "},
+                     [](const ModelloReport &m, const std::vector<PaginaReport> &) {
+                         // Kept in the file, to be shown again.
+                         ASSERT_EQ(m.dettaglio.colonne.size(), 3u);
+                         EXPECT_FALSE(m.dettaglio.colonne[1].visibile);
+                         EXPECT_TRUE(m.dettaglio.colonne[2].visibile);
+                     }},
+        ModificaCase{"totale_tolto",
+                     [](DisegnoLayout &d) { d.setTotale(1, false); },
+                     kTotaleImporto,
+                     {"NOME", "IMPORTO", "NOTE"},
+                     {"Cliente 1", "1,00", "n1"},
+                     {" ", " ", " "},
+                     {}},
+        // The answer totals nothing: the total asked for in the designer is kept anyway.
+        ModificaCase{"totale_aggiunto",
+                     [](DisegnoLayout &d) {
+                         d.setTotale(1, false);
+                         d.setTotale(1, true);
+                     },
+                     {},
+                     {"NOME", "IMPORTO", "NOTE"},
+                     {"Cliente 1", "1,00", "n1"},
+                     {" ", "6,00", " "},
+                     [](const ModelloReport &m, const std::vector<PaginaReport> &) {
+                         ASSERT_TRUE(m.totali.colonne[1].font);
+                         EXPECT_TRUE(m.totali.colonne[1].font->grassetto);
+                     }},
+        ModificaCase{"totale_segue_il_campo",
+                     [](DisegnoLayout &d) { d.setCampo(1, QStringLiteral("Fstr$(IMPORTO,\"---,---,---,---\",1)")); },
+                     kTotaleImporto,
+                     {"NOME", "IMPORTO", "NOTE"},
+                     {"Cliente 1", "1", "n1"},
+                     {" ", "6", " "},
+                     {}},
+        ModificaCase{"orizzontale",
+                     [](DisegnoLayout &d) { d.setOrizzontale(true); },
+                     kTotaleImporto,
+                     {"NOME", "IMPORTO", "NOTE"},
+                     {"Cliente 1", "1,00", "n1"},
+                     {" ", "6,00", " "},
+                     [](const ModelloReport &m, const std::vector<PaginaReport> &p) {
+                         EXPECT_TRUE(m.orizzontale);
+                         EXPECT_GT(m.larghezzaPagina, m.altezzaPagina);
+                         const QRect pagina(0, 0, m.larghezzaPagina, m.altezzaPagina);
+                         EXPECT_TRUE(pagina.contains(m.elenco)) << m.elenco.right() << "," << m.elenco.bottom();
+                         for (const ElementoPagina &e : p[0].elementi)
+                             EXPECT_TRUE(pagina.contains(e.rect)) << e.testo.toStdString();
+                         EXPECT_TRUE(testi(p[0]).contains(QStringLiteral("Clienti")));
+                     }},
+        ModificaCase{"font_elenco",
+                     [](DisegnoLayout &d) {
+                         FontModello f;
+                         f.nome = QStringLiteral("Courier New");
+                         f.punti = 10;
+                         f.corsivo = true;
+                         d.setFont(f);
+                     },
+                     kTotaleImporto,
+                     {"NOME", "IMPORTO", "NOTE"},
+                     {"Cliente 1", "1,00", "n1"},
+                     {" ", "6,00", " "},
+                     [](const ModelloReport &m, const std::vector<PaginaReport> &p) {
+                         EXPECT_EQ(m.font.nome, QStringLiteral("Courier New"));
+                         const ElementoPagina *e = elemento(p[0], QStringLiteral("Cliente 1"));
+                         ASSERT_TRUE(e);
+                         EXPECT_EQ(e->font.nome, QStringLiteral("Courier New"));
+                         EXPECT_EQ(e->font.punti, 10);
+                         EXPECT_TRUE(e->font.corsivo);
+                         // The totals keep their weight.
+                         const ElementoPagina *t = elemento(p.back(), QStringLiteral("6,00"));
+                         ASSERT_TRUE(t);
+                         EXPECT_EQ(t->font.nome, QStringLiteral("Courier New"));
+                         EXPECT_TRUE(t->font.grassetto);
+                     }},
+        ModificaCase{"titolo_della_pagina",
+                     [](DisegnoLayout &d) {
+                         TestoModello &t = d.testi()[size_t(indiceTesto(d.modello(), QStringLiteral("Titolo")))];
+                         t.righe = QStringList{QStringLiteral("\"Elenco \" + Titolo")};
+                         t.allinea = 1;
+                         t.font.grassetto = true;
+                     },
+                     kTotaleImporto,
+                     {"NOME", "IMPORTO", "NOTE"},
+                     {"Cliente 1", "1,00", "n1"},
+                     {" ", "6,00", " "},
+                     [](const ModelloReport &, const std::vector<PaginaReport> &p) {
+                         const ElementoPagina *e = elemento(p[0], QStringLiteral("Elenco Clienti"));
+                         ASSERT_TRUE(e);
+                         EXPECT_EQ(e->allinea, 1);
+                         EXPECT_TRUE(e->font.grassetto);
+                     }},
+        ModificaCase{"note_nascoste",
+                     [](DisegnoLayout &d) {
+                         d.testi()[size_t(indiceTesto(d.modello(), QStringLiteral("Note")))].visibile = false;
+                     },
+                     kTotaleImporto,
+                     {"NOME", "IMPORTO", "NOTE"},
+                     {"Cliente 1", "1,00", "n1"},
+                     {" ", "6,00", " "},
+                     [](const ModelloReport &, const std::vector<PaginaReport> &p) {
+                         EXPECT_FALSE(testi(p[0]).contains(QStringLiteral("Tutti")));
+                         EXPECT_TRUE(testi(p[0]).contains(QStringLiteral("Clienti")));
+                     }}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 TEST(DisegnoLayout, totalsAreOfferedForNumbersOnly)
@@ -311,7 +388,8 @@ struct FileModelloCase
     QByteArray (*scrivi)();
 };
 
-class FileDelDisegno : public ::testing::TestWithParam<FileModelloCase> {};
+class FileDelDisegno : public ::testing::TestWithParam<FileModelloCase>
+{ };
 
 TEST_P(FileDelDisegno, writesTheExpectedFileByteForByte)
 {
@@ -331,51 +409,58 @@ TEST_P(FileDelDisegno, writesTheExpectedFileByteForByte)
     EXPECT_EQ(scritto, previsto);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FileDelDisegno, ::testing::Values(
-    // Memos whole, a bold font; then a title with both quotes, a column
-    // hidden, the notes hidden and the page turned.
-    FileModelloCase{"disegno_avanzato.lst", [] {
-        OpzioniLayoutAvanzato o;
-        o.campi = o.colonneGriglia = {CampoLayout{QStringLiteral("NOME"), TipoCampo::Testo, 0, 20, 0},
-                                      CampoLayout{QStringLiteral("IMPORTO"), TipoCampo::Decimale, 2, 10, 11},
-                                      CampoLayout{QStringLiteral("NOTE"), TipoCampo::Memo, 0, 10, 0}};
-        o.memoEstesi = true;
-        o.font = FontStampa{QStringLiteral("Tahoma"), 9, 0, 0, 128, true, false, false, false};
-        auto m = LeggiLayout(CreaFileLSTAvanzato(o));
-        EXPECT_TRUE(m);
-        DisegnoLayout d(m.value_or(ModelloReport{}));
-        d.setTitolo(0, QStringLiteral("Rag. \"sociale\" d'uso"));
-        d.setVisibile(1, false);
-        d.testi()[size_t(indiceTesto(d.modello(), QStringLiteral("Note")))].visibile = false;
-        d.setOrizzontale(true);
-        return ScriviLayoutModello(d.modello());
-    }},
-    // The grid layout as written: header lines in their own font, the page
-    // number hidden, texts cut.
-    FileModelloCase{"disegno_griglia.lst", [] {
-        OpzioniLayoutGriglia o;
-        o.intestazione1 = QStringLiteral("Clienti attivi");
-        o.intestazione2 = QStringLiteral("Città di mare");
-        o.allineamentoIntestazione = 1;
-        o.troncaTesti = true;
-        o.dimensioneFont = 9;
-        auto m = LeggiLayout(CreaLayoutGriglia({{QStringLiteral("CODICE"), QStringLiteral("Codice"), 76},
-                                                {QStringLiteral("RAGSOC"), QStringLiteral("Ragione sociale"), 378}},
-                                               o));
-        EXPECT_TRUE(m);
-        return ScriviLayoutModello(m.value_or(ModelloReport{}));
-    }},
-    // The simple layout: one column, a header line at its first title.
-    FileModelloCase{"disegno_semplice.lst", [] {
-        FontStampa f;
-        f.nome = QStringLiteral("Courier New");
-        f.punti = 10;
-        auto m = LeggiLayout(CreaFileLSTStandard(f));
-        EXPECT_TRUE(m);
-        DisegnoLayout d(m.value_or(ModelloReport{}));
-        d.setTitolo(0, QStringLiteral("Righe"));
-        return ScriviLayoutModello(d.modello());
-    }}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FileDelDisegno,
+    ::testing::Values(
+        // Memos whole, a bold font; then a title with both quotes, a column
+        // hidden, the notes hidden and the page turned.
+        FileModelloCase{"disegno_avanzato.lst",
+                        [] {
+                            OpzioniLayoutAvanzato o;
+                            o.campi = o.colonneGriglia = {
+                                CampoLayout{QStringLiteral("NOME"), TipoCampo::Testo, 0, 20, 0},
+                                CampoLayout{QStringLiteral("IMPORTO"), TipoCampo::Decimale, 2, 10, 11},
+                                CampoLayout{QStringLiteral("NOTE"), TipoCampo::Memo, 0, 10, 0}};
+                            o.memoEstesi = true;
+                            o.font = FontStampa{QStringLiteral("Tahoma"), 9, 0, 0, 128, true, false, false, false};
+                            auto m = LeggiLayout(CreaFileLSTAvanzato(o));
+                            EXPECT_TRUE(m);
+                            DisegnoLayout d(m.value_or(ModelloReport{}));
+                            d.setTitolo(0, QStringLiteral("Rag. \"sociale\" d'uso"));
+                            d.setVisibile(1, false);
+                            d.testi()[size_t(indiceTesto(d.modello(), QStringLiteral("Note")))].visibile = false;
+                            d.setOrizzontale(true);
+                            return ScriviLayoutModello(d.modello());
+                        }},
+        // The grid layout as written: header lines in their own font, the page
+        // number hidden, texts cut.
+        FileModelloCase{"disegno_griglia.lst",
+                        [] {
+                            OpzioniLayoutGriglia o;
+                            o.intestazione1 = QStringLiteral("Clienti attivi");
+                            o.intestazione2 = QStringLiteral("Città di mare");
+                            o.allineamentoIntestazione = 1;
+                            o.troncaTesti = true;
+                            o.dimensioneFont = 9;
+                            auto m = LeggiLayout(
+                                CreaLayoutGriglia({{QStringLiteral("CODICE"), QStringLiteral("Codice"), 76},
+                                                   {QStringLiteral("RAGSOC"), QStringLiteral("Ragione sociale"), 378}},
+                                                  o));
+                            EXPECT_TRUE(m);
+                            return ScriviLayoutModello(m.value_or(ModelloReport{}));
+                        }},
+        // The simple layout: one column, a header line at its first title.
+        FileModelloCase{"disegno_semplice.lst",
+                        [] {
+                            FontStampa f;
+                            f.nome = QStringLiteral("Courier New");
+                            f.punti = 10;
+                            auto m = LeggiLayout(CreaFileLSTStandard(f));
+                            EXPECT_TRUE(m);
+                            DisegnoLayout d(m.value_or(ModelloReport{}));
+                            d.setTitolo(0, QStringLiteral("Righe"));
+                            return ScriviLayoutModello(d.modello());
+                        }}),
     [](const auto &info) {
         std::string s = info.param.nome;
         for (char &c : s)
@@ -391,7 +476,8 @@ struct RifiutoCase
     const char *motivo;
 };
 
-class TestiRifiutati : public ::testing::TestWithParam<RifiutoCase> {};
+class TestiRifiutati : public ::testing::TestWithParam<RifiutoCase>
+{ };
 
 // Nothing is written rather than a file whose texts differ from those shown.
 TEST_P(TestiRifiutati, writeNothingAndSayWhy)
@@ -403,10 +489,10 @@ TEST_P(TestiRifiutati, writeNothingAndSayWhy)
     EXPECT_TRUE(errore.contains(QString::fromUtf8(GetParam().motivo))) << errore.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TestiRifiutati, ::testing::Values(
-    RifiutoCase{"fuori_codifica", "\"Σ\" + NOME", "codifica"},
-    RifiutoCase{"a_capo", "NOME\r\n+ NOTE", "una sola riga"}),
-    [](const auto &info) { return std::string(info.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Cases, TestiRifiutati,
+                         ::testing::Values(RifiutoCase{"fuori_codifica", "\"Σ\" + NOME", "codifica"},
+                                           RifiutoCase{"a_capo", "NOME\r\n+ NOTE", "una sola riga"}),
+                         [](const auto &info) { return std::string(info.param.nome); });
 
 struct CampoCase
 {
@@ -414,28 +500,28 @@ struct CampoCase
     const char *campo;
 };
 
-class CampiDelleEspressioni : public ::testing::TestWithParam<CampoCase> {};
+class CampiDelleEspressioni : public ::testing::TestWithParam<CampoCase>
+{ };
 
 TEST_P(CampiDelleEspressioni, nameTheFieldATotalFollows)
 {
     EXPECT_EQ(campoDellEspressione(QLatin1String(GetParam().espressione)), QLatin1String(GetParam().campo));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CampiDelleEspressioni, ::testing::Values(
-    CampoCase{"IMPORTO", "IMPORTO"},
-    CampoCase{" NOME ", "NOME"},
-    CampoCase{"Fstr$(IMPORTO,\"---,---,---,--&.##\",1)", "IMPORTO"},
-    CampoCase{"Totale.IMPORTO", ""},
-    CampoCase{"Fstr$(Totale.IMPORTO,\"---\",1)", ""},
-    CampoCase{"\"Riga di prova\"", ""},
-    CampoCase{"NOME + NOTE", ""}));
+INSTANTIATE_TEST_SUITE_P(Cases, CampiDelleEspressioni,
+                         ::testing::Values(CampoCase{"IMPORTO", "IMPORTO"}, CampoCase{" NOME ", "NOME"},
+                                           CampoCase{"Fstr$(IMPORTO,\"---,---,---,--&.##\",1)", "IMPORTO"},
+                                           CampoCase{"Totale.IMPORTO", ""},
+                                           CampoCase{"Fstr$(Totale.IMPORTO,\"---\",1)", ""},
+                                           CampoCase{"\"Riga di prova\"", ""}, CampoCase{"NOME + NOTE", ""}));
 
 struct TestoCase
 {
     const char *testo;
 };
 
-class TestiComeEspressioni : public ::testing::TestWithParam<TestoCase> {};
+class TestiComeEspressioni : public ::testing::TestWithParam<TestoCase>
+{ };
 
 TEST_P(TestiComeEspressioni, readBackAsTheSameText)
 {
@@ -454,8 +540,10 @@ TEST_P(TestiComeEspressioni, comeBackAsTheSameTitle)
     EXPECT_EQ(d.titolo(0), t);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TestiComeEspressioni, ::testing::Values(
-    TestoCase{""}, TestoCase{"Ragione sociale"}, TestoCase{"Nota \"A\""}, TestoCase{"L'importo"}, TestoCase{"Città €"},
-    TestoCase{"Rag. \"sociale\" d'uso"}, TestoCase{"'\"'"}, TestoCase{"\"Il 'tot'\""}));
+INSTANTIATE_TEST_SUITE_P(Cases, TestiComeEspressioni,
+                         ::testing::Values(TestoCase{""}, TestoCase{"Ragione sociale"}, TestoCase{"Nota \"A\""},
+                                           TestoCase{"L'importo"}, TestoCase{"Città €"},
+                                           TestoCase{"Rag. \"sociale\" d'uso"}, TestoCase{"'\"'"},
+                                           TestoCase{"\"Il 'tot'\""}));
 
 } // namespace

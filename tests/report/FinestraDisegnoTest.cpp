@@ -2,8 +2,8 @@
 // holds; leaving with changes asks; a file that cannot be written or read
 // is told and left as it was.
 
-#include "output/report/LayoutLst.h"
 #include "output/report/ui/FinestraDisegno.h"
+#include "output/report/LayoutLst.h"
 #include "platform/FileDialogs.h"
 #include "platform/ScriptedFileDialogs.h"
 #include "platform/ScriptedMessages.h"
@@ -77,7 +77,8 @@ struct ControlloCase
     const char *messaggio = ""; // the one message shown, if any
 };
 
-class ControlliDisegno : public ::testing::TestWithParam<ControlloCase> {};
+class ControlliDisegno : public ::testing::TestWithParam<ControlloCase>
+{ };
 
 TEST_P(ControlliDisegno, changeWhatTheSavedFileHolds)
 {
@@ -114,143 +115,156 @@ TEST_P(ControlliDisegno, changeWhatTheSavedFileHolds)
     c.verifica(*m);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ControlliDisegno, ::testing::Values(
-    ControlloCase{"titolo",
-                  [](FinestraDisegno &f, auto &) { f.TabellaColonne->item(1, FinestraDisegno::Titolo)->setText(QStringLiteral("Importo €")); },
-                  [](const ModelloReport &m) {
-                      EXPECT_EQ(espressioni(m.testata), (QStringList{"\"NOME\"", "\"Importo €\"", "\"NOTE\""}));
-                  }},
-    ControlloCase{"campo",
-                  [](FinestraDisegno &f, auto &) { f.TabellaColonne->item(2, FinestraDisegno::Campo)->setText(QStringLiteral(" NOME ")); },
-                  [](const ModelloReport &m) { EXPECT_EQ(m.dettaglio.colonne[2].espressione, QStringLiteral("NOME")); }},
-    ControlloCase{"larghezza_con_la_virgola",
-                  [](FinestraDisegno &f, auto &) { f.TabellaColonne->item(0, FinestraDisegno::Larghezza)->setText(QStringLiteral("12,5")); },
-                  [](const ModelloReport &m) {
-                      EXPECT_EQ(m.dettaglio.colonne[0].larghezza, 12500);
-                      EXPECT_EQ(m.testata.colonne[0].larghezza, 12500);
-                      EXPECT_EQ(m.totali.colonne[0].larghezza, 12500);
-                  }},
-    // Read as every number typed in the library: a point in groups of three
-    // is a thousands point, as the table itself shows a width of 1250 mm.
-    ControlloCase{"larghezza_con_le_migliaia",
-                  [](FinestraDisegno &f, auto &) {
-                      f.TabellaColonne->item(0, FinestraDisegno::Larghezza)->setText(QStringLiteral("12.5"));
-                      f.TabellaColonne->item(1, FinestraDisegno::Larghezza)->setText(QStringLiteral("1.250"));
-                      f.TabellaColonne->item(2, FinestraDisegno::Larghezza)->setText(QStringLiteral(" 1.234,5 "));
-                  },
-                  [](const ModelloReport &m) {
-                      EXPECT_EQ(m.dettaglio.colonne[0].larghezza, 12500);
-                      EXPECT_EQ(m.dettaglio.colonne[1].larghezza, 1250000);
-                      EXPECT_EQ(m.dettaglio.colonne[2].larghezza, 1234500);
-                  }},
-    ControlloCase{"larghezza_non_valida",
-                  [](FinestraDisegno &f, auto &) {
-                      f.TabellaColonne->item(0, FinestraDisegno::Larghezza)->setText(QStringLiteral("tanta"));
-                      f.TabellaColonne->item(2, FinestraDisegno::Larghezza)->setText(QStringLiteral("30"));
-                  },
-                  [](const ModelloReport &m) {
-                      EXPECT_EQ(m.dettaglio.colonne[0].larghezza, 40000);
-                      EXPECT_EQ(m.dettaglio.colonne[2].larghezza, 30000);
-                  },
-                  "Larghezza non valida: indicare i millimetri (da 0 a 2000)"},
-    ControlloCase{"allineamento",
-                  [](FinestraDisegno &f, auto &) {
-                      qobject_cast<QComboBox *>(f.TabellaColonne->cellWidget(0, FinestraDisegno::Allineamento))->setCurrentIndex(1);
-                  },
-                  [](const ModelloReport &m) {
-                      EXPECT_EQ(m.dettaglio.colonne[0].allinea, 1);
-                      EXPECT_EQ(m.testata.colonne[0].allinea, 1);
-                  }},
-    ControlloCase{"nascosta",
-                  [](FinestraDisegno &f, auto &) { f.TabellaColonne->item(2, FinestraDisegno::Visibile)->setCheckState(Qt::Unchecked); },
-                  [](const ModelloReport &m) {
-                      EXPECT_FALSE(m.dettaglio.colonne[2].visibile);
-                      EXPECT_FALSE(m.testata.colonne[2].visibile);
-                      EXPECT_TRUE(m.dettaglio.colonne[1].visibile);
-                  }},
-    ControlloCase{"senza_totale",
-                  [](FinestraDisegno &f, auto &) {
-                      // A text field offers no total.
-                      EXPECT_FALSE(f.TabellaColonne->item(0, FinestraDisegno::Totale)->flags() & Qt::ItemIsUserCheckable);
-                      f.TabellaColonne->item(1, FinestraDisegno::Totale)->setCheckState(Qt::Unchecked);
-                  },
-                  [](const ModelloReport &m) { EXPECT_EQ(m.totali.colonne[1].espressione, QStringLiteral("\" \"")); }},
-    ControlloCase{"su",
-                  [](FinestraDisegno &f, auto &) {
-                      f.TabellaColonne->selectRow(2);
-                      f.ButtonSuClick();
-                      EXPECT_EQ(f.TabellaColonne->currentRow(), 1);
-                      EXPECT_EQ(f.TabellaColonne->item(1, FinestraDisegno::Campo)->text(), QStringLiteral("NOTE"));
-                  },
-                  [](const ModelloReport &m) {
-                      EXPECT_EQ(espressioni(m.testata), (QStringList{"\"NOME\"", "\"NOTE\"", "\"IMPORTO\""}));
-                      EXPECT_EQ(m.dettaglio.colonne[1].espressione, QStringLiteral("NOTE"));
-                  }},
-    ControlloCase{"giu",
-                  [](FinestraDisegno &f, auto &) {
-                      f.TabellaColonne->selectRow(0);
-                      f.ButtonGiuClick();
-                      f.ButtonGiuClick();
-                      f.ButtonGiuClick(); // already last: nothing
-                  },
-                  [](const ModelloReport &m) {
-                      EXPECT_EQ(espressioni(m.testata), (QStringList{"\"IMPORTO\"", "\"NOTE\"", "\"NOME\""}));
-                  }},
-    ControlloCase{"orizzontale",
-                  [](FinestraDisegno &f, auto &) { f.RadioOrizzontale->setChecked(true); },
-                  [](const ModelloReport &m) {
-                      EXPECT_TRUE(m.orizzontale);
-                      EXPECT_GT(m.larghezzaPagina, m.altezzaPagina);
-                  }},
-    ControlloCase{"font_elenco",
-                  [](FinestraDisegno &f, platform::ScopedServices &s) {
-                      s.fileDialogs().queueFont(platform::FontChoice{QStringLiteral("Courier New"), 11, false, true});
-                      f.ButtonFontElencoClick();
-                      EXPECT_TRUE(f.ButtonFontElenco->text().contains(QStringLiteral("Courier New 11")));
-                  },
-                  [](const ModelloReport &m) {
-                      EXPECT_EQ(m.font.nome, QStringLiteral("Courier New"));
-                      EXPECT_EQ(m.font.punti, 11);
-                      EXPECT_TRUE(m.font.corsivo);
-                  }},
-    ControlloCase{"righe_del_testo",
-                  [](FinestraDisegno &f, auto &) {
-                      const int i = riga(f.ListaTesti, QStringLiteral("Note"));
-                      ASSERT_GE(i, 0);
-                      f.ListaTesti->setCurrentRow(i);
-                      f.EditRigheTesto->setPlainText(QStringLiteral("Note\n\"Riservato\"\n"));
-                      f.ComboAllineaTesto->setCurrentIndex(2);
-                  },
-                  [](const ModelloReport &m) {
-                      bool trovato = false;
-                      for (const TestoModello &t : m.testi)
-                          if (t.righe == QStringList{QStringLiteral("Note"), QStringLiteral("\"Riservato\"")}) {
-                              trovato = true;
-                              EXPECT_EQ(t.allinea, 2);
-                          }
-                      EXPECT_TRUE(trovato);
-                  }},
-    ControlloCase{"testo_nascosto_con_il_suo_font",
-                  [](FinestraDisegno &f, platform::ScopedServices &s) {
-                      const int i = riga(f.ListaTesti, QStringLiteral("Titolo"));
-                      ASSERT_GE(i, 0);
-                      f.ListaTesti->setCurrentRow(i);
-                      f.CheckTestoVisibile->setChecked(false);
-                      s.fileDialogs().queueFont(platform::FontChoice{QStringLiteral("Times New Roman"), 14, true});
-                      f.ButtonFontTestoClick();
-                  },
-                  [](const ModelloReport &m) {
-                      bool trovato = false;
-                      for (const TestoModello &t : m.testi)
-                          if (t.righe == QStringList{QStringLiteral("Titolo")}) {
-                              trovato = true;
-                              EXPECT_FALSE(t.visibile);
-                              EXPECT_EQ(t.font.nome, QStringLiteral("Times New Roman"));
-                              EXPECT_EQ(t.font.punti, 14);
-                              EXPECT_TRUE(t.font.grassetto);
-                          }
-                      EXPECT_TRUE(trovato);
-                  }}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ControlliDisegno,
+    ::testing::Values(
+        ControlloCase{"titolo",
+                      [](FinestraDisegno &f, auto &) {
+                          f.TabellaColonne->item(1, FinestraDisegno::Titolo)->setText(QStringLiteral("Importo €"));
+                      },
+                      [](const ModelloReport &m) {
+                          EXPECT_EQ(espressioni(m.testata), (QStringList{"\"NOME\"", "\"Importo €\"", "\"NOTE\""}));
+                      }},
+        ControlloCase{
+            "campo",
+            [](FinestraDisegno &f, auto &) {
+                f.TabellaColonne->item(2, FinestraDisegno::Campo)->setText(QStringLiteral(" NOME "));
+            },
+            [](const ModelloReport &m) { EXPECT_EQ(m.dettaglio.colonne[2].espressione, QStringLiteral("NOME")); }},
+        ControlloCase{"larghezza_con_la_virgola",
+                      [](FinestraDisegno &f, auto &) {
+                          f.TabellaColonne->item(0, FinestraDisegno::Larghezza)->setText(QStringLiteral("12,5"));
+                      },
+                      [](const ModelloReport &m) {
+                          EXPECT_EQ(m.dettaglio.colonne[0].larghezza, 12500);
+                          EXPECT_EQ(m.testata.colonne[0].larghezza, 12500);
+                          EXPECT_EQ(m.totali.colonne[0].larghezza, 12500);
+                      }},
+        // Read as every number typed in the library: a point in groups of three
+        // is a thousands point, as the table itself shows a width of 1250 mm.
+        ControlloCase{"larghezza_con_le_migliaia",
+                      [](FinestraDisegno &f, auto &) {
+                          f.TabellaColonne->item(0, FinestraDisegno::Larghezza)->setText(QStringLiteral("12.5"));
+                          f.TabellaColonne->item(1, FinestraDisegno::Larghezza)->setText(QStringLiteral("1.250"));
+                          f.TabellaColonne->item(2, FinestraDisegno::Larghezza)->setText(QStringLiteral(" 1.234,5 "));
+                      },
+                      [](const ModelloReport &m) {
+                          EXPECT_EQ(m.dettaglio.colonne[0].larghezza, 12500);
+                          EXPECT_EQ(m.dettaglio.colonne[1].larghezza, 1250000);
+                          EXPECT_EQ(m.dettaglio.colonne[2].larghezza, 1234500);
+                      }},
+        ControlloCase{"larghezza_non_valida",
+                      [](FinestraDisegno &f, auto &) {
+                          f.TabellaColonne->item(0, FinestraDisegno::Larghezza)->setText(QStringLiteral("tanta"));
+                          f.TabellaColonne->item(2, FinestraDisegno::Larghezza)->setText(QStringLiteral("30"));
+                      },
+                      [](const ModelloReport &m) {
+                          EXPECT_EQ(m.dettaglio.colonne[0].larghezza, 40000);
+                          EXPECT_EQ(m.dettaglio.colonne[2].larghezza, 30000);
+                      },
+                      "Larghezza non valida: indicare i millimetri (da 0 a 2000)"},
+        ControlloCase{"allineamento",
+                      [](FinestraDisegno &f, auto &) {
+                          qobject_cast<QComboBox *>(f.TabellaColonne->cellWidget(0, FinestraDisegno::Allineamento))
+                              ->setCurrentIndex(1);
+                      },
+                      [](const ModelloReport &m) {
+                          EXPECT_EQ(m.dettaglio.colonne[0].allinea, 1);
+                          EXPECT_EQ(m.testata.colonne[0].allinea, 1);
+                      }},
+        ControlloCase{"nascosta",
+                      [](FinestraDisegno &f, auto &) {
+                          f.TabellaColonne->item(2, FinestraDisegno::Visibile)->setCheckState(Qt::Unchecked);
+                      },
+                      [](const ModelloReport &m) {
+                          EXPECT_FALSE(m.dettaglio.colonne[2].visibile);
+                          EXPECT_FALSE(m.testata.colonne[2].visibile);
+                          EXPECT_TRUE(m.dettaglio.colonne[1].visibile);
+                      }},
+        ControlloCase{
+            "senza_totale",
+            [](FinestraDisegno &f, auto &) {
+                // A text field offers no total.
+                EXPECT_FALSE(f.TabellaColonne->item(0, FinestraDisegno::Totale)->flags() & Qt::ItemIsUserCheckable);
+                f.TabellaColonne->item(1, FinestraDisegno::Totale)->setCheckState(Qt::Unchecked);
+            },
+            [](const ModelloReport &m) { EXPECT_EQ(m.totali.colonne[1].espressione, QStringLiteral("\" \"")); }},
+        ControlloCase{"su",
+                      [](FinestraDisegno &f, auto &) {
+                          f.TabellaColonne->selectRow(2);
+                          f.ButtonSuClick();
+                          EXPECT_EQ(f.TabellaColonne->currentRow(), 1);
+                          EXPECT_EQ(f.TabellaColonne->item(1, FinestraDisegno::Campo)->text(), QStringLiteral("NOTE"));
+                      },
+                      [](const ModelloReport &m) {
+                          EXPECT_EQ(espressioni(m.testata), (QStringList{"\"NOME\"", "\"NOTE\"", "\"IMPORTO\""}));
+                          EXPECT_EQ(m.dettaglio.colonne[1].espressione, QStringLiteral("NOTE"));
+                      }},
+        ControlloCase{"giu",
+                      [](FinestraDisegno &f, auto &) {
+                          f.TabellaColonne->selectRow(0);
+                          f.ButtonGiuClick();
+                          f.ButtonGiuClick();
+                          f.ButtonGiuClick(); // already last: nothing
+                      },
+                      [](const ModelloReport &m) {
+                          EXPECT_EQ(espressioni(m.testata), (QStringList{"\"IMPORTO\"", "\"NOTE\"", "\"NOME\""}));
+                      }},
+        ControlloCase{"orizzontale", [](FinestraDisegno &f, auto &) { f.RadioOrizzontale->setChecked(true); },
+                      [](const ModelloReport &m) {
+                          EXPECT_TRUE(m.orizzontale);
+                          EXPECT_GT(m.larghezzaPagina, m.altezzaPagina);
+                      }},
+        ControlloCase{
+            "font_elenco",
+            [](FinestraDisegno &f, platform::ScopedServices &s) {
+                s.fileDialogs().queueFont(platform::FontChoice{QStringLiteral("Courier New"), 11, false, true});
+                f.ButtonFontElencoClick();
+                EXPECT_TRUE(f.ButtonFontElenco->text().contains(QStringLiteral("Courier New 11")));
+            },
+            [](const ModelloReport &m) {
+                EXPECT_EQ(m.font.nome, QStringLiteral("Courier New"));
+                EXPECT_EQ(m.font.punti, 11);
+                EXPECT_TRUE(m.font.corsivo);
+            }},
+        ControlloCase{"righe_del_testo",
+                      [](FinestraDisegno &f, auto &) {
+                          const int i = riga(f.ListaTesti, QStringLiteral("Note"));
+                          ASSERT_GE(i, 0);
+                          f.ListaTesti->setCurrentRow(i);
+                          f.EditRigheTesto->setPlainText(QStringLiteral("Note\n\"Riservato\"\n"));
+                          f.ComboAllineaTesto->setCurrentIndex(2);
+                      },
+                      [](const ModelloReport &m) {
+                          bool trovato = false;
+                          for (const TestoModello &t : m.testi)
+                              if (t.righe == QStringList{QStringLiteral("Note"), QStringLiteral("\"Riservato\"")}) {
+                                  trovato = true;
+                                  EXPECT_EQ(t.allinea, 2);
+                              }
+                          EXPECT_TRUE(trovato);
+                      }},
+        ControlloCase{"testo_nascosto_con_il_suo_font",
+                      [](FinestraDisegno &f, platform::ScopedServices &s) {
+                          const int i = riga(f.ListaTesti, QStringLiteral("Titolo"));
+                          ASSERT_GE(i, 0);
+                          f.ListaTesti->setCurrentRow(i);
+                          f.CheckTestoVisibile->setChecked(false);
+                          s.fileDialogs().queueFont(platform::FontChoice{QStringLiteral("Times New Roman"), 14, true});
+                          f.ButtonFontTestoClick();
+                      },
+                      [](const ModelloReport &m) {
+                          bool trovato = false;
+                          for (const TestoModello &t : m.testi)
+                              if (t.righe == QStringList{QStringLiteral("Titolo")}) {
+                                  trovato = true;
+                                  EXPECT_FALSE(t.visibile);
+                                  EXPECT_EQ(t.font.nome, QStringLiteral("Times New Roman"));
+                                  EXPECT_EQ(t.font.punti, 14);
+                                  EXPECT_TRUE(t.font.grassetto);
+                              }
+                          EXPECT_TRUE(trovato);
+                      }}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 struct UscitaCase
@@ -261,7 +275,8 @@ struct UscitaCase
     bool chiusa;
 };
 
-class UscitaDisegno : public ::testing::TestWithParam<UscitaCase> {};
+class UscitaDisegno : public ::testing::TestWithParam<UscitaCase>
+{ };
 
 TEST_P(UscitaDisegno, withChangesAsksFirst)
 {
@@ -284,11 +299,11 @@ TEST_P(UscitaDisegno, withChangesAsksFirst)
     EXPECT_EQ(leggi(file) == layoutClienti(), !c.salvato);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, UscitaDisegno, ::testing::Values(
-    UscitaCase{"si", platform::Answer::Yes, true, true},
-    UscitaCase{"no", platform::Answer::No, false, true},
-    UscitaCase{"annulla", platform::Answer::Cancel, false, false}),
-    [](const auto &info) { return std::string(info.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Cases, UscitaDisegno,
+                         ::testing::Values(UscitaCase{"si", platform::Answer::Yes, true, true},
+                                           UscitaCase{"no", platform::Answer::No, false, true},
+                                           UscitaCase{"annulla", platform::Answer::Cancel, false, false}),
+                         [](const auto &info) { return std::string(info.param.nome); });
 
 TEST(FinestraDisegno, closesWithoutAskingWhenNothingChanged)
 {
@@ -325,7 +340,8 @@ TEST(FinestraDisegno, aFileThatCannotBeWrittenIsToldAndKeepsTheChanges)
     });
     const QStringList testi = servizi.messages().texts();
     ASSERT_EQ(testi.size(), 1);
-    EXPECT_TRUE(testi[0].startsWith(QStringLiteral("Impossibile salvare il report \"") + file + QStringLiteral("\":\r")))
+    EXPECT_TRUE(
+        testi[0].startsWith(QStringLiteral("Impossibile salvare il report \"") + file + QStringLiteral("\":\r")))
         << testi[0].toStdString();
     EXPECT_TRUE(testi[0].contains(QStringLiteral("No such file"))) << testi[0].toStdString();
     EXPECT_TRUE(QDir(tmp.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot).isEmpty());
@@ -338,7 +354,8 @@ struct AperturaCase
     const char *messaggio;
 };
 
-class AperturaDisegno : public ::testing::TestWithParam<AperturaCase> {};
+class AperturaDisegno : public ::testing::TestWithParam<AperturaCase>
+{ };
 
 TEST_P(AperturaDisegno, aFileThatIsNotALayoutIsToldAndNotOpened)
 {
@@ -358,10 +375,11 @@ TEST_P(AperturaDisegno, aFileThatIsNotALayoutIsToldAndNotOpened)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, AperturaDisegno, ::testing::Values(
-    AperturaCase{"mancante", nullptr, "Attenzione: file %1 non trovato, impossibile continuare"},
-    AperturaCase{"non_un_layout", "questo non e' un layout\r\n",
-                 "Il file %1 non è un report modificabile:\rmanca l'elenco delle colonne"}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AperturaDisegno,
+    ::testing::Values(AperturaCase{"mancante", nullptr, "Attenzione: file %1 non trovato, impossibile continuare"},
+                      AperturaCase{"non_un_layout", "questo non e' un layout\r\n",
+                                   "Il file %1 non è un report modificabile:\rmanca l'elenco delle colonne"}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 TEST(FinestraDisegno, thePreviewPrintsTheLayoutAsItStandsBeforeSaving)
@@ -371,14 +389,16 @@ TEST(FinestraDisegno, thePreviewPrintsTheLayoutAsItStandsBeforeSaving)
     scrivi(file, layoutClienti());
     platform::ScopedServices servizi;
     std::optional<ModelloReport> visto;
-    ApriDisegno(nullptr, file, [&](QWidget *, const ModelloReport &m) { visto = m; }, [&](QDialog &d) {
-        auto &f = static_cast<FinestraDisegno &>(d);
-        EXPECT_FALSE(f.ButtonAnteprima->isHidden());
-        f.TabellaColonne->item(2, FinestraDisegno::Visibile)->setCheckState(Qt::Unchecked);
-        f.ButtonAnteprima->click();
-        f.ButtonChiudi->click(); // not saved: the question answered Yes by default
-        return 0;
-    });
+    ApriDisegno(
+        nullptr, file, [&](QWidget *, const ModelloReport &m) { visto = m; },
+        [&](QDialog &d) {
+            auto &f = static_cast<FinestraDisegno &>(d);
+            EXPECT_FALSE(f.ButtonAnteprima->isHidden());
+            f.TabellaColonne->item(2, FinestraDisegno::Visibile)->setCheckState(Qt::Unchecked);
+            f.ButtonAnteprima->click();
+            f.ButtonChiudi->click(); // not saved: the question answered Yes by default
+            return 0;
+        });
     ASSERT_TRUE(visto);
     EXPECT_FALSE(visto->dettaglio.colonne[2].visibile);
 }

@@ -18,11 +18,10 @@
 #include "platform/Services.h"
 
 #include <QAbstractBarSeries>
-#include <QAreaSeries>
-#include <QBarSet>
-#include <QLineSeries>
 #include <QApplication>
+#include <QAreaSeries>
 #include <QBarCategoryAxis>
+#include <QBarSet>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
@@ -31,6 +30,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QListWidget>
 #include <QPieSeries>
 #include <QPrinter>
@@ -53,16 +53,25 @@ namespace {
 class Vendite : public SorgenteStampa
 {
 public:
-    explicit Vendite(int n = 10) : m_n(n) {}
-    bool apri(QString *) override { m_i = 0; return true; }
+    explicit Vendite(int n = 10) : m_n(n) { }
+    bool apri(QString *) override
+    {
+        m_i = 0;
+        return true;
+    }
     bool prossimo() override { return ++m_i <= m_n; }
     std::optional<ValoreReport> campo(const QString &c) const override
     {
-        if (c == QLatin1String("CITTA")) return ValoreReport::diTesto(QStringLiteral("Citta %1").arg(m_i));
-        if (c == QLatin1String("ANNO")) return ValoreReport::diNumero(2000 + m_i, QString::number(2000 + m_i));
-        if (c == QLatin1String("QTA")) return ValoreReport::diNumero(m_i, {});
-        if (c == QLatin1String("IMPORTO")) return ValoreReport::diNumero(10.0 * m_i, {});
-        if (c == QLatin1String("COSTO")) return ValoreReport::diNumero(3.0 * m_i, {});
+        if (c == QLatin1String("CITTA"))
+            return ValoreReport::diTesto(QStringLiteral("Citta %1").arg(m_i));
+        if (c == QLatin1String("ANNO"))
+            return ValoreReport::diNumero(2000 + m_i, QString::number(2000 + m_i));
+        if (c == QLatin1String("QTA"))
+            return ValoreReport::diNumero(m_i, {});
+        if (c == QLatin1String("IMPORTO"))
+            return ValoreReport::diNumero(10.0 * m_i, {});
+        if (c == QLatin1String("COSTO"))
+            return ValoreReport::diNumero(3.0 * m_i, {});
         return std::nullopt;
     }
     QStringList campiConTotale() const override { return {}; }
@@ -71,8 +80,10 @@ private:
     int m_n, m_i = 0;
 };
 
-const QList<CampoGrafico> kCampi = {{QStringLiteral("CITTA"), false}, {QStringLiteral("ANNO"), true},
-                                    {QStringLiteral("QTA"), true}, {QStringLiteral("IMPORTO"), true},
+const QList<CampoGrafico> kCampi = {{QStringLiteral("CITTA"), false},
+                                    {QStringLiteral("ANNO"), true},
+                                    {QStringLiteral("QTA"), true},
+                                    {QStringLiteral("IMPORTO"), true},
                                     {QStringLiteral("COSTO"), true}};
 
 QStringList voci(const QComboBox *c)
@@ -190,9 +201,9 @@ struct MessaggioCase
 {
     const char *nome;
     const char *x, *y;
-    int aggiunti;       // further fields chosen
-    int tipo1, tipo2;   // chart type chosen in each group, -1 none
-    bool visualizza;    // else "&Campi valori aggiunti"
+    int aggiunti;     // further fields chosen
+    int tipo1, tipo2; // chart type chosen in each group, -1 none
+    bool visualizza;  // else "&Campi valori aggiunti"
     const char *messaggio;
 };
 
@@ -201,7 +212,8 @@ void PrintTo(const MessaggioCase &c, std::ostream *os)
     *os << c.nome;
 }
 
-class Messaggi : public GraficoForm, public ::testing::WithParamInterface<MessaggioCase> {};
+class Messaggi : public GraficoForm, public ::testing::WithParamInterface<MessaggioCase>
+{ };
 
 TEST_P(Messaggi, missingChoicesAreNamedAndNothingElseHappens)
 {
@@ -230,21 +242,23 @@ TEST_P(Messaggi, missingChoicesAreNamedAndNothingElseHappens)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Messaggi, ::testing::Values(
-    MessaggioCase{"nothing", "", "", 0, -1, -1, true,
-                  "Dati non sufficienti per la creazione del grafico!\rVerificare e correggere"},
-    MessaggioCase{"onlyX", "CITTA", "", 0, 0, -1, true,
-                  "Dati non sufficienti per la creazione del grafico!\rVerificare e correggere"},
-    MessaggioCase{"noTypeXY", "CITTA", "IMPORTO", 0, -1, -1, true, "Selezionare il tipo grafico da visualizzare!"},
-    MessaggioCase{"noTypeXYZ", "CITTA", "IMPORTO", 2, -1, -1, true, "Selezionare il tipo grafico da visualizzare!"},
-    MessaggioCase{"xyTypeDoesNotServeXYZ", "CITTA", "IMPORTO", 2, 1, -1, true,
-                  "Selezionare il tipo grafico da visualizzare!"},
-    MessaggioCase{"furtherWithoutY", "CITTA", "", 0, -1, -1, false,
-                  "Impostare prima i Campi relativi alle coordinate X e Y"},
-    MessaggioCase{"furtherWithoutAnything", "", "", 0, -1, -1, false,
-                  "Impostare prima i Campi relativi alle coordinate X e Y"},
-    MessaggioCase{"xyChart", "CITTA", "IMPORTO", 0, 0, -1, true, ""},
-    MessaggioCase{"xyzChart", "CITTA", "IMPORTO", 1, -1, 4, true, ""}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Messaggi,
+    ::testing::Values(
+        MessaggioCase{"nothing", "", "", 0, -1, -1, true,
+                      "Dati non sufficienti per la creazione del grafico!\rVerificare e correggere"},
+        MessaggioCase{"onlyX", "CITTA", "", 0, 0, -1, true,
+                      "Dati non sufficienti per la creazione del grafico!\rVerificare e correggere"},
+        MessaggioCase{"noTypeXY", "CITTA", "IMPORTO", 0, -1, -1, true, "Selezionare il tipo grafico da visualizzare!"},
+        MessaggioCase{"noTypeXYZ", "CITTA", "IMPORTO", 2, -1, -1, true, "Selezionare il tipo grafico da visualizzare!"},
+        MessaggioCase{"xyTypeDoesNotServeXYZ", "CITTA", "IMPORTO", 2, 1, -1, true,
+                      "Selezionare il tipo grafico da visualizzare!"},
+        MessaggioCase{"furtherWithoutY", "CITTA", "", 0, -1, -1, false,
+                      "Impostare prima i Campi relativi alle coordinate X e Y"},
+        MessaggioCase{"furtherWithoutAnything", "", "", 0, -1, -1, false,
+                      "Impostare prima i Campi relativi alle coordinate X e Y"},
+        MessaggioCase{"xyChart", "CITTA", "IMPORTO", 0, 0, -1, true, ""},
+        MessaggioCase{"xyzChart", "CITTA", "IMPORTO", 1, -1, 4, true, ""}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 TEST_F(GraficoForm, theChoosingFaceShowsTheCandidatesWithoutTheYField)
@@ -257,10 +271,10 @@ TEST_F(GraficoForm, theChoosingFaceShowsTheCandidatesWithoutTheYField)
     EXPECT_FALSE(m_form->ButtonCancel->isHidden());
     EXPECT_TRUE(m_form->ListBox1->isEnabled());
     EXPECT_FALSE(m_form->EditValore->isEnabled());
-    for (QWidget *w : std::initializer_list<QWidget *>{m_form->ButtonTitolo, m_form->EditTitolo, m_form->ButtonDescrAsseZ,
-                                                       m_form->EditDescrAsseZ, m_form->RadioGroup1, m_form->RadioGroup2,
-                                                       m_form->RadioGroup3, m_form->RadioGroup4,
-                                                       m_form->ButtonVisualizza, m_form->ButtonChiudi})
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             m_form->ButtonTitolo, m_form->EditTitolo, m_form->ButtonDescrAsseZ, m_form->EditDescrAsseZ,
+             m_form->RadioGroup1, m_form->RadioGroup2, m_form->RadioGroup3, m_form->RadioGroup4,
+             m_form->ButtonVisualizza, m_form->ButtonChiudi})
         EXPECT_TRUE(w->isHidden()) << w->objectName().toStdString();
     // Selected out of list order: they come in list order.
     m_form->ListBox2->item(2)->setSelected(true);
@@ -303,7 +317,8 @@ TEST_F(GraficoForm, furtherFieldsSwitchTheGroupsAndAChangedXOrYSwitchesBack)
         EXPECT_FALSE(m_form->RadioGroup2->isEnabled()) << cambio;
         m_servizi.messages().clear();
         m_form->ButtonVisualizza->click();
-        EXPECT_EQ(m_servizi.messages().texts(), QStringList{QStringLiteral("Selezionare il tipo grafico da visualizzare!")})
+        EXPECT_EQ(m_servizi.messages().texts(),
+                  QStringList{QStringLiteral("Selezionare il tipo grafico da visualizzare!")})
             << cambio;
     }
 }
@@ -315,7 +330,8 @@ TEST_F(GraficoForm, yAndTwoFurtherFieldsGiveThirtyPointRowsAndTheChartWindow)
     m_form->RadioGroup2->setItemIndex(2); // "In pila"
     m_form->EditTitolo->setText(QStringLiteral("Vendite dell'anno"));
     m_form->ButtonVisualizza->click();
-    EXPECT_TRUE(m_servizi.messages().texts().isEmpty()) << m_servizi.messages().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(m_servizi.messages().texts().isEmpty())
+        << m_servizi.messages().texts().join(QLatin1Char('|')).toStdString();
 
     const auto righe = m_tabelle->storedRows(tabella());
     ASSERT_EQ(righe.size(), 30);
@@ -359,8 +375,8 @@ struct TipoCase
     bool verticale;
     const char *modello;
     QAbstractSeries::SeriesType serie;
-    int quante;                 // series in the chart
-    Qt::Alignment categorie;    // where the category axis lies (0: no axes)
+    int quante;              // series in the chart
+    Qt::Alignment categorie; // where the category axis lies (0: no axes)
 };
 
 void PrintTo(const TipoCase &c, std::ostream *os)
@@ -368,7 +384,8 @@ void PrintTo(const TipoCase &c, std::ostream *os)
     *os << c.modello << (c.verticale ? " verticale" : " orizzontale");
 }
 
-class Tipi : public GraficoForm, public ::testing::WithParamInterface<TipoCase> {};
+class Tipi : public GraficoForm, public ::testing::WithParamInterface<TipoCase>
+{ };
 
 TEST_P(Tipi, drawTheirTemplatesChart)
 {
@@ -406,37 +423,38 @@ constexpr auto B = Qt::AlignBottom;
 constexpr auto L = Qt::AlignLeft;
 using S = QAbstractSeries;
 
-INSTANTIATE_TEST_SUITE_P(Cases, Tipi, ::testing::Values(
-    TipoCase{false, 0, false, "QGr01N.RPT", S::SeriesTypeBar, 1, B},
-    TipoCase{false, 0, true, "QGr01VN.RPT", S::SeriesTypeHorizontalBar, 1, L},
-    TipoCase{false, 1, false, "QGr02N3.RPT", S::SeriesTypeBar, 1, B},
-    TipoCase{false, 1, true, "QGr02VN3.RPT", S::SeriesTypeHorizontalBar, 1, L},
-    TipoCase{false, 2, false, "QGr03L.RPT", S::SeriesTypeLine, 1, B},
-    TipoCase{false, 2, true, "QGr03VL.RPT", S::SeriesTypeLine, 1, L},
-    TipoCase{false, 3, false, "QGr04B3.RPT", S::SeriesTypeBar, 1, B},
-    TipoCase{false, 3, true, "QGr04B3.RPT", S::SeriesTypeBar, 1, B},
-    TipoCase{false, 4, false, "QGr05T.RPT", S::SeriesTypePie, 1, {}},
-    TipoCase{false, 4, true, "QGr05T.RPT", S::SeriesTypePie, 1, {}},
-    TipoCase{true, 0, false, "QGr11N.RPT", S::SeriesTypeBar, 1, B},
-    TipoCase{true, 0, true, "QGr11VN.RPT", S::SeriesTypeHorizontalBar, 1, L},
-    TipoCase{true, 1, false, "QGr12N3.RPT", S::SeriesTypeBar, 1, B},
-    TipoCase{true, 1, true, "QGr12VN3.RPT", S::SeriesTypeHorizontalBar, 1, L},
-    TipoCase{true, 2, false, "QGr13P.RPT", S::SeriesTypeStackedBar, 1, B},
-    TipoCase{true, 2, true, "QGr13VP.RPT", S::SeriesTypeHorizontalStackedBar, 1, L},
-    TipoCase{true, 3, false, "QGr14P3.RPT", S::SeriesTypeStackedBar, 1, B},
-    TipoCase{true, 3, true, "QGr14VP3.RPT", S::SeriesTypeHorizontalStackedBar, 1, L},
-    TipoCase{true, 4, false, "QGr15P.RPT", S::SeriesTypePercentBar, 1, B},
-    TipoCase{true, 4, true, "QGr15VP.RPT", S::SeriesTypeHorizontalPercentBar, 1, L},
-    TipoCase{true, 5, false, "QGr16P3.RPT", S::SeriesTypePercentBar, 1, B},
-    TipoCase{true, 5, true, "QGr16VP3.RPT", S::SeriesTypeHorizontalPercentBar, 1, L},
-    TipoCase{true, 6, false, "QGr17L.RPT", S::SeriesTypeLine, 3, B},
-    TipoCase{true, 6, true, "QGr17VL.RPT", S::SeriesTypeLine, 3, L},
-    TipoCase{true, 7, false, "QGr18A.RPT", S::SeriesTypeArea, 3, B},
-    TipoCase{true, 7, true, "QGr18VA.RPT", S::SeriesTypeArea, 3, L},
-    TipoCase{true, 8, false, "QGr19B.RPT", S::SeriesTypeBar, 1, B},
-    TipoCase{true, 8, true, "QGr19B.RPT", S::SeriesTypeBar, 1, B},
-    TipoCase{true, 9, false, "QGr20TF.RPT", S::SeriesTypePie, 3, {}},
-    TipoCase{true, 10, true, "QGr21TP.RPT", S::SeriesTypePie, 3, {}}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Tipi,
+    ::testing::Values(TipoCase{false, 0, false, "QGr01N.RPT", S::SeriesTypeBar, 1, B},
+                      TipoCase{false, 0, true, "QGr01VN.RPT", S::SeriesTypeHorizontalBar, 1, L},
+                      TipoCase{false, 1, false, "QGr02N3.RPT", S::SeriesTypeBar, 1, B},
+                      TipoCase{false, 1, true, "QGr02VN3.RPT", S::SeriesTypeHorizontalBar, 1, L},
+                      TipoCase{false, 2, false, "QGr03L.RPT", S::SeriesTypeLine, 1, B},
+                      TipoCase{false, 2, true, "QGr03VL.RPT", S::SeriesTypeLine, 1, L},
+                      TipoCase{false, 3, false, "QGr04B3.RPT", S::SeriesTypeBar, 1, B},
+                      TipoCase{false, 3, true, "QGr04B3.RPT", S::SeriesTypeBar, 1, B},
+                      TipoCase{false, 4, false, "QGr05T.RPT", S::SeriesTypePie, 1, {}},
+                      TipoCase{false, 4, true, "QGr05T.RPT", S::SeriesTypePie, 1, {}},
+                      TipoCase{true, 0, false, "QGr11N.RPT", S::SeriesTypeBar, 1, B},
+                      TipoCase{true, 0, true, "QGr11VN.RPT", S::SeriesTypeHorizontalBar, 1, L},
+                      TipoCase{true, 1, false, "QGr12N3.RPT", S::SeriesTypeBar, 1, B},
+                      TipoCase{true, 1, true, "QGr12VN3.RPT", S::SeriesTypeHorizontalBar, 1, L},
+                      TipoCase{true, 2, false, "QGr13P.RPT", S::SeriesTypeStackedBar, 1, B},
+                      TipoCase{true, 2, true, "QGr13VP.RPT", S::SeriesTypeHorizontalStackedBar, 1, L},
+                      TipoCase{true, 3, false, "QGr14P3.RPT", S::SeriesTypeStackedBar, 1, B},
+                      TipoCase{true, 3, true, "QGr14VP3.RPT", S::SeriesTypeHorizontalStackedBar, 1, L},
+                      TipoCase{true, 4, false, "QGr15P.RPT", S::SeriesTypePercentBar, 1, B},
+                      TipoCase{true, 4, true, "QGr15VP.RPT", S::SeriesTypeHorizontalPercentBar, 1, L},
+                      TipoCase{true, 5, false, "QGr16P3.RPT", S::SeriesTypePercentBar, 1, B},
+                      TipoCase{true, 5, true, "QGr16VP3.RPT", S::SeriesTypeHorizontalPercentBar, 1, L},
+                      TipoCase{true, 6, false, "QGr17L.RPT", S::SeriesTypeLine, 3, B},
+                      TipoCase{true, 6, true, "QGr17VL.RPT", S::SeriesTypeLine, 3, L},
+                      TipoCase{true, 7, false, "QGr18A.RPT", S::SeriesTypeArea, 3, B},
+                      TipoCase{true, 7, true, "QGr18VA.RPT", S::SeriesTypeArea, 3, L},
+                      TipoCase{true, 8, false, "QGr19B.RPT", S::SeriesTypeBar, 1, B},
+                      TipoCase{true, 8, true, "QGr19B.RPT", S::SeriesTypeBar, 1, B},
+                      TipoCase{true, 9, false, "QGr20TF.RPT", S::SeriesTypePie, 3, {}},
+                      TipoCase{true, 10, true, "QGr21TP.RPT", S::SeriesTypePie, 3, {}}));
 
 TEST(Grafico, stackedAreasLieEachOnTheOneBefore)
 {
@@ -511,13 +529,15 @@ TEST(Grafico, aPieSaysHowManyNegativeValuesItCannotShow)
     std::unique_ptr<QChart> g(costruisciGrafico(s, d, {}));
     ASSERT_EQ(g->series().size(), 1);
     EXPECT_EQ(static_cast<QPieSeries *>(g->series().at(0))->count(), 1);
-    EXPECT_TRUE(g->title().contains(QStringLiteral("Valori negativi non rappresentati: 2"))) << g->title().toStdString();
+    EXPECT_TRUE(g->title().contains(QStringLiteral("Valori negativi non rappresentati: 2")))
+        << g->title().toStdString();
 }
 
 TEST(Grafico, theTitleIsTextNotMarkup)
 {
     SceltaGrafico s;
-    const QString t = titoloGrafico(s, testiGrafico(QStringLiteral("<i>Utili</i> & perdite"), {}, {}, QStringLiteral("ANNI")));
+    const QString t =
+        titoloGrafico(s, testiGrafico(QStringLiteral("<i>Utili</i> & perdite"), {}, {}, QStringLiteral("ANNI")));
     EXPECT_TRUE(t.contains(QStringLiteral("&lt;i&gt;Utili&lt;/i&gt; &amp; perdite"))) << t.toStdString();
     EXPECT_TRUE(t.contains(QStringLiteral("Asse Z: ANNI")));
     SceltaGrafico torta{FormaGrafico::Torta, Impilamento::Affiancate, false, false, false};
@@ -554,7 +574,8 @@ TEST_F(GraficoForm, onDiskTheTableUnderAnotherNameIsDeletedOnClosing)
         ASSERT_NE(altra, nullptr);
         m_form->ButtonVisualizza->click();
     }
-    EXPECT_TRUE(m_servizi.messages().texts().isEmpty()) << m_servizi.messages().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(m_servizi.messages().texts().isEmpty())
+        << m_servizi.messages().texts().join(QLatin1Char('|')).toStdString();
     ASSERT_TRUE(QFileInfo::exists(tabella(QStringLiteral("GRAFT01.DB"))));
     m_form->ButtonChiudi->click();
     EXPECT_FALSE(QFileInfo::exists(tabella(QStringLiteral("GRAFT01.DB"))));
@@ -575,7 +596,8 @@ TEST_F(GraficoForm, aFailedPointTableEndsTheActionWithItsReason)
     const auto messaggi = m_servizi.messages().messages();
     ASSERT_EQ(messaggi.size(), 1);
     EXPECT_EQ(messaggi.at(0).kind, platform::Error);
-    EXPECT_TRUE(messaggi.at(0).text.startsWith(QStringLiteral("Impossibile creare il grafico:\rImpossibile creare la tabella \"")))
+    EXPECT_TRUE(messaggi.at(0).text.startsWith(
+        QStringLiteral("Impossibile creare il grafico:\rImpossibile creare la tabella \"")))
         << messaggi.at(0).text.toStdString();
     EXPECT_EQ(m_form->ultimoGrafico(), nullptr);
     platform::setLocalTables(m_tabelle);
@@ -631,7 +653,8 @@ struct DestinazioneCase
     bool png;
 };
 
-class DestinazioniRifiutate : public FinestraGraficoTest, public ::testing::WithParamInterface<DestinazioneCase> {};
+class DestinazioniRifiutate : public FinestraGraficoTest, public ::testing::WithParamInterface<DestinazioneCase>
+{ };
 
 TEST_P(DestinazioniRifiutate, failWithTheSystemsReasonAndLeaveTheFormerFile)
 {
@@ -657,8 +680,8 @@ TEST_P(DestinazioniRifiutate, failWithTheSystemsReasonAndLeaveTheFormerFile)
     EXPECT_FALSE(QFileInfo::exists(mancante));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DestinazioniRifiutate, ::testing::Values(DestinazioneCase{"pdf", false},
-                                                                         DestinazioneCase{"png", true}),
+INSTANTIATE_TEST_SUITE_P(Cases, DestinazioniRifiutate,
+                         ::testing::Values(DestinazioneCase{"pdf", false}, DestinazioneCase{"png", true}),
                          [](const auto &info) { return std::string(info.param.nome); });
 
 TEST_F(FinestraGraficoTest, printsThroughThePrintDialogAndNotWhenItIsCancelled)
@@ -695,14 +718,15 @@ struct FamigliaCase
     bool verticale;
 };
 
-class Famiglie : public FinestraGraficoTest, public ::testing::WithParamInterface<FamigliaCase> {};
+class Famiglie : public FinestraGraficoTest, public ::testing::WithParamInterface<FamigliaCase>
+{ };
 
 TEST_P(Famiglie, renderToAPageAndAPicture)
 {
     FinestraGrafico *f = grafico(GetParam().xyz, GetParam().tipo, GetParam().verticale);
     ASSERT_NE(f, nullptr);
-    const QString cartella = qEnvironmentVariableIsSet("VARDOF_GRAFICI_DIR") ? qEnvironmentVariable("VARDOF_GRAFICI_DIR")
-                                                                             : m_out.path();
+    const QString cartella =
+        qEnvironmentVariableIsSet("VARDOF_GRAFICI_DIR") ? qEnvironmentVariable("VARDOF_GRAFICI_DIR") : m_out.path();
     const QString base = cartella + QLatin1Char('/') + QLatin1String(GetParam().nome);
     ASSERT_TRUE(f->salvaPdf(base + QStringLiteral(".pdf")));
     ASSERT_TRUE(f->salvaPng(base + QStringLiteral(".png")));
@@ -719,11 +743,14 @@ TEST_P(Famiglie, renderToAPageAndAPicture)
     EXPECT_GT(colorati, 20);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Famiglie, ::testing::Values(
-    FamigliaCase{"normale", false, 0, false}, FamigliaCase{"normale_verticale", false, 0, true},
-    FamigliaCase{"linee", false, 2, false}, FamigliaCase{"barre3d", false, 3, false},
-    FamigliaCase{"torta", false, 4, false}, FamigliaCase{"xyz_normale", true, 0, false},
-    FamigliaCase{"xyz_in_pila_verticale", true, 2, true}, FamigliaCase{"xyz_percentuali", true, 4, false},
-    FamigliaCase{"xyz_linee_verticale", true, 6, true}, FamigliaCase{"xyz_area", true, 7, false},
-    FamigliaCase{"xyz_torte_fisse", true, 9, false}, FamigliaCase{"xyz_torte_proporzionali", true, 10, false}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Famiglie,
+    ::testing::Values(FamigliaCase{"normale", false, 0, false}, FamigliaCase{"normale_verticale", false, 0, true},
+                      FamigliaCase{"linee", false, 2, false}, FamigliaCase{"barre3d", false, 3, false},
+                      FamigliaCase{"torta", false, 4, false}, FamigliaCase{"xyz_normale", true, 0, false},
+                      FamigliaCase{"xyz_in_pila_verticale", true, 2, true},
+                      FamigliaCase{"xyz_percentuali", true, 4, false},
+                      FamigliaCase{"xyz_linee_verticale", true, 6, true}, FamigliaCase{"xyz_area", true, 7, false},
+                      FamigliaCase{"xyz_torte_fisse", true, 9, false},
+                      FamigliaCase{"xyz_torte_proporzionali", true, 10, false}),
     [](const auto &info) { return std::string(info.param.nome); });

@@ -137,8 +137,8 @@ void Leggibile::nomiInteri(FinestraGrafico &f, const QStringList &nomi)
 {
     const LeggibileCase &c = GetParam();
     const QSizeF immagine = QSizeF(f.vista()->size()) * (1000.0 / f.vista()->width());
-    const std::pair<const char *, QStringList> disposizioni[] = {
-        {"window", testiVisibili(f.vista()->chart()->scene())}, {"picture", testiA(c, immagine)}};
+    const std::pair<const char *, QStringList> disposizioni[] = {{"window", testiVisibili(f.vista()->chart()->scene())},
+                                                                 {"picture", testiA(c, immagine)}};
     for (const auto &[dove, testi] : disposizioni) {
         SCOPED_TRACE(dove);
         const QString tutti = testi.join(QLatin1Char('|'));
@@ -171,7 +171,8 @@ void Leggibile::fetteConQuota(FinestraGrafico &f)
             colori.insert(fetta->color().rgb());
             const bool sullaFetta = fetta->isLabelVisible() && fetta->label().contains(QLatin1Char('%'));
             const bool inLegenda = f.grafico()->legend()->isVisible() && i < marcatori.size()
-                                   && marcatori.at(i)->isVisible() && marcatori.at(i)->label().contains(QLatin1Char('%'));
+                                   && marcatori.at(i)->isVisible()
+                                   && marcatori.at(i)->label().contains(QLatin1Char('%'));
             EXPECT_TRUE(sullaFetta || inLegenda) << "slice " << i << " of " << torta->name().toStdString();
         }
         EXPECT_EQ(colori.size(), torta->count());
@@ -183,8 +184,8 @@ void Leggibile::fetteConQuota(FinestraGrafico &f)
 void Leggibile::paginaEFigura(FinestraGrafico &f, const QStringList &nomi)
 {
     const LeggibileCase &c = GetParam();
-    const QString cartella = qEnvironmentVariableIsSet("VARDOF_GRAFICI_DIR") ? qEnvironmentVariable("VARDOF_GRAFICI_DIR")
-                                                                             : m_out.path();
+    const QString cartella =
+        qEnvironmentVariableIsSet("VARDOF_GRAFICI_DIR") ? qEnvironmentVariable("VARDOF_GRAFICI_DIR") : m_out.path();
     const QString pdf = cartella + QLatin1Char('/') + QLatin1String(c.nome) + QStringLiteral(".pdf");
     const QString png = cartella + QLatin1Char('/') + QLatin1String(c.nome) + QStringLiteral(".png");
     ASSERT_TRUE(f.salvaPdf(pdf));
@@ -261,46 +262,48 @@ const SceltaGrafico kTorta{F::Torta, I::Affiancate, false, false, false};
 const SceltaGrafico kTorte{F::TorteMultiple, I::Affiancate, false, false, false};
 
 const std::vector<const char *> kCitta = {"Bari", "Roma", "Milano", "Napoli", "Torino"};
-const std::vector<const char *> kLunghi = {"Magazzino centrale di Verona", "Magazzino centrale di Vicenza",
-                                           "Società cooperativa agricola", "Deposito di Reggio Calabria",
+const std::vector<const char *> kLunghi = {"Magazzino centrale di Verona",        "Magazzino centrale di Vicenza",
+                                           "Società cooperativa agricola",        "Deposito di Reggio Calabria",
                                            "Filiale di San Benedetto del Tronto", "Ufficio di Castelfranco Emilia"};
-const std::vector<const char *> kVenti = {
-    "Agrigento Nord", "Alessandria Sud", "Ancona Porto", "Aosta Centro", "Arezzo Est", "Ascoli Piceno",
-    "Asti Ovest", "Avellino Alta", "Barletta Andria", "Belluno Valle", "Benevento Est", "Bergamo Alta",
-    "Biella Piano", "Bologna Fiera", "Bolzano Sud", "Brescia Due", "Brindisi Porto", "Cagliari Mare",
-    "Caltanissetta", "Campobasso"};
-const std::vector<const char *> kVentiquattro = {
-    "A01", "A02", "A03", "A04", "A05", "A06", "A07", "A08", "A09", "A10", "A11", "A12",
-    "A13", "A14", "A15", "A16", "A17", "A18", "A19", "A20", "A21", "A22", "A23", "A24"};
+const std::vector<const char *> kVenti = {"Agrigento Nord",  "Alessandria Sud", "Ancona Porto",  "Aosta Centro",
+                                          "Arezzo Est",      "Ascoli Piceno",   "Asti Ovest",    "Avellino Alta",
+                                          "Barletta Andria", "Belluno Valle",   "Benevento Est", "Bergamo Alta",
+                                          "Biella Piano",    "Bologna Fiera",   "Bolzano Sud",   "Brescia Due",
+                                          "Brindisi Porto",  "Cagliari Mare",   "Caltanissetta", "Campobasso"};
+const std::vector<const char *> kVentiquattro = {"A01", "A02", "A03", "A04", "A05", "A06", "A07", "A08",
+                                                 "A09", "A10", "A11", "A12", "A13", "A14", "A15", "A16",
+                                                 "A17", "A18", "A19", "A20", "A21", "A22", "A23", "A24"};
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Cases, Leggibile, ::testing::Values(
-    LeggibileCase{"shortNamesOnBars", kBarre, kCitta},
-    LeggibileCase{"longNamesOnBars", kBarre, kLunghi},
-    LeggibileCase{"twentyNamesOnBars", kBarre, kVenti},
-    LeggibileCase{"longNamesOnTheLeft", kBarreVerticali, kLunghi},
-    LeggibileCase{"longNamesOnLines", kLinee, kLunghi, 2},
-    LeggibileCase{"longNamesOnStackedBars", kPila, kLunghi, 3},
-    LeggibileCase{"originalOrderWithoutItsPrefix", kBarre, {"Roma", "Bari", "Roma", "Milano"}, 1, true},
-    LeggibileCase{"pieOfFewNamesAround", kTorta, kCitta},
-    LeggibileCase{"pieOfOriginalOrderWithoutItsPrefix", kTorta, kCitta, 1, true},
-    // 24 slices: the legend names them with their shares, which the axis
-    // checks above do not read.
-    LeggibileCase{"pieOfTwentyFourSlices", kTorta, kVentiquattro, 1, false, false, false},
-    LeggibileCase{"threePiesOfTwentyFourSlices", kTorte, kVentiquattro, 3, false, false, false},
-    LeggibileCase{"threePiesOfFewSlices", kTorte, kCitta, 3},
-    LeggibileCase{"emptyAnswerOnBars", kBarre, {}, 1, false, true},
-    LeggibileCase{"emptyAnswerOnLines", kLinee, {}, 2, false, true},
-    LeggibileCase{"emptyAnswerOnAPie", kTorta, {}, 1, false, true},
-    LeggibileCase{"emptyAnswerOnPies", kTorte, {}, 3, false, true}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Leggibile,
+    ::testing::Values(LeggibileCase{"shortNamesOnBars", kBarre, kCitta},
+                      LeggibileCase{"longNamesOnBars", kBarre, kLunghi},
+                      LeggibileCase{"twentyNamesOnBars", kBarre, kVenti},
+                      LeggibileCase{"longNamesOnTheLeft", kBarreVerticali, kLunghi},
+                      LeggibileCase{"longNamesOnLines", kLinee, kLunghi, 2},
+                      LeggibileCase{"longNamesOnStackedBars", kPila, kLunghi, 3},
+                      LeggibileCase{
+                          "originalOrderWithoutItsPrefix", kBarre, {"Roma", "Bari", "Roma", "Milano"}, 1, true},
+                      LeggibileCase{"pieOfFewNamesAround", kTorta, kCitta},
+                      LeggibileCase{"pieOfOriginalOrderWithoutItsPrefix", kTorta, kCitta, 1, true},
+                      // 24 slices: the legend names them with their shares, which the axis
+                      // checks above do not read.
+                      LeggibileCase{"pieOfTwentyFourSlices", kTorta, kVentiquattro, 1, false, false, false},
+                      LeggibileCase{"threePiesOfTwentyFourSlices", kTorte, kVentiquattro, 3, false, false, false},
+                      LeggibileCase{"threePiesOfFewSlices", kTorte, kCitta, 3},
+                      LeggibileCase{"emptyAnswerOnBars", kBarre, {}, 1, false, true},
+                      LeggibileCase{"emptyAnswerOnLines", kLinee, {}, 2, false, true},
+                      LeggibileCase{"emptyAnswerOnAPie", kTorta, {}, 1, false, true},
+                      LeggibileCase{"emptyAnswerOnPies", kTorte, {}, 3, false, true}),
     [](const ::testing::TestParamInfo<LeggibileCase> &i) { return std::string(i.param.nome); });
 
 // A pie whose values are all zero or negative has no slice to draw.
 TEST(GraficoVuoto, aPieWithoutAPositiveValueSaysSo)
 {
-    const DatiGrafico d = raccogliPunti({{QStringLiteral("a"), QStringLiteral("Y"), 0},
-                                         {QStringLiteral("b"), QStringLiteral("Y"), -3}});
+    const DatiGrafico d =
+        raccogliPunti({{QStringLiteral("a"), QStringLiteral("Y"), 0}, {QStringLiteral("b"), QStringLiteral("Y"), -3}});
     QGraphicsScene scena;
     QChart *g = costruisciGrafico({F::Torta, I::Affiancate, false, false, false}, d, {});
     scena.addItem(g);
@@ -344,7 +347,8 @@ TEST(GraficoAltri, hundredsOfCategoriesGiveTheLargestAndOneOther)
                     categorie = c->categories();
             EXPECT_EQ(categorie.size(), tutte ? 300 : MassimoCategorie);
             ASSERT_FALSE(categorie.isEmpty());
-            EXPECT_TRUE(categorie.last().contains(tutte ? QStringLiteral("300") : kAltri)) << categorie.last().toStdString();
+            EXPECT_TRUE(categorie.last().contains(tutte ? QStringLiteral("300") : kAltri))
+                << categorie.last().toStdString();
         }
     }
     EXPECT_EQ(testoAltri(23, 277), QStringLiteral("Le 23 categorie maggiori; le altre 277 sommate in \"Altri\""));

@@ -78,7 +78,8 @@ TEST_F(GraficoQuery, theChartWindowChartsTheAnswer)
     EXPECT_TRUE(aperta);
     EXPECT_EQ(x, (QStringList{"ID", "NOME", "IMPORTO", "QTA", "PREZZO", "DATA", "ORA", "MOMENTO"}));
     EXPECT_EQ(serie, 2);
-    EXPECT_TRUE(servizi.messages().texts().isEmpty()) << servizi.messages().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(servizi.messages().texts().isEmpty())
+        << servizi.messages().texts().join(QLatin1Char('|')).toStdString();
     // The standard point table stays in the working folder.
     EXPECT_TRUE(tabelle->exists(m_out.path() + QStringLiteral("/QUERY/RISPTMP/GRAFTMP/GRAFTMP.DB")));
     w.ButtonChiudiClick();

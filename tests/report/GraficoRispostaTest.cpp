@@ -27,7 +27,8 @@ struct CampiCase
     bool numerico;
 };
 
-class CampiDellaRisposta : public ::testing::TestWithParam<CampiCase> {};
+class CampiDellaRisposta : public ::testing::TestWithParam<CampiCase>
+{ };
 
 TEST_P(CampiDellaRisposta, textDatesAndNumbersOnly)
 {
@@ -43,16 +44,18 @@ TEST_P(CampiDellaRisposta, textDatesAndNumbersOnly)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, CampiDellaRisposta, ::testing::Values(
-    CampiCase{db::TypeVarchar, 0, 0, true, false}, CampiCase{db::TypeChar, 0, 0, true, false},
-    CampiCase{db::TypeDate, 0, 0, true, false}, CampiCase{db::TypeTime, 0, 0, true, false},
-    CampiCase{db::TypeTimestamp, 0, 0, true, false}, CampiCase{db::TypeSmallint, 0, 0, true, true},
-    CampiCase{db::TypeInteger, 0, 0, true, true}, CampiCase{db::TypeBigint, 0, 0, true, true},
-    CampiCase{db::TypeBigint, 2, 2, true, true}, CampiCase{db::TypeFloat, 0, 0, true, true},
-    CampiCase{db::TypeDouble, 0, 0, true, true}, CampiCase{db::TypeBlob, 0, 1, false, false},
-    CampiCase{db::TypeBlob, 0, 0, false, false}, CampiCase{db::TypeBoolean, 0, 0, false, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CampiDellaRisposta,
+    ::testing::Values(CampiCase{db::TypeVarchar, 0, 0, true, false}, CampiCase{db::TypeChar, 0, 0, true, false},
+                      CampiCase{db::TypeDate, 0, 0, true, false}, CampiCase{db::TypeTime, 0, 0, true, false},
+                      CampiCase{db::TypeTimestamp, 0, 0, true, false}, CampiCase{db::TypeSmallint, 0, 0, true, true},
+                      CampiCase{db::TypeInteger, 0, 0, true, true}, CampiCase{db::TypeBigint, 0, 0, true, true},
+                      CampiCase{db::TypeBigint, 2, 2, true, true}, CampiCase{db::TypeFloat, 0, 0, true, true},
+                      CampiCase{db::TypeDouble, 0, 0, true, true}, CampiCase{db::TypeBlob, 0, 1, false, false},
+                      CampiCase{db::TypeBlob, 0, 0, false, false}, CampiCase{db::TypeBoolean, 0, 0, false, false}));
 
-class GraficoQuery : public test::OutputDb {};
+class GraficoQuery : public test::OutputDb
+{ };
 
 TEST_F(GraficoQuery, chartsTheAnswerOfTheArchive)
 {

@@ -27,7 +27,8 @@ class SorgenteFinta : public SorgenteStampa
 {
 public:
     explicit SorgenteFinta(std::vector<Record> r, QStringList totali = {QStringLiteral("IMPORTO")})
-        : m_righe(std::move(r)), m_totali(std::move(totali))
+        : m_righe(std::move(r))
+        , m_totali(std::move(totali))
     {
     }
     bool apri(QString *) override
@@ -89,8 +90,9 @@ std::vector<PaginaReport> stampa(const ModelloReport &m, std::vector<Record> rig
     SorgenteFinta s(std::move(righe), std::move(totali));
     MisuraFissa misura;
     QString e;
-    const bool ok = StampaAvanzata(m, s, DatiStampa{QStringLiteral("Clienti"), QStringLiteral("Tutti"), true}, misura,
-                                   [&](PaginaReport &&p) { pagine.push_back(std::move(p)); }, nullptr, &e);
+    const bool ok = StampaAvanzata(
+        m, s, DatiStampa{QStringLiteral("Clienti"), QStringLiteral("Tutti"), true}, misura,
+        [&](PaginaReport &&p) { pagine.push_back(std::move(p)); }, nullptr, &e);
     if (errore)
         *errore = ok ? QString() : e;
     else
@@ -114,7 +116,8 @@ struct PagineCase
     int paginaTotali; // 1-based page of the totals line
 };
 
-class RighePerPagina : public ::testing::TestWithParam<PagineCase> {};
+class RighePerPagina : public ::testing::TestWithParam<PagineCase>
+{ };
 
 TEST_P(RighePerPagina, fillPagesThenPrintTheTotalsAtTheEnd)
 {
@@ -124,7 +127,8 @@ TEST_P(RighePerPagina, fillPagesThenPrintTheTotalsAtTheEnd)
     for (size_t i = 0; i < pagine.size(); ++i) {
         EXPECT_EQ(pagine[i].numero, int(i) + 1);
         EXPECT_EQ(conta(pagine[i], RigaStampata::Testata), 1) << "pagina " << i + 1;
-        EXPECT_EQ(conta(pagine[i], RigaStampata::Dettaglio), i < c.dettagliPerPagina.size() ? c.dettagliPerPagina[i] : 0)
+        EXPECT_EQ(conta(pagine[i], RigaStampata::Dettaglio),
+                  i < c.dettagliPerPagina.size() ? c.dettagliPerPagina[i] : 0)
             << "pagina " << i + 1;
         EXPECT_EQ(conta(pagine[i], RigaStampata::Totali), int(i) + 1 == c.paginaTotali ? 1 : 0) << "pagina " << i + 1;
         EXPECT_TRUE(testi(pagine[i]).contains(QStringLiteral("Pagina n%1 %2").arg(QChar(0xB0)).arg(i + 1)));
@@ -133,14 +137,14 @@ TEST_P(RighePerPagina, fillPagesThenPrintTheTotalsAtTheEnd)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RighePerPagina, ::testing::Values(
-    PagineCase{"una_riga", 1, {1}, 1},
-    PagineCase{"pagina_quasi_piena", 46, {46}, 1},
-    // the totals line does not fit under 47 lines: it opens page 2
-    PagineCase{"pagina_piena", 47, {47}, 2},
-    PagineCase{"tre_pagine", 120, {47, 47, 26}, 3},
-    PagineCase{"nessuna_riga", 0, {0}, 1}),
-    [](const auto &info) { return std::string(info.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Cases, RighePerPagina,
+                         ::testing::Values(PagineCase{"una_riga", 1, {1}, 1},
+                                           PagineCase{"pagina_quasi_piena", 46, {46}, 1},
+                                           // the totals line does not fit under 47 lines: it opens page 2
+                                           PagineCase{"pagina_piena", 47, {47}, 2},
+                                           PagineCase{"tre_pagine", 120, {47, 47, 26}, 3},
+                                           PagineCase{"nessuna_riga", 0, {0}, 1}),
+                         [](const auto &info) { return std::string(info.param.nome); });
 
 TEST(Totali, sumEveryRecordAndFormatThemAsTheLayoutSays)
 {
@@ -169,7 +173,8 @@ TEST(Totali, aDetailColumnOnTheTotalShowsTheRunningTotal)
     for (const RigaStampata &r : pagine[0].righe)
         if (r.tipo == RigaStampata::Dettaglio)
             progressivi << r.celle[2].join(QLatin1Char('/'));
-    EXPECT_EQ(progressivi, (QStringList{QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("6"), QStringLiteral("10")}));
+    EXPECT_EQ(progressivi,
+              (QStringList{QStringLiteral("1"), QStringLiteral("3"), QStringLiteral("6"), QStringLiteral("10")}));
 }
 
 struct TestoLargoCase
@@ -180,7 +185,8 @@ struct TestoLargoCase
     QStringList attese; // the NOTE cell's lines (9 characters fit)
 };
 
-class TestiLarghi : public ::testing::TestWithParam<TestoLargoCase> {};
+class TestiLarghi : public ::testing::TestWithParam<TestoLargoCase>
+{ };
 
 TEST_P(TestiLarghi, areCutOrWrappedAsTheLayoutSays)
 {
@@ -192,13 +198,16 @@ TEST_P(TestiLarghi, areCutOrWrappedAsTheLayoutSays)
     EXPECT_EQ(r.altezza, int(GetParam().attese.size()) * 4000 + 1000);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TestiLarghi, ::testing::Values(
-    TestoLargoCase{"entra", false, "breve", {"breve"}},
-    TestoLargoCase{"tagliato_con_segno", false, "uno due tre quattro", {QStringLiteral("uno due %1").arg(QChar(0x2026))}},
-    TestoLargoCase{"a_capo_come_spazio", false, "uno\r\ndue", {"uno due"}},
-    TestoLargoCase{"intero_a_parole", true, "uno due tre quattro cinque", {"uno due", "tre", "quattro", "cinque"}},
-    TestoLargoCase{"intero_ritorni", true, "uno\r\n\r\ndue", {"uno", "", "due"}},
-    TestoLargoCase{"parola_lunga_spezzata", true, "abcdefghijklmnopqrstu", {"abcdefghi", "jklmnopqr", "stu"}}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TestiLarghi,
+    ::testing::Values(
+        TestoLargoCase{"entra", false, "breve", {"breve"}},
+        TestoLargoCase{
+            "tagliato_con_segno", false, "uno due tre quattro", {QStringLiteral("uno due %1").arg(QChar(0x2026))}},
+        TestoLargoCase{"a_capo_come_spazio", false, "uno\r\ndue", {"uno due"}},
+        TestoLargoCase{"intero_a_parole", true, "uno due tre quattro cinque", {"uno due", "tre", "quattro", "cinque"}},
+        TestoLargoCase{"intero_ritorni", true, "uno\r\n\r\ndue", {"uno", "", "due"}},
+        TestoLargoCase{"parola_lunga_spezzata", true, "abcdefghijklmnopqrstu", {"abcdefghi", "jklmnopqr", "stu"}}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 // A width that follows the font's size, as a real one does: 8 points give
@@ -218,7 +227,8 @@ struct NumeroLargoCase
     const char *totale;
 };
 
-class NumeriLarghi : public ::testing::TestWithParam<NumeroLargoCase> {};
+class NumeriLarghi : public ::testing::TestWithParam<NumeroLargoCase>
+{ };
 
 // A number is printed whole, in a smaller font when it needs the room; the
 // totals line the same.
@@ -229,8 +239,9 @@ TEST_P(NumeriLarghi, arePrintedWholeInASmallerFont)
     SorgenteFinta s({{QStringLiteral("Cliente"), GetParam().importo, {}}});
     MisuraProporzionale misura;
     QString e;
-    ASSERT_TRUE(StampaAvanzata(m, s, DatiStampa{QStringLiteral("Clienti"), QStringLiteral("Tutti"), true}, misura,
-                               [&](PaginaReport &&p) { pagine.push_back(std::move(p)); }, nullptr, &e))
+    ASSERT_TRUE(StampaAvanzata(
+        m, s, DatiStampa{QStringLiteral("Clienti"), QStringLiteral("Tutti"), true}, misura,
+        [&](PaginaReport &&p) { pagine.push_back(std::move(p)); }, nullptr, &e))
         << e.toStdString();
     ASSERT_EQ(pagine.size(), 1u);
     QStringList importi;
@@ -245,11 +256,12 @@ TEST_P(NumeriLarghi, arePrintedWholeInASmallerFont)
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, NumeriLarghi, ::testing::Values(
-    NumeroLargoCase{"entra", 1234.5, "1.234,50", "1.234,50"},
-    NumeroLargoCase{"miliardi", 1247578600, "1.247.578.600,00", "1.247.578.600,00"},
-    NumeroLargoCase{"negativo", -1234.56, "-1.234,56", "-1.234,56"},
-    NumeroLargoCase{"fido_grande", 9999999999.99, "9.999.999.999,99", "9.999.999.999,99"}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NumeriLarghi,
+    ::testing::Values(NumeroLargoCase{"entra", 1234.5, "1.234,50", "1.234,50"},
+                      NumeroLargoCase{"miliardi", 1247578600, "1.247.578.600,00", "1.247.578.600,00"},
+                      NumeroLargoCase{"negativo", -1234.56, "-1.234,56", "-1.234,56"},
+                      NumeroLargoCase{"fido_grande", 9999999999.99, "9.999.999.999,99", "9.999.999.999,99"}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 TEST(TestiLarghi, aMemoTallerThanAPageGoesOnOverTheNextPages)
@@ -270,7 +282,8 @@ TEST(TestiLarghi, aMemoTallerThanAPageGoesOnOverTheNextPages)
     int prossima = 0;
     for (const auto &p : pagine)
         for (const RigaStampata &r : p.righe)
-            for (const QString &t : r.tipo == RigaStampata::Dettaglio && r.celle.size() > 2 ? r.celle[2] : QStringList())
+            for (const QString &t :
+                 r.tipo == RigaStampata::Dettaglio && r.celle.size() > 2 ? r.celle[2] : QStringList())
                 if (t.startsWith(QLatin1Char('p'))) {
                     EXPECT_EQ(t, parole[prossima % 200] + QLatin1Char(' ') + parole[prossima % 200 + 1]);
                     prossima += 2;
@@ -285,7 +298,8 @@ struct ErroreCase
     const char *errore;
 };
 
-class LayoutNonAdatto : public ::testing::TestWithParam<ErroreCase> {};
+class LayoutNonAdatto : public ::testing::TestWithParam<ErroreCase>
+{ };
 
 TEST_P(LayoutNonAdatto, stopsThePrintWithTheReason)
 {
@@ -296,11 +310,12 @@ TEST_P(LayoutNonAdatto, stopsThePrintWithTheReason)
     EXPECT_EQ(errore.toStdString(), GetParam().errore);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LayoutNonAdatto, ::testing::Values(
-    ErroreCase{"campo_sconosciuto", "CITTA", "campo o variabile CITTA sconosciuto"},
-    ErroreCase{"funzione_sconosciuta", "Upper$(NOME)", "funzione Upper$ non disponibile"},
-    ErroreCase{"testo_aperto", "\"Nome", "testo senza virgolette di chiusura"},
-    ErroreCase{"resto", "NOME NOME", "testo in più dopo l'espressione"}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LayoutNonAdatto,
+    ::testing::Values(ErroreCase{"campo_sconosciuto", "CITTA", "campo o variabile CITTA sconosciuto"},
+                      ErroreCase{"funzione_sconosciuta", "Upper$(NOME)", "funzione Upper$ non disponibile"},
+                      ErroreCase{"testo_aperto", "\"Nome", "testo senza virgolette di chiusura"},
+                      ErroreCase{"resto", "NOME NOME", "testo in più dopo l'espressione"}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 struct MascheraCase
@@ -310,22 +325,23 @@ struct MascheraCase
     const char *atteso;
 };
 
-class Maschere : public ::testing::TestWithParam<MascheraCase> {};
+class Maschere : public ::testing::TestWithParam<MascheraCase>
+{ };
 
 TEST_P(Maschere, formatWithItalianSeparators)
 {
     EXPECT_EQ(formattaMaschera(GetParam().valore, QLatin1String(GetParam().maschera)).toStdString(), GetParam().atteso);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Maschere, ::testing::Values(
-    MascheraCase{1234.5, "---,---,---,--&.##", "1.234,50"},
-    MascheraCase{1234567.891, "---,---,---,---", "1.234.568"},
-    MascheraCase{-1234.5, "---,---,---,--&.##", "-1.234,50"},
-    MascheraCase{0.25, "---,---,---,--&.#", "0,3"},
-    MascheraCase{-0.001, "---,---,---,--&.##", "0,00"},
-    MascheraCase{0, "---,---,---,---", "0"},
-    MascheraCase{3.1415926, "---,---,---,--&.######", "3,141593"},
-    MascheraCase{999.9996, "---,---,---,--&.###", "1.000,000"}));
+INSTANTIATE_TEST_SUITE_P(Cases, Maschere,
+                         ::testing::Values(MascheraCase{1234.5, "---,---,---,--&.##", "1.234,50"},
+                                           MascheraCase{1234567.891, "---,---,---,---", "1.234.568"},
+                                           MascheraCase{-1234.5, "---,---,---,--&.##", "-1.234,50"},
+                                           MascheraCase{0.25, "---,---,---,--&.#", "0,3"},
+                                           MascheraCase{-0.001, "---,---,---,--&.##", "0,00"},
+                                           MascheraCase{0, "---,---,---,---", "0"},
+                                           MascheraCase{3.1415926, "---,---,---,--&.######", "3,141593"},
+                                           MascheraCase{999.9996, "---,---,---,--&.###", "1.000,000"}));
 
 // ---- layouts read back --------------------------------------------------------
 
@@ -366,7 +382,8 @@ TEST(LetturaLayout, gridPrintNumbersPagesOutOfTheTotal)
         DatiStampa d;
         d.pagineTotali = giro == 0 ? 0 : 3;
         QString e;
-        ASSERT_TRUE(StampaRighe(m, s, d, misura, [&](PaginaReport &&p) { pagine.push_back(std::move(p)); }, &e));
+        ASSERT_TRUE(StampaRighe(
+            m, s, d, misura, [&](PaginaReport &&p) { pagine.push_back(std::move(p)); }, &e));
     }
     // 257.6 mm: header and 50 lines of 5 mm a page.
     ASSERT_EQ(pagine.size(), 3u);
@@ -380,7 +397,8 @@ struct LayoutRottoCase
     const char *errore;
 };
 
-class LayoutRotti : public ::testing::TestWithParam<LayoutRottoCase> {};
+class LayoutRotti : public ::testing::TestWithParam<LayoutRottoCase>
+{ };
 
 TEST_P(LayoutRotti, areRefusedWithTheReason)
 {
@@ -389,23 +407,33 @@ TEST_P(LayoutRotti, areRefusedWithTheReason)
     EXPECT_EQ(errore.toStdString(), GetParam().errore);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LayoutRotti, ::testing::Values(
-    LayoutRottoCase{"vuoto", "", "manca l'elenco delle colonne"},
-    LayoutRottoCase{"non_un_layout", "ciao\r\nmondo\r\n", "manca l'elenco delle colonne"},
-    LayoutRottoCase{"pagina_illeggibile", "[Layout]\r\n xSize=abc\r\n ySize=1\r\n", "dimensioni della pagina non leggibili"},
-    LayoutRottoCase{"rettangolo_rotto", "[Object]\r\n ObjectID=6\r\n Rect=(1,2,3)\r\n", "posizione dell'elenco non leggibile"},
-    LayoutRottoCase{"senza_colonne", "[Object]\r\n ObjectID=6\r\n Rect=(1,2,300,400)\r\n", "l'elenco non ha colonne"},
-    LayoutRottoCase{"larghezza_rotta", "[Object]\r\n ObjectID=6\r\n Rect=(1,2,300,400)\r\n [Columns]\r\n  {\r\n  ,Width=x1,Text=\xA8NOME\xA8\r\n  }\r\n",
-                    "colonna dell'elenco non leggibile"},
-    LayoutRottoCase{"tabella_senza_righe", "[Object]\r\n ObjectID=6\r\n Position/Left=1\r\n Position/Top=1\r\n Position/Width=1\r\n Position/Height=1\r\n",
-                    "colonna della tabella non leggibile"},
-    LayoutRottoCase{"pagina_a_zero", "[Layout]\r\n xSize=0\r\n ySize=296900\r\n", "dimensioni della pagina non leggibili"},
-    LayoutRottoCase{"tabella_senza_posizione", "[Object]\r\n ObjectID=6\r\n Position/Left=1\r\n Position/Top=1\r\n",
-                    "posizione della tabella non leggibile"},
-    LayoutRottoCase{"testo_senza_rettangolo", "[Object]\r\n ObjectID=1\r\n Rect=(1,2,x,4)\r\n",
-                    "posizione di un testo non leggibile"},
-    LayoutRottoCase{"testo_senza_posizione", "[Object]\r\n ObjectID=1\r\n Position/Left=1\r\n",
-                    "posizione di un testo non leggibile"}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LayoutRotti,
+    ::testing::Values(LayoutRottoCase{"vuoto", "", "manca l'elenco delle colonne"},
+                      LayoutRottoCase{"non_un_layout", "ciao\r\nmondo\r\n", "manca l'elenco delle colonne"},
+                      LayoutRottoCase{"pagina_illeggibile", "[Layout]\r\n xSize=abc\r\n ySize=1\r\n",
+                                      "dimensioni della pagina non leggibili"},
+                      LayoutRottoCase{"rettangolo_rotto", "[Object]\r\n ObjectID=6\r\n Rect=(1,2,3)\r\n",
+                                      "posizione dell'elenco non leggibile"},
+                      LayoutRottoCase{"senza_colonne", "[Object]\r\n ObjectID=6\r\n Rect=(1,2,300,400)\r\n",
+                                      "l'elenco non ha colonne"},
+                      LayoutRottoCase{"larghezza_rotta",
+                                      "[Object]\r\n ObjectID=6\r\n Rect=(1,2,300,400)\r\n [Columns]\r\n  {\r\n  "
+                                      ",Width=x1,Text=\xA8NOME\xA8\r\n  }\r\n",
+                                      "colonna dell'elenco non leggibile"},
+                      LayoutRottoCase{"tabella_senza_righe",
+                                      "[Object]\r\n ObjectID=6\r\n Position/Left=1\r\n Position/Top=1\r\n "
+                                      "Position/Width=1\r\n Position/Height=1\r\n",
+                                      "colonna della tabella non leggibile"},
+                      LayoutRottoCase{"pagina_a_zero", "[Layout]\r\n xSize=0\r\n ySize=296900\r\n",
+                                      "dimensioni della pagina non leggibili"},
+                      LayoutRottoCase{"tabella_senza_posizione",
+                                      "[Object]\r\n ObjectID=6\r\n Position/Left=1\r\n Position/Top=1\r\n",
+                                      "posizione della tabella non leggibile"},
+                      LayoutRottoCase{"testo_senza_rettangolo", "[Object]\r\n ObjectID=1\r\n Rect=(1,2,x,4)\r\n",
+                                      "posizione di un testo non leggibile"},
+                      LayoutRottoCase{"testo_senza_posizione", "[Object]\r\n ObjectID=1\r\n Position/Left=1\r\n",
+                                      "posizione di un testo non leggibile"}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 TEST(StampaSemplice, startsAReportPageForEachTextPage)
@@ -420,7 +448,8 @@ TEST(StampaSemplice, startsAReportPageForEachTextPage)
     std::vector<PaginaReport> pagine;
     MisuraFissa misura;
     QString e;
-    ASSERT_TRUE(StampaSemplice(m, righe, misura, [&](PaginaReport &&p) { pagine.push_back(std::move(p)); }, &e));
+    ASSERT_TRUE(StampaSemplice(
+        m, righe, misura, [&](PaginaReport &&p) { pagine.push_back(std::move(p)); }, &e));
     ASSERT_EQ(pagine.size(), 3u);
     for (int p = 0; p < 3; ++p) {
         ASSERT_EQ(conta(pagine[size_t(p)], RigaStampata::Dettaglio), 10);

@@ -39,8 +39,9 @@ public:
         if (nome == QLatin1String("CITTA"))
             return ValoreReport::diTesto(i % 2 ? QStringLiteral("Bolzano") : QStringLiteral("Forlì"));
         if (nome == QLatin1String("NOTE"))
-            return ValoreReport::diTesto(i % 10 == 0 ? QStringLiteral("Cliente storico, pagamento a 60 giorni data fattura fine mese")
-                                                      : QString());
+            return ValoreReport::diTesto(
+                i % 10 == 0 ? QStringLiteral("Cliente storico, pagamento a 60 giorni data fattura fine mese")
+                            : QString());
         if (nome == QLatin1String("FATTURATO"))
             return ValoreReport::diNumero(i * 1234.5, QString());
         return Righe::campo(nome);
@@ -73,7 +74,8 @@ struct PdfCase
     int record;
 };
 
-class PdfAvanzato : public ::testing::TestWithParam<PdfCase> {};
+class PdfAvanzato : public ::testing::TestWithParam<PdfCase>
+{ };
 
 TEST_P(PdfAvanzato, writesThePagesThePaginatorCounted)
 {
@@ -88,22 +90,24 @@ TEST_P(PdfAvanzato, writesThePagesThePaginatorCounted)
     const QString file = cartellaPdf(tmp) + QLatin1Char('/') + QLatin1String(GetParam().nome) + QStringLiteral(".pdf");
     int pagine = 0;
     Clienti clienti(GetParam().record);
-    const DatiStampa dati{QStringLiteral("Ditta: DEMO Tabella: CLIENTI  Data: 10/12/2026"), QStringLiteral("Clienti attivi"), true};
-    ASSERT_TRUE(ScriviPdf(file, *m,
-                          [&](Misuratore &misura, const Impaginatore::Consegna &consegna, int, QString *e, int *n) {
-                              return StampaAvanzata(*m, clienti, dati, misura, consegna, nullptr, e, n);
-                          },
-                          &errore, &pagine))
+    const DatiStampa dati{QStringLiteral("Ditta: DEMO Tabella: CLIENTI  Data: 10/12/2026"),
+                          QStringLiteral("Clienti attivi"), true};
+    ASSERT_TRUE(ScriviPdf(
+        file, *m,
+        [&](Misuratore &misura, const Impaginatore::Consegna &consegna, int, QString *e, int *n) {
+            return StampaAvanzata(*m, clienti, dati, misura, consegna, nullptr, e, n);
+        },
+        &errore, &pagine))
         << errore.toStdString();
     EXPECT_GE(pagine, 1);
     EXPECT_EQ(pagineDelPdf(file), pagine);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PdfAvanzato, ::testing::Values(
-    PdfCase{"clienti_tre_pagine", false, false, 130},
-    PdfCase{"clienti_orizzontale_memo", true, true, 60},
-    PdfCase{"clienti_vuota", false, false, 0}),
-    [](const auto &info) { return std::string(info.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Cases, PdfAvanzato,
+                         ::testing::Values(PdfCase{"clienti_tre_pagine", false, false, 130},
+                                           PdfCase{"clienti_orizzontale_memo", true, true, 60},
+                                           PdfCase{"clienti_vuota", false, false, 0}),
+                         [](const auto &info) { return std::string(info.param.nome); });
 
 // Amounts drawn on a real page and read back from it: every digit there,
 // on the detail lines and on the totals line, however narrow the column.
@@ -112,7 +116,7 @@ namespace {
 class Importi : public Righe
 {
 public:
-    explicit Importi(std::vector<double> v) : Righe(int(v.size())), m_v(std::move(v)) {}
+    explicit Importi(std::vector<double> v) : Righe(int(v.size())), m_v(std::move(v)) { }
     std::optional<ValoreReport> campo(const QString &nome) const override
     {
         if (nome == QLatin1String("FATTURATO"))
@@ -134,7 +138,8 @@ struct ImportiCase
     std::vector<const char *> stampati; // details and total, as read on the page
 };
 
-class PdfImporti : public ::testing::TestWithParam<ImportiCase> {};
+class PdfImporti : public ::testing::TestWithParam<ImportiCase>
+{ };
 
 } // namespace
 
@@ -146,14 +151,16 @@ TEST_P(PdfImporti, areReadWholeOnThePage)
     const auto m = LeggiLayout(CreaFileLSTAvanzato(o));
     ASSERT_TRUE(m);
     Importi righe(GetParam().importi);
-    const QString file = cartellaPdf(tmp) + QStringLiteral("/importi_") + QLatin1String(GetParam().nome) + QStringLiteral(".pdf");
+    const QString file =
+        cartellaPdf(tmp) + QStringLiteral("/importi_") + QLatin1String(GetParam().nome) + QStringLiteral(".pdf");
     QString errore;
     int pagine = 0;
-    ASSERT_TRUE(ScriviPdf(file, *m,
-                          [&](Misuratore &misura, const Impaginatore::Consegna &consegna, int, QString *e, int *n) {
-                              return StampaAvanzata(*m, righe, {}, misura, consegna, nullptr, e, n);
-                          },
-                          &errore, &pagine))
+    ASSERT_TRUE(ScriviPdf(
+        file, *m,
+        [&](Misuratore &misura, const Impaginatore::Consegna &consegna, int, QString *e, int *n) {
+            return StampaAvanzata(*m, righe, {}, misura, consegna, nullptr, e, n);
+        },
+        &errore, &pagine))
         << errore.toStdString();
     const QString testo = vardof::test::testoDelPdf(file);
     EXPECT_FALSE(testo.contains(QChar(0x2026)) || testo.contains(QStringLiteral("..."))) << testo.toStdString();
@@ -161,13 +168,15 @@ TEST_P(PdfImporti, areReadWholeOnThePage)
         EXPECT_TRUE(testo.contains(QString::fromUtf8(t))) << t << "\n" << testo.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PdfImporti, ::testing::Values(
-    ImportiCase{"miliardi", {1247578600}, {"1.247.578.600,00"}},
-    ImportiCase{"fido_grande_e_totale", {9999999999.99, 7810.81}, {"9.999.999.999,99", "7.810,81", "10.000.007.810,80"}},
-    ImportiCase{"negativo", {-1234.56, 100}, {"-1.234,56", "-1.134,56"}},
-    // As the grid shows it, within its column: not 301 digits.
-    ImportiCase{"uno_virgola_cinque_e300", {1.5e300}, {"1,5E300"}}),
-    [](const auto &info) { return std::string(info.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Cases, PdfImporti,
+                         ::testing::Values(ImportiCase{"miliardi", {1247578600}, {"1.247.578.600,00"}},
+                                           ImportiCase{"fido_grande_e_totale",
+                                                       {9999999999.99, 7810.81},
+                                                       {"9.999.999.999,99", "7.810,81", "10.000.007.810,80"}},
+                                           ImportiCase{"negativo", {-1234.56, 100}, {"-1.234,56", "-1.134,56"}},
+                                           // As the grid shows it, within its column: not 301 digits.
+                                           ImportiCase{"uno_virgola_cinque_e300", {1.5e300}, {"1,5E300"}}),
+                         [](const auto &info) { return std::string(info.param.nome); });
 
 TEST(PdfGriglia, printsTheGridLayoutWithPageNumbersOutOfTheTotal)
 {
@@ -178,22 +187,24 @@ TEST(PdfGriglia, printsTheGridLayoutWithPageNumbersOutOfTheTotal)
     o.allineamentoIntestazione = 1;
     o.numeraPagine = true;
     o.forzaUltimaColonna = true;
-    const auto m = LeggiLayout(CreaLayoutGriglia({{QStringLiteral("CODICE"), QStringLiteral("Codice"), 76},
-                                                  {QStringLiteral("RAGIONE_SOCIALE"), QStringLiteral("Ragione sociale"), 378},
-                                                  {QStringLiteral("CITTA"), QStringLiteral("Città"), 300}},
-                                                 o));
+    const auto m =
+        LeggiLayout(CreaLayoutGriglia({{QStringLiteral("CODICE"), QStringLiteral("Codice"), 76},
+                                       {QStringLiteral("RAGIONE_SOCIALE"), QStringLiteral("Ragione sociale"), 378},
+                                       {QStringLiteral("CITTA"), QStringLiteral("Città"), 300}},
+                                      o));
     ASSERT_TRUE(m);
     const QString file = cartellaPdf(tmp) + QStringLiteral("/griglia.pdf");
     Clienti clienti(140);
     int pagine = 0;
     QString errore;
-    ASSERT_TRUE(ScriviPdf(file, *m,
-                          [&](Misuratore &misura, const Impaginatore::Consegna &consegna, int totali, QString *e, int *n) {
-                              DatiStampa d;
-                              d.pagineTotali = totali;
-                              return StampaRighe(*m, clienti, d, misura, consegna, e, n);
-                          },
-                          &errore, &pagine));
+    ASSERT_TRUE(ScriviPdf(
+        file, *m,
+        [&](Misuratore &misura, const Impaginatore::Consegna &consegna, int totali, QString *e, int *n) {
+            DatiStampa d;
+            d.pagineTotali = totali;
+            return StampaRighe(*m, clienti, d, misura, consegna, e, n);
+        },
+        &errore, &pagine));
     EXPECT_EQ(pagineDelPdf(file), pagine);
 }
 
@@ -204,7 +215,8 @@ struct DestinazioneCase
     const char *motivo;   // part of the system's reason
 };
 
-class DestinazioniRifiutate : public ::testing::TestWithParam<DestinazioneCase> {};
+class DestinazioniRifiutate : public ::testing::TestWithParam<DestinazioneCase>
+{ };
 
 TEST_P(DestinazioniRifiutate, failWithTheSystemsReasonAndLeaveNoFile)
 {
@@ -217,19 +229,20 @@ TEST_P(DestinazioniRifiutate, failWithTheSystemsReasonAndLeaveNoFile)
     const QString file = tmp.file(QLatin1String(GetParam().percorso));
     Clienti clienti(5);
     QString errore;
-    EXPECT_FALSE(ScriviPdf(file, *m,
-                           [&](Misuratore &misura, const Impaginatore::Consegna &consegna, int, QString *e, int *n) {
-                               return StampaAvanzata(*m, clienti, {}, misura, consegna, nullptr, e, n);
-                           },
-                           &errore));
+    EXPECT_FALSE(ScriviPdf(
+        file, *m,
+        [&](Misuratore &misura, const Impaginatore::Consegna &consegna, int, QString *e, int *n) {
+            return StampaAvanzata(*m, clienti, {}, misura, consegna, nullptr, e, n);
+        },
+        &errore));
     EXPECT_TRUE(errore.contains(QLatin1String(GetParam().motivo), Qt::CaseInsensitive)) << errore.toStdString();
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files).size(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, DestinazioniRifiutate, ::testing::Values(
-    DestinazioneCase{"cartella_mancante", "manca/stampa.pdf", "No such file"},
-    DestinazioneCase{"destinazione_cartella", "cartella", "director"}),
-    [](const auto &info) { return std::string(info.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Cases, DestinazioniRifiutate,
+                         ::testing::Values(DestinazioneCase{"cartella_mancante", "manca/stampa.pdf", "No such file"},
+                                           DestinazioneCase{"destinazione_cartella", "cartella", "director"}),
+                         [](const auto &info) { return std::string(info.param.nome); });
 
 TEST(PdfAvanzato, aLayoutThatDoesNotSuitTheAnswerLeavesNoFile)
 {
@@ -241,11 +254,12 @@ TEST(PdfAvanzato, aLayoutThatDoesNotSuitTheAnswerLeavesNoFile)
     ASSERT_TRUE(m);
     Clienti clienti(5);
     QString errore;
-    EXPECT_FALSE(ScriviPdf(tmp.file(QStringLiteral("x.pdf")), *m,
-                           [&](Misuratore &misura, const Impaginatore::Consegna &consegna, int, QString *e, int *n) {
-                               return StampaAvanzata(*m, clienti, {}, misura, consegna, nullptr, e, n);
-                           },
-                           &errore));
+    EXPECT_FALSE(ScriviPdf(
+        tmp.file(QStringLiteral("x.pdf")), *m,
+        [&](Misuratore &misura, const Impaginatore::Consegna &consegna, int, QString *e, int *n) {
+            return StampaAvanzata(*m, clienti, {}, misura, consegna, nullptr, e, n);
+        },
+        &errore));
     EXPECT_EQ(errore, QStringLiteral("campo o variabile PROVINCIA sconosciuto"));
     EXPECT_FALSE(QFile::exists(tmp.file(QStringLiteral("x.pdf"))));
 }
@@ -258,7 +272,8 @@ struct InterruzioneCase
     bool conFilePrecedente;
 };
 
-class PdfInterrotto : public ::testing::TestWithParam<InterruzioneCase> {};
+class PdfInterrotto : public ::testing::TestWithParam<InterruzioneCase>
+{ };
 
 TEST_P(PdfInterrotto, leavesNoPartialFileAndTheOlderOneUntouched)
 {
@@ -278,11 +293,12 @@ TEST_P(PdfInterrotto, leavesNoPartialFileAndTheOlderOneUntouched)
     int pagineViste = 0;
     feedback.interruption = [&] { return ++pagineViste >= 3; };
     QString errore;
-    EXPECT_FALSE(ScriviPdf(file, *m,
-                           [&](Misuratore &misura, const Impaginatore::Consegna &consegna, int, QString *e, int *n) {
-                               return StampaAvanzata(*m, clienti, {}, misura, consegna, nullptr, e, n);
-                           },
-                           &errore, nullptr, &feedback));
+    EXPECT_FALSE(ScriviPdf(
+        file, *m,
+        [&](Misuratore &misura, const Impaginatore::Consegna &consegna, int, QString *e, int *n) {
+            return StampaAvanzata(*m, clienti, {}, misura, consegna, nullptr, e, n);
+        },
+        &errore, nullptr, &feedback));
     EXPECT_EQ(errore, QStringLiteral("Stampa interrotta"));
     EXPECT_EQ(pagineViste, 3); // read once a page, stopped at the third
     const QStringList rimasti = QDir(tmp.path()).entryList(QDir::Files);
@@ -296,10 +312,10 @@ TEST_P(PdfInterrotto, leavesNoPartialFileAndTheOlderOneUntouched)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PdfInterrotto, ::testing::Values(
-    InterruzioneCase{"senza_file", false},
-    InterruzioneCase{"sopra_un_file", true}),
-    [](const auto &info) { return std::string(info.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Cases, PdfInterrotto,
+                         ::testing::Values(InterruzioneCase{"senza_file", false},
+                                           InterruzioneCase{"sopra_un_file", true}),
+                         [](const auto &info) { return std::string(info.param.nome); });
 
 TEST(PdfAvanzato, aLongPrintTellsItsPagesAndProgress)
 {
@@ -312,11 +328,12 @@ TEST(PdfAvanzato, aLongPrintTellsItsPagesAndProgress)
     vardof::platform::RecordingFeedback feedback;
     QString errore;
     int pagine = 0;
-    ASSERT_TRUE(ScriviPdf(tmp.file(QStringLiteral("lunga.pdf")), *m,
-                          [&](Misuratore &misura, const Impaginatore::Consegna &consegna, int, QString *e, int *n) {
-                              return StampaAvanzata(*m, clienti, {}, misura, consegna, nullptr, e, n);
-                          },
-                          &errore, &pagine, &feedback))
+    ASSERT_TRUE(ScriviPdf(
+        tmp.file(QStringLiteral("lunga.pdf")), *m,
+        [&](Misuratore &misura, const Impaginatore::Consegna &consegna, int, QString *e, int *n) {
+            return StampaAvanzata(*m, clienti, {}, misura, consegna, nullptr, e, n);
+        },
+        &errore, &pagine, &feedback))
         << errore.toStdString();
     ASSERT_GE(pagine, 20);
     // One line when the print is complete; the progress tells the rest.
@@ -334,7 +351,8 @@ struct DisegnoCase
     int allinea; // 0 left, 2 right
 };
 
-class TestoPiuLargo : public ::testing::TestWithParam<DisegnoCase> {};
+class TestoPiuLargo : public ::testing::TestWithParam<DisegnoCase>
+{ };
 
 // Whether any pixel of the columns [da, a) is darker than the paper.
 bool inchiostro(const QImage &img, int da, int a)

@@ -13,15 +13,24 @@ namespace {
 class Voci : public SorgenteStampa
 {
 public:
-    explicit Voci(int n) : m_n(n) {}
-    bool apri(QString *) override { m_i = 0; ++aperture; return true; }
+    explicit Voci(int n) : m_n(n) { }
+    bool apri(QString *) override
+    {
+        m_i = 0;
+        ++aperture;
+        return true;
+    }
     bool prossimo() override { return ++m_i <= m_n; }
     std::optional<ValoreReport> campo(const QString &c) const override
     {
-        if (c == QLatin1String("X")) return ValoreReport::diTesto(QStringLiteral("Voce %1").arg(m_i));
-        if (c == QLatin1String("A")) return ValoreReport::diNumero(m_i, {});
-        if (c == QLatin1String("B")) return ValoreReport::diNumero(10.0 * m_i, {});
-        if (c == QLatin1String("C")) return ValoreReport::diTesto(QString());
+        if (c == QLatin1String("X"))
+            return ValoreReport::diTesto(QStringLiteral("Voce %1").arg(m_i));
+        if (c == QLatin1String("A"))
+            return ValoreReport::diNumero(m_i, {});
+        if (c == QLatin1String("B"))
+            return ValoreReport::diNumero(10.0 * m_i, {});
+        if (c == QLatin1String("C"))
+            return ValoreReport::diTesto(QString());
         return std::nullopt;
     }
     QStringList campiConTotale() const override { return {}; }
@@ -36,10 +45,13 @@ std::vector<PuntoGrafico> punti(int record, const QStringList &campi, bool origi
     Voci v(record);
     std::vector<PuntoGrafico> out;
     QString e;
-    const bool ok = scriviPunti(v, QStringLiteral("X"), campi, originale, [&](const PuntoGrafico &p) {
-        out.push_back(p);
-        return true;
-    }, &e);
+    const bool ok = scriviPunti(
+        v, QStringLiteral("X"), campi, originale,
+        [&](const PuntoGrafico &p) {
+            out.push_back(p);
+            return true;
+        },
+        &e);
     if (errore)
         *errore = ok ? QString() : e;
     return out;
@@ -54,7 +66,8 @@ struct PrefissoCase
     const char *atteso;
 };
 
-class Prefissi : public ::testing::TestWithParam<PrefissoCase> {};
+class Prefissi : public ::testing::TestWithParam<PrefissoCase>
+{ };
 
 TEST_P(Prefissi, padTheRecordPositionToTheDigitsOfTheAnswer)
 {
@@ -64,10 +77,12 @@ TEST_P(Prefissi, padTheRecordPositionToTheDigitsOfTheAnswer)
               std::string(GetParam().atteso) + "Voce " + std::to_string(GetParam().posizione));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Prefissi, ::testing::Values(
-    PrefissoCase{150, 1, "001."}, PrefissoCase{150, 150, "150."}, PrefissoCase{99, 1, "01."},
-    PrefissoCase{99, 99, "99."}, PrefissoCase{100, 7, "007."}, PrefissoCase{999, 999, "999."},
-    PrefissoCase{1000, 1, "0001."}, PrefissoCase{1000, 1000, "1000."}, PrefissoCase{1, 1, "01."}));
+INSTANTIATE_TEST_SUITE_P(Cases, Prefissi,
+                         ::testing::Values(PrefissoCase{150, 1, "001."}, PrefissoCase{150, 150, "150."},
+                                           PrefissoCase{99, 1, "01."}, PrefissoCase{99, 99, "99."},
+                                           PrefissoCase{100, 7, "007."}, PrefissoCase{999, 999, "999."},
+                                           PrefissoCase{1000, 1, "0001."}, PrefissoCase{1000, 1000, "1000."},
+                                           PrefissoCase{1, 1, "01."}));
 
 TEST(PuntiGrafico, onePassPerValueFieldInListOrder)
 {
@@ -85,20 +100,25 @@ TEST(PuntiGrafico, longCategoriesKeepTheirWholeText)
 {
     const auto p = punti(1000, {QStringLiteral("A")}, true);
     EXPECT_EQ(p[999].descrizione1, QStringLiteral("1000.Voce 1000"));
-    class Lunga : public Voci {
+    class Lunga : public Voci
+    {
     public:
-        Lunga() : Voci(1) {}
+        Lunga() : Voci(1) { }
         std::optional<ValoreReport> campo(const QString &c) const override
         {
-            return c == QLatin1String("X") ? std::optional(ValoreReport::diTesto(QStringLiteral("Una voce davvero troppo lunga")))
-                                           : Voci::campo(c);
+            return c == QLatin1String("X")
+                       ? std::optional(ValoreReport::diTesto(QStringLiteral("Una voce davvero troppo lunga")))
+                       : Voci::campo(c);
         }
     } l;
     std::vector<PuntoGrafico> out;
-    ASSERT_TRUE(scriviPunti(l, QStringLiteral("X"), {QStringLiteral("A")}, true, [&](const PuntoGrafico &p) {
-        out.push_back(p);
-        return true;
-    }, nullptr));
+    ASSERT_TRUE(scriviPunti(
+        l, QStringLiteral("X"), {QStringLiteral("A")}, true,
+        [&](const PuntoGrafico &p) {
+            out.push_back(p);
+            return true;
+        },
+        nullptr));
     EXPECT_EQ(out[0].descrizione1, QStringLiteral("01.Una voce davvero troppo lunga"));
 }
 
@@ -117,7 +137,8 @@ struct ModelloCase
     const char *verticale;
 };
 
-class Modelli : public ::testing::TestWithParam<ModelloCase> {};
+class Modelli : public ::testing::TestWithParam<ModelloCase>
+{ };
 
 TEST_P(Modelli, followTheTypeAndTheOrientation)
 {
@@ -125,16 +146,18 @@ TEST_P(Modelli, followTheTypeAndTheOrientation)
     EXPECT_EQ(modelloGrafico(GetParam().xyz, GetParam().tipo, true).toStdString(), GetParam().verticale);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Modelli, ::testing::Values(
-    ModelloCase{false, 0, "QGr01N.RPT", "QGr01VN.RPT"}, ModelloCase{false, 1, "QGr02N3.RPT", "QGr02VN3.RPT"},
-    ModelloCase{false, 2, "QGr03L.RPT", "QGr03VL.RPT"}, ModelloCase{false, 3, "QGr04B3.RPT", "QGr04B3.RPT"},
-    ModelloCase{false, 4, "QGr05T.RPT", "QGr05T.RPT"}, ModelloCase{true, 0, "QGr11N.RPT", "QGr11VN.RPT"},
-    ModelloCase{true, 1, "QGr12N3.RPT", "QGr12VN3.RPT"}, ModelloCase{true, 2, "QGr13P.RPT", "QGr13VP.RPT"},
-    ModelloCase{true, 3, "QGr14P3.RPT", "QGr14VP3.RPT"}, ModelloCase{true, 4, "QGr15P.RPT", "QGr15VP.RPT"},
-    ModelloCase{true, 5, "QGr16P3.RPT", "QGr16VP3.RPT"}, ModelloCase{true, 6, "QGr17L.RPT", "QGr17VL.RPT"},
-    ModelloCase{true, 7, "QGr18A.RPT", "QGr18VA.RPT"}, ModelloCase{true, 8, "QGr19B.RPT", "QGr19B.RPT"},
-    ModelloCase{true, 9, "QGr20TF.RPT", "QGr20TF.RPT"}, ModelloCase{true, 10, "QGr21TP.RPT", "QGr21TP.RPT"},
-    ModelloCase{false, 5, "", ""}, ModelloCase{true, -1, "", ""}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Modelli,
+    ::testing::Values(
+        ModelloCase{false, 0, "QGr01N.RPT", "QGr01VN.RPT"}, ModelloCase{false, 1, "QGr02N3.RPT", "QGr02VN3.RPT"},
+        ModelloCase{false, 2, "QGr03L.RPT", "QGr03VL.RPT"}, ModelloCase{false, 3, "QGr04B3.RPT", "QGr04B3.RPT"},
+        ModelloCase{false, 4, "QGr05T.RPT", "QGr05T.RPT"}, ModelloCase{true, 0, "QGr11N.RPT", "QGr11VN.RPT"},
+        ModelloCase{true, 1, "QGr12N3.RPT", "QGr12VN3.RPT"}, ModelloCase{true, 2, "QGr13P.RPT", "QGr13VP.RPT"},
+        ModelloCase{true, 3, "QGr14P3.RPT", "QGr14VP3.RPT"}, ModelloCase{true, 4, "QGr15P.RPT", "QGr15VP.RPT"},
+        ModelloCase{true, 5, "QGr16P3.RPT", "QGr16VP3.RPT"}, ModelloCase{true, 6, "QGr17L.RPT", "QGr17VL.RPT"},
+        ModelloCase{true, 7, "QGr18A.RPT", "QGr18VA.RPT"}, ModelloCase{true, 8, "QGr19B.RPT", "QGr19B.RPT"},
+        ModelloCase{true, 9, "QGr20TF.RPT", "QGr20TF.RPT"}, ModelloCase{true, 10, "QGr21TP.RPT", "QGr21TP.RPT"},
+        ModelloCase{false, 5, "", ""}, ModelloCase{true, -1, "", ""}));
 
 struct FormulaCase
 {
@@ -143,7 +166,8 @@ struct FormulaCase
     const char *attesa;
 };
 
-class Formule : public ::testing::TestWithParam<FormulaCase> {};
+class Formule : public ::testing::TestWithParam<FormulaCase>
+{ };
 
 TEST_P(Formule, putTheTextBetweenApostrophes)
 {
@@ -152,7 +176,9 @@ TEST_P(Formule, putTheTextBetweenApostrophes)
     EXPECT_EQ((asse.isEmpty() ? formulaTitolo(testo) : formulaAsse(asse, testo)).toStdString(), GetParam().attesa);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Formule, ::testing::Values(
-    FormulaCase{"", "", "'Senza titolo '"}, FormulaCase{"", "Vendite 2024", "'Vendite 2024'"},
-    FormulaCase{"X", "", "' '"}, FormulaCase{"X", "CITTA", "'Asse X: CITTA'"},
-    FormulaCase{"Y", "TOTALE", "'Asse Y: TOTALE'"}, FormulaCase{"Z", "", "' '"}));
+INSTANTIATE_TEST_SUITE_P(Cases, Formule,
+                         ::testing::Values(FormulaCase{"", "", "'Senza titolo '"},
+                                           FormulaCase{"", "Vendite 2024", "'Vendite 2024'"},
+                                           FormulaCase{"X", "", "' '"}, FormulaCase{"X", "CITTA", "'Asse X: CITTA'"},
+                                           FormulaCase{"Y", "TOTALE", "'Asse Y: TOTALE'"},
+                                           FormulaCase{"Z", "", "' '"}));

@@ -27,7 +27,7 @@ public:
 class Righe : public output::report::SorgenteStampa
 {
 public:
-    explicit Righe(int n) : m_n(n) {}
+    explicit Righe(int n) : m_n(n) { }
     bool apri(QString *) override
     {
         m_i = 0;

@@ -36,20 +36,28 @@ void PrintTo(const SceltaCase &c, std::ostream *os)
     *os << c.modello;
 }
 
-class Modelli : public ::testing::TestWithParam<SceltaCase> {};
+class Modelli : public ::testing::TestWithParam<SceltaCase>
+{ };
 
 // Records: X = "Voce n", A = n, B = 10 n.
 class Voci : public SorgenteStampa
 {
 public:
-    explicit Voci(int n) : m_n(n) {}
-    bool apri(QString *) override { m_i = 0; return true; }
+    explicit Voci(int n) : m_n(n) { }
+    bool apri(QString *) override
+    {
+        m_i = 0;
+        return true;
+    }
     bool prossimo() override { return ++m_i <= m_n; }
     std::optional<ValoreReport> campo(const QString &c) const override
     {
-        if (c == QLatin1String("X")) return ValoreReport::diTesto(QStringLiteral("Voce %1").arg(m_i));
-        if (c == QLatin1String("A")) return ValoreReport::diNumero(m_i, {});
-        if (c == QLatin1String("B")) return ValoreReport::diNumero(10.0 * m_i, {});
+        if (c == QLatin1String("X"))
+            return ValoreReport::diTesto(QStringLiteral("Voce %1").arg(m_i));
+        if (c == QLatin1String("A"))
+            return ValoreReport::diNumero(m_i, {});
+        if (c == QLatin1String("B"))
+            return ValoreReport::diNumero(10.0 * m_i, {});
         return std::nullopt;
     }
     QStringList campiConTotale() const override { return {}; }
@@ -82,35 +90,36 @@ TEST_P(Modelli, drawTheirTypeFlatWithTheirStackingAndOrientation)
     EXPECT_EQ(s->torteProporzionali, c.proporzionali);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Modelli, ::testing::Values(
-    SceltaCase{"QGr01N.RPT", F::Barre, I::Affiancate, false, false, false},
-    SceltaCase{"QGr01VN.RPT", F::Barre, I::Affiancate, true, false, false},
-    SceltaCase{"QGr02N3.RPT", F::Barre, I::Affiancate, false, true, false},
-    SceltaCase{"QGr02VN3.RPT", F::Barre, I::Affiancate, true, true, false},
-    SceltaCase{"QGr03L.RPT", F::Linee, I::Affiancate, false, false, false},
-    SceltaCase{"QGr03VL.RPT", F::Linee, I::Affiancate, true, false, false},
-    SceltaCase{"QGr04B3.RPT", F::Barre, I::Affiancate, false, true, false},
-    SceltaCase{"QGr05T.RPT", F::Torta, I::Affiancate, false, false, false},
-    SceltaCase{"QGr11N.RPT", F::Barre, I::Affiancate, false, false, false},
-    SceltaCase{"QGr11VN.RPT", F::Barre, I::Affiancate, true, false, false},
-    SceltaCase{"QGr12N3.RPT", F::Barre, I::Affiancate, false, true, false},
-    SceltaCase{"QGr12VN3.RPT", F::Barre, I::Affiancate, true, true, false},
-    SceltaCase{"QGr13P.RPT", F::Barre, I::InPila, false, false, false},
-    SceltaCase{"QGr13VP.RPT", F::Barre, I::InPila, true, false, false},
-    SceltaCase{"QGr14P3.RPT", F::Barre, I::InPila, false, true, false},
-    SceltaCase{"QGr14VP3.RPT", F::Barre, I::InPila, true, true, false},
-    SceltaCase{"QGr15P.RPT", F::Barre, I::Percentuali, false, false, false},
-    SceltaCase{"QGr15VP.RPT", F::Barre, I::Percentuali, true, false, false},
-    SceltaCase{"QGr16P3.RPT", F::Barre, I::Percentuali, false, true, false},
-    SceltaCase{"QGr16VP3.RPT", F::Barre, I::Percentuali, true, true, false},
-    SceltaCase{"QGr17L.RPT", F::Linee, I::Affiancate, false, false, false},
-    SceltaCase{"QGr17VL.RPT", F::Linee, I::Affiancate, true, false, false},
-    SceltaCase{"QGr18A.RPT", F::Area, I::InPila, false, false, false},
-    SceltaCase{"QGr18VA.RPT", F::Area, I::InPila, true, false, false},
-    SceltaCase{"QGr19B.RPT", F::Barre, I::Affiancate, false, true, false},
-    SceltaCase{"QGr20TF.RPT", F::TorteMultiple, I::Affiancate, false, false, false},
-    SceltaCase{"QGr21TP.RPT", F::TorteMultiple, I::Affiancate, false, false, true},
-    SceltaCase{"qgr13vp.rpt", F::Barre, I::InPila, true, false, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Modelli,
+    ::testing::Values(SceltaCase{"QGr01N.RPT", F::Barre, I::Affiancate, false, false, false},
+                      SceltaCase{"QGr01VN.RPT", F::Barre, I::Affiancate, true, false, false},
+                      SceltaCase{"QGr02N3.RPT", F::Barre, I::Affiancate, false, true, false},
+                      SceltaCase{"QGr02VN3.RPT", F::Barre, I::Affiancate, true, true, false},
+                      SceltaCase{"QGr03L.RPT", F::Linee, I::Affiancate, false, false, false},
+                      SceltaCase{"QGr03VL.RPT", F::Linee, I::Affiancate, true, false, false},
+                      SceltaCase{"QGr04B3.RPT", F::Barre, I::Affiancate, false, true, false},
+                      SceltaCase{"QGr05T.RPT", F::Torta, I::Affiancate, false, false, false},
+                      SceltaCase{"QGr11N.RPT", F::Barre, I::Affiancate, false, false, false},
+                      SceltaCase{"QGr11VN.RPT", F::Barre, I::Affiancate, true, false, false},
+                      SceltaCase{"QGr12N3.RPT", F::Barre, I::Affiancate, false, true, false},
+                      SceltaCase{"QGr12VN3.RPT", F::Barre, I::Affiancate, true, true, false},
+                      SceltaCase{"QGr13P.RPT", F::Barre, I::InPila, false, false, false},
+                      SceltaCase{"QGr13VP.RPT", F::Barre, I::InPila, true, false, false},
+                      SceltaCase{"QGr14P3.RPT", F::Barre, I::InPila, false, true, false},
+                      SceltaCase{"QGr14VP3.RPT", F::Barre, I::InPila, true, true, false},
+                      SceltaCase{"QGr15P.RPT", F::Barre, I::Percentuali, false, false, false},
+                      SceltaCase{"QGr15VP.RPT", F::Barre, I::Percentuali, true, false, false},
+                      SceltaCase{"QGr16P3.RPT", F::Barre, I::Percentuali, false, true, false},
+                      SceltaCase{"QGr16VP3.RPT", F::Barre, I::Percentuali, true, true, false},
+                      SceltaCase{"QGr17L.RPT", F::Linee, I::Affiancate, false, false, false},
+                      SceltaCase{"QGr17VL.RPT", F::Linee, I::Affiancate, true, false, false},
+                      SceltaCase{"QGr18A.RPT", F::Area, I::InPila, false, false, false},
+                      SceltaCase{"QGr18VA.RPT", F::Area, I::InPila, true, false, false},
+                      SceltaCase{"QGr19B.RPT", F::Barre, I::Affiancate, false, true, false},
+                      SceltaCase{"QGr20TF.RPT", F::TorteMultiple, I::Affiancate, false, false, false},
+                      SceltaCase{"QGr21TP.RPT", F::TorteMultiple, I::Affiancate, false, false, true},
+                      SceltaCase{"qgr13vp.rpt", F::Barre, I::InPila, true, false, false}));
 
 TEST(SceltaGrafico, everyTypeOfBothGroupsHasAChartAndOtherNamesNone)
 {
@@ -125,11 +134,13 @@ TEST(SceltaGrafico, everyTypeOfBothGroupsHasAChartAndOtherNamesNone)
 
 TEST(RaccogliPunti, categoriesInTextOrderSeriesAsTheyComeSameCategoryAddedUp)
 {
-    const QList<PuntoGrafico> punti = {
-        {QStringLiteral("Roma"), QStringLiteral("QTA"), 3},   {QStringLiteral("ancona"), QStringLiteral("QTA"), 1},
-        {QStringLiteral("Milano"), QStringLiteral("QTA"), 2}, {QStringLiteral("Roma"), QStringLiteral("QTA"), 4},
-        {QStringLiteral("Roma"), QStringLiteral("IMPORTO"), 30}, {QStringLiteral("ancona"), QStringLiteral("IMPORTO"), 10},
-        {QStringLiteral("Ancona"), QStringLiteral("IMPORTO"), 5}};
+    const QList<PuntoGrafico> punti = {{QStringLiteral("Roma"), QStringLiteral("QTA"), 3},
+                                       {QStringLiteral("ancona"), QStringLiteral("QTA"), 1},
+                                       {QStringLiteral("Milano"), QStringLiteral("QTA"), 2},
+                                       {QStringLiteral("Roma"), QStringLiteral("QTA"), 4},
+                                       {QStringLiteral("Roma"), QStringLiteral("IMPORTO"), 30},
+                                       {QStringLiteral("ancona"), QStringLiteral("IMPORTO"), 10},
+                                       {QStringLiteral("Ancona"), QStringLiteral("IMPORTO"), 5}};
     const DatiGrafico d = raccogliPunti(punti);
     EXPECT_EQ(d.categorie, (QStringList{QStringLiteral("Ancona"), QStringLiteral("ancona"), QStringLiteral("Milano"),
                                         QStringLiteral("Roma")}));
@@ -146,10 +157,13 @@ TEST(RaccogliPunti, theOrderPrefixKeepsTheAnswersOrder)
 {
     QList<PuntoGrafico> punti;
     Voci v(120);
-    ASSERT_TRUE(scriviPunti(v, QStringLiteral("X"), {QStringLiteral("A")}, true, [&](const PuntoGrafico &p) {
-        punti << p;
-        return true;
-    }, nullptr));
+    ASSERT_TRUE(scriviPunti(
+        v, QStringLiteral("X"), {QStringLiteral("A")}, true,
+        [&](const PuntoGrafico &p) {
+            punti << p;
+            return true;
+        },
+        nullptr));
     const DatiGrafico d = raccogliPunti(punti);
     ASSERT_EQ(d.categorie.size(), 120);
     EXPECT_EQ(d.categorie.first(), QStringLiteral("001.Voce 1"));
@@ -170,7 +184,8 @@ struct TestiCase
     const char *attTitolo, *attX, *attY, *attZ;
 };
 
-class Testi : public ::testing::TestWithParam<TestiCase> {};
+class Testi : public ::testing::TestWithParam<TestiCase>
+{ };
 
 TEST_P(Testi, readBackAsTyped)
 {
@@ -183,11 +198,13 @@ TEST_P(Testi, readBackAsTyped)
     EXPECT_EQ(t.asseZ.toStdString(), c.attZ);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Testi, ::testing::Values(
-    TestiCase{"", "", "", "", "Senza titolo ", "", "", ""},
-    TestiCase{"Vendite 2024", "CITTA", "TOTALE", "ANNO", "Vendite 2024", "Asse X: CITTA", "Asse Y: TOTALE", "Asse Z: ANNO"},
-    TestiCase{"L'anno dell'euro", "Citta'", "''", "", "L'anno dell'euro", "Asse X: Citta'", "Asse Y: ''", ""},
-    TestiCase{"Più è già", "", "Qtà", "", "Più è già", "", "Asse Y: Qtà", ""}));
+INSTANTIATE_TEST_SUITE_P(Cases, Testi,
+                         ::testing::Values(TestiCase{"", "", "", "", "Senza titolo ", "", "", ""},
+                                           TestiCase{"Vendite 2024", "CITTA", "TOTALE", "ANNO", "Vendite 2024",
+                                                     "Asse X: CITTA", "Asse Y: TOTALE", "Asse Z: ANNO"},
+                                           TestiCase{"L'anno dell'euro", "Citta'", "''", "", "L'anno dell'euro",
+                                                     "Asse X: Citta'", "Asse Y: ''", ""},
+                                           TestiCase{"Più è già", "", "Qtà", "", "Più è già", "", "Asse Y: Qtà", ""}));
 
 struct FormulaApiceCase
 {
@@ -196,7 +213,8 @@ struct FormulaApiceCase
     const char *attesa;
 };
 
-class FormuleConApici : public ::testing::TestWithParam<FormulaApiceCase> {};
+class FormuleConApici : public ::testing::TestWithParam<FormulaApiceCase>
+{ };
 
 TEST_P(FormuleConApici, stayOneLiteral)
 {
@@ -207,9 +225,11 @@ TEST_P(FormuleConApici, stayOneLiteral)
     EXPECT_EQ(testoFormula(f), asse.isEmpty() ? testo : QStringLiteral("Asse %1: ").arg(asse) + testo);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FormuleConApici, ::testing::Values(
-    FormulaApiceCase{"", "L'anno", "'L''anno'"}, FormulaApiceCase{"", "'", "''''"},
-    FormulaApiceCase{"X", "Citta'", "'Asse X: Citta'''"}, FormulaApiceCase{"Z", "a''b", "'Asse Z: a''''b'"}));
+INSTANTIATE_TEST_SUITE_P(Cases, FormuleConApici,
+                         ::testing::Values(FormulaApiceCase{"", "L'anno", "'L''anno'"},
+                                           FormulaApiceCase{"", "'", "''''"},
+                                           FormulaApiceCase{"X", "Citta'", "'Asse X: Citta'''"},
+                                           FormulaApiceCase{"Z", "a''b", "'Asse Z: a''''b'"}));
 
 TEST(TestoFormula, whatIsNotALiteralComesBackAsGiven)
 {
@@ -335,9 +355,9 @@ struct AltriCase
     int categorie;
     double (*valore)(int);
     bool dueSerie;
-    int raccolte;           // categories summed into "Altri"
+    int raccolte;            // categories summed into "Altri"
     const char *primaTenuta; // first category kept
-    double altri;           // value of "Altri" in the first series
+    double altri;            // value of "Altri" in the first series
 };
 
 void PrintTo(const AltriCase &c, std::ostream *os)
@@ -345,7 +365,8 @@ void PrintTo(const AltriCase &c, std::ostream *os)
     *os << c.nome;
 }
 
-class Altri : public ::testing::TestWithParam<AltriCase> {};
+class Altri : public ::testing::TestWithParam<AltriCase>
+{ };
 
 TEST_P(Altri, theLargestKeepTheirOrderAndTheRestIsOneCategory)
 {
@@ -370,18 +391,28 @@ TEST_P(Altri, theLargestKeepTheirOrderAndTheRestIsOneCategory)
         EXPECT_DOUBLE_EQ(d.totaleSerie(s), tutti.totaleSerie(s)) << s;
 }
 
-double crescente(int k) { return k; }
-double alterno(int k) { return k % 2 ? -k : k; } // negatives weigh by their size
-double uguali(int) { return 5; }
+double crescente(int k)
+{
+    return k;
+}
+double alterno(int k)
+{
+    return k % 2 ? -k : k;
+} // negatives weigh by their size
+double uguali(int)
+{
+    return 5;
+}
 
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Cases, Altri, ::testing::Values(
-    AltriCase{"asManyAsReadable", MassimoCategorie, crescente, false, 0, "", 0},
-    // 300 categories: C282..C300 kept, C001..C281 summed (281 * 282 / 2).
-    AltriCase{"threeHundred", 300, crescente, false, 281, "C282", 281.0 * 282 / 2},
-    AltriCase{"oneMoreThanReadable", MassimoCategorie + 1, crescente, true, 2, "C003", 3},
-    AltriCase{"negativesBySize", 100, alterno, false, 81, "C082", -41},
-    // Equals: the first ones in the answer's order stay.
-    AltriCase{"equalValues", 50, uguali, false, 31, "C001", 31 * 5.0}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Altri,
+    ::testing::Values(AltriCase{"asManyAsReadable", MassimoCategorie, crescente, false, 0, "", 0},
+                      // 300 categories: C282..C300 kept, C001..C281 summed (281 * 282 / 2).
+                      AltriCase{"threeHundred", 300, crescente, false, 281, "C282", 281.0 * 282 / 2},
+                      AltriCase{"oneMoreThanReadable", MassimoCategorie + 1, crescente, true, 2, "C003", 3},
+                      AltriCase{"negativesBySize", 100, alterno, false, 81, "C082", -41},
+                      // Equals: the first ones in the answer's order stay.
+                      AltriCase{"equalValues", 50, uguali, false, 31, "C001", 31 * 5.0}),
     [](const auto &info) { return std::string(info.param.nome); });

@@ -120,7 +120,8 @@ TEST_F(StampaGriglia, previewsTheRowsAndLeavesNoLayoutFile)
         return 0;
     };
     finestra.ButtonAnteprimaClick();
-    EXPECT_TRUE(servizi.messages().texts().isEmpty()) << servizi.messages().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(servizi.messages().texts().isEmpty())
+        << servizi.messages().texts().join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(esisteDurante);
     EXPECT_EQ(pagine, 1);
     EXPECT_TRUE(layout.contains("Text=\"Prove\""));
@@ -177,6 +178,7 @@ TEST_F(StampaGriglia, theDesignerOpensTheLayoutAndPreviewsItsEdits)
     finestra.AzioneEditaReport->trigger();
     EXPECT_EQ(aperto, s.percorsoLayout());
     EXPECT_EQ(pagine, 1);
-    EXPECT_TRUE(servizi.messages().texts().isEmpty()) << servizi.messages().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(servizi.messages().texts().isEmpty())
+        << servizi.messages().texts().join(QLatin1Char('|')).toStdString();
     EXPECT_FALSE(QFile::exists(s.percorsoLayout()));
 }

@@ -36,12 +36,12 @@ namespace {
 struct StampaCase
 {
     const char *nome;
-    int tipo;              // 0 advanced, 1 simple, 2 fast
-    const char *report;    // name typed in "Nome file report:"
-    bool creaReport;       // a file of that name exists in the report folder, holding junk
+    int tipo;                  // 0 advanced, 1 simple, 2 fast
+    const char *report;        // name typed in "Nome file report:"
+    bool creaReport;           // a file of that name exists in the report folder, holding junk
     platform::Answer risposta; // to the question, when asked
-    bool anteprima;        // the preview is shown
-    const char *messaggio; // the one message shown ("" none)
+    bool anteprima;            // the preview is shown
+    const char *messaggio;     // the one message shown ("" none)
 };
 
 class ConClienti : public test::OutputDb
@@ -56,7 +56,8 @@ protected:
                             QStringLiteral("SELECT CAST(N AS INTEGER) AS CODICE, 'Cliente ' || N AS NOME, "
                                            "CAST(N * 10.5 AS NUMERIC(15,2)) AS FATTURATO FROM R")};
         r.transazione = &tra();
-        r.campi = {{0, QStringLiteral("CODICE"), {}, 6, 0}, {1, QStringLiteral("NOME"), {}, 20, 0},
+        r.campi = {{0, QStringLiteral("CODICE"), {}, 6, 0},
+                   {1, QStringLiteral("NOME"), {}, 20, 0},
                    {2, QStringLiteral("FATTURATO"), {}, 12, 11}};
         return r;
     }
@@ -77,8 +78,7 @@ protected:
 };
 
 class StampaQuery : public ConClienti, public ::testing::WithParamInterface<StampaCase>
-{
-};
+{ };
 
 } // namespace
 
@@ -135,18 +135,19 @@ TEST_P(StampaQuery, printsTheChosenKind)
     EXPECT_EQ(ini.readString(QStringLiteral("D01"), QStringLiteral("ReportQuery")), QLatin1String(c.report));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StampaQuery, ::testing::Values(
-    StampaCase{"avanzata", 0, "", false, platform::Answer::Yes, true, ""},
-    StampaCase{"avanzata_report_mancante_si", 0, "CLIENTI", false, platform::Answer::Yes, true,
-               "Report di tipo LST non trovato. Stampo con tracciati standard?"},
-    StampaCase{"avanzata_report_mancante_no", 0, "CLIENTI", false, platform::Answer::No, false,
-               "Report di tipo LST non trovato. Stampo con tracciati standard?"},
-    StampaCase{"avanzata_report_non_valido", 0, "ROTTO", true, platform::Answer::Yes, false,
-               "Attenzione: il file "},
-    StampaCase{"semplice", 1, "", false, platform::Answer::Yes, true, ""},
-    StampaCase{"semplice_report_mancante", 1, "NESSUNO", false, platform::Answer::Yes, false,
-               "Attenzione: file "},
-    StampaCase{"veloce", 2, "TEXT", false, platform::Answer::Yes, true, ""}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StampaQuery,
+    ::testing::Values(StampaCase{"avanzata", 0, "", false, platform::Answer::Yes, true, ""},
+                      StampaCase{"avanzata_report_mancante_si", 0, "CLIENTI", false, platform::Answer::Yes, true,
+                                 "Report di tipo LST non trovato. Stampo con tracciati standard?"},
+                      StampaCase{"avanzata_report_mancante_no", 0, "CLIENTI", false, platform::Answer::No, false,
+                                 "Report di tipo LST non trovato. Stampo con tracciati standard?"},
+                      StampaCase{"avanzata_report_non_valido", 0, "ROTTO", true, platform::Answer::Yes, false,
+                                 "Attenzione: il file "},
+                      StampaCase{"semplice", 1, "", false, platform::Answer::Yes, true, ""},
+                      StampaCase{"semplice_report_mancante", 1, "NESSUNO", false, platform::Answer::Yes, false,
+                                 "Attenzione: file "},
+                      StampaCase{"veloce", 2, "TEXT", false, platform::Answer::Yes, true, ""}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 TEST_F(StampaQuery, theAdvancedTemporaryLayoutIsTheOneWrittenForTheAnswer)
@@ -181,14 +182,14 @@ TEST_F(StampaQuery, theAdvancedTemporaryLayoutIsTheOneWrittenForTheAnswer)
     EXPECT_EQ(scritto, CreaFileLSTAvanzato(o));
     EXPECT_TRUE(scritto.contains(" Orientation=2\r\n"));
     EXPECT_FALSE(scritto.contains("Pagina n"));
-    EXPECT_TRUE(scritto.contains("Text=\xA8" "Fstr$(Totale.FATTURATO,\"---,---,---,--&.##\",1)\xA8"));
+    EXPECT_TRUE(scritto.contains("Text=\xA8"
+                                 "Fstr$(Totale.FATTURATO,\"---,---,---,--&.##\",1)\xA8"));
 }
 
 // The simple kinds print text pages whose columns are lined up in
 // characters: whatever the grid's font, they are laid out in a fixed-pitch one.
 class StampaTesto : public ConClienti, public ::testing::WithParamInterface<int>
-{
-};
+{ };
 
 TEST_P(StampaTesto, theTextPagesUseAFixedPitchFont)
 {
@@ -213,8 +214,9 @@ TEST_P(StampaTesto, theTextPagesUseAFixedPitchFont)
     EXPECT_FALSE(scritto.contains("Verdana"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Tipi, StampaTesto, ::testing::Values(1, 2),
-                         [](const auto &info) { return info.param == 1 ? std::string("semplice") : std::string("veloce"); });
+INSTANTIATE_TEST_SUITE_P(Tipi, StampaTesto, ::testing::Values(1, 2), [](const auto &info) {
+    return info.param == 1 ? std::string("semplice") : std::string("veloce");
+});
 
 // "Numero righe per pagina:" of the simple kinds, read as every number
 // typed in the library is; what is not a whole number above zero leaves
@@ -227,8 +229,7 @@ struct RigheCase
 };
 
 class RighePerPagina : public ConClienti, public ::testing::WithParamInterface<RigheCase>
-{
-};
+{ };
 
 TEST_P(RighePerPagina, setTheTextPages)
 {
@@ -250,25 +251,21 @@ TEST_P(RighePerPagina, setTheTextPages)
     };
     ButtonStampaClick(&finestra, ctx);
     EXPECT_EQ(pagine, c.pagine);
-    EXPECT_TRUE(servizi.messages().texts().isEmpty()) << servizi.messages().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(servizi.messages().texts().isEmpty())
+        << servizi.messages().texts().join(QLatin1Char('|')).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RighePerPagina, ::testing::Values(
-    RigheCase{"venti", "20", 11},
-    RigheCase{"venti_tra_spazi", " 20 ", 11},
-    RigheCase{"trenta", "30", 6},
-    RigheCase{"vuoto", "", 4},
-    RigheCase{"zero", "0", 4},
-    RigheCase{"negativo", "-20", 4},
-    RigheCase{"parola", "venti", 4},
-    RigheCase{"decimale", "20,5", 4}),
-    [](const auto &info) { return std::string(info.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Cases, RighePerPagina,
+                         ::testing::Values(RigheCase{"venti", "20", 11}, RigheCase{"venti_tra_spazi", " 20 ", 11},
+                                           RigheCase{"trenta", "30", 6}, RigheCase{"vuoto", "", 4},
+                                           RigheCase{"zero", "0", 4}, RigheCase{"negativo", "-20", 4},
+                                           RigheCase{"parola", "venti", 4}, RigheCase{"decimale", "20,5", 4}),
+                         [](const auto &info) { return std::string(info.param.nome); });
 
 // The options window opens laid out for the kind saved last; choosing
 // another kind shows more or fewer controls, and each keeps its full size.
 class CambioTipo : public ConClienti, public ::testing::WithParamInterface<std::pair<int, int>>
-{
-};
+{ };
 
 TEST_P(CambioTipo, leavesEveryControlItsRoom)
 {
@@ -283,9 +280,9 @@ TEST_P(CambioTipo, leavesEveryControlItsRoom)
     for (QWidget *w : o.findChildren<QWidget *>()) {
         if (!w->isVisible() || w->minimumSizeHint().isEmpty())
             continue;
-        EXPECT_GE(w->height(), w->minimumSizeHint().height()) << w->metaObject()->className() << " "
-                                                              << w->objectName().toStdString() << " "
-                                                              << w->property("text").toString().toStdString();
+        EXPECT_GE(w->height(), w->minimumSizeHint().height())
+            << w->metaObject()->className() << " " << w->objectName().toStdString() << " "
+            << w->property("text").toString().toStdString();
     }
     EXPECT_FALSE(o.RadioAvanzato->geometry().intersects(o.RadioSemplice->geometry()));
     EXPECT_FALSE(o.RadioSemplice->geometry().intersects(o.RadioCrystal->geometry()));
@@ -313,10 +310,10 @@ struct EditaCase
 };
 
 class EditaReport : public ConClienti
-{
-};
+{ };
 
-class EditaReportCasi : public EditaReport, public ::testing::WithParamInterface<EditaCase> {};
+class EditaReportCasi : public EditaReport, public ::testing::WithParamInterface<EditaCase>
+{ };
 
 TEST_P(EditaReportCasi, opensTheDesignerOnTheLayoutThePrintReads)
 {
@@ -396,16 +393,17 @@ TEST_P(EditaReportCasi, opensTheDesignerOnTheLayoutThePrintReads)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, EditaReportCasi, ::testing::Values(
-    EditaCase{"avanzato_temporaneo", 0, "", false, platform::Answer::Yes, "Report/QMTTemp.lst", ""},
-    EditaCase{"avanzato_nominato", 0, "MIO", true, platform::Answer::Yes, "Report/MIO.lst", ""},
-    EditaCase{"avanzato_nominato_mancante_si", 0, "NUOVO", false, platform::Answer::Yes, "Report/NUOVO.lst",
-              "Report %1 non trovato. Crearlo dai tracciati standard?"},
-    EditaCase{"avanzato_nominato_mancante_no", 0, "NUOVO", false, platform::Answer::No, "",
-              "Report %1 non trovato. Crearlo dai tracciati standard?"},
-    EditaCase{"semplice_nominato_mancante_si", 1, "RIGHE", false, platform::Answer::Yes, "Report/RIGHE.lst",
-              "Report %1 non trovato. Crearlo dai tracciati standard?"},
-    EditaCase{"semplice_temporaneo", 1, "", false, platform::Answer::Yes, "Report/QMTTemp.lst", ""}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, EditaReportCasi,
+    ::testing::Values(EditaCase{"avanzato_temporaneo", 0, "", false, platform::Answer::Yes, "Report/QMTTemp.lst", ""},
+                      EditaCase{"avanzato_nominato", 0, "MIO", true, platform::Answer::Yes, "Report/MIO.lst", ""},
+                      EditaCase{"avanzato_nominato_mancante_si", 0, "NUOVO", false, platform::Answer::Yes,
+                                "Report/NUOVO.lst", "Report %1 non trovato. Crearlo dai tracciati standard?"},
+                      EditaCase{"avanzato_nominato_mancante_no", 0, "NUOVO", false, platform::Answer::No, "",
+                                "Report %1 non trovato. Crearlo dai tracciati standard?"},
+                      EditaCase{"semplice_nominato_mancante_si", 1, "RIGHE", false, platform::Answer::Yes,
+                                "Report/RIGHE.lst", "Report %1 non trovato. Crearlo dai tracciati standard?"},
+                      EditaCase{"semplice_temporaneo", 1, "", false, platform::Answer::Yes, "Report/QMTTemp.lst", ""}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 TEST_F(EditaReport, aNamedLayoutIsNeverRewrittenByThePrint)
@@ -442,7 +440,8 @@ TEST_F(EditaReport, aNamedLayoutIsNeverRewrittenByThePrint)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), mio);
     }
-    EXPECT_TRUE(servizi.messages().texts().isEmpty()) << servizi.messages().texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(servizi.messages().texts().isEmpty())
+        << servizi.messages().texts().join(QLatin1Char('|')).toStdString();
 }
 
 // Columns wider than the page: texts give up room, and what still does not
@@ -456,13 +455,12 @@ struct ColonneLargheCase
     std::vector<platform::Answer> risposte;
     const char *domanda; // the first question ("" none)
     bool anteprima;
-    bool orizzontale;    // the PDF's pages
+    bool orizzontale;     // the PDF's pages
     QStringList stampate; // column titles on the PDF
 };
 
 class ColonneLarghe : public ConClienti, public ::testing::WithParamInterface<ColonneLargheCase>
-{
-};
+{ };
 
 TEST_P(ColonneLarghe, everyColumnIsPrintedOrToldBefore)
 {
@@ -508,7 +506,8 @@ TEST_P(ColonneLarghe, everyColumnIsPrintedOrToldBefore)
         EXPECT_TRUE(testo.contains(t)) << t.toStdString() << "\n" << testo.left(600).toStdString();
     const QStringList formato = test::formatoDelPdf(pdf).split(QLatin1Char(' '));
     ASSERT_GE(formato.size(), 3);
-    EXPECT_EQ(formato[0].toDouble() > formato[2].toDouble(), c.orizzontale) << formato.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(formato[0].toDouble() > formato[2].toDouble(), c.orizzontale)
+        << formato.join(QLatin1Char(' ')).toStdString();
 }
 
 namespace {
@@ -524,25 +523,47 @@ const char *kImporti6 = "CAST(N * 1.5 AS NUMERIC(15,2)) AS IMPORTO1, CAST(N * 2.
                         "CAST(N * 5.5 AS NUMERIC(15,2)) AS IMPORTO5, CAST(N * 6.5 AS NUMERIC(15,2)) AS IMPORTO6";
 } // namespace
 
-INSTANTIATE_TEST_SUITE_P(Cases, ColonneLarghe, ::testing::Values(
-    ColonneLargheCase{"testo_300_fra_quattro",
-                      "CAST(N AS INTEGER) AS CODICE, CAST('Cliente ' || N AS VARCHAR(300)) AS DESCRIZIONE, "
-                      "'Bari' AS CITTA, 'BA' AS PROV, CAST(N * 10.5 AS NUMERIC(15,2)) AS FIDO",
-                      {{0, QStringLiteral("CODICE"), {}, 6, 0}, {1, QStringLiteral("DESCRIZIONE"), {}, 300, 0},
-                       {2, QStringLiteral("CITTA"), {}, 20, 0}, {3, QStringLiteral("PROV"), {}, 4, 0},
-                       {4, QStringLiteral("FIDO"), {}, 12, 0}},
-                      {}, "", true, false,
-                      {QStringLiteral("CODICE"), QStringLiteral("DESCRIZIONE"), QStringLiteral("CITTA"),
-                       QStringLiteral("PROV"), QStringLiteral("FIDO")}},
-    ColonneLargheCase{"importi_in_orizzontale", kImporti6, importi(6, 18), {platform::Answer::Yes},
-                      "Le colonne non entrano nella pagina: IMPORTO6.\rStampare la pagina in orizzontale?", true, true,
-                      {QStringLiteral("IMPORTO1"), QStringLiteral("IMPORTO6")}},
-    ColonneLargheCase{"importi_annullata", kImporti6, importi(6, 18), {platform::Answer::Cancel},
-                      "Le colonne non entrano nella pagina: IMPORTO6.\rStampare la pagina in orizzontale?", false, false,
-                      {}},
-    ColonneLargheCase{"importi_verticale_senza", kImporti6, importi(6, 18), {platform::Answer::No, platform::Answer::Yes},
-                      "Le colonne non entrano nella pagina: IMPORTO6.\rStampare la pagina in orizzontale?", true, false,
-                      {QStringLiteral("IMPORTO1"), QStringLiteral("IMPORTO5")}}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ColonneLarghe,
+    ::testing::Values(
+        ColonneLargheCase{"testo_300_fra_quattro",
+                          "CAST(N AS INTEGER) AS CODICE, CAST('Cliente ' || N AS VARCHAR(300)) AS DESCRIZIONE, "
+                          "'Bari' AS CITTA, 'BA' AS PROV, CAST(N * 10.5 AS NUMERIC(15,2)) AS FIDO",
+                          {{0, QStringLiteral("CODICE"), {}, 6, 0},
+                           {1, QStringLiteral("DESCRIZIONE"), {}, 300, 0},
+                           {2, QStringLiteral("CITTA"), {}, 20, 0},
+                           {3, QStringLiteral("PROV"), {}, 4, 0},
+                           {4, QStringLiteral("FIDO"), {}, 12, 0}},
+                          {},
+                          "",
+                          true,
+                          false,
+                          {QStringLiteral("CODICE"), QStringLiteral("DESCRIZIONE"), QStringLiteral("CITTA"),
+                           QStringLiteral("PROV"), QStringLiteral("FIDO")}},
+        ColonneLargheCase{"importi_in_orizzontale",
+                          kImporti6,
+                          importi(6, 18),
+                          {platform::Answer::Yes},
+                          "Le colonne non entrano nella pagina: IMPORTO6.\rStampare la pagina in orizzontale?",
+                          true,
+                          true,
+                          {QStringLiteral("IMPORTO1"), QStringLiteral("IMPORTO6")}},
+        ColonneLargheCase{"importi_annullata",
+                          kImporti6,
+                          importi(6, 18),
+                          {platform::Answer::Cancel},
+                          "Le colonne non entrano nella pagina: IMPORTO6.\rStampare la pagina in orizzontale?",
+                          false,
+                          false,
+                          {}},
+        ColonneLargheCase{"importi_verticale_senza",
+                          kImporti6,
+                          importi(6, 18),
+                          {platform::Answer::No, platform::Answer::Yes},
+                          "Le colonne non entrano nella pagina: IMPORTO6.\rStampare la pagina in orizzontale?",
+                          true,
+                          false,
+                          {QStringLiteral("IMPORTO1"), QStringLiteral("IMPORTO5")}}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 // Values at the edges on a real page, read back with pdftotext: every
@@ -555,8 +576,7 @@ struct EstremiCase
 };
 
 class StampaEstremi : public ConClienti, public ::testing::WithParamInterface<EstremiCase>
-{
-};
+{ };
 
 TEST_P(StampaEstremi, everyFigureIsWholeAndExact)
 {
@@ -591,14 +611,18 @@ TEST_P(StampaEstremi, everyFigureIsWholeAndExact)
         EXPECT_FALSE(testo.contains(QString::fromUtf8(t))) << t << "\n" << testo.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, StampaEstremi, ::testing::Values(
-    EstremiCase{"avanzata", 0,
-                {"9.999.999.999.999,99999", "123.456.789.012,12345", "10.123.456.789.012,12344",
-                 "9.999.999.999.999,99", "3.742.378.744,99", "10.003.742.378.744,98", "1,5E300", "uno due", "3600",
-                 "19418", "2024"}},
-    EstremiCase{"semplice", 1,
-                {"9999999999999,99999", "123456789012,12345", "10.123.456.789.012,12344", "9.999.999.999.999,99",
-                 "3.742.378.744,99", "10.003.742.378.744,98", "1,5E300", "uno due", "3600", "19418", "2024"}}),
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StampaEstremi,
+    ::testing::Values(EstremiCase{"avanzata",
+                                  0,
+                                  {"9.999.999.999.999,99999", "123.456.789.012,12345", "10.123.456.789.012,12344",
+                                   "9.999.999.999.999,99", "3.742.378.744,99", "10.003.742.378.744,98", "1,5E300",
+                                   "uno due", "3600", "19418", "2024"}},
+                      EstremiCase{"semplice",
+                                  1,
+                                  {"9999999999999,99999", "123456789012,12345", "10.123.456.789.012,12344",
+                                   "9.999.999.999.999,99", "3.742.378.744,99", "10.003.742.378.744,98", "1,5E300",
+                                   "uno due", "3600", "19418", "2024"}}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 TEST(CartellaBin, emptyOrTheWindowsFolderMeansTheCurrentFolder)
@@ -627,7 +651,8 @@ output::RispostaDaEsportare unRecord(db::Transaction &tra, const QStringList &no
     QStringList righe;
     for (const QString &n : nomi) {
         righe << QStringLiteral("SELECT CAST(? AS VARCHAR(%1)) AS CAMPO, CAST(? AS VARCHAR(23)) AS VALORE "
-                                "FROM RDB$DATABASE").arg(lunghezza);
+                                "FROM RDB$DATABASE")
+                     .arg(lunghezza);
         r.parametri.push_back(db::FieldValue(n));
         r.parametri.push_back(db::FieldValue(QStringLiteral("Martello da carpentiere")));
     }
@@ -649,7 +674,8 @@ void PrintTo(const NomiCase &c, std::ostream *os)
     *os << c.nome;
 }
 
-class NomiUnRecord : public ConClienti, public ::testing::WithParamInterface<NomiCase> {};
+class NomiUnRecord : public ConClienti, public ::testing::WithParamInterface<NomiCase>
+{ };
 
 } // namespace
 
@@ -676,8 +702,8 @@ TEST_P(NomiUnRecord, theNamesColumnHoldsTheLongestName)
     EXPECT_EQ(testo.count(QStringLiteral("Martello da carpentiere")), nomi.size()) << testo.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, NomiUnRecord, ::testing::Values(
-    NomiCase{"arialSmall", "Arial", 8, false},
-    NomiCase{"arialLargeBold", "Arial", 14, true},
-    NomiCase{"verdanaLarge", "Verdana", 18, false}),
-    [](const auto &info) { return std::string(info.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Cases, NomiUnRecord,
+                         ::testing::Values(NomiCase{"arialSmall", "Arial", 8, false},
+                                           NomiCase{"arialLargeBold", "Arial", 14, true},
+                                           NomiCase{"verdanaLarge", "Verdana", 18, false}),
+                         [](const auto &info) { return std::string(info.param.nome); });

@@ -32,28 +32,37 @@ void scriviXlsx(const QString &percorso, const QList<FoglioXml> &fogli, const QS
                           "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
     const QByteArray rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
     Parti parti;
-    parti << qMakePair(QStringLiteral("[Content_Types].xml"),
-                       QByteArray("<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"));
-    parti << qMakePair(QStringLiteral("_rels/.rels"),
-                       "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-                       "<Relationship Id=\"rId1\" Type=\"" + rel + "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
+    parti << qMakePair(
+        QStringLiteral("[Content_Types].xml"),
+        QByteArray(
+            "<?xml version=\"1.0\"?><Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"));
+    parti << qMakePair(
+        QStringLiteral("_rels/.rels"),
+        "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+        "<Relationship Id=\"rId1\" Type=\""
+            + rel + "officeDocument\" Target=\"xl/workbook.xml\"/></Relationships>");
     QByteArray wb = "<?xml version=\"1.0\"?><workbook " + ns + ">";
     if (sistema1904)
         wb += "<workbookPr date1904=\"1\"/>";
     wb += "<sheets>";
-    QByteArray rels = "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    QByteArray rels =
+        "<?xml version=\"1.0\"?><Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
     for (int i = 0; i < fogli.size(); ++i) {
         const QByteArray n = QByteArray::number(i + 1);
         wb += "<sheet name=\"" + fogli[i].nome.toUtf8() + "\" sheetId=\"" + n + "\" r:id=\"rId" + n + "\"/>";
-        rels += "<Relationship Id=\"rId" + n + "\" Type=\"" + rel + "worksheet\" Target=\"worksheets/sheet" + n + ".xml\"/>";
+        rels += "<Relationship Id=\"rId" + n + "\" Type=\"" + rel + "worksheet\" Target=\"worksheets/sheet" + n
+                + ".xml\"/>";
         parti << qMakePair(QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1),
                            "<?xml version=\"1.0\"?><worksheet " + ns + "><sheetData>" + fogli[i].righe
                                + "</sheetData></worksheet>");
     }
-    rels += "<Relationship Id=\"rS\" Type=\"" + rel + "sharedStrings\" Target=\"sharedStrings.xml\"/>"
-            "<Relationship Id=\"rT\" Type=\"" + rel + "styles\" Target=\"/xl/styles.xml\"/></Relationships>";
+    rels += "<Relationship Id=\"rS\" Type=\"" + rel
+            + "sharedStrings\" Target=\"sharedStrings.xml\"/>"
+              "<Relationship Id=\"rT\" Type=\""
+            + rel + "styles\" Target=\"/xl/styles.xml\"/></Relationships>";
     wb += "</sheets></workbook>";
-    parti << qMakePair(QStringLiteral("xl/workbook.xml"), wb) << qMakePair(QStringLiteral("xl/_rels/workbook.xml.rels"), rels);
+    parti << qMakePair(QStringLiteral("xl/workbook.xml"), wb)
+          << qMakePair(QStringLiteral("xl/_rels/workbook.xml.rels"), rels);
     QByteArray sst = "<?xml version=\"1.0\"?><sst " + ns + ">";
     for (const QString &s : condivise)
         sst += "<si>" + s.toUtf8() + "</si>";
@@ -77,13 +86,15 @@ void scriviOds(const QString &percorso, const QList<FoglioXml> &tabelle, bool ci
     for (const FoglioXml &t : tabelle)
         c += "<table:table table:name=\"" + t.nome.toUtf8() + "\">" + t.righe + "</table:table>";
     c += "</office:spreadsheet></office:body></office:document-content>";
-    QByteArray m = "<?xml version=\"1.0\"?><manifest:manifest xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\">"
+    QByteArray m = "<?xml version=\"1.0\"?><manifest:manifest "
+                   "xmlns:manifest=\"urn:oasis:names:tc:opendocument:xmlns:manifest:1.0\">"
                    "<manifest:file-entry manifest:full-path=\"content.xml\">";
     if (cifrato)
         m += "<manifest:encryption-data manifest:checksum-type=\"SHA1/1K\"/>";
     m += "</manifest:file-entry></manifest:manifest>";
-    scriviZip(percorso, {qMakePair(QStringLiteral("mimetype"), QByteArray("application/vnd.oasis.opendocument.spreadsheet")),
-                         qMakePair(QStringLiteral("content.xml"), c), qMakePair(QStringLiteral("META-INF/manifest.xml"), m)});
+    scriviZip(percorso,
+              {qMakePair(QStringLiteral("mimetype"), QByteArray("application/vnd.oasis.opendocument.spreadsheet")),
+               qMakePair(QStringLiteral("content.xml"), c), qMakePair(QStringLiteral("META-INF/manifest.xml"), m)});
 }
 
 void scriviCifrato(const QString &percorso)
@@ -105,7 +116,7 @@ QString convertiConLibreOffice(const QString &csv, const QString &formato, const
     // A profile of its own: a LibreOffice the user has open, or a test
     // running beside this one, would otherwise take the conversion.
     const QString profilo = QDir(cartella).filePath(QStringLiteral("profilo-") + formato);
-    const QString filtro = formato == QLatin1String("xlsx") ? QStringLiteral("xlsx:Calc MS Excel 2007 XML")
+    const QString filtro = formato == QLatin1String("xlsx")  ? QStringLiteral("xlsx:Calc MS Excel 2007 XML")
                            : formato == QLatin1String("xls") ? QStringLiteral("xls:MS Excel 97")
                                                              : QStringLiteral("ods");
     QProcess p;

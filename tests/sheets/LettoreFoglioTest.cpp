@@ -38,8 +38,7 @@ struct NumeroCase
 };
 
 class NumeriDelFoglio : public ::testing::TestWithParam<NumeroCase>
-{
-};
+{ };
 
 TEST_P(NumeriDelFoglio, areTheDigitsStored)
 {
@@ -54,9 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
                       NumeroCase{"1.2345678901234567", "1,23456789012346"}, NumeroCase{"1E-3", "0,001"},
                       NumeroCase{"1.5E+3", "1500"}, NumeroCase{"1E+21", "1000000000000000000000"},
                       // A whole number keeps every digit: a code, not an amount.
-                      NumeroCase{"12345678901234567", "12345678901234567"}, NumeroCase{"0", "0"},
-                      NumeroCase{"-0", "0"}, NumeroCase{"0.99999999999999999", "1"}, NumeroCase{"abc", "<no>"},
-                      NumeroCase{"", "<no>"}));
+                      NumeroCase{"12345678901234567", "12345678901234567"}, NumeroCase{"0", "0"}, NumeroCase{"-0", "0"},
+                      NumeroCase{"0.99999999999999999", "1"}, NumeroCase{"abc", "<no>"}, NumeroCase{"", "<no>"}));
 
 class Lettore : public ::testing::Test
 {
@@ -74,21 +72,25 @@ const QStringList kCodici{"hh:mm", "dd/mm/yyyy", "[Red]#,##0.00\\ &quot;€&quot
 
 TEST_F(Lettore, readsEveryKindOfCell)
 {
-    test::scriviXlsx(file("prova.xlsx"),
-                     {{QStringLiteral("Listino"),
-                       "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>in linea</t></is></c>"
-                       "<c r=\"C1\" t=\"s\"><v>1</v></c></row>"
-                       "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>2</v></c><c r=\"B2\"><v>1500.5</v></c><c r=\"C2\" s=\"1\"><v>44359</v></c>"
-                       "<c r=\"D2\" s=\"2\"><v>44359.4375</v></c><c r=\"E2\" s=\"3\"><v>0.5</v></c><c r=\"F2\" s=\"4\"><v>44360</v></c>"
-                       "<c r=\"G2\" s=\"5\"><v>12.5</v></c><c r=\"H2\" t=\"b\"><v>1</v></c><c r=\"I2\" s=\"6\" t=\"n\"><v>7</v></c>"
-                       "<c r=\"J2\" s=\"7\"><v>1500</v></c></row>"
-                       // Row 3 is not there: an empty row in the middle.
-                       "<row r=\"4\"><c r=\"A4\"><f>B2*2</f><v>3001</v></c><c r=\"C4\" t=\"e\"><v>#DIV/0!</v></c>"
-                       "<c r=\"D4\" t=\"str\"><f>\"a\"&amp;\"b\"</f><v>ab</v></c></row>"
-                       // A row with styles but no values after the last: no row.
-                       "<row r=\"9\"><c r=\"A9\" s=\"1\"/></row>"}},
-                     {"<t>007</t>", "<r><t>ric</t></r><r><t>co</t></r><rPh><t>x</t></rPh>", "<t xml:space=\"preserve\"> a_x000D_b </t>"},
-                     kFormati, kCodici);
+    test::scriviXlsx(
+        file("prova.xlsx"),
+        {{QStringLiteral("Listino"),
+          "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"inlineStr\"><is><t>in linea</t></is></c>"
+          "<c r=\"C1\" t=\"s\"><v>1</v></c></row>"
+          "<row r=\"2\"><c r=\"A2\" t=\"s\"><v>2</v></c><c r=\"B2\"><v>1500.5</v></c><c r=\"C2\" "
+          "s=\"1\"><v>44359</v></c>"
+          "<c r=\"D2\" s=\"2\"><v>44359.4375</v></c><c r=\"E2\" s=\"3\"><v>0.5</v></c><c r=\"F2\" "
+          "s=\"4\"><v>44360</v></c>"
+          "<c r=\"G2\" s=\"5\"><v>12.5</v></c><c r=\"H2\" t=\"b\"><v>1</v></c><c r=\"I2\" s=\"6\" t=\"n\"><v>7</v></c>"
+          "<c r=\"J2\" s=\"7\"><v>1500</v></c></row>"
+          // Row 3 is not there: an empty row in the middle.
+          "<row r=\"4\"><c r=\"A4\"><f>B2*2</f><v>3001</v></c><c r=\"C4\" t=\"e\"><v>#DIV/0!</v></c>"
+          "<c r=\"D4\" t=\"str\"><f>\"a\"&amp;\"b\"</f><v>ab</v></c></row>"
+          // A row with styles but no values after the last: no row.
+          "<row r=\"9\"><c r=\"A9\" s=\"1\"/></row>"}},
+        {"<t>007</t>", "<r><t>ric</t></r><r><t>co</t></r><rPh><t>x</t></rPh>",
+         "<t xml:space=\"preserve\"> a_x000D_b </t>"},
+        kFormati, kCodici);
     LettoreFoglio l;
     ASSERT_TRUE(l.apri(file("prova.xlsx"))) << qPrintable(l.errore());
     EXPECT_EQ(l.fogli(), QStringList{QStringLiteral("Listino")});
@@ -112,15 +114,15 @@ struct DataCase
 };
 
 class DateDelFoglio : public Lettore, public ::testing::WithParamInterface<DataCase>
-{
-};
+{ };
 
 TEST_P(DateDelFoglio, countFromTheWorkbooksDay)
 {
     const DataCase &c = GetParam();
-    test::scriviXlsx(file("d.xlsx"),
-                     {{QStringLiteral("F"), QByteArray("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>") + c.seriale + "</v></c></row>"}},
-                     {}, {0, 14}, {}, c.sistema1904);
+    test::scriviXlsx(
+        file("d.xlsx"),
+        {{QStringLiteral("F"), QByteArray("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>") + c.seriale + "</v></c></row>"}}, {},
+        {0, 14}, {}, c.sistema1904);
     LettoreFoglio l;
     ASSERT_TRUE(l.apri(file("d.xlsx")));
     EXPECT_EQ(righe(l), QStringList{QStringLiteral("1: ") + QString::fromLatin1(c.letto)});
@@ -136,9 +138,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(Lettore, choosesASheetByNameOrNumber)
 {
-    test::scriviXlsx(file("due.xlsx"),
-                     {{QStringLiteral("Primo"), "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"},
-                      {QStringLiteral("Clienti"), "<row r=\"2\"><c r=\"B2\"><v>2</v></c></row>"}});
+    test::scriviXlsx(file("due.xlsx"), {{QStringLiteral("Primo"), "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"},
+                                        {QStringLiteral("Clienti"), "<row r=\"2\"><c r=\"B2\"><v>2</v></c></row>"}});
     LettoreFoglio l;
     ASSERT_TRUE(l.apri(file("due.xlsx"), QStringLiteral("clienti")));
     EXPECT_EQ(l.nomeFoglio(), QStringLiteral("Clienti"));
@@ -146,7 +147,8 @@ TEST_F(Lettore, choosesASheetByNameOrNumber)
     ASSERT_TRUE(l.apri(file("due.xlsx"), QStringLiteral("1")));
     EXPECT_EQ(righe(l), (QStringList{"1: numero 1"}));
     EXPECT_FALSE(l.apri(file("due.xlsx"), QStringLiteral("3")));
-    EXPECT_EQ(l.errore(), QStringLiteral("Il foglio \"3\" non c'è nel file \"%1\" (fogli: Primo, Clienti)").arg(file("due.xlsx")));
+    EXPECT_EQ(l.errore(),
+              QStringLiteral("Il foglio \"3\" non c'è nel file \"%1\" (fogli: Primo, Clienti)").arg(file("due.xlsx")));
 }
 
 TEST_F(Lettore, readsAnOdsWithItsRepetitions)
@@ -156,7 +158,8 @@ TEST_F(Lettore, readsAnOdsWithItsRepetitions)
         {{QStringLiteral("Uno"),
           "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>007</text:p></table:table-cell>"
           "<table:table-cell table:number-columns-repeated=\"2\"/>"
-          "<table:table-cell office:value-type=\"float\" office:value=\"1500.5\"><text:p>1.500,50</text:p></table:table-cell>"
+          "<table:table-cell office:value-type=\"float\" "
+          "office:value=\"1500.5\"><text:p>1.500,50</text:p></table:table-cell>"
           "</table:table-row>"
           "<table:table-row table:number-rows-repeated=\"2\"><table:table-cell/></table:table-row>"
           "<table:table-row table:number-rows-repeated=\"2\">"
@@ -165,15 +168,20 @@ TEST_F(Lettore, readsAnOdsWithItsRepetitions)
           "<table:table-cell office:value-type=\"time\" office:time-value=\"PT10H30M00S\"/>"
           "<table:table-cell office:value-type=\"boolean\" office:boolean-value=\"false\"/>"
           "<table:covered-table-cell/>"
-          "<table:table-cell office:value-type=\"string\"><text:p>a<text:s text:c=\"2\"/>b</text:p><text:p>c</text:p></table:table-cell>"
+          "<table:table-cell office:value-type=\"string\"><text:p>a<text:s "
+          "text:c=\"2\"/>b</text:p><text:p>c</text:p></table:table-cell>"
           "</table:table-row>"
-          "<table:table-row table:number-rows-repeated=\"1048000\"><table:table-cell table:number-columns-repeated=\"1024\"/></table:table-row>"},
-         {QStringLiteral("Due"), "<table:table-row><table:table-cell office:value-type=\"percentage\" office:value=\"0.15\"/></table:table-row>"}});
+          "<table:table-row table:number-rows-repeated=\"1048000\"><table:table-cell "
+          "table:number-columns-repeated=\"1024\"/></table:table-row>"},
+         {QStringLiteral("Due"), "<table:table-row><table:table-cell office:value-type=\"percentage\" "
+                                 "office:value=\"0.15\"/></table:table-row>"}});
     LettoreFoglio l;
     ASSERT_TRUE(l.apri(file("p.ods"))) << qPrintable(l.errore());
     EXPECT_EQ(l.fogli(), (QStringList{"Uno", "Due"}));
-    const QString riga = QStringLiteral("data 12/06/2021 | dataora 12/06/2021 10:30:00 | ora 10:30:00 | booleano 0 | vuota  | testo a  b\nc");
-    EXPECT_EQ(righe(l), (QStringList{"1: testo 007 | vuota  | vuota  | numero 1500,5", "2: ", "3: ", "4: " + riga, "5: " + riga}));
+    const QString riga = QStringLiteral(
+        "data 12/06/2021 | dataora 12/06/2021 10:30:00 | ora 10:30:00 | booleano 0 | vuota  | testo a  b\nc");
+    EXPECT_EQ(righe(l), (QStringList{"1: testo 007 | vuota  | vuota  | numero 1500,5", "2: ", "3: ", "4: " + riga,
+                                     "5: " + riga}));
     EXPECT_EQ(l.contaRighe(), 5);
     ASSERT_TRUE(l.apri(file("p.ods"), QStringLiteral("Due")));
     EXPECT_EQ(righe(l), (QStringList{"1: numero 0,15"}));
@@ -194,9 +202,9 @@ TEST_F(Lettore, readsASheetLargerThanOnePieceWhole)
 {
     QByteArray r;
     for (int i = 1; i <= 20000; ++i)
-        r += "<row r=\"" + QByteArray::number(i) + "\"><c r=\"A" + QByteArray::number(i) + "\"><v>" + QByteArray::number(i)
-             + "</v></c><c r=\"B" + QByteArray::number(i) + "\" t=\"inlineStr\"><is><t>riga " + QByteArray::number(i)
-             + "</t></is></c></row>";
+        r += "<row r=\"" + QByteArray::number(i) + "\"><c r=\"A" + QByteArray::number(i) + "\"><v>"
+             + QByteArray::number(i) + "</v></c><c r=\"B" + QByteArray::number(i) + "\" t=\"inlineStr\"><is><t>riga "
+             + QByteArray::number(i) + "</t></is></c></row>";
     test::scriviXlsx(file("grande.xlsx"), {{QStringLiteral("F"), r}});
     LettoreFoglio l;
     ASSERT_TRUE(l.apri(file("grande.xlsx")));
@@ -222,11 +230,13 @@ struct RifiutoCase
     const char *inizio; // what errore() says after the file's name
 };
 
-void PrintTo(const RifiutoCase &c, std::ostream *os) { *os << c.nome; }
+void PrintTo(const RifiutoCase &c, std::ostream *os)
+{
+    *os << c.nome;
+}
 
 class Rifiutati : public Lettore, public ::testing::WithParamInterface<RifiutoCase>
-{
-};
+{ };
 
 QByteArray contenuto(const QString &percorso)
 {
@@ -247,8 +257,8 @@ void grande(const QString &percorso)
 {
     QByteArray r;
     for (int i = 1; i <= 3000; ++i)
-        r += "<row r=\"" + QByteArray::number(i) + "\"><c r=\"A" + QByteArray::number(i) + "\"><v>" + QByteArray::number(i * 7919 % 1000003)
-             + "</v></c></row>";
+        r += "<row r=\"" + QByteArray::number(i) + "\"><c r=\"A" + QByteArray::number(i) + "\"><v>"
+             + QByteArray::number(i * 7919 % 1000003) + "</v></c></row>";
     test::scriviXlsx(percorso, {{QStringLiteral("F"), r}});
 }
 
@@ -268,37 +278,50 @@ TEST_P(Rifiutati, areRefusedWhole)
 
 INSTANTIATE_TEST_SUITE_P(
     Casi, Rifiutati,
-    ::testing::Values(
-        RifiutoCase{"a CSV named xlsx", "listino.xlsx", [](const QString &p) { sovrascrivi(p, "CODICE;PREZZO\r\nA;1,50\r\n"); },
-                    "non è un file XLSX: il contenuto non corrisponde all'estensione"},
-        RifiutoCase{"an ODS named xlsx", "listino.xlsx", [](const QString &p) { test::scriviOds(p, {{"F", ""}}); },
-                    "non è un file XLSX"},
-        RifiutoCase{"an XLSX named ods", "listino.ods", [](const QString &p) { test::scriviXlsx(p, {{"F", ""}}); },
-                    "non è un file ODS"},
-        RifiutoCase{"an XLSX named xls", "listino.xls", [](const QString &p) { test::scriviXlsx(p, {{"F", ""}}); },
-                    "non è un file XLS"},
-        RifiutoCase{"an empty file", "listino.xlsx", [](const QString &p) { sovrascrivi(p, ""); }, "è vuoto"},
-        RifiutoCase{"an encrypted XLSX", "listino.xlsx", [](const QString &p) { test::scriviCifrato(p); },
-                    "è protetto da password"},
-        RifiutoCase{"an encrypted ODS", "listino.ods", [](const QString &p) { test::scriviOds(p, {{"F", ""}}, true); },
-                    "è protetto da password"},
-        RifiutoCase{"a zip cut short", "listino.xlsx",
-                    [](const QString &p) {
-                        grande(p);
-                        sovrascrivi(p, contenuto(p).left(contenuto(p).size() / 2));
-                    },
-                    "è danneggiato o incompleto"},
-        RifiutoCase{"a damaged sheet", "listino.xlsx",
-                    [](const QString &p) {
-                        grande(p);
-                        QByteArray b = contenuto(p);
-                        // Inside the sheet's compressed data: its check fails.
-                        const qsizetype i = b.indexOf("xl/worksheets/sheet1.xml") + 200;
-                        for (qsizetype k = i; k < i + 40; ++k)
-                            b[k] = char(b[k] ^ 0x5A);
-                        sovrascrivi(p, b);
-                    },
-                    "è danneggiato o incompleto"}));
+    ::testing::Values(RifiutoCase{"a CSV named xlsx", "listino.xlsx",
+                                  [](const QString &p) { sovrascrivi(p, "CODICE;PREZZO\r\nA;1,50\r\n"); },
+                                  "non è un file XLSX: il contenuto non corrisponde all'estensione"},
+                      RifiutoCase{"an ODS named xlsx", "listino.xlsx",
+                                  [](const QString &p) {
+                                      test::scriviOds(p, {{"F", ""}});
+                                  },
+                                  "non è un file XLSX"},
+                      RifiutoCase{"an XLSX named ods", "listino.ods",
+                                  [](const QString &p) {
+                                      test::scriviXlsx(p, {{"F", ""}});
+                                  },
+                                  "non è un file ODS"},
+                      RifiutoCase{"an XLSX named xls", "listino.xls",
+                                  [](const QString &p) {
+                                      test::scriviXlsx(p, {{"F", ""}});
+                                  },
+                                  "non è un file XLS"},
+                      RifiutoCase{"an empty file", "listino.xlsx", [](const QString &p) { sovrascrivi(p, ""); },
+                                  "è vuoto"},
+                      RifiutoCase{"an encrypted XLSX", "listino.xlsx", [](const QString &p) { test::scriviCifrato(p); },
+                                  "è protetto da password"},
+                      RifiutoCase{"an encrypted ODS", "listino.ods",
+                                  [](const QString &p) {
+                                      test::scriviOds(p, {{"F", ""}}, true);
+                                  },
+                                  "è protetto da password"},
+                      RifiutoCase{"a zip cut short", "listino.xlsx",
+                                  [](const QString &p) {
+                                      grande(p);
+                                      sovrascrivi(p, contenuto(p).left(contenuto(p).size() / 2));
+                                  },
+                                  "è danneggiato o incompleto"},
+                      RifiutoCase{"a damaged sheet", "listino.xlsx",
+                                  [](const QString &p) {
+                                      grande(p);
+                                      QByteArray b = contenuto(p);
+                                      // Inside the sheet's compressed data: its check fails.
+                                      const qsizetype i = b.indexOf("xl/worksheets/sheet1.xml") + 200;
+                                      for (qsizetype k = i; k < i + 40; ++k)
+                                          b[k] = char(b[k] ^ 0x5A);
+                                      sovrascrivi(p, b);
+                                  },
+                                  "è danneggiato o incompleto"}));
 
 } // namespace
 } // namespace vardof::sheets

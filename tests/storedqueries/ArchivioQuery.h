@@ -7,9 +7,9 @@
 #include "db/Statement.h"
 #include "platform/Hooks.h"
 #include "platform/RunFeedback.h"
+#include "querystore/StoredQueryTables.h"
 #include "storedqueries/Classificazioni.h"
 #include "storedqueries/RegistroQuery.h"
-#include "querystore/StoredQueryTables.h"
 #include "support/FbFixture.h"
 
 #include <QFile>
@@ -95,7 +95,8 @@ public:
                const QString &percorso = QString())
     {
         db::Transaction t(a);
-        db::Statement s(t, QStringLiteral("INSERT INTO STOQUER (CODICE, TITOLO, TABELLA, PERCORSO) VALUES (:C, :T, :TA, :P)"));
+        db::Statement s(
+            t, QStringLiteral("INSERT INTO STOQUER (CODICE, TITOLO, TABELLA, PERCORSO) VALUES (:C, :T, :TA, :P)"));
         s.setParam(QStringLiteral("C"), db::Value(qint64(codice)));
         s.setParam(QStringLiteral("T"), titolo.isNull() ? db::FieldValue() : db::FieldValue(db::Value(titolo)));
         s.setParam(QStringLiteral("TA"), db::Value(tabella));
@@ -115,7 +116,8 @@ public:
             s.setParam(QStringLiteral("N"), db::Value(qint64(r.numero)));
             s.setParam(QStringLiteral("NOME"), r.nome ? db::FieldValue(db::Value(*r.nome)) : db::FieldValue());
             s.setParam(QStringLiteral("M"), r.mostra ? db::FieldValue(db::Value(qint64(*r.mostra))) : db::FieldValue());
-            s.setParam(QStringLiteral("COND"), r.condizione ? db::FieldValue(db::Value(*r.condizione)) : db::FieldValue());
+            s.setParam(QStringLiteral("COND"),
+                       r.condizione ? db::FieldValue(db::Value(*r.condizione)) : db::FieldValue());
             s.execute();
         }
         t.commit();
@@ -147,8 +149,9 @@ public:
     static std::vector<RigaInt> leggiInt(db::Attachment &a, const QString &dove = QStringLiteral("1=1"))
     {
         db::Transaction t(a);
-        db::Statement s(t, QStringLiteral("SELECT CODICE1, CODICE2, NUMERO, NOME, MOSTRA, CONDIZIONE FROM STOINT WHERE ")
-                               + dove + QStringLiteral(" ORDER BY CODICE1, CODICE2, NUMERO"),
+        db::Statement s(t,
+                        QStringLiteral("SELECT CODICE1, CODICE2, NUMERO, NOME, MOSTRA, CONDIZIONE FROM STOINT WHERE ")
+                            + dove + QStringLiteral(" ORDER BY CODICE1, CODICE2, NUMERO"),
                         db::ParamStyle::AsWritten);
         std::vector<RigaInt> out;
         db::ResultSet rs = s.open();
@@ -172,7 +175,8 @@ public:
     // STOQUER, STOINT and STOASP row counts, to see that nothing changed.
     std::vector<qint64> righeTotali(db::Attachment &a)
     {
-        return {conta(a, QStringLiteral("SELECT COUNT(*) FROM STOQUER")), conta(a, QStringLiteral("SELECT COUNT(*) FROM STOINT")),
+        return {conta(a, QStringLiteral("SELECT COUNT(*) FROM STOQUER")),
+                conta(a, QStringLiteral("SELECT COUNT(*) FROM STOINT")),
                 conta(a, QStringLiteral("SELECT COUNT(*) FROM STOASP"))};
     }
 };

@@ -75,7 +75,8 @@ TEST_F(Classificazioni, aFailedCreationIsToldWithTheServersReason)
     EXPECT_FALSE(CheckTabQueryClass(lettura, 1, f));
     ASSERT_EQ(f.asked.size(), 1);
     EXPECT_EQ(f.asked[0].kind, platform::Error);
-    EXPECT_TRUE(f.asked[0].text.startsWith(QStringLiteral("Errore interno durante la creazione della tabella \"QUERYCLASS1\":\r")))
+    EXPECT_TRUE(f.asked[0].text.startsWith(
+        QStringLiteral("Errore interno durante la creazione della tabella \"QUERYCLASS1\":\r")))
         << f.asked[0].text.toStdString();
     EXPECT_GT(f.asked[0].text.size(), 70);
 }
@@ -90,7 +91,8 @@ TEST_F(Classificazioni, aFailedCreationDuringTheRegistryPreparationIsToldThrough
     PreparaTabelleRegistro(lettura, f);
     ASSERT_EQ(f.asked.size(), 1);
     EXPECT_EQ(f.asked[0].kind, platform::Error);
-    EXPECT_TRUE(f.asked[0].text.startsWith(QStringLiteral("Errore interno durante la creazione della tabella \"QUERYCLASS1\":\r")))
+    EXPECT_TRUE(f.asked[0].text.startsWith(
+        QStringLiteral("Errore interno durante la creazione della tabella \"QUERYCLASS1\":\r")))
         << f.asked[0].text.toStdString();
 }
 
@@ -125,22 +127,20 @@ TEST_P(Descrizioni, areCheckedInTheDialogsOrder)
 
 INSTANTIATE_TEST_SUITE_P(
     Casi, Descrizioni,
-    ::testing::Values(CasoDescrizione{"empty", "", std::nullopt, EsitoDescrizione::Vuota, ""},
-                      CasoDescrizione{"twentyOne", "123456789012345678901", std::nullopt,
-                                      EsitoDescrizione::TroppoLunga, ""},
-                      CasoDescrizione{"twenty", "12345678901234567890", std::nullopt, EsitoDescrizione::Accettata,
-                                      "12345678901234567890"},
-                      CasoDescrizione{"twentyAccented", "àèìòùàèìòùàèìòùàèìòù", std::nullopt,
-                                      EsitoDescrizione::Accettata, "àèìòùàèìòùàèìòùàèìòù"},
-                      CasoDescrizione{"duplicate", "Vendite", std::nullopt, EsitoDescrizione::GiaUtilizzata, ""},
-                      CasoDescrizione{"caseCounts", "VENDITE", std::nullopt, EsitoDescrizione::Accettata, "VENDITE"},
-                      CasoDescrizione{"quoteBecomesAccent", "D'Amico", std::nullopt, EsitoDescrizione::Accettata,
-                                      "D´Amico"},
-                      CasoDescrizione{"quotedDuplicate", "O'Neil", std::nullopt, EsitoDescrizione::GiaUtilizzata, ""},
-                      CasoDescrizione{"otherTableDoesNotCount", "Mensili", std::nullopt, EsitoDescrizione::Accettata,
-                                      "Mensili"},
-                      CasoDescrizione{"renameToItself", "Vendite", 1, EsitoDescrizione::Accettata, "Vendite"},
-                      CasoDescrizione{"renameToAnother", "Acquisti", 1, EsitoDescrizione::GiaUtilizzata, ""}),
+    ::testing::Values(
+        CasoDescrizione{"empty", "", std::nullopt, EsitoDescrizione::Vuota, ""},
+        CasoDescrizione{"twentyOne", "123456789012345678901", std::nullopt, EsitoDescrizione::TroppoLunga, ""},
+        CasoDescrizione{"twenty", "12345678901234567890", std::nullopt, EsitoDescrizione::Accettata,
+                        "12345678901234567890"},
+        CasoDescrizione{"twentyAccented", "àèìòùàèìòùàèìòùàèìòù", std::nullopt, EsitoDescrizione::Accettata,
+                        "àèìòùàèìòùàèìòùàèìòù"},
+        CasoDescrizione{"duplicate", "Vendite", std::nullopt, EsitoDescrizione::GiaUtilizzata, ""},
+        CasoDescrizione{"caseCounts", "VENDITE", std::nullopt, EsitoDescrizione::Accettata, "VENDITE"},
+        CasoDescrizione{"quoteBecomesAccent", "D'Amico", std::nullopt, EsitoDescrizione::Accettata, "D´Amico"},
+        CasoDescrizione{"quotedDuplicate", "O'Neil", std::nullopt, EsitoDescrizione::GiaUtilizzata, ""},
+        CasoDescrizione{"otherTableDoesNotCount", "Mensili", std::nullopt, EsitoDescrizione::Accettata, "Mensili"},
+        CasoDescrizione{"renameToItself", "Vendite", 1, EsitoDescrizione::Accettata, "Vendite"},
+        CasoDescrizione{"renameToAnother", "Acquisti", 1, EsitoDescrizione::GiaUtilizzata, ""}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 TEST(MessaggiDescrizione, areTheDialogsWarnings)
@@ -194,7 +194,8 @@ TEST_F(Classificazioni, twoValuesUnderOneCodeAreRefusedByTheServer)
 TEST_F(Classificazioni, aValueInUseIsRecognisedInItsOwnClassificationOnly)
 {
     preparaArchivio(att());
-    exec(QStringLiteral("INSERT INTO STOQUER (CODICE, CLASSIFICAZIONE1, CLASSIFICAZIONE2) VALUES (1, 'Vendite', 'Mensili')"));
+    exec(QStringLiteral(
+        "INSERT INTO STOQUER (CODICE, CLASSIFICAZIONE1, CLASSIFICAZIONE2) VALUES (1, 'Vendite', 'Mensili')"));
     EXPECT_TRUE(classificazioneUsata(att(), 1, QStringLiteral("Vendite")));
     EXPECT_FALSE(classificazioneUsata(att(), 2, QStringLiteral("Vendite")));
     EXPECT_TRUE(classificazioneUsata(att(), 2, QStringLiteral("Mensili")));
@@ -206,15 +207,15 @@ TEST_F(Classificazioni, aRenameCarriesToTheStoredQueriesOfItsOwnClassification)
     preparaArchivio(att());
     valori(1, {{1, "Vendite"}, {2, "Acquisti"}});
     valori(2, {{1, "Vendite"}});
-    exec(QStringLiteral("INSERT INTO STOQUER (CODICE, CLASSIFICAZIONE1, CLASSIFICAZIONE2) VALUES (1, 'Vendite', 'Vendite')"));
+    exec(QStringLiteral(
+        "INSERT INTO STOQUER (CODICE, CLASSIFICAZIONE1, CLASSIFICAZIONE2) VALUES (1, 'Vendite', 'Vendite')"));
     exec(QStringLiteral("INSERT INTO STOQUER (CODICE, CLASSIFICAZIONE1) VALUES (2, 'Acquisti')"));
     exec(QStringLiteral("INSERT INTO STOQUER (CODICE, CLASSIFICAZIONE1) VALUES (3, 'Vendite')"));
     rinominaClassificazione(tra(), 1, 1, QString::fromUtf8("Vendite d´Italia"));
     db::Transaction altra(att());
     const auto classi = [&](int codice) {
-        db::Statement s(altra,
-                        QStringLiteral("SELECT CLASSIFICAZIONE1, CLASSIFICAZIONE2 FROM STOQUER WHERE CODICE=")
-                            + QString::number(codice));
+        db::Statement s(altra, QStringLiteral("SELECT CLASSIFICAZIONE1, CLASSIFICAZIONE2 FROM STOQUER WHERE CODICE=")
+                                   + QString::number(codice));
         db::ResultSet rs = s.open();
         return rs.next() ? rs.text(0) + QLatin1Char('|') + rs.text(1) : QString();
     };

@@ -43,7 +43,8 @@ struct CasoCampo
     const char *atteso;
 };
 
-class LeggiCampoCasi : public ::testing::TestWithParam<CasoCampo> {};
+class LeggiCampoCasi : public ::testing::TestWithParam<CasoCampo>
+{ };
 
 TEST_P(LeggiCampoCasi, givesTheFieldWithoutSeparators)
 {
@@ -58,13 +59,10 @@ INSTANTIATE_TEST_SUITE_P(
                       CasoCampo{"<query=12;Clienti attivi;CLIENTI;;Vendite;;clienti.csv;>", 7, "clienti.csv"},
                       // ">" closes the line and is never a field.
                       CasoCampo{"<query=12;Clienti attivi;CLIENTI;;Vendite;;clienti.csv;>", 8, ""},
-                      CasoCampo{"<campo=0;1;3;CITTA;1;>", 4, "CITTA"},
-                      CasoCampo{"<campo=0;1;3;;1;>", 4, ""},
+                      CasoCampo{"<campo=0;1;3;CITTA;1;>", 4, "CITTA"}, CasoCampo{"<campo=0;1;3;;1;>", 4, ""},
                       CasoCampo{"nessun uguale;a;b;", 1, ""},
                       // The "=" is looked for from the second character on.
-                      CasoCampo{"=a;b;>", 1, ""},
-                      CasoCampo{"x=a=b;c;>", 1, "a=b"},
-                      CasoCampo{"<campo=0;1>", 2, ""},
+                      CasoCampo{"=a;b;>", 1, ""}, CasoCampo{"x=a=b;c;>", 1, "a=b"}, CasoCampo{"<campo=0;1>", 2, ""},
                       CasoCampo{"<campo=0;1;>", 0, ""}));
 
 struct CasoConteggio
@@ -73,7 +71,8 @@ struct CasoConteggio
     int campi;
 };
 
-class NumeroCampiCasi : public ::testing::TestWithParam<CasoConteggio> {};
+class NumeroCampiCasi : public ::testing::TestWithParam<CasoConteggio>
+{ };
 
 TEST_P(NumeroCampiCasi, countsTheFieldsEndedBySemicolons)
 {
@@ -173,9 +172,11 @@ INSTANTIATE_TEST_SUITE_P(
                      db::executeSql(t, "INSERT INTO STOQUER VALUES (1, 'Clienti attivi', 'CLIENTI', NULL, 'Vendite', "
                                        "'Mensili', 'clienti.csv', 'note')");
                      t.commit();
-                     q.righeInt(a, {{0, 1, 1, "CODICE", 1, "(CODICE > 10)"}, {0, 1, 2, "CITTA", 0, "ROMA"},
+                     q.righeInt(a, {{0, 1, 1, "CODICE", 1, "(CODICE > 10)"},
+                                    {0, 1, 2, "CITTA", 0, "ROMA"},
                                     {0, 1, 3, "FIDO", 5, std::nullopt}});
-                     q.righeAsp(a, {{0, 1, 0, "CODICE", 8, 1, 0, 0}, {0, 1, 1, "CITTA", 20, 0, 2, 10100},
+                     q.righeAsp(a, {{0, 1, 0, "CODICE", 8, 1, 0, 0},
+                                    {0, 1, 1, "CITTA", 20, 0, 2, 10100},
                                     {0, 1, 2, "FIDO", 12, 1, 1, 10}});
                  }},
         CasoGiro{"emptyFieldsAndNulls",
@@ -187,8 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
         CasoGiro{"quotes",
                  [](ArchivioQuery &q, db::Attachment &a) {
                      q.query(a, 1, QStringLiteral("Clienti dell'Aquila"));
-                     q.righeInt(a, {{0, 1, 1, "CITTA", 1, "(CITTA = 'L''AQUILA')"},
-                                    {0, 1, 2, "RAGIONESOCIALE", 1, "O'Neil"}});
+                     q.righeInt(
+                         a, {{0, 1, 1, "CITTA", 1, "(CITTA = 'L''AQUILA')"}, {0, 1, 2, "RAGIONESOCIALE", 1, "O'Neil"}});
                  }},
         CasoGiro{"accentedText",
                  [](ArchivioQuery &q, db::Attachment &a) {
@@ -201,7 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
                  [](ArchivioQuery &q, db::Attachment &a) {
                      q.query(a, 1, QStringLiteral("Catena"));
                      q.righeInt(a, catena(1, 1, 2));
-                     q.righeAsp(a, {{0, 1, 0, "CODICE", 8, 1, 0, 0}, {2000, 1, 0, "CITTA", 20, 1, 0, 0},
+                     q.righeAsp(a, {{0, 1, 0, "CODICE", 8, 1, 0, 0},
+                                    {2000, 1, 0, "CITTA", 20, 1, 0, 0},
                                     {2000, 2, 0, "CODICE", 8, 1, 0, 100}});
                  }},
         CasoGiro{"noAppearance",
@@ -225,17 +227,46 @@ TEST_F(ArchivioQuery, theFileIsWindowsTextWithTheLayoutLineByLine)
     righeAsp({{0, 12, 0, "CODICE", 8, 1, 0, 0}, {0, 12, 1, "CITTA", 20, 1, 1, 0}, {0, 12, 2, "X", 5, 0, 2, 0}});
     platform::RecordingFeedback f;
     const QStringList righe = TestoDefinizione(tra(), 12, f, kQuando);
-    const QStringList attese{
-        "Definizione query.", "File generato il 05/03/2024 alle 09:07:02", "", "<TESTAFILE>", "", "<TESTAQUERY>",
-        QString::fromUtf8("<query=12;Città;CLIENTI;;Vendite;;clienti.csv;>"), "", "<TESTAPASSO>", "",
-        "<TESTATABELLA>", "<tabdb=CLIENTI;;8;0;0;0;0;0;>", "<campo=clienti;1;CODICE;I;0;0;0;>",
-        "<campo=clienti;2;RAGIONESOCIALE;A60;0;0;0;>", "<campo=clienti;3;CITTA;A40;0;0;0;>",
-        "<campo=clienti;4;FIDO;N;0;0;0;>", "<campo=clienti;5;NATO;D;0;0;0;>", "<campo=clienti;6;NOTE;M8;0;0;0;>",
-        "<campo=clienti;7;FOTO;B8;0;0;0;>", "<campo=clienti;8;ETA;S;0;0;0;>", "<FINETABELLA>", "",
-        "<TESTAINTERROGAZIONE>", "<campo=0;12;1;CODICE;1;>", "(CODICE > 1)", "<campo=0;12;2;CITTA;1;>", "",
-        "<FINEINTERROGAZIONE>", "", "<TESTAASPETTO>", "<campo=0;12;0;CODICE;8;1;0;0;>",
-        "<campo=0;12;1;CITTA;20;1;1;0;>", "<campo=0;12;2;X;5;0;2;0;>", "<FINEASPETTO>", "", "<FINEPASSO>", "",
-        "<FINEQUERY>", "", "<FINEFILE>"};
+    const QStringList attese{"Definizione query.",
+                             "File generato il 05/03/2024 alle 09:07:02",
+                             "",
+                             "<TESTAFILE>",
+                             "",
+                             "<TESTAQUERY>",
+                             QString::fromUtf8("<query=12;Città;CLIENTI;;Vendite;;clienti.csv;>"),
+                             "",
+                             "<TESTAPASSO>",
+                             "",
+                             "<TESTATABELLA>",
+                             "<tabdb=CLIENTI;;8;0;0;0;0;0;>",
+                             "<campo=clienti;1;CODICE;I;0;0;0;>",
+                             "<campo=clienti;2;RAGIONESOCIALE;A60;0;0;0;>",
+                             "<campo=clienti;3;CITTA;A40;0;0;0;>",
+                             "<campo=clienti;4;FIDO;N;0;0;0;>",
+                             "<campo=clienti;5;NATO;D;0;0;0;>",
+                             "<campo=clienti;6;NOTE;M8;0;0;0;>",
+                             "<campo=clienti;7;FOTO;B8;0;0;0;>",
+                             "<campo=clienti;8;ETA;S;0;0;0;>",
+                             "<FINETABELLA>",
+                             "",
+                             "<TESTAINTERROGAZIONE>",
+                             "<campo=0;12;1;CODICE;1;>",
+                             "(CODICE > 1)",
+                             "<campo=0;12;2;CITTA;1;>",
+                             "",
+                             "<FINEINTERROGAZIONE>",
+                             "",
+                             "<TESTAASPETTO>",
+                             "<campo=0;12;0;CODICE;8;1;0;0;>",
+                             "<campo=0;12;1;CITTA;20;1;1;0;>",
+                             "<campo=0;12;2;X;5;0;2;0;>",
+                             "<FINEASPETTO>",
+                             "",
+                             "<FINEPASSO>",
+                             "",
+                             "<FINEQUERY>",
+                             "",
+                             "<FINEFILE>"};
     EXPECT_EQ(righe, attese);
 
     const QString file = m_dir.file(QStringLiteral("qrydef.txt"));
@@ -294,8 +325,9 @@ TEST_F(ArchivioQuery, theFilesCodePageIsDecidedOnceAndNulBytesRefuseIt)
             EXPECT_TRUE(esito.aperto);
             EXPECT_FALSE(esito.testo);
             EXPECT_TRUE(esito.dettaglio.contains(QStringLiteral("byte nulli"))) << esito.dettaglio.toStdString();
-            EXPECT_EQ(messaggioImportazione(esito),
-                      QString::fromUtf8("Il file non è un file di testo (contiene byte nulli): nessuna query importata."));
+            EXPECT_EQ(
+                messaggioImportazione(esito),
+                QString::fromUtf8("Il file non è un file di testo (contiene byte nulli): nessuna query importata."));
             EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM STOQUER")), prima);
             continue;
         }
@@ -362,7 +394,8 @@ TEST_F(ArchivioQuery, aChainReadBackGetsFreshNumbersAndItsMarkersRelinked)
 QByteArray fileValido()
 {
     return "Definizione query.\r\nFile generato il 05/03/2024 alle 09:07:02\r\n\r\n<TESTAFILE>\r\n\r\n<TESTAQUERY>\r\n"
-           "<query=7;Clienti;CLIENTI;;;;;>\r\n\r\n<TESTAPASSO>\r\n\r\n<TESTATABELLA>\r\n<tabdb=CLIENTI;;2;0;0;0;0;0;>\r\n"
+           "<query=7;Clienti;CLIENTI;;;;;>\r\n\r\n<TESTAPASSO>\r\n\r\n<TESTATABELLA>\r\n<tabdb=CLIENTI;;2;0;0;0;0;0;>"
+           "\r\n"
            "<campo=clienti;1;CODICE;I;0;0;0;>\r\n<FINETABELLA>\r\n\r\n<TESTAINTERROGAZIONE>\r\n"
            "<campo=0;7;1;CODICE;1;>\r\n(CODICE > 1)\r\n<campo=0;7;2;CITTA;1;>\r\n\r\n<FINEINTERROGAZIONE>\r\n\r\n"
            "<TESTAASPETTO>\r\n<campo=0;7;0;CODICE;8;1;0;0;>\r\n<FINEASPETTO>\r\n\r\n<FINEPASSO>\r\n\r\n<FINEQUERY>\r\n"
@@ -386,11 +419,12 @@ struct CasoMalformato
 {
     const char *nome;
     QByteArray testo;
-    const char *motivo; // part of the reason given after the message
+    const char *motivo;    // part of the reason given after the message
     bool troncato = false; // the file stops short: "non completo"; else refused whole
 };
 
-class FileMalformati : public ArchivioQuery, public ::testing::WithParamInterface<CasoMalformato> {};
+class FileMalformati : public ArchivioQuery, public ::testing::WithParamInterface<CasoMalformato>
+{ };
 
 TEST_P(FileMalformati, areRefusedWithTheMessageAndStoreNothing)
 {
@@ -425,14 +459,16 @@ INSTANTIATE_TEST_SUITE_P(
         CasoMalformato{"stopsInsideTheInterrogation", troncato("(CODICE > 1)\r\n"), "<FINEFILE>", true},
         CasoMalformato{"stopsAfterTheQueryLine", troncato("<query=7;Clienti;CLIENTI;;;;;>\r\n"), "<FINEFILE>", true},
         CasoMalformato{"empty", QByteArray(), "<FINEFILE>", true},
-        CasoMalformato{"unknownSection", sostituisci("<TESTAASPETTO>", "<TESTAGRAFICO>"), "sezione sconosciuta <TESTAGRAFICO>"},
+        CasoMalformato{"unknownSection", sostituisci("<TESTAASPETTO>", "<TESTAGRAFICO>"),
+                       "sezione sconosciuta <TESTAGRAFICO>"},
         CasoMalformato{"semicolonInTheTitle", sostituisci("<query=7;Clienti;", "<query=7;Clienti; attivi;"),
                        "8 campi invece di 7"},
         CasoMalformato{"queryLineShort", sostituisci("<query=7;Clienti;CLIENTI;;;;;>", "<query=7;Clienti;CLIENTI;>"),
                        "3 campi invece di 7"},
         CasoMalformato{"interrogationRowShort", sostituisci("<campo=0;7;1;CODICE;1;>", "<campo=0;7;1;CODICE>"),
                        "3 campi invece di 5"},
-        CasoMalformato{"appearanceRowShort", sostituisci("<campo=0;7;0;CODICE;8;1;0;0;>", "<campo=0;7;0;CODICE;8;1;0;>"),
+        CasoMalformato{"appearanceRowShort",
+                       sostituisci("<campo=0;7;0;CODICE;8;1;0;0;>", "<campo=0;7;0;CODICE;8;1;0;>"),
                        "7 campi invece di 8"},
         CasoMalformato{"numberNotANumber", sostituisci("<campo=0;7;1;CODICE;1;>", "<campo=0;7;uno;CODICE;1;>"),
                        "numero non valido"},
@@ -454,17 +490,20 @@ INSTANTIATE_TEST_SUITE_P(
         // server is asked.
         CasoMalformato{"titleTooLong", sostituisci("<query=7;Clienti;", "<query=7;" + QByteArray(70000, 'T') + ";"),
                        "Riga 7: titolo troppo lungo (70.000 caratteri, al massimo 40)"},
-        CasoMalformato{"classificationTooLong",
-                       sostituisci("<query=7;Clienti;CLIENTI;;;;;>",
-                                   "<query=7;Clienti;CLIENTI;;" + QByteArray(21, 'c') + ";;;>"),
-                       "Riga 7: classificazione 1 troppo lunga (21 caratteri, al massimo 20)"},
+        CasoMalformato{
+            "classificationTooLong",
+            sostituisci("<query=7;Clienti;CLIENTI;;;;;>", "<query=7;Clienti;CLIENTI;;" + QByteArray(21, 'c') + ";;;>"),
+            "Riga 7: classificazione 1 troppo lunga (21 caratteri, al massimo 20)"},
         CasoMalformato{"fieldNameTooLong",
                        sostituisci("<campo=0;7;2;CITTA;1;>", "<campo=0;7;2;" + QByteArray(41, 'N') + ";1;>"),
                        "Riga 19: nome del campo troppo lungo (41 caratteri, al massimo 40)"},
-        CasoMalformato{"columnNameTooLong",
-                       sostituisci("<campo=0;7;0;CODICE;8;1;0;0;>", "<campo=0;7;0;" + QByteArray(32, 'C') + ";8;1;0;0;>"),
-                       "Riga 24: nome della colonna troppo lungo (32 caratteri, al massimo 31)"},
-        CasoMalformato{"conditionNotInTheCodePage", sostituisci("(CODICE > 1)", "(CITTA = '\xc5\x81\xc3\xb3" "d\xc5\xba')"),
+        CasoMalformato{
+            "columnNameTooLong",
+            sostituisci("<campo=0;7;0;CODICE;8;1;0;0;>", "<campo=0;7;0;" + QByteArray(32, 'C') + ";8;1;0;0;>"),
+            "Riga 24: nome della colonna troppo lungo (32 caratteri, al massimo 31)"},
+        CasoMalformato{"conditionNotInTheCodePage",
+                       sostituisci("(CODICE > 1)", "(CITTA = '\xc5\x81\xc3\xb3"
+                                                   "d\xc5\xba')"),
                        "Riga 18: condizione del campo CODICE: contiene il carattere «Ł» (U+0141)"},
         CasoMalformato{"duplicateRowNumber", sostituisci("<campo=0;7;2;CITTA;1;>", "<campo=0;7;1;CITTA;1;>"),
                        "Riga 21"}),
@@ -510,7 +549,8 @@ TEST_F(ArchivioQuery, answeringNoToTheSaveCheckStoresNothing)
 TEST_F(ArchivioQuery, twoQueriesInOneFileAreBothAdded)
 {
     QByteArray testo = fileValido();
-    const QByteArray query = testo.mid(testo.indexOf("<TESTAQUERY>"), testo.indexOf("<FINEFILE>") - testo.indexOf("<TESTAQUERY>"));
+    const QByteArray query =
+        testo.mid(testo.indexOf("<TESTAQUERY>"), testo.indexOf("<FINEFILE>") - testo.indexOf("<TESTAQUERY>"));
     testo.replace("<FINEFILE>", query + "<FINEFILE>");
     const QString file = m_dir.file(QStringLiteral("due.txt"));
     scriviFile(file, testo);
@@ -542,7 +582,8 @@ TEST_F(ArchivioQuery, anInterruptedImportStoresNothing)
     EXPECT_TRUE(esito.interrotta);
     EXPECT_FALSE(esito.completa);
     EXPECT_TRUE(esito.codici.empty());
-    EXPECT_EQ(messaggioImportazione(esito), QString::fromUtf8("Importazione interrotta: nessuna query è stata memorizzata."));
+    EXPECT_EQ(messaggioImportazione(esito),
+              QString::fromUtf8("Importazione interrotta: nessuna query è stata memorizzata."));
     tra().commit();
     EXPECT_EQ(righeTotali(att()), prima);
 }
@@ -556,13 +597,15 @@ TEST_F(ArchivioQuery, aDefinitionNamingAFileThatIsNoArchiveStoresNothing)
     const QString nonArchivio = m_dir.file(QStringLiteral("appunti.fdb"));
     scriviFile(nonArchivio, "non sono un archivio\r\n");
     const QString file = m_dir.file(QStringLiteral("appunti.txt"));
-    scriviFile(file, sostituisci("<query=7;Clienti;CLIENTI;;", QByteArray("<query=7;Clienti;CLIENTI;") + nonArchivio.toLocal8Bit() + ";"));
+    scriviFile(file, sostituisci("<query=7;Clienti;CLIENTI;;",
+                                 QByteArray("<query=7;Clienti;CLIENTI;") + nonArchivio.toLocal8Bit() + ";"));
     platform::RecordingFeedback f;
     const EsitoImportazione esito = ImportaDefinizioneQuery(att(), tra(), file, f);
     EXPECT_FALSE(esito.completa);
     EXPECT_EQ(messaggioImportazione(esito),
               QString::fromUtf8("File di importazione query non importato: nessuna query è stata memorizzata.\rRiga 7: "
-                                "l'archivio \"") + nonArchivio
+                                "l'archivio \"")
+                  + nonArchivio
                   + QString::fromUtf8("\" indicato nel percorso della query non si apre come database: nessuna query "
                                       "importata"));
     // Told apart without trying to open it (which shows the open procedure's boxes).
@@ -593,7 +636,8 @@ TEST_F(ArchivioQuery, aDefinitionNamingAnArchiveStoresItsRowsThereNumberedAcross
     query(12, QStringLiteral("Vicina"));
 
     const QString file = m_dir.file(QStringLiteral("altro.txt"));
-    scriviFile(file, sostituisci("<query=7;Clienti;CLIENTI;;", QByteArray("<query=7;Clienti;CLIENTI;") + altroPath.toLocal8Bit() + ";"));
+    scriviFile(file, sostituisci("<query=7;Clienti;CLIENTI;;",
+                                 QByteArray("<query=7;Clienti;CLIENTI;") + altroPath.toLocal8Bit() + ";"));
     platform::RecordingFeedback f;
     const EsitoImportazione esito = ImportaDefinizioneQuery(att(), tra(), file, f);
     ASSERT_TRUE(esito.completa) << esito.dettaglio.toStdString();
@@ -614,7 +658,8 @@ struct CasoRifiuto
     const char *motivo;
 };
 
-class ScritturaRifiutata : public ArchivioQuery, public ::testing::WithParamInterface<CasoRifiuto> {};
+class ScritturaRifiutata : public ArchivioQuery, public ::testing::WithParamInterface<CasoRifiuto>
+{ };
 
 TEST_P(ScritturaRifiutata, givesTheReasonInsteadOfAFileThatReadsBackDifferent)
 {
@@ -632,8 +677,10 @@ TEST_P(ScritturaRifiutata, givesTheReasonInsteadOfAFileThatReadsBackDifferent)
 INSTANTIATE_TEST_SUITE_P(
     Casi, ScritturaRifiutata,
     ::testing::Values(
-        CasoRifiuto{"semicolonInTitle", "Clienti; attivi", {0, 1, 1, "CODICE", 1, ""}, "il titolo contiene il carattere ;"},
-        CasoRifiuto{"lineBreakInCondition", "T", {0, 1, 1, "CODICE", 1, "(CODICE > 1\n OR CODICE < 0)"}, "ritorno a capo"},
+        CasoRifiuto{
+            "semicolonInTitle", "Clienti; attivi", {0, 1, 1, "CODICE", 1, ""}, "il titolo contiene il carattere ;"},
+        CasoRifiuto{
+            "lineBreakInCondition", "T", {0, 1, 1, "CODICE", 1, "(CODICE > 1\n OR CODICE < 0)"}, "ritorno a capo"},
         CasoRifiuto{"tagInCondition", "T", {0, 1, 1, "CODICE", 1, "x <FINEFILE> y"}, "etichetta del formato"},
         CasoRifiuto{"conditionShapedAsTag", "T", {0, 1, 1, "CODICE", 1, "<ROMA>"}, "forma di un'etichetta"},
         CasoRifiuto{"semicolonInName", "T", {0, 1, 1, "A;B", 1, ""}, "il nome della riga 1"}),
@@ -667,7 +714,9 @@ TEST_F(ArchivioQuery, aQueryOfAnotherArchiveIsWrittenFromThereAndReadBackThere)
     preparaArchivio(altro);
     {
         db::Transaction t(altro);
-        db::executeSql(t, QStringLiteral("CREATE TABLE ARTICOLI (CODICE VARCHAR(15) NOT NULL PRIMARY KEY, PREZZO DOUBLE PRECISION)"));
+        db::executeSql(
+            t,
+            QStringLiteral("CREATE TABLE ARTICOLI (CODICE VARCHAR(15) NOT NULL PRIMARY KEY, PREZZO DOUBLE PRECISION)"));
         t.commit();
     }
     query(att(), 3, QStringLiteral("Articoli"), QStringLiteral("ARTICOLI"), altroPath);

@@ -5,9 +5,9 @@
 #include "ArchivioQuery.h"
 
 #include "db/Error.h"
-#include "storedqueries/RegistroQuery.h"
 #include "platform/Hooks.h"
 #include "querystore/StoredQueryTables.h"
+#include "storedqueries/RegistroQuery.h"
 
 #include <optional>
 
@@ -38,8 +38,14 @@ TEST_F(Registro, theSaveCheckAnsweredNoWritesNothingAndAsksForAnnulla)
 
 TEST_F(Registro, aPostKeepsEveryFieldAndTurnsOneBlankOfNotesIntoNull)
 {
-    RigaStoQuer riga{7, QStringLiteral("Clienti dell'Aquila"), QStringLiteral("CLIENTI"), std::nullopt,
-                     QStringLiteral("Vendite"), std::nullopt, QStringLiteral("c.csv"), QStringLiteral(" ")};
+    RigaStoQuer riga{7,
+                     QStringLiteral("Clienti dell'Aquila"),
+                     QStringLiteral("CLIENTI"),
+                     std::nullopt,
+                     QStringLiteral("Vendite"),
+                     std::nullopt,
+                     QStringLiteral("c.csv"),
+                     QStringLiteral(" ")};
     platform::RecordingFeedback f;
     ASSERT_TRUE(PostStoQuer(tra(), riga, f));
     const std::optional<RigaStoQuer> letta = leggiStoQuer(tra(), 7);
@@ -104,7 +110,8 @@ TEST_F(Registro, duplicatingAQueryWithOneChainedQueryRelinksTheCopy)
     EXPECT_EQ(catenata[0].nome, std::optional<QString>("QUERY PRECEDENTE"));
     EXPECT_EQ(catenata[0].condizione, std::optional<QString>("6"));
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM STOASP WHERE CODICE1=0 AND CODICE2=6")), 1);
-    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM STOASP WHERE CODICE1=2000 AND CODICE2=4 AND RAGGRUPPA=100")), 1);
+    EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM STOASP WHERE CODICE1=2000 AND CODICE2=4 AND RAGGRUPPA=100")),
+              1);
     // The source is untouched.
     EXPECT_EQ(leggiInt(QStringLiteral("CODICE1=0 AND CODICE2=5")), leggiInt(QStringLiteral("CODICE1=0 AND CODICE2=5")));
     EXPECT_EQ(leggiInt(QStringLiteral("CODICE1=0 AND CODICE2=5"))[2].condizione, std::optional<QString>("3"));
@@ -117,7 +124,8 @@ struct CasoDuplica
     std::vector<double> attesi; // the chained numbers the copy gets
 };
 
-class DuplicaCatene : public Registro, public ::testing::WithParamInterface<CasoDuplica> {};
+class DuplicaCatene : public Registro, public ::testing::WithParamInterface<CasoDuplica>
+{ };
 
 TEST_P(DuplicaCatene, everyLevelGetsAFreshNumberAndBothLinks)
 {
@@ -135,8 +143,7 @@ TEST_P(DuplicaCatene, everyLevelGetsAFreshNumberAndBothLinks)
         EXPECT_EQ(righe.back().condizione, std::optional<QString>(QString::number(qint64(n))));
         const auto dopo = leggiInt(QStringLiteral("CODICE1=2000 AND CODICE2=%1").arg(n));
         ASSERT_FALSE(dopo.empty());
-        EXPECT_EQ(dopo.front().condizione,
-                  std::optional<QString>(QString::number(qint64(precedente))));
+        EXPECT_EQ(dopo.front().condizione, std::optional<QString>(QString::number(qint64(precedente))));
         precedente = n;
         k = {2000, n};
     }
@@ -152,8 +159,10 @@ INSTANTIATE_TEST_SUITE_P(Casi, DuplicaCatene,
 TEST_F(Registro, aChainThatLoopsBackIsCopiedOnce)
 {
     query(1, QStringLiteral("Giro"));
-    righeInt({{0, 1, 1, "CODICE", 1, ""}, {0, 1, 2, "QUERY SUCCESSIVA", 4, "1"},
-              {2000, 1, 1, "QUERY PRECEDENTE", 4, "1"}, {2000, 1, 2, "QUERY SUCCESSIVA", 4, "1"}});
+    righeInt({{0, 1, 1, "CODICE", 1, ""},
+              {0, 1, 2, "QUERY SUCCESSIVA", 4, "1"},
+              {2000, 1, 1, "QUERY PRECEDENTE", 4, "1"},
+              {2000, 1, 2, "QUERY SUCCESSIVA", 4, "1"}});
     platform::RecordingFeedback f;
     ASSERT_EQ(DuplicaQuery(tra(), 1, f), EsitoOperazione::Eseguita);
     EXPECT_EQ(leggiInt(QStringLiteral("CODICE1=2000")).size(), 4u);
@@ -247,8 +256,10 @@ TEST_F(Registro, renumberingMovesTheChainBackLinkOfItsOwnChainOnly)
     query(1, QStringLiteral("Uno"));
     query(5, QStringLiteral("Cinque"));
     righeInt(catena(1, 1, 1));
-    righeInt({{0, 5, 1, "CODICE", 1, ""}, {0, 5, 2, "QUERY SUCCESSIVA", 4, "6"},
-              {2000, 6, 1, "QUERY PRECEDENTE", 4, "5"}, {2000, 6, 2, "QUERY SUCCESSIVA", 4, "7"},
+    righeInt({{0, 5, 1, "CODICE", 1, ""},
+              {0, 5, 2, "QUERY SUCCESSIVA", 4, "6"},
+              {2000, 6, 1, "QUERY PRECEDENTE", 4, "5"},
+              {2000, 6, 2, "QUERY SUCCESSIVA", 4, "7"},
               {2000, 7, 1, "QUERY PRECEDENTE", 4, "6"}});
     // Renumber 5 to 9: only (2000, 6)'s back link follows.
     platform::RecordingFeedback f;
@@ -272,7 +283,8 @@ TEST_F(Registro, renumberingToATakenCodeChangesNothing)
     platform::RecordingFeedback f;
     EXPECT_FALSE(querystore::RiassegnaNumero(tra(), 5, 7, f));
     ASSERT_EQ(f.asked.size(), 1);
-    EXPECT_EQ(f.asked[0].text, QString::fromUtf8("Il numero 7 non è libero: l'archivio ha ancora le condizioni o l'aspetto di una query con quel numero. Indicarne un altro"));
+    EXPECT_EQ(f.asked[0].text, QString::fromUtf8("Il numero 7 non è libero: l'archivio ha ancora le condizioni o "
+                                                 "l'aspetto di una query con quel numero. Indicarne un altro"));
     EXPECT_TRUE(leggiStoQuer(tra(), 5));
 }
 
@@ -286,10 +298,13 @@ TEST_F(Registro, aGenericQueryStoredOnClosingGetsTheNextCodeAndItsRows)
     riga.Tabella = QStringLiteral("CLIENTI");
     platform::RecordingFeedback f;
     int scritte = 0;
-    const int codice = MemorizzaQueryGenerica(att(), tra(), riga, [&](int c) {
-        scritte = c;
-        querystore::scriviStoInt(tra(), 0, c, {{1, QStringLiteral("CITTA"), 1, QStringLiteral("ROMA")}});
-    }, f);
+    const int codice = MemorizzaQueryGenerica(
+        att(), tra(), riga,
+        [&](int c) {
+            scritte = c;
+            querystore::scriviStoInt(tra(), 0, c, {{1, QStringLiteral("CITTA"), 1, QStringLiteral("ROMA")}});
+        },
+        f);
     EXPECT_EQ(codice, 4);
     EXPECT_EQ(scritte, 4);
     db::Transaction altra(att());
@@ -307,8 +322,8 @@ TEST_F(Registro, aGenericQueryWhoseRowsFailLeavesNoRowBehind)
     riga.Titolo = QStringLiteral("Rotta");
     riga.Tabella = QStringLiteral("CLIENTI");
     platform::RecordingFeedback f;
-    EXPECT_THROW(MemorizzaQueryGenerica(att(), tra(), riga,
-                                        [](int) { throw db::Error(QStringLiteral("STOINT non scrivibile")); }, f),
+    EXPECT_THROW(MemorizzaQueryGenerica(
+                     att(), tra(), riga, [](int) { throw db::Error(QStringLiteral("STOINT non scrivibile")); }, f),
                  db::Error);
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM STOQUER")), 0);
 }
@@ -323,7 +338,8 @@ struct CasoRitiro
     bool interrogazione; // the interrogation was written before the failure
 };
 
-class RitiroGenerica : public Registro, public ::testing::WithParamInterface<CasoRitiro> {};
+class RitiroGenerica : public Registro, public ::testing::WithParamInterface<CasoRitiro>
+{ };
 
 TEST_P(RitiroGenerica, takesBackTheRowsWrittenUnderTheNewNumber)
 {
@@ -341,17 +357,18 @@ TEST_P(RitiroGenerica, takesBackTheRowsWrittenUnderTheNewNumber)
         riga.Percorso = altroPath;
     platform::RecordingFeedback f;
     int scritta = 0;
-    EXPECT_THROW(MemorizzaQueryGenerica(att(), tra(), riga,
-                                        [&](int c) {
-                                            scritta = c;
-                                            if (GetParam().interrogazione) {
-                                                db::Transaction t(righe);
-                                                querystore::scriviStoInt(t, 0, c, {{1, QStringLiteral("CODICE"), 1, QString()}});
-                                                t.commit();
-                                            }
-                                            throw db::Error(QStringLiteral("STOASP non scrivibile"));
-                                        },
-                                        f),
+    EXPECT_THROW(MemorizzaQueryGenerica(
+                     att(), tra(), riga,
+                     [&](int c) {
+                         scritta = c;
+                         if (GetParam().interrogazione) {
+                             db::Transaction t(righe);
+                             querystore::scriviStoInt(t, 0, c, {{1, QStringLiteral("CODICE"), 1, QString()}});
+                             t.commit();
+                         }
+                         throw db::Error(QStringLiteral("STOASP non scrivibile"));
+                     },
+                     f),
                  db::Error);
     ASSERT_EQ(scritta, 4);
     EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM STOQUER WHERE CODICE=4")), 0);
@@ -390,7 +407,9 @@ TEST_F(Registro, aNumberAnotherUserTookMeanwhileIsRefusedAndTheirRowStays)
     riga.Percorso = altroPath;
     platform::RecordingFeedback f;
     bool scritta = false;
-    EXPECT_THROW(MemorizzaQueryGenerica(att(), tra(), riga, [&](int) { scritta = true; }, f), db::Error);
+    EXPECT_THROW(MemorizzaQueryGenerica(
+                     att(), tra(), riga, [&](int) { scritta = true; }, f),
+                 db::Error);
     apertura.reset();
     tra().commit();
     EXPECT_FALSE(scritta);
@@ -421,20 +440,25 @@ struct CasoFiltro
     std::vector<int> codici;
 };
 
-class FiltriStorico : public Registro, public ::testing::WithParamInterface<CasoFiltro> {};
+class FiltriStorico : public Registro, public ::testing::WithParamInterface<CasoFiltro>
+{ };
 
 TEST_P(FiltriStorico, showOnlyTheRowsOfTheChosenEntries)
 {
     db::Transaction t(att());
-    db::executeSql(t, QString::fromUtf8("INSERT INTO STOQUER (CODICE, TITOLO, CLASSIFICAZIONE1, CLASSIFICAZIONE2) VALUES "
-                                        "(1, 'a', 'Vendite', 'Mensili')"));
-    db::executeSql(t, QString::fromUtf8("INSERT INTO STOQUER (CODICE, TITOLO, CLASSIFICAZIONE1, CLASSIFICAZIONE2) VALUES "
-                                        "(2, 'b', 'Vendite', NULL)"));
-    db::executeSql(t, QString::fromUtf8("INSERT INTO STOQUER (CODICE, TITOLO, CLASSIFICAZIONE1, CLASSIFICAZIONE2) VALUES "
-                                        "(3, 'c', 'O´Neil', 'Mensili')"));
+    db::executeSql(t,
+                   QString::fromUtf8("INSERT INTO STOQUER (CODICE, TITOLO, CLASSIFICAZIONE1, CLASSIFICAZIONE2) VALUES "
+                                     "(1, 'a', 'Vendite', 'Mensili')"));
+    db::executeSql(t,
+                   QString::fromUtf8("INSERT INTO STOQUER (CODICE, TITOLO, CLASSIFICAZIONE1, CLASSIFICAZIONE2) VALUES "
+                                     "(2, 'b', 'Vendite', NULL)"));
+    db::executeSql(t,
+                   QString::fromUtf8("INSERT INTO STOQUER (CODICE, TITOLO, CLASSIFICAZIONE1, CLASSIFICAZIONE2) VALUES "
+                                     "(3, 'c', 'O´Neil', 'Mensili')"));
     t.commit();
     std::vector<int> codici;
-    for (const RigaStoQuer &r : elencoStoQuer(tra(), QString::fromUtf8(GetParam().c1), QString::fromUtf8(GetParam().c2)))
+    for (const RigaStoQuer &r :
+         elencoStoQuer(tra(), QString::fromUtf8(GetParam().c1), QString::fromUtf8(GetParam().c2)))
         codici.push_back(r.Codice);
     EXPECT_EQ(codici, GetParam().codici);
 }

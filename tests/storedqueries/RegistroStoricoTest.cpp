@@ -139,7 +139,8 @@ struct CasoRinumera
     int chiusure;              // times the list was closed to write
 };
 
-class Rinumera : public Storico, public ::testing::WithParamInterface<CasoRinumera> {};
+class Rinumera : public Storico, public ::testing::WithParamInterface<CasoRinumera>
+{ };
 
 TEST_P(Rinumera, answersWhatTheListShowsNext)
 {
@@ -153,14 +154,14 @@ TEST_P(Rinumera, answersWhatTheListShowsNext)
 
 INSTANTIATE_TEST_SUITE_P(
     Casi, Rinumera,
-    ::testing::Values(CasoRinumera{"empty", "  ", std::nullopt, "", 0},
-                      CasoRinumera{"notANumber", "sette", std::nullopt,
-                                   "Il codice della query deve essere un numero intero positivo", 0},
-                      CasoRinumera{"zero", "0", std::nullopt, "Il codice della query deve essere un numero intero positivo", 0},
-                      CasoRinumera{"negative", "-4", std::nullopt,
-                                   "Il codice della query deve essere un numero intero positivo", 0},
-                      CasoRinumera{"taken", "2", std::nullopt, "Il numero 2 è già di un'altra query: indicarne un altro", 0},
-                      CasoRinumera{"free", " 7 ", 7, "", 1}),
+    ::testing::Values(
+        CasoRinumera{"empty", "  ", std::nullopt, "", 0},
+        CasoRinumera{"notANumber", "sette", std::nullopt, "Il codice della query deve essere un numero intero positivo",
+                     0},
+        CasoRinumera{"zero", "0", std::nullopt, "Il codice della query deve essere un numero intero positivo", 0},
+        CasoRinumera{"negative", "-4", std::nullopt, "Il codice della query deve essere un numero intero positivo", 0},
+        CasoRinumera{"taken", "2", std::nullopt, "Il numero 2 è già di un'altra query: indicarne un altro", 0},
+        CasoRinumera{"free", " 7 ", 7, "", 1}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 TEST_F(Storico, aGoneRowIsToldWhenQuestioned)

@@ -2,9 +2,10 @@
 // table and a database, the refusals with their messages, and opening the
 // query window on the work database or on another database file.
 
+#include "context/TTabForm.h"
 #include "db/Catalog.h"
 #include "db/Statement.h"
-#include "context/TTabForm.h"
+#include "entry/ui/TListTabForm.h"
 #include "platform/Hooks.h"
 #include "platform/QtPrinters.h"
 #include "platform/ScriptedFileDialogs.h"
@@ -13,9 +14,8 @@
 #include "qbe/Controlli.h"
 #include "qbe/ui/AnswerModel.h"
 #include "qbe/ui/TIBLQueryForm.h"
-#include "storedqueries/RegistroQuery.h"
 #include "querystore/StoredQueryTables.h"
-#include "entry/ui/TListTabForm.h"
+#include "storedqueries/RegistroQuery.h"
 #include "storedqueries/ui/TIBQGenForm.h"
 #include "storedqueries/ui/TMemoNoteForm.h"
 #include "support/FbFixture.h"
@@ -191,8 +191,7 @@ struct RefusalCase
 };
 
 class RegistryRefusals : public Registry, public ::testing::WithParamInterface<RefusalCase>
-{
-};
+{ };
 
 TEST_P(RegistryRefusals, queryButtonRefusesWithItsMessage)
 {
@@ -256,9 +255,10 @@ TEST_F(Registry, queryButtonOpensTheQueryWindowOnTheWorkDatabase)
     EXPECT_EQ(tabella, QStringLiteral("CLIENTI"));
     EXPECT_EQ(directory, m_context->DirectoryLavoro);
     EXPECT_EQ(citta, (QStringList{QStringLiteral("ROMA"), QStringLiteral("MILANO")}));
-    EXPECT_EQ(m_services.messages().texts(),
-              (QStringList{QString::fromUtf8("La query non è memorizzata nello storico. Memorizzarla prima di chiudere?"),
-                           QStringLiteral("Query memorizzata nello storico con il numero 1")}));
+    EXPECT_EQ(
+        m_services.messages().texts(),
+        (QStringList{QString::fromUtf8("La query non è memorizzata nello storico. Memorizzarla prima di chiudere?"),
+                     QStringLiteral("Query memorizzata nello storico con il numero 1")}));
     {
         db::Transaction t(att());
         const std::optional<storedqueries::RigaStoQuer> memorizzata = storedqueries::leggiStoQuer(t, 1);
@@ -292,8 +292,9 @@ TEST_F(Registry, queryButtonOpensAnotherArchiveOnItsOwnConnection)
     form->ButtonGeneraQuery->click();
     EXPECT_EQ(codici, QStringList{QStringLiteral("VITE")});
     EXPECT_EQ(directory, m_dir.path() + QLatin1Char('/'));
-    EXPECT_EQ(m_services.messages().texts(),
-              QStringList{QString::fromUtf8("La query non è memorizzata nello storico. Memorizzarla prima di chiudere?")});
+    EXPECT_EQ(
+        m_services.messages().texts(),
+        QStringList{QString::fromUtf8("La query non è memorizzata nello storico. Memorizzarla prima di chiudere?")});
     // Closed afterwards: the file can be dropped at once.
     db::Attachment a = db::Attachment::attach(altro, test::adminParams());
     EXPECT_NO_THROW(a.dropDatabase());
@@ -332,7 +333,8 @@ namespace {
 TEST_F(Registry, aStoredQueryOpensInStoredModeWithItsRowsAndSavesThemOnClose)
 {
     auto form = apri();
-    exec(QStringLiteral("INSERT INTO STOQUER (CODICE, TITOLO, TABELLA, NOMEEXPORT) VALUES (4, 'Roma', 'CLIENTI', 'ROMA.CSV')"));
+    exec(QStringLiteral(
+        "INSERT INTO STOQUER (CODICE, TITOLO, TABELLA, NOMEEXPORT) VALUES (4, 'Roma', 'CLIENTI', 'ROMA.CSV')"));
     {
         db::Transaction t(att());
         querystore::scriviStoInt(t, 0, 4, {{1, "CODICE", 0, ""}, {2, "CITTA", 1, "ROMA"}});

@@ -35,7 +35,8 @@ protected:
         a.create(m_name, params() << QStringLiteral("PAGE_SIZE 4096"));
         preparaArchivio(a);
         db::Transaction t(a);
-        db::executeSql(t, QStringLiteral("INSERT INTO STOQUER (CODICE, TITOLO, TABELLA) VALUES (1, 'Clienti', 'CLIENTI')"));
+        db::executeSql(
+            t, QStringLiteral("INSERT INTO STOQUER (CODICE, TITOLO, TABELLA) VALUES (1, 'Clienti', 'CLIENTI')"));
         t.commit();
         a.disconnect();
         m_context = std::make_unique<context::TTabForm>(QDir::tempPath() + QLatin1Char('/'));

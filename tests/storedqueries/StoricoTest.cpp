@@ -73,7 +73,8 @@ protected:
               "INSERT INTO STOQUER (CODICE, TITOLO, TABELLA, CLASSIFICAZIONE1) VALUES (2, 'Due', 'CLIENTI', "
               "'Anagrafiche')",
               "INSERT INTO STOQUER (CODICE, TITOLO, TABELLA, CLASSIFICAZIONE1) VALUES (3, 'Tre', 'CLIENTI', 'Vendite')",
-              "INSERT INTO STOINT VALUES (0, 1, 1, 'CODICE', 1, '')", "INSERT INTO STOINT VALUES (0, 1, 2, 'CITTA', 1, 'ROMA')",
+              "INSERT INTO STOINT VALUES (0, 1, 1, 'CODICE', 1, '')",
+              "INSERT INTO STOINT VALUES (0, 1, 2, 'CITTA', 1, 'ROMA')",
               "INSERT INTO STOASP VALUES (0, 1, 0, 'CODICE', 8, 1, 0, 0)"})
             exec(QString::fromUtf8(sql));
     }
@@ -97,7 +98,8 @@ TEST_F(Finestra, historyOnADatabaseWithoutTablesCreatesThemAndNewGivesOne)
     EXPECT_TRUE(form->EditTabella->isHidden());
     EXPECT_FALSE(form->GridStorico->isHidden());
     for (const char *t : {"STOQUER", "STOINT", "STOASP", "QUERYCLASS1", "QUERYCLASS2"})
-        EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='%1'").arg(t)), 1) << t;
+        EXPECT_EQ(conta(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='%1'").arg(t)), 1)
+            << t;
     EXPECT_TRUE(form->codiciMostrati().isEmpty());
     form->ButtonNuovo->click();
     EXPECT_EQ(form->stato(), 2);
@@ -141,8 +143,9 @@ TEST_F(Finestra, saveAnsweredNoKeepsTheRowInEditAndClosingIsRefused)
     // Esc is refused the same way.
     form->reject();
     EXPECT_TRUE(form->isVisible());
-    EXPECT_EQ(testi(), QStringList(2, QStringLiteral("E' necessario memorizzare o annullare le modifiche in corso prima "
-                                                     "di chiudere la finestra")));
+    EXPECT_EQ(testi(),
+              QStringList(2, QStringLiteral("E' necessario memorizzare o annullare le modifiche in corso prima "
+                                            "di chiudere la finestra")));
     form->ButtonAnnulla->click();
     EXPECT_TRUE(form->close());
 }
@@ -154,7 +157,8 @@ struct CasoFiltroFinestra
     QList<int> codici;
 };
 
-class FiltriFinestra : public Finestra, public ::testing::WithParamInterface<CasoFiltroFinestra> {};
+class FiltriFinestra : public Finestra, public ::testing::WithParamInterface<CasoFiltroFinestra>
+{ };
 
 TEST_P(FiltriFinestra, theListShowsTheRowsOfTheChosenEntries)
 {
@@ -352,7 +356,8 @@ class MessaggiGuardati : public platform::IMessages
 {
 public:
     MessaggiGuardati(std::shared_ptr<platform::IMessages> dietro, std::function<void(const QString &)> guarda)
-        : m_dietro(std::move(dietro)), m_guarda(std::move(guarda))
+        : m_dietro(std::move(dietro))
+        , m_guarda(std::move(guarda))
     {
     }
     platform::Answer show(platform::MessageKind kind, const QString &caption, const QString &text,
@@ -452,8 +457,8 @@ TEST_F(Finestra, aBrokenFileIsReportedAndAddsNothing)
     m_services.messages().clear();
     m_services.fileDialogs().queueFile(binario);
     form->CaricaQueryDaFile->trigger();
-    EXPECT_EQ(testi(),
-              QStringList{QString::fromUtf8("Il file non è un file di testo (contiene byte nulli): nessuna query importata.")});
+    EXPECT_EQ(testi(), QStringList{QString::fromUtf8(
+                           "Il file non è un file di testo (contiene byte nulli): nessuna query importata.")});
     EXPECT_EQ(form->codiciMostrati(), (QList<int>{1, 2, 3}));
 }
 
@@ -518,7 +523,8 @@ TEST_F(FinestraClassi, newTakesTheNextCodeAndAsksAgainUntilAccepted)
         m_services.messages().queueInput(QString::fromUtf8(t));
     m_services.messages().queueInput(QStringLiteral("VENDITE"));
     form->ButtonNuovo->click();
-    EXPECT_EQ(testi(), (QStringList{"Inserire una descrizione", QString::fromUtf8("La descrizione non può superare i 20 caratteri"),
+    EXPECT_EQ(testi(), (QStringList{"Inserire una descrizione",
+                                    QString::fromUtf8("La descrizione non può superare i 20 caratteri"),
                                     QString::fromUtf8("Descrizione già utilizzata"),
                                     QString::fromUtf8("Descrizione già utilizzata")}));
     const auto inputs = m_services.messages().inputs();

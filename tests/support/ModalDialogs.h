@@ -23,7 +23,7 @@ inline constexpr int kDialogDeadlineMs = 60'000;
 
 // Runs `act` on the next modal dialog of type T once it is shown. The timer
 // that waits is returned: a test that expects no dialog deletes it.
-template<typename T>
+template <typename T>
 QTimer *whenShown(std::function<void(T *)> act)
 {
     auto *timer = new QTimer;

@@ -4,9 +4,6 @@
 
 namespace vardof::test {
 
-TempDir::TempDir()
-    : m_dir(QDir::tempPath() + QStringLiteral("/vardof-test-XXXXXX"))
-{
-}
+TempDir::TempDir() : m_dir(QDir::tempPath() + QStringLiteral("/vardof-test-XXXXXX")) { }
 
 } // namespace vardof::test

@@ -22,7 +22,8 @@ protected:
         FbFixture::SetUp();
         exec(QStringLiteral("CREATE TABLE ART (CODICE VARCHAR(10) NOT NULL PRIMARY KEY, DESCRIZIONE VARCHAR(30), "
                             "NOTE BLOB SUB_TYPE 1)"));
-        exec(QStringLiteral("INSERT INTO ART VALUES ('A1', ' a b ', 'riga1' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'riga2')"));
+        exec(QStringLiteral(
+            "INSERT INTO ART VALUES ('A1', ' a b ', 'riga1' || ASCII_CHAR(13) || ASCII_CHAR(10) || 'riga2')"));
         exec(QStringLiteral("INSERT INTO ART VALUES ('A2', 'abc', NULL)"));
         exec(QStringLiteral("INSERT INTO ART VALUES ('A3', 'ABC', 'l''apice')"));
         exec(QStringLiteral("INSERT INTO ART VALUES ('A4', 'aXbXc', NULL)"));
@@ -67,8 +68,7 @@ struct CasoAzione
 };
 
 class OgniAzione : public AzioniDb, public ::testing::WithParamInterface<CasoAzione>
-{
-};
+{ };
 
 TEST_P(OgniAzione, changesTheTable)
 {
@@ -97,8 +97,7 @@ struct CasoFiltrato
 };
 
 class AzioneFiltrata : public AzioniDb, public ::testing::WithParamInterface<CasoFiltrato>
-{
-};
+{ };
 
 TEST_P(AzioneFiltrata, changesOnlyTheFilteredRows)
 {
@@ -117,7 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
     Azioni, AzioneFiltrata,
     ::testing::Values(
         // A3 holds ABC too, outside the filter: left alone.
-        CasoFiltrato{"ReplaceAnyCase", 3, "abc", "Xyz", false, "DESCRIZIONE", {" a b ", "XYZ", "ABC", "aXbXc", "<null>"}},
+        CasoFiltrato{
+            "ReplaceAnyCase", 3, "abc", "Xyz", false, "DESCRIZIONE", {" a b ", "XYZ", "ABC", "aXbXc", "<null>"}},
         CasoFiltrato{"DeleteEqual", 2, "abc", "", false, "CODICE", {"A1", "A3", "A4", "A5"}},
         CasoFiltrato{"DeleteNull", 1, "", "", false, "CODICE", {"A1", "A2", "A3", "A4"}},
         CasoFiltrato{"RowByRowToo", 0, "", "", false, "DESCRIZIONE", {" a b ", "abc", "ABC", "aXbXc", "<null>"}}),
@@ -128,27 +128,98 @@ const QString kCrLf = QStringLiteral("\r\n");
 INSTANTIATE_TEST_SUITE_P(
     Azioni, OgniAzione,
     ::testing::Values(
-        CasoAzione{"RemoveBlanks", 0, "DESCRIZIONE", "", "", false, "DESCRIZIONE",
-                   {"ab", "abc", "ABC", "aXbXc", "<null>"}, "1 riga modificata"},
-        CasoAzione{"DeleteNull", 1, "descrizione", "", "", false, "CODICE", {"A1", "A2", "A3", "A4"}, "1 riga eliminata"},
-        CasoAzione{"DeleteEqualCaseSensitive", 2, "DESCRIZIONE", "abc", "", true, "CODICE", {"A1", "A3", "A4", "A5"},
-                   "1 riga eliminata"},
-        CasoAzione{"DeleteEqualAnyCase", 2, "DESCRIZIONE", "abc", "", false, "CODICE", {"A1", "A4", "A5"},
-                   "2 righe eliminate"},
-        CasoAzione{"ReplaceAnyCaseWritesUpper", 3, "DESCRIZIONE", "abc", "Xyz", false, "DESCRIZIONE",
-                   {" a b ", "XYZ", "XYZ", "aXbXc", "<null>"}, "2 righe modificate"},
-        CasoAzione{"ReplaceCaseSensitive", 3, "DESCRIZIONE", "abc", "Xyz", true, "DESCRIZIONE",
-                   {" a b ", "Xyz", "ABC", "aXbXc", "<null>"}, "1 riga modificata"},
-        CasoAzione{"ReplaceWithQuote", 3, "DESCRIZIONE", "abc", "l'a", true, "DESCRIZIONE",
-                   {" a b ", "l'a", "ABC", "aXbXc", "<null>"}, "1 riga modificata"},
-        CasoAzione{"RemoveText", 4, "DESCRIZIONE", "X", "", false, "DESCRIZIONE", {" a b ", "abc", "ABC", "abc", "<null>"},
+        CasoAzione{"RemoveBlanks",
+                   0,
+                   "DESCRIZIONE",
+                   "",
+                   "",
+                   false,
+                   "DESCRIZIONE",
+                   {"ab", "abc", "ABC", "aXbXc", "<null>"},
                    "1 riga modificata"},
-        CasoAzione{"ReplaceFirstSubstring", 5, "DESCRIZIONE", "X", "-", true, "DESCRIZIONE",
-                   {" a b ", "abc", "ABC", "a-bXc", "<null>"}, "1 riga modificata"},
-        CasoAzione{"ReplaceFirstSubstringAnyCase", 5, "DESCRIZIONE", "b", "-", false, "DESCRIZIONE",
-                   {" a - ", "a-c", "A-C", "aX-Xc", "<null>"}, "4 righe modificate"},
-        CasoAzione{"ReplaceLineBreaks", 6, "NOTE", " / ", "", false, "NOTE",
-                   {"riga1 /  / riga2", "<null>", "l'apice", "<null>", "<null>"}, "1 riga modificata"}),
+        CasoAzione{
+            "DeleteNull", 1, "descrizione", "", "", false, "CODICE", {"A1", "A2", "A3", "A4"}, "1 riga eliminata"},
+        CasoAzione{"DeleteEqualCaseSensitive",
+                   2,
+                   "DESCRIZIONE",
+                   "abc",
+                   "",
+                   true,
+                   "CODICE",
+                   {"A1", "A3", "A4", "A5"},
+                   "1 riga eliminata"},
+        CasoAzione{"DeleteEqualAnyCase",
+                   2,
+                   "DESCRIZIONE",
+                   "abc",
+                   "",
+                   false,
+                   "CODICE",
+                   {"A1", "A4", "A5"},
+                   "2 righe eliminate"},
+        CasoAzione{"ReplaceAnyCaseWritesUpper",
+                   3,
+                   "DESCRIZIONE",
+                   "abc",
+                   "Xyz",
+                   false,
+                   "DESCRIZIONE",
+                   {" a b ", "XYZ", "XYZ", "aXbXc", "<null>"},
+                   "2 righe modificate"},
+        CasoAzione{"ReplaceCaseSensitive",
+                   3,
+                   "DESCRIZIONE",
+                   "abc",
+                   "Xyz",
+                   true,
+                   "DESCRIZIONE",
+                   {" a b ", "Xyz", "ABC", "aXbXc", "<null>"},
+                   "1 riga modificata"},
+        CasoAzione{"ReplaceWithQuote",
+                   3,
+                   "DESCRIZIONE",
+                   "abc",
+                   "l'a",
+                   true,
+                   "DESCRIZIONE",
+                   {" a b ", "l'a", "ABC", "aXbXc", "<null>"},
+                   "1 riga modificata"},
+        CasoAzione{"RemoveText",
+                   4,
+                   "DESCRIZIONE",
+                   "X",
+                   "",
+                   false,
+                   "DESCRIZIONE",
+                   {" a b ", "abc", "ABC", "abc", "<null>"},
+                   "1 riga modificata"},
+        CasoAzione{"ReplaceFirstSubstring",
+                   5,
+                   "DESCRIZIONE",
+                   "X",
+                   "-",
+                   true,
+                   "DESCRIZIONE",
+                   {" a b ", "abc", "ABC", "a-bXc", "<null>"},
+                   "1 riga modificata"},
+        CasoAzione{"ReplaceFirstSubstringAnyCase",
+                   5,
+                   "DESCRIZIONE",
+                   "b",
+                   "-",
+                   false,
+                   "DESCRIZIONE",
+                   {" a - ", "a-c", "A-C", "aX-Xc", "<null>"},
+                   "4 righe modificate"},
+        CasoAzione{"ReplaceLineBreaks",
+                   6,
+                   "NOTE",
+                   " / ",
+                   "",
+                   false,
+                   "NOTE",
+                   {"riga1 /  / riga2", "<null>", "l'apice", "<null>", "<null>"},
+                   "1 riga modificata"}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 // Actions on columns that are not text: what the user typed is read as the
@@ -180,10 +251,11 @@ protected:
     }
     QStringList righe(const QString &campo)
     {
-        db::Statement st(tra(),
-                         QStringLiteral("SELECT ID || ':' || COALESCE(CAST(%1 AS VARCHAR(20)), '<null>') FROM MOV ORDER BY ID")
-                             .arg(campo),
-                         db::ParamStyle::AsWritten);
+        db::Statement st(
+            tra(),
+            QStringLiteral("SELECT ID || ':' || COALESCE(CAST(%1 AS VARCHAR(20)), '<null>') FROM MOV ORDER BY ID")
+                .arg(campo),
+            db::ParamStyle::AsWritten);
         QStringList v;
         for (const auto &r : st.open().fetchAll())
             v << db::toText(r[0]);
@@ -214,27 +286,50 @@ TEST_P(AzioneTipata, readsValuesByTheColumnType)
 INSTANTIATE_TEST_SUITE_P(
     Azioni, AzioneTipata,
     ::testing::Values(
-        CasoAzioneTipata{"ReplaceDateDayFirst", 3, "DATA", "01/02/2024", "15/03/2024",
-                         {"1:2024-03-15", "2:2024-01-02", "3:2024-03-15"}, ""},
+        CasoAzioneTipata{"ReplaceDateDayFirst",
+                         3,
+                         "DATA",
+                         "01/02/2024",
+                         "15/03/2024",
+                         {"1:2024-03-15", "2:2024-01-02", "3:2024-03-15"},
+                         ""},
         CasoAzioneTipata{"DeleteDateDayAbove12", 2, "DATA", "15/03/2024", "", {"1:2024-02-01", "2:2024-01-02"}, ""},
         CasoAzioneTipata{"DeleteAmountThousandsPoint", 2, "FIDO", "1.234,50", "", {"2:1500.50", "3:20.00"}, ""},
-        CasoAzioneTipata{"ReplaceAmountDecimalComma", 3, "FIDO", "1500,50", "1.600",
-                         {"1:1234.50", "2:1600.00", "3:20.00"}, ""},
+        CasoAzioneTipata{
+            "ReplaceAmountDecimalComma", 3, "FIDO", "1500,50", "1.600", {"1:1234.50", "2:1600.00", "3:20.00"}, ""},
         // The column's own text is the screen's (01/02/2024): the changed
         // text is read day first again.
-        CasoAzioneTipata{"SubstringOfADate", 5, "DATA", "2024", "2025", {"1:2025-02-01", "2:2025-01-02", "3:2025-03-15"}, ""},
+        CasoAzioneTipata{
+            "SubstringOfADate", 5, "DATA", "2024", "2025", {"1:2025-02-01", "2:2025-01-02", "3:2025-03-15"}, ""},
         CasoAzioneTipata{"SubstringOfAnAmount", 5, "FIDO", ",50", ",75", {"1:1234.75", "2:1500.75", "3:20.00"}, ""},
-        CasoAzioneTipata{"DateRefused", 3, "DATA", "01/02/2024", "31/02/2024", {},
+        CasoAzioneTipata{"DateRefused",
+                         3,
+                         "DATA",
+                         "01/02/2024",
+                         "31/02/2024",
+                         {},
                          "Valore non valido per il campo DATA: \"31/02/2024\" non è una data valida (gg/mm/aaaa)"},
-        CasoAzioneTipata{"AmountRefused", 2, "FIDO", "1500,5,0", "", {},
-                         "Valore non valido per il campo FIDO: \"1500,5,0\" non è un numero (la virgola separa i decimali)"},
-        CasoAzioneTipata{"ChangedTextRefused", 5, "DATA", "/", "-", {},
+        CasoAzioneTipata{
+            "AmountRefused",
+            2,
+            "FIDO",
+            "1500,5,0",
+            "",
+            {},
+            "Valore non valido per il campo FIDO: \"1500,5,0\" non è un numero (la virgola separa i decimali)"},
+        CasoAzioneTipata{"ChangedTextRefused",
+                         5,
+                         "DATA",
+                         "/",
+                         "-",
+                         {},
                          "Valore non valido per il campo DATA: \"01-02/2024\" non è una data valida (gg/mm/aaaa)"}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 TEST_F(AzioniDb, removingThatMakesADuplicateDeletesTheRowAndSaysSo)
 {
-    exec(QStringLiteral("CREATE TABLE K (ID INTEGER NOT NULL PRIMARY KEY, COD VARCHAR(10), CONSTRAINT UQ_K UNIQUE (COD))"));
+    exec(QStringLiteral(
+        "CREATE TABLE K (ID INTEGER NOT NULL PRIMARY KEY, COD VARCHAR(10), CONSTRAINT UQ_K UNIQUE (COD))"));
     exec(QStringLiteral("INSERT INTO K VALUES (1, 'AB')"));
     exec(QStringLiteral("INSERT INTO K VALUES (2, 'AB-')"));
     exec(QStringLiteral("INSERT INTO K VALUES (3, 'CD-')"));
@@ -260,8 +355,9 @@ TEST_F(AzioniDb, cancellingKeepsWhatRowsCommittedAfterAStatementAction)
     platform::RecordingFeedback fb;
     fb.answers = {platform::Answer::Yes};
     Azione incompleta = azione(2, "DESCRIZIONE");
-    EXPECT_EQ(eseguiSequenza(t, t.statementGriglia(), {azione(1, "DESCRIZIONE"), azione(0, "DESCRIZIONE"), incompleta}, fb),
-              EsitoSequenza::Annullata);
+    EXPECT_EQ(
+        eseguiSequenza(t, t.statementGriglia(), {azione(1, "DESCRIZIONE"), azione(0, "DESCRIZIONE"), incompleta}, fb),
+        EsitoSequenza::Annullata);
     ASSERT_EQ(fb.asked.size(), 1);
     EXPECT_TRUE(fb.asked[0].text.contains(QStringLiteral("incompletezza di dati")));
     EXPECT_EQ(valori(QStringLiteral("CODICE")), (QStringList{"A1", "A2", "A3", "A4"}));
@@ -272,9 +368,9 @@ TEST_F(AzioniDb, aFailingActionRollsBackTheStatementsNotYetCommitted)
 {
     TabellaEditor t(tra(), QStringLiteral("ART"));
     platform::RecordingFeedback fb;
-    EXPECT_EQ(eseguiSequenza(t, t.statementGriglia(),
-                             {azione(1, "DESCRIZIONE"), azione(3, "DESCRIZIONE", "abc", "TESTO TROPPO LUNGO PER LA COLONNA")},
-                             fb),
+    EXPECT_EQ(eseguiSequenza(
+                  t, t.statementGriglia(),
+                  {azione(1, "DESCRIZIONE"), azione(3, "DESCRIZIONE", "abc", "TESTO TROPPO LUNGO PER LA COLONNA")}, fb),
               EsitoSequenza::Fallita);
     EXPECT_EQ(valori(QStringLiteral("CODICE")).size(), 5);
     ASSERT_FALSE(fb.asked.isEmpty());
@@ -288,7 +384,8 @@ TEST_F(AzioniDb, anInvalidRowAnsweredNoIsSkipped)
     fb.answers = {platform::Answer::No};
     Azione senza = azione(1, "DESCRIZIONE");
     senza.azione.reset();
-    EXPECT_EQ(eseguiSequenza(t, t.statementGriglia(), {senza, azione(1, "DESCRIZIONE")}, fb), EsitoSequenza::Completata);
+    EXPECT_EQ(eseguiSequenza(t, t.statementGriglia(), {senza, azione(1, "DESCRIZIONE")}, fb),
+              EsitoSequenza::Completata);
     EXPECT_EQ(fb.asked.size(), 1);
     EXPECT_EQ(valori(QStringLiteral("CODICE")).size(), 4);
 }
@@ -322,8 +419,7 @@ struct CasoControllo
 };
 
 class Controlli : public ::testing::TestWithParam<CasoControllo>
-{
-};
+{ };
 
 TEST_P(Controlli, allMessagesOfTheAction)
 {
@@ -334,15 +430,17 @@ TEST_P(Controlli, allMessagesOfTheAction)
 
 INSTANTIATE_TEST_SUITE_P(
     Casi, Controlli,
-    ::testing::Values(CasoControllo{0, "", "", "", {"Specificare un valore per Campo1"}},
-                      CasoControllo{1, "X", "", "", {}},
-                      CasoControllo{3, "", "", "",
-                                    {"Specificare un valore per Campo 1", "Specificare un valore per Valore 1",
-                                     "Specificare un valore per Valore 2"}},
-                      CasoControllo{5, "X", "a", "", {"Specificare un valore per Valore 2"}},
-                      CasoControllo{2, "", "", "", {"Specificare un valore per Campo 1", "Specificare un valore per Valore 1"}},
-                      CasoControllo{6, "X", "", "", {"Specificare un valore per Valore 1"}},
-                      CasoControllo{7, "", "", "", {}}));
+    ::testing::Values(
+        CasoControllo{0, "", "", "", {"Specificare un valore per Campo1"}}, CasoControllo{1, "X", "", "", {}},
+        CasoControllo{3,
+                      "",
+                      "",
+                      "",
+                      {"Specificare un valore per Campo 1", "Specificare un valore per Valore 1",
+                       "Specificare un valore per Valore 2"}},
+        CasoControllo{5, "X", "a", "", {"Specificare un valore per Valore 2"}},
+        CasoControllo{2, "", "", "", {"Specificare un valore per Campo 1", "Specificare un valore per Valore 1"}},
+        CasoControllo{6, "X", "", "", {"Specificare un valore per Valore 1"}}, CasoControllo{7, "", "", "", {}}));
 
 TEST(TestiAzioni, rowByRowTextChanges)
 {

@@ -75,10 +75,12 @@ protected:
     {
         if (test::serverPrefix().isEmpty())
             GTEST_SKIP() << "no private server (VARDOF_TEST_FB_PORT unset)";
-        m_path = QDir(test::serverDir()).filePath(QStringLiteral("conflitto_%1.fdb").arg(QCoreApplication::applicationPid()));
+        m_path = QDir(test::serverDir())
+                     .filePath(QStringLiteral("conflitto_%1.fdb").arg(QCoreApplication::applicationPid()));
         QFile::remove(m_path);
         m_nome = test::serverPrefix() + m_path;
-        m_att.create(m_nome, db::loginParams(QStringLiteral("SYSDBA"), test::serverPassword()) << QStringLiteral("PAGE_SIZE 4096"));
+        m_att.create(m_nome, db::loginParams(QStringLiteral("SYSDBA"), test::serverPassword())
+                                 << QStringLiteral("PAGE_SIZE 4096"));
         db::Transaction t(m_att);
         db::executeSql(t, QStringLiteral("CREATE TABLE CLIENTI (ID INTEGER NOT NULL PRIMARY KEY, NOME VARCHAR(20))"));
         t.commit();
@@ -109,8 +111,7 @@ protected:
 };
 
 class ConflittoModifica : public ServerDb, public ::testing::WithParamInterface<CasoConflitto>
-{
-};
+{ };
 
 TEST_P(ConflittoModifica, theSecondPostIsRefusedAndNothingIsLost)
 {
@@ -165,7 +166,8 @@ TEST_P(ConflittoModifica, theSecondPostIsRefusedAndNothingIsLost)
     EXPECT_EQ(nomeDaFuori(), QString::fromUtf8(c.valoreDb));
     db::Attachment att = collega(m_nome);
     db::Transaction t(att);
-    EXPECT_EQ(db::toText(db::queryValue(t, QStringLiteral("SELECT NOME FROM CLIENTI WHERE ID = 2"))), QStringLiteral("BIANCHI"));
+    EXPECT_EQ(db::toText(db::queryValue(t, QStringLiteral("SELECT NOME FROM CLIENTI WHERE ID = 2"))),
+              QStringLiteral("BIANCHI"));
     t.rollback();
     att.disconnect();
     sorgente.chiudiSenzaGestori();
@@ -182,15 +184,14 @@ INSTANTIATE_TEST_SUITE_P(Casi, ConflittoModifica,
 struct CasoRiga
 {
     const char *nome;
-    const char *modo;    // what the other user does
-    const char *altro;   // the other user's statement
-    bool cancella;       // the editor deletes row 0; otherwise it adds a row with ID 3
-    const char *dopo;    // ID:NOME of the table afterwards, from outside
+    const char *modo;  // what the other user does
+    const char *altro; // the other user's statement
+    bool cancella;     // the editor deletes row 0; otherwise it adds a row with ID 3
+    const char *dopo;  // ID:NOME of the table afterwards, from outside
 };
 
 class ConflittoRiga : public ServerDb, public ::testing::WithParamInterface<CasoRiga>
-{
-};
+{ };
 
 TEST_P(ConflittoRiga, theRefusalIsShownAndTheRowStays)
 {
@@ -264,14 +265,14 @@ TEST_P(ConflittoRiga, theRefusalIsShownAndTheRowStays)
 
 INSTANTIATE_TEST_SUITE_P(
     Casi, ConflittoRiga,
-    ::testing::Values(
-        CasoRiga{"DeleteOfARowChangedMeanwhile", "committed", "", true, "1:ALTRO 2:BIANCHI"},
-        CasoRiga{"DeleteOfARowStillHeld", "held", "", true, "1:ROSSI 2:BIANCHI"},
-        CasoRiga{"DeleteOfARowDeletedMeanwhile", "committed", "DELETE FROM CLIENTI WHERE ID = 1", true, "2:BIANCHI"},
-        CasoRiga{"InsertOfAKeyAddedMeanwhile", "committed", "INSERT INTO CLIENTI VALUES (3, 'ALTRO')", false,
-                 "1:ROSSI 2:BIANCHI 3:ALTRO"},
-        CasoRiga{"InsertOfAKeyStillHeld", "held", "INSERT INTO CLIENTI VALUES (3, 'ALTRO')", false,
-                 "1:ROSSI 2:BIANCHI"}),
+    ::testing::Values(CasoRiga{"DeleteOfARowChangedMeanwhile", "committed", "", true, "1:ALTRO 2:BIANCHI"},
+                      CasoRiga{"DeleteOfARowStillHeld", "held", "", true, "1:ROSSI 2:BIANCHI"},
+                      CasoRiga{"DeleteOfARowDeletedMeanwhile", "committed", "DELETE FROM CLIENTI WHERE ID = 1", true,
+                               "2:BIANCHI"},
+                      CasoRiga{"InsertOfAKeyAddedMeanwhile", "committed", "INSERT INTO CLIENTI VALUES (3, 'ALTRO')",
+                               false, "1:ROSSI 2:BIANCHI 3:ALTRO"},
+                      CasoRiga{"InsertOfAKeyStillHeld", "held", "INSERT INTO CLIENTI VALUES (3, 'ALTRO')", false,
+                               "1:ROSSI 2:BIANCHI"}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 } // namespace

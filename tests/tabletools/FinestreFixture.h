@@ -3,19 +3,19 @@
 // with a table CLIENTI of three rows, driven through their handlers with
 // scripted boxes and file dialogs; the table pickers answer what the test
 // sets.
+#include "entry/ui/TListTabForm.h"
 #include "qbe/TIBFQuerForm.h"
 #include "qbe/ui/TIBLQueryForm.h"
 #include "tabletools/ui/ModelloEditabile.h"
 #include "tabletools/ui/TAzioniForm.h"
-#include "tabletools/ui/TEditMemoForm.h"
-#include "tabletools/ui/TGenProForm.h"
-#include "tabletools/ui/TSostApForm.h"
 #include "tabletools/ui/TEdTabIBImportForm.h"
 #include "tabletools/ui/TEdTabIBListTabForm.h"
+#include "tabletools/ui/TEditMemoForm.h"
 #include "tabletools/ui/TFormEdTab.h"
+#include "tabletools/ui/TGenProForm.h"
 #include "tabletools/ui/TParametriSQLForm.h"
 #include "tabletools/ui/TSelectRisForm.h"
-#include "entry/ui/TListTabForm.h"
+#include "tabletools/ui/TSostApForm.h"
 #include "tabletools/ui/TStoSQL.h"
 
 #include "context/TTabForm.h"
@@ -34,24 +34,24 @@
 
 #include <QAbstractButton>
 #include <QBrush>
-#include <QColor>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QColor>
 #include <QComboBox>
-#include <QGroupBox>
-#include <QLabel>
-#include <QMenu>
 #include <QCoreApplication>
 #include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
-#include <QPointer>
 #include <QTimer>
-#include <QHeaderView>
-#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
@@ -75,7 +75,9 @@ protected:
         m_context->NomeProgetto = QStringLiteral("DEMO");
         m_context->database().connect(dbPath(), test::adminParams());
         m_vecchiaScelta = platform::hooks::installa<entry::TListTabForm::SceltaTabella>(
-            [](db::Attachment &, db::Transaction &, QWidget *) { return std::optional<QString>(QStringLiteral("CLIENTI")); });
+            [](db::Attachment &, db::Transaction &, QWidget *) {
+                return std::optional<QString>(QStringLiteral("CLIENTI"));
+            });
         m_vecchioRisultato = platform::hooks::installa<TStoSQL::MostraRisultato>(
             [this](TStoSQL &, const QString &sql, const ValoriParametri &p) {
                 m_mostrate << sql;

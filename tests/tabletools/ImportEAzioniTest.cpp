@@ -45,15 +45,14 @@ TEST_F(Finestre, workTableFromAFileIsCreatedAndFilledThroughTheImportWindow)
 struct EsitoImport
 {
     const char *nome;
-    const char *dati;      // the file, after its heading line
+    const char *dati; // the file, after its heading line
     platform::MessageKind tipo;
     const char *messaggio; // the last box shown
     const char *conteggio; // rows of CLIENTI afterwards
 };
 
 class ImportEsito : public Finestre, public ::testing::WithParamInterface<EsitoImport>
-{
-};
+{ };
 
 TEST_P(ImportEsito, tellsHowManyRowsWereRefused)
 {
@@ -75,12 +74,14 @@ TEST_P(ImportEsito, tellsHowManyRowsWereRefused)
     EXPECT_EQ(valori(QStringLiteral("SELECT COUNT(*) FROM CLIENTI")), QStringList{QString::fromUtf8(c.conteggio)});
 }
 
-INSTANTIATE_TEST_SUITE_P(Casi, ImportEsito, ::testing::Values(
-    EsitoImport{"tutte", "4;VERDI;1\r\n5;NERI;2\r\n", platform::Information, "Importazione effettuata", "5"},
-    EsitoImport{"una_rifiutata", "4;VERDI;1\r\n1;DOPPIO;2\r\n", platform::Warning,
-                "Importazione effettuata\rRighe importate: 1\rRighe non importate: 1 (vedere il riepilogo)", "4"},
-    EsitoImport{"nessuna", "1;DOPPIO;1\r\n2;ANCHE;2\r\n", platform::Warning,
-                "Importazione effettuata\rRighe importate: 0\rRighe non importate: 2 (vedere il riepilogo)", "3"}),
+INSTANTIATE_TEST_SUITE_P(
+    Casi, ImportEsito,
+    ::testing::Values(
+        EsitoImport{"tutte", "4;VERDI;1\r\n5;NERI;2\r\n", platform::Information, "Importazione effettuata", "5"},
+        EsitoImport{"una_rifiutata", "4;VERDI;1\r\n1;DOPPIO;2\r\n", platform::Warning,
+                    "Importazione effettuata\rRighe importate: 1\rRighe non importate: 1 (vedere il riepilogo)", "4"},
+        EsitoImport{"nessuna", "1;DOPPIO;1\r\n2;ANCHE;2\r\n", platform::Warning,
+                    "Importazione effettuata\rRighe importate: 0\rRighe non importate: 2 (vedere il riepilogo)", "3"}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 TEST_F(Finestre, importStoppedSaysSoWithTheCounts)
@@ -129,7 +130,8 @@ TEST_F(Finestre, actionsAddCheckSaveAndLoad)
     msg().queueAnswer(platform::Answer::Yes);
     w.ButtonEseguiClick();
     EXPECT_EQ(msg().texts().last(), QStringLiteral("Elaborazione completata"));
-    EXPECT_EQ(valori(QStringLiteral("SELECT NOME FROM CLIENTI WHERE CODICE = 3")), QStringList{QStringLiteral("O´NEIL")});
+    EXPECT_EQ(valori(QStringLiteral("SELECT NOME FROM CLIENTI WHERE CODICE = 3")),
+              QStringList{QStringLiteral("O´NEIL")});
 }
 
 } // namespace

@@ -4,12 +4,13 @@
 // ("Import con crea tabella TMP") is declared by a sheet's first row.
 #include "tabletools/ImportTabella.h"
 
+#include "TabellaDest.h"
+
 #include "FogliDiProva.h"
 
 #include "db/ResultSet.h"
 #include "db/Statement.h"
 #include "platform/RunFeedback.h"
-#include "support/FbFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -18,28 +19,9 @@ using namespace vardof::tabletools;
 
 namespace {
 
-class ImportFoglio : public test::FbFixture
+class ImportFoglio : public test::TabellaDest
 {
 protected:
-    void SetUp() override
-    {
-        FbFixture::SetUp();
-        exec(QStringLiteral("CREATE TABLE DEST (CODICE VARCHAR(5) NOT NULL PRIMARY KEY, QTA INTEGER, PREZZO DECIMAL(15,2), "
-                            "DATA DATE, NOTE BLOB SUB_TYPE 1, IMPORTO NUMERIC(12,2))"));
-    }
-    QStringList righe(const QString &sql)
-    {
-        db::Statement st(tra(), sql, db::ParamStyle::AsWritten);
-        db::ResultSet rs = st.open();
-        QStringList out;
-        while (rs.next()) {
-            QStringList campi;
-            for (int i = 0; i < rs.columnCount(); ++i)
-                campi << (rs.isNull(i) ? QStringLiteral("<null>") : rs.text(i));
-            out << campi.join(QLatin1Char('|'));
-        }
-        return out;
-    }
     struct Esito
     {
         qint64 inserite = 0;
@@ -76,12 +58,16 @@ TEST_F(ImportFoglio, mapsTheHeaderByNameAndTakesTypedCells)
         {{QStringLiteral("Listino"),
           // The header in another order and case; a column the table lacks
           // would keep the positions instead.
-          "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Prezzo</t></is></c><c r=\"B1\" t=\"inlineStr\"><is><t>codice</t></is></c>"
-          "<c r=\"C1\" t=\"inlineStr\"><is><t>DATA</t></is></c><c r=\"D1\" t=\"inlineStr\"><is><t>qta</t></is></c></row>"
-          "<row r=\"2\"><c r=\"A2\"><v>1500.5</v></c><c r=\"B2\" t=\"inlineStr\"><is><t>007</t></is></c><c r=\"C2\" s=\"1\"><v>44359</v></c>"
+          "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>Prezzo</t></is></c><c r=\"B1\" "
+          "t=\"inlineStr\"><is><t>codice</t></is></c>"
+          "<c r=\"C1\" t=\"inlineStr\"><is><t>DATA</t></is></c><c r=\"D1\" "
+          "t=\"inlineStr\"><is><t>qta</t></is></c></row>"
+          "<row r=\"2\"><c r=\"A2\"><v>1500.5</v></c><c r=\"B2\" t=\"inlineStr\"><is><t>007</t></is></c><c r=\"C2\" "
+          "s=\"1\"><v>44359</v></c>"
           "<c r=\"D2\" t=\"inlineStr\"><is><t>007</t></is></c></row>"
           // An empty row in the middle: skipped, as an empty line.
-          "<row r=\"4\"><c r=\"A4\" t=\"inlineStr\"><is><t>1.500,50</t></is></c><c r=\"B4\" t=\"inlineStr\"><is><t>B</t></is></c>"
+          "<row r=\"4\"><c r=\"A4\" t=\"inlineStr\"><is><t>1.500,50</t></is></c><c r=\"B4\" "
+          "t=\"inlineStr\"><is><t>B</t></is></c>"
           "<c r=\"C4\" t=\"inlineStr\"><is><t>12/06/2021</t></is></c></row>"
           // A date in a number column, a text that is no date: refused.
           "<row r=\"5\"><c r=\"A5\" s=\"1\"><v>44359</v></c><c r=\"B5\" t=\"inlineStr\"><is><t>C</t></is></c>"
@@ -89,7 +75,8 @@ TEST_F(ImportFoglio, mapsTheHeaderByNameAndTakesTypedCells)
         {}, {0, 14});
     const Esito e = importa(f);
     EXPECT_EQ(e.inserite, 2) << e.righe.join(u'\n').toStdString();
-    EXPECT_EQ(righe(QString::fromLatin1(kSelect)), (QStringList{"007|7|1500,50|12/06/2021|<null>", "B|<null>|1500,50|12/06/2021|<null>"}));
+    EXPECT_EQ(righe(QString::fromLatin1(kSelect)),
+              (QStringList{"007|7|1500,50|12/06/2021|<null>", "B|<null>|1500,50|12/06/2021|<null>"}));
     EXPECT_EQ(e.rifiutate, QStringList{"5: 12/06/2021;C;31/02/2021"});
     ASSERT_FALSE(e.righe.filter(QStringLiteral("Errore nella riga 5:")).isEmpty()) << e.righe.join(u'\n').toStdString();
 }
@@ -98,16 +85,20 @@ TEST_F(ImportFoglio, aHeaderThatNamesNoColumnKeepsThePositions)
 {
     const QString f = m_dir.file(QStringLiteral("altro.ods"));
     sheets::test::scriviOds(
-        f, {{QStringLiteral("Uno"), "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>x</text:p></table:table-cell></table:table-row>"},
+        f, {{QStringLiteral("Uno"),
+             "<table:table-row><table:table-cell "
+             "office:value-type=\"string\"><text:p>x</text:p></table:table-cell></table:table-row>"},
             {QStringLiteral("Articoli"),
-             "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>Codice articolo</text:p></table:table-cell></table:table-row>"
+             "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>Codice "
+             "articolo</text:p></table:table-cell></table:table-row>"
              "<table:table-row><table:table-cell office:value-type=\"string\"><text:p>A1</text:p></table:table-cell>"
              "<table:table-cell office:value-type=\"float\" office:value=\"3\"/></table:table-row>"}});
     const Esito e = importa(f, true, QStringLiteral("2"));
     EXPECT_EQ(e.inserite, 1);
     EXPECT_EQ(righe(QString::fromLatin1(kSelect)), QStringList{"A1|3|<null>|<null>|<null>"});
-    EXPECT_TRUE(e.righe.contains(QStringLiteral("L'intestazione del foglio non riporta i nomi dei campi della tabella "
-                                                "(\"Codice articolo\"): le colonne sono importate nell'ordine dei campi")));
+    EXPECT_TRUE(
+        e.righe.contains(QStringLiteral("L'intestazione del foglio non riporta i nomi dei campi della tabella "
+                                        "(\"Codice articolo\"): le colonne sono importate nell'ordine dei campi")));
 }
 
 TEST_F(ImportFoglio, aWorkbookThatCannotBeReadIsNotImported)
@@ -116,7 +107,8 @@ TEST_F(ImportFoglio, aWorkbookThatCannotBeReadIsNotImported)
     sheets::test::scriviXlsx(f, {{QStringLiteral("F"), "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"}});
     const Esito e = importa(f);
     EXPECT_EQ(e.inserite, 0);
-    EXPECT_TRUE(e.righe.contains(QStringLiteral("Il file \"%1\" non è un file XLS: il contenuto non corrisponde all'estensione").arg(f)))
+    EXPECT_TRUE(e.righe.contains(
+        QStringLiteral("Il file \"%1\" non è un file XLS: il contenuto non corrisponde all'estensione").arg(f)))
         << e.righe.join(u'\n').toStdString();
     EXPECT_TRUE(righe(QString::fromLatin1(kSelect)).isEmpty());
 }
@@ -124,12 +116,15 @@ TEST_F(ImportFoglio, aWorkbookThatCannotBeReadIsNotImported)
 TEST_F(ImportFoglio, theWorkTableIsDeclaredByTheFirstRow)
 {
     const QString f = m_dir.file(QStringLiteral("nuovi.xlsx"));
-    sheets::test::scriviXlsx(f, {{QStringLiteral("F"),
-                                  "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>*A10_CODICE</t></is></c>"
-                                  "<c r=\"B1\" t=\"inlineStr\"><is><t>N2_PREZZO</t></is></c><c r=\"C1\" t=\"inlineStr\"><is><t>D_DATA</t></is></c></row>"
-                                  "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>007</t></is></c><c r=\"B2\"><v>2.5</v></c>"
-                                  "<c r=\"C2\" s=\"1\"><v>44359</v></c></row>"}},
-                             {}, {0, 14});
+    sheets::test::scriviXlsx(
+        f,
+        {{QStringLiteral("F"),
+          "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>*A10_CODICE</t></is></c>"
+          "<c r=\"B1\" t=\"inlineStr\"><is><t>N2_PREZZO</t></is></c><c r=\"C1\" "
+          "t=\"inlineStr\"><is><t>D_DATA</t></is></c></row>"
+          "<row r=\"2\"><c r=\"A2\" t=\"inlineStr\"><is><t>007</t></is></c><c r=\"B2\"><v>2.5</v></c>"
+          "<c r=\"C2\" s=\"1\"><v>44359</v></c></row>"}},
+        {}, {0, 14});
     EXPECT_EQ(intestazioneFile(f), QStringLiteral("*A10_CODICE;N2_PREZZO;D_DATA"));
     const QString tabella = preparaTabellaLavoro(tra(), f, {});
     EXPECT_EQ(tabella, QStringLiteral("TMP_NUOVI"));

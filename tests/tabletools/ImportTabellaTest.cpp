@@ -3,10 +3,11 @@
 // that do not convert, field-count records).
 #include "tabletools/ImportTabella.h"
 
+#include "TabellaDest.h"
+
 #include "db/Catalog.h"
 #include "db/ResultSet.h"
 #include "db/Statement.h"
-#include "support/FbFixture.h"
 
 #include <QFile>
 
@@ -24,28 +25,9 @@ void scrivi(const QString &path, const QByteArray &contenuto)
     f.write(contenuto);
 }
 
-class ImportDb : public test::FbFixture
+class ImportDb : public test::TabellaDest
 {
 protected:
-    void SetUp() override
-    {
-        FbFixture::SetUp();
-        exec(QStringLiteral("CREATE TABLE DEST (CODICE VARCHAR(5) NOT NULL PRIMARY KEY, QTA INTEGER, PREZZO DECIMAL(15,2), "
-                            "DATA DATE, NOTE BLOB SUB_TYPE 1, IMPORTO NUMERIC(12,2))"));
-    }
-    QStringList righe(const QString &sql)
-    {
-        db::Statement st(tra(), sql, db::ParamStyle::AsWritten);
-        db::ResultSet rs = st.open();
-        QStringList out;
-        while (rs.next()) {
-            QStringList campi;
-            for (int i = 0; i < rs.columnCount(); ++i)
-                campi << (rs.isNull(i) ? QStringLiteral("<null>") : rs.text(i));
-            out << campi.join(QLatin1Char('|'));
-        }
-        return out;
-    }
     OpzioniImport opzioni(const QByteArray &contenuto)
     {
         OpzioniImport o;
@@ -97,13 +79,15 @@ TEST_F(ImportDb, rowsWithRefusedValuesAndRowsTheServerRefusesAreReportedAndNotSt
                            QStringLiteral("C|<null>|<null>|<null>|<null>|12,50"),
                            QStringLiteral("D|4|2,00|01/01/2024|ultima|<null>")}));
     const QString log = fb.lines.join(QLatin1Char('\n'));
-    EXPECT_TRUE(fb.lines.contains(QStringLiteral(
-        "Errore nella riga 4: Valore non valido per il campo QTA: \"x\" non è un numero intero; Valore non valido per il "
-        "campo DATA: \"31/02/2024\" non è una data valida (gg/mm/aaaa) (riga non importata)")))
+    EXPECT_TRUE(fb.lines.contains(
+        QStringLiteral("Errore nella riga 4: Valore non valido per il campo QTA: \"x\" non è un numero intero; Valore "
+                       "non valido per il "
+                       "campo DATA: \"31/02/2024\" non è una data valida (gg/mm/aaaa) (riga non importata)")))
         << log.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("Fallito iserimento riga 5: ")));
-    EXPECT_TRUE(fb.lines.contains(QStringLiteral("Errore nella riga 7: Valore non valido per il campo CODICE: \"TROPPOLUNGO\" "
-                                                 "è più lungo di 5 caratteri (ne ha 11) (riga non importata)")))
+    EXPECT_TRUE(
+        fb.lines.contains(QStringLiteral("Errore nella riga 7: Valore non valido per il campo CODICE: \"TROPPOLUNGO\" "
+                                         "è più lungo di 5 caratteri (ne ha 11) (riga non importata)")))
         << log.toStdString();
     EXPECT_TRUE(fb.lines.first().startsWith(QStringLiteral("Inizio ")));
     EXPECT_TRUE(fb.lines.last().startsWith(QStringLiteral("Fine ")));
@@ -119,8 +103,9 @@ TEST_F(ImportDb, perFieldValidationNamesEachField)
     imp.EseguiImportazione();
     EXPECT_TRUE(fb.lines.contains(QStringLiteral("Errore nel Campo QTA della riga 2: \"x\" non è un numero intero "
                                                  "(riga non importata)")));
-    EXPECT_TRUE(fb.lines.contains(QStringLiteral("Errore nel Campo PREZZO della riga 2: \"y\" non è un numero (la virgola "
-                                                 "separa i decimali) (riga non importata)")));
+    EXPECT_TRUE(
+        fb.lines.contains(QStringLiteral("Errore nel Campo PREZZO della riga 2: \"y\" non è un numero (la virgola "
+                                         "separa i decimali) (riga non importata)")));
     EXPECT_EQ(imp.righeRifiutate(), 1);
 }
 
@@ -179,18 +164,20 @@ TEST_F(ImportDb, fieldCountRecordsEndingWholeLeaveNothingToName)
 struct CasoValori
 {
     const char *nome;
-    QByteArray dati; // after the header line
-    QStringList righe;     // CODICE, FIDO, day, month of DATA, NOTA
-    QStringList messaggi;  // the summary's lines that start with "Errore"
+    QByteArray dati;      // after the header line
+    QStringList righe;    // CODICE, FIDO, day, month of DATA, NOTA
+    QStringList messaggi; // the summary's lines that start with "Errore"
     qint64 rifiutate;
     const char *fineIntestazione = "\r\n"; // the header's line end
 };
 
-void PrintTo(const CasoValori &c, std::ostream *os) { *os << c.nome; }
+void PrintTo(const CasoValori &c, std::ostream *os)
+{
+    *os << c.nome;
+}
 
 class Valori : public ImportDb, public ::testing::WithParamInterface<CasoValori>
-{
-};
+{ };
 
 TEST_P(Valori, areReadByTheColumnType)
 {
@@ -221,32 +208,48 @@ INSTANTIATE_TEST_SUITE_P(
         CasoValori{"DecimalComma", "A;1500,50;01/02/2024;x\r\n", {"A|1500,50|1|2|x"}, {}, 0},
         CasoValori{"ThousandsPoint", "A;1.234,50;15/03/2024;x\r\n", {"A|1234,50|15|3|x"}, {}, 0},
         CasoValori{"DecimalPointAlone", "A;1500.5;;x\r\n", {"A|1500,50|<null>|<null>|x"}, {}, 0},
-        CasoValori{"Refused",
-                   "A;12,5x;01/02/2024;x\r\nB;1;31/02/2024;y\r\nC;2;;z\r\n",
-                   {"C|2,00|<null>|<null>|z"},
-                   {QString::fromUtf8("Errore nella riga 2: Valore non valido per il campo FIDO: \"12,5x\" non è un numero "
-                                      "(la virgola separa i decimali) (riga non importata)"),
-                    QString::fromUtf8("Errore nella riga 3: Valore non valido per il campo DATA: \"31/02/2024\" non è una "
-                                      "data valida (gg/mm/aaaa) (riga non importata)")},
-                   2},
-        CasoValori{"CrOnly", "A;1;01/02/2024;x\rB;2;01/02/2024;y\rC;3;01/02/2024;z\r",
-                   {"A|1,00|1|2|x", "B|2,00|1|2|y", "C|3,00|1|2|z"}, {}, 0, "\r"},
+        CasoValori{
+            "Refused",
+            "A;12,5x;01/02/2024;x\r\nB;1;31/02/2024;y\r\nC;2;;z\r\n",
+            {"C|2,00|<null>|<null>|z"},
+            {QString::fromUtf8("Errore nella riga 2: Valore non valido per il campo FIDO: \"12,5x\" non è un numero "
+                               "(la virgola separa i decimali) (riga non importata)"),
+             QString::fromUtf8("Errore nella riga 3: Valore non valido per il campo DATA: \"31/02/2024\" non è una "
+                               "data valida (gg/mm/aaaa) (riga non importata)")},
+            2},
+        CasoValori{"CrOnly",
+                   "A;1;01/02/2024;x\rB;2;01/02/2024;y\rC;3;01/02/2024;z\r",
+                   {"A|1,00|1|2|x", "B|2,00|1|2|y", "C|3,00|1|2|z"},
+                   {},
+                   0,
+                   "\r"},
         // The line end is the file's: one with LF keeps a lone CR as data.
-        CasoValori{"MixedLineEndsKeepALoneCr", "A;1;;x\r\nB;2;;y\nC;3;;z\rD\r\n",
+        CasoValori{"MixedLineEndsKeepALoneCr",
+                   "A;1;;x\r\nB;2;;y\nC;3;;z\rD\r\n",
                    {"A|1,00|<null>|<null>|x", "B|2,00|<null>|<null>|y", "C|3,00|<null>|<null>|z\rD"},
-                   {}, 0},
-        CasoValori{"Cp1252WithC3A8", "A;1;;\xC3\xA8\r\nB;2;;citt\xE0\r\n",
-                   {QString::fromUtf8("A|1,00|<null>|<null>|Ã¨"), QString::fromUtf8("B|2,00|<null>|<null>|città")}, {}, 0},
-        CasoValori{"Utf8", "\xEF\xBB\xBF" "A;1;;caff\xC3\xA8\r\nB;2;;\xE6\xBC\xA2\r\n",
-                   {QString::fromUtf8("A|1,00|<null>|<null>|caffè")},
-                   {QString::fromUtf8("Errore nella riga 3: Valore non valido per il campo NOTA: \"漢\" contiene il carattere "
-                                      "«漢» (U+6F22), che la codifica dell'archivio (CP1252) non può memorizzare (riga non "
-                                      "importata)")},
-                   1},
-        CasoValori{"LastLineCutShort", "A;1;01/02/2024;x\r\nB;2", {"A|1,00|1|2|x"},
-                   {QString::fromUtf8("Errore nella riga 3: riga incompleta (è l'ultima del file, non ha il fine riga e ha "
-                                      "meno campi della riga precedente; riga non importata)")},
-                   1}),
+                   {},
+                   0},
+        CasoValori{"Cp1252WithC3A8",
+                   "A;1;;\xC3\xA8\r\nB;2;;citt\xE0\r\n",
+                   {QString::fromUtf8("A|1,00|<null>|<null>|Ã¨"), QString::fromUtf8("B|2,00|<null>|<null>|città")},
+                   {},
+                   0},
+        CasoValori{
+            "Utf8",
+            "\xEF\xBB\xBF"
+            "A;1;;caff\xC3\xA8\r\nB;2;;\xE6\xBC\xA2\r\n",
+            {QString::fromUtf8("A|1,00|<null>|<null>|caffè")},
+            {QString::fromUtf8("Errore nella riga 3: Valore non valido per il campo NOTA: \"漢\" contiene il carattere "
+                               "«漢» (U+6F22), che la codifica dell'archivio (CP1252) non può memorizzare (riga non "
+                               "importata)")},
+            1},
+        CasoValori{
+            "LastLineCutShort",
+            "A;1;01/02/2024;x\r\nB;2",
+            {"A|1,00|1|2|x"},
+            {QString::fromUtf8("Errore nella riga 3: riga incompleta (è l'ultima del file, non ha il fine riga e ha "
+                               "meno campi della riga precedente; riga non importata)")},
+            1}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 struct CasoVerifica
@@ -257,8 +260,7 @@ struct CasoVerifica
 };
 
 class Verifica : public ImportDb, public ::testing::WithParamInterface<CasoVerifica>
-{
-};
+{ };
 
 TEST_P(Verifica, refusedWithItsReason)
 {
@@ -267,7 +269,8 @@ TEST_P(Verifica, refusedWithItsReason)
     platform::RecordingFeedback fb;
     TImportFile imp(tra(), o, fb);
     EXPECT_EQ(imp.VerificaImportazione(), -1);
-    EXPECT_TRUE(fb.lines.contains(QString::fromUtf8(GetParam().messaggio))) << fb.lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(fb.lines.contains(QString::fromUtf8(GetParam().messaggio)))
+        << fb.lines.join(QLatin1Char('\n')).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -275,11 +278,19 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CasoVerifica{"NoTable", [](OpzioniImport &o) { o.tabella.clear(); }, "Tabella di appoggio non definita"},
         CasoVerifica{"NoFile", [](OpzioniImport &o) { o.file.clear(); }, "File da importare non definito"},
-        CasoVerifica{"ZeroFields", [](OpzioniImport &o) { o.perNumeroCampi = true; o.campiPerRecord = 0; },
+        CasoVerifica{"ZeroFields",
+                     [](OpzioniImport &o) {
+                         o.perNumeroCampi = true;
+                         o.campiPerRecord = 0;
+                     },
                      "Con l'opzione \"Abilita import CR\" va impostato anche \"Totale campi per record\""},
         CasoVerifica{"MissingTable", [](OpzioniImport &o) { o.tabella = QStringLiteral("NESSUNA"); },
                      "Tabella di appoggio non definita"},
-        CasoVerifica{"FieldCountDiffers", [](OpzioniImport &o) { o.perNumeroCampi = true; o.campiPerRecord = 3; },
+        CasoVerifica{"FieldCountDiffers",
+                     [](OpzioniImport &o) {
+                         o.perNumeroCampi = true;
+                         o.campiPerRecord = 3;
+                     },
                      "La tabella ha 6 campi, mentre \"Totale campi per record\" è stato impostato a 3"},
         CasoVerifica{"NoLines", [](OpzioniImport &) {}, "Il file non ha righe da importare"}),
     [](const auto &info) { return std::string(info.param.nome); });
@@ -359,8 +370,7 @@ struct CasoTagliata
 };
 
 class UltimaRiga : public ImportDb, public ::testing::WithParamInterface<CasoTagliata>
-{
-};
+{ };
 
 TEST_P(UltimaRiga, cutInsideItsLastFieldIsIncomplete)
 {
@@ -371,9 +381,10 @@ TEST_P(UltimaRiga, cutInsideItsLastFieldIsIncomplete)
     imp.EseguiImportazione();
     EXPECT_EQ(imp.righeRifiutate(), GetParam().rifiutate);
     if (GetParam().rifiutate) {
-        EXPECT_TRUE(fb.lines.contains(QString::fromUtf8("Errore nella riga 3: riga incompleta (è l'ultima del file, non ha "
-                                                        "il fine riga e il suo ultimo campo non è scritto come nelle "
-                                                        "altre righe; riga non importata)")))
+        EXPECT_TRUE(
+            fb.lines.contains(QString::fromUtf8("Errore nella riga 3: riga incompleta (è l'ultima del file, non ha "
+                                                "il fine riga e il suo ultimo campo non è scritto come nelle "
+                                                "altre righe; riga non importata)")))
             << fb.lines.join(QLatin1Char('\n')).toStdString();
     }
     EXPECT_EQ(righe(QStringLiteral("SELECT CODICE, PREZZO, DATA FROM DEST ORDER BY CODICE")), GetParam().attese);
@@ -383,10 +394,14 @@ INSTANTIATE_TEST_SUITE_P(
     Casi, UltimaRiga,
     ::testing::Values(CasoTagliata{"Date", "h\r\nA;1;1,50;01/01/2024\r\nB;2;2,50;01/01/20", {"A|1,50|01/01/2024"}, 1},
                       CasoTagliata{"Amount", "h\r\nA;1;1,50\r\nB;2;2,5", {"A|1,50|<null>"}, 1},
-                      CasoTagliata{"DateWrittenAlike", "h\r\nA;1;1,50;01/01/2024\r\nB;2;2,50;1/2/2024",
-                                   {"A|1,50|01/01/2024", "B|2,50|01/02/2024"}, 0},
-                      CasoTagliata{"WithItsLineEnd", "h\r\nA;1;1,50;01/01/2024\r\nB;2;2,50;01/01/20\r\n",
-                                   {"A|1,50|01/01/2024", "B|2,50|01/01/2020"}, 0}),
+                      CasoTagliata{"DateWrittenAlike",
+                                   "h\r\nA;1;1,50;01/01/2024\r\nB;2;2,50;1/2/2024",
+                                   {"A|1,50|01/01/2024", "B|2,50|01/02/2024"},
+                                   0},
+                      CasoTagliata{"WithItsLineEnd",
+                                   "h\r\nA;1;1,50;01/01/2024\r\nB;2;2,50;01/01/20\r\n",
+                                   {"A|1,50|01/01/2024", "B|2,50|01/01/2020"},
+                                   0}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 // ---- header declarations ------------------------------------------------------
@@ -395,10 +410,11 @@ TEST(Tracciato, headerToCreateTable)
 {
     const TCampoSQLList campi = leggiTracciato(QStringLiteral("*A10_CODICE;#A50_DESCRIZIONE;N2_PREZZO;D_DATA"));
     const QString tabella = QStringLiteral("TMP_LISTINO");
-    EXPECT_EQ(creazioneTabellaLavoro(tabella, campi),
-              QStringLiteral("CREATE TABLE \"TMP_LISTINO\"(\n\"CODICE\" VARCHAR(10) NOT NULL,\n\"DESCRIZIONE\" VARCHAR(50),\n"
-                             "\"PREZZO\" DECIMAL(15,2),\n\"DATA\" DATE\n,\nCONSTRAINT \"TMP_LISTINO_PK\" PRIMARY KEY "
-                             "(\"CODICE\")\n)"));
+    EXPECT_EQ(
+        creazioneTabellaLavoro(tabella, campi),
+        QStringLiteral("CREATE TABLE \"TMP_LISTINO\"(\n\"CODICE\" VARCHAR(10) NOT NULL,\n\"DESCRIZIONE\" VARCHAR(50),\n"
+                       "\"PREZZO\" DECIMAL(15,2),\n\"DATA\" DATE\n,\nCONSTRAINT \"TMP_LISTINO_PK\" PRIMARY KEY "
+                       "(\"CODICE\")\n)"));
     EXPECT_EQ(creazioneIndiceLavoro(tabella, campi),
               QStringLiteral("CREATE INDEX \"TMP_LISTINOIDX\" ON \"TMP_LISTINO\"\n(\"DESCRIZIONE\")"));
 }
@@ -407,7 +423,8 @@ TEST(Tracciato, everyQualifier)
 {
     const TCampoSQLList c = leggiTracciato(QStringLiteral("I_A;S_B;N_C;M_D;T_E;TS_F;ts_G;*#i_H;a5_nome strano-x;"));
     ASSERT_EQ(c.count(), 9);
-    const int attesi[] = {SqlInteger, SqlSmallint, SqlFloat, SqlBlob, SqlTime, SqlTimestamp, SqlTime, SqlInteger, SqlVarchar};
+    const int attesi[] = {SqlInteger,   SqlSmallint, SqlFloat,   SqlBlob,   SqlTime,
+                          SqlTimestamp, SqlTime,     SqlInteger, SqlVarchar};
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(c[i].tipo, attesi[i]) << i;
     EXPECT_TRUE(c[7].chiave);
@@ -425,8 +442,7 @@ struct CasoTracciato
 };
 
 class TracciatoErrato : public ::testing::TestWithParam<CasoTracciato>
-{
-};
+{ };
 
 TEST_P(TracciatoErrato, message)
 {
@@ -441,28 +457,33 @@ TEST_P(TracciatoErrato, message)
 
 INSTANTIATE_TEST_SUITE_P(
     Casi, TracciatoErrato,
-    ::testing::Values(CasoTracciato{"", "Tracciato non riconosciuto", false},
-                      CasoTracciato{";A5_X", "Tracciato non riconosciuto", false},
-                      CasoTracciato{"A5_X;CODICE", "2° campo: non riconosciuti qualificatore e nome (\"CODICE\")", false},
-                      CasoTracciato{"A5_---", "1° campo: non riconosciuto il nome (\"A5_---\")", false},
-                      CasoTracciato{"X_A", "Qualifica non riconosciuta \"X\"", true},
-                      CasoTracciato{"*_A", "Qualifica non riconosciuta \"*\"", true},
-                      CasoTracciato{"_A", "Qualifica non riconosciuta \"\"", true},
-                      CasoTracciato{"D5_A", "Qualifica non riconosciuta \"D5\"", true},
-                      CasoTracciato{"Ax_A", "Dimensione VARCHAR non riconosciuta nella qualifica \"Ax\"", true},
-                      CasoTracciato{"A0_A", "Dimensione VARCHAR 0 non valida", true},
-                      CasoTracciato{"A32766_A", "Dimensione VARCHAR 32766 non valida (max 32765)", true},
-                      CasoTracciato{"Nx_A", "Precisione DECIMAL non riconosciuta nella qualifica \"Nx\"", true},
-                      CasoTracciato{"N0_A", "Dimensione DECIMAL 0 non valida", true},
-                      CasoTracciato{"N7_A", "Dimensione DECIMAL 7 non valida (max 6)", true},
-                      CasoTracciato{"*A10_CODICE;A5_X;a20_codice", "3° campo: il nome \"CODICE\" è già quello del 1° campo "
-                                    "(\"a20_codice\")", false},
-                      CasoTracciato{"A5_A-B;A5_AB", "2° campo: il nome \"AB\" è già quello del 1° campo (\"A5_AB\")", false}));
+    ::testing::Values(
+        CasoTracciato{"", "Tracciato non riconosciuto", false},
+        CasoTracciato{";A5_X", "Tracciato non riconosciuto", false},
+        CasoTracciato{"A5_X;CODICE", "2° campo: non riconosciuti qualificatore e nome (\"CODICE\")", false},
+        CasoTracciato{"A5_---", "1° campo: non riconosciuto il nome (\"A5_---\")", false},
+        CasoTracciato{"X_A", "Qualifica non riconosciuta \"X\"", true},
+        CasoTracciato{"*_A", "Qualifica non riconosciuta \"*\"", true},
+        CasoTracciato{"_A", "Qualifica non riconosciuta \"\"", true},
+        CasoTracciato{"D5_A", "Qualifica non riconosciuta \"D5\"", true},
+        CasoTracciato{"Ax_A", "Dimensione VARCHAR non riconosciuta nella qualifica \"Ax\"", true},
+        CasoTracciato{"A0_A", "Dimensione VARCHAR 0 non valida", true},
+        CasoTracciato{"A32766_A", "Dimensione VARCHAR 32766 non valida (max 32765)", true},
+        CasoTracciato{"Nx_A", "Precisione DECIMAL non riconosciuta nella qualifica \"Nx\"", true},
+        CasoTracciato{"N0_A", "Dimensione DECIMAL 0 non valida", true},
+        CasoTracciato{"N7_A", "Dimensione DECIMAL 7 non valida (max 6)", true},
+        CasoTracciato{"*A10_CODICE;A5_X;a20_codice",
+                      "3° campo: il nome \"CODICE\" è già quello del 1° campo "
+                      "(\"a20_codice\")",
+                      false},
+        CasoTracciato{"A5_A-B;A5_AB", "2° campo: il nome \"AB\" è già quello del 1° campo (\"A5_AB\")", false}));
 
 TEST(Tracciato, workTableName)
 {
-    EXPECT_EQ(nomeTabellaLavoro(QStringLiteral("/tmp/x/listino prezzi.2020.csv")), QStringLiteral("TMP_LISTINOPREZZI2020"));
-    EXPECT_EQ(nomeTabellaLavoro(QStringLiteral("abcdefghijklmnopqrstuvwxyz.txt")), QStringLiteral("TMP_ABCDEFGHIJKLMNOPQRSTUVWX"));
+    EXPECT_EQ(nomeTabellaLavoro(QStringLiteral("/tmp/x/listino prezzi.2020.csv")),
+              QStringLiteral("TMP_LISTINOPREZZI2020"));
+    EXPECT_EQ(nomeTabellaLavoro(QStringLiteral("abcdefghijklmnopqrstuvwxyz.txt")),
+              QStringLiteral("TMP_ABCDEFGHIJKLMNOPQRSTUVWX"));
 }
 
 class TabellaLavoro : public ImportDb
@@ -480,7 +501,8 @@ TEST_F(TabellaLavoro, createdThenReusedAndFilled)
 {
     const QString p = file("*A10_CODICE;#A50_DESCRIZIONE;N2_PREZZO;D_DATA\r\nX1;Vite;0,25;01/02/2024\r\n");
     EXPECT_EQ(preparaTabellaLavoro(tra(), p, {}), QStringLiteral("TMP_LISTINO"));
-    EXPECT_EQ(db::catalog::primaryKeyFields(tra(), QStringLiteral("TMP_LISTINO")), QStringList{QStringLiteral("CODICE")});
+    EXPECT_EQ(db::catalog::primaryKeyFields(tra(), QStringLiteral("TMP_LISTINO")),
+              QStringList{QStringLiteral("CODICE")});
     // The second time the table is in the list: checked, not created again.
     EXPECT_EQ(preparaTabellaLavoro(tra(), p, {QStringLiteral("TMP_LISTINO")}), QStringLiteral("TMP_LISTINO"));
     OpzioniImport o;
@@ -490,7 +512,8 @@ TEST_F(TabellaLavoro, createdThenReusedAndFilled)
     TImportFile imp(tra(), o, fb);
     ASSERT_EQ(imp.VerificaImportazione(), 0);
     EXPECT_EQ(imp.EseguiImportazione(), 1);
-    EXPECT_EQ(righe(QStringLiteral("SELECT * FROM TMP_LISTINO")), QStringList{QStringLiteral("X1|Vite|0,25|01/02/2024")});
+    EXPECT_EQ(righe(QStringLiteral("SELECT * FROM TMP_LISTINO")),
+              QStringList{QStringLiteral("X1|Vite|0,25|01/02/2024")});
 }
 
 struct CasoDiverso
@@ -501,8 +524,7 @@ struct CasoDiverso
 };
 
 class TracciatoDiverso : public TabellaLavoro, public ::testing::WithParamInterface<CasoDiverso>
-{
-};
+{ };
 
 TEST_P(TracciatoDiverso, existingTableOfAnotherLayoutIsRefused)
 {
@@ -513,7 +535,8 @@ TEST_P(TracciatoDiverso, existingTableOfAnotherLayoutIsRefused)
         FAIL() << "accepted";
     } catch (const ErroreTracciato &e) {
         EXPECT_FALSE(e.errore());
-        EXPECT_EQ(e.messaggio(), avvisoTracciatoDiverso(QStringLiteral("TMP_LISTINO"), QString::fromUtf8(GetParam().differenza)));
+        EXPECT_EQ(e.messaggio(),
+                  avvisoTracciatoDiverso(QStringLiteral("TMP_LISTINO"), QString::fromUtf8(GetParam().differenza)));
     }
 }
 
@@ -557,7 +580,8 @@ TEST_F(TabellaLavoro, aNameOfTheSystemsWorkTablesIsRefused)
         const char *tabella;
         const char *motivo;
     } casi[] = {
-        {"rsucc0001_0000.csv", "TMP_RSUCC0001_0000", "è riservato alle risposte delle query concatenate (TMP_RSUCC...)"},
+        {"rsucc0001_0000.csv", "TMP_RSUCC0001_0000",
+         "è riservato alle risposte delle query concatenate (TMP_RSUCC...)"},
         {"duplicati.csv", "TMP_DUPLICATI", "è riservato al controllo dei duplicati dell'importazione"},
     };
     for (const auto &c : casi) {
@@ -567,9 +591,10 @@ TEST_F(TabellaLavoro, aNameOfTheSystemsWorkTablesIsRefused)
             ADD_FAILURE() << c.file << " accepted";
         } catch (const ErroreTracciato &e) {
             EXPECT_FALSE(e.errore());
-            EXPECT_EQ(e.messaggio(), QString::fromUtf8("Nome della tabella \"%1\" non valido: %2\rIl nome della tabella "
-                                                       "viene dal nome del file: rinominare il file")
-                                         .arg(QString::fromLatin1(c.tabella), QString::fromUtf8(c.motivo)));
+            EXPECT_EQ(e.messaggio(),
+                      QString::fromUtf8("Nome della tabella \"%1\" non valido: %2\rIl nome della tabella "
+                                        "viene dal nome del file: rinominare il file")
+                          .arg(QString::fromLatin1(c.tabella), QString::fromUtf8(c.motivo)));
         }
         EXPECT_FALSE(EsisteTabella(tra(), QString::fromLatin1(c.tabella)));
     }
@@ -581,7 +606,8 @@ TEST_F(TabellaLavoro, namesThatAreTheServersWordsAreColumns)
 {
     const QString p = file("*A10_SELECT;#D_DATE;N2_1PREZZO;I_ORDER\r\nX1;01/02/2024;0,25;3\r\n");
     EXPECT_EQ(preparaTabellaLavoro(tra(), p, {}), QStringLiteral("TMP_LISTINO"));
-    EXPECT_EQ(db::catalog::primaryKeyFields(tra(), QStringLiteral("TMP_LISTINO")), QStringList{QStringLiteral("SELECT")});
+    EXPECT_EQ(db::catalog::primaryKeyFields(tra(), QStringLiteral("TMP_LISTINO")),
+              QStringList{QStringLiteral("SELECT")});
     EXPECT_EQ(preparaTabellaLavoro(tra(), p, {QStringLiteral("TMP_LISTINO")}), QStringLiteral("TMP_LISTINO"));
     OpzioniImport o;
     o.tabella = QStringLiteral("TMP_LISTINO");
@@ -603,8 +629,7 @@ struct CasoNonTesto
 };
 
 class NonTesto : public TabellaLavoro, public ::testing::WithParamInterface<CasoNonTesto>
-{
-};
+{ };
 
 TEST_P(NonTesto, isRefusedAsNoText)
 {
@@ -624,10 +649,16 @@ TEST_P(NonTesto, isRefusedAsNoText)
         << fb.lines.join(QLatin1Char('\n')).toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Casi, NonTesto,
-    ::testing::Values(CasoNonTesto{"Utf16", QByteArrayLiteral("\xFF\xFE" "A\0" "5\0" "_\0" "C\0" "\r\0\n\0" "1\0;\0" "2\0\r\0\n\0")},
-                      CasoNonTesto{"Nul", QByteArrayLiteral("A5_C\r\n\0\r\nX;1\r\n")}),
-    [](const auto &info) { return std::string(info.param.nome); });
+INSTANTIATE_TEST_SUITE_P(Casi, NonTesto,
+                         ::testing::Values(CasoNonTesto{"Utf16", QByteArrayLiteral("\xFF\xFE"
+                                                                                   "A\0"
+                                                                                   "5\0"
+                                                                                   "_\0"
+                                                                                   "C\0"
+                                                                                   "\r\0\n\0"
+                                                                                   "1\0;\0"
+                                                                                   "2\0\r\0\n\0")},
+                                           CasoNonTesto{"Nul", QByteArrayLiteral("A5_C\r\n\0\r\nX;1\r\n")}),
+                         [](const auto &info) { return std::string(info.param.nome); });
 
 } // namespace

@@ -68,7 +68,8 @@ TEST_F(RigheEditor, aRefusedNewRowStaysWithWhatWasTypedUntilCorrected)
     vaiA(w, 3);
     ASSERT_EQ(msg().texts().size(), 1);
     EXPECT_TRUE(msg().texts()[0].startsWith(QStringLiteral("Inserimento della riga non riuscito\r")));
-    EXPECT_TRUE(msg().texts()[0].contains(QStringLiteral("CODICE"))) << "the server's reason: " << msg().texts()[0].toStdString();
+    EXPECT_TRUE(msg().texts()[0].contains(QStringLiteral("CODICE")))
+        << "the server's reason: " << msg().texts()[0].toStdString();
     EXPECT_EQ(w.DBGrid1->currentIndex().row(), 1) << "back on the refused row";
     EXPECT_EQ(segno(w, 1), QStringLiteral("*"));
     EXPECT_EQ(w.modello()->data(w.modello()->index(1, 1)).toString(), QStringLiteral("SENZA CODICE"));
@@ -82,7 +83,8 @@ TEST_F(RigheEditor, aRefusedNewRowStaysWithWhatWasTypedUntilCorrected)
     scrivi(w, 1, 0, QStringLiteral("20"));
     vaiA(w, 3);
     EXPECT_EQ(msg().texts().size(), 2);
-    EXPECT_EQ(valori(QStringLiteral("SELECT NOME FROM CLIENTI WHERE CODICE = 20")), QStringList{QStringLiteral("SENZA CODICE")});
+    EXPECT_EQ(valori(QStringLiteral("SELECT NOME FROM CLIENTI WHERE CODICE = 20")),
+              QStringList{QStringLiteral("SENZA CODICE")});
 }
 
 // Two rows with the same code after a refusal: the refused one shows what
@@ -106,8 +108,10 @@ TEST_F(RigheEditor, aRefusedDuplicateKeyIsMarkedAndTheStoredRowShowsAsStored)
     EXPECT_EQ(testo(w, 1, 0), QStringLiteral("2"));
     EXPECT_EQ(testo(w, 1, 1), QStringLiteral("NUOVO"));
     EXPECT_TRUE(rosso(w, 1, 0) && rosso(w, 1, 1));
-    EXPECT_TRUE(w.modello()->data(w.modello()->index(1, 1), Qt::ToolTipRole).toString().startsWith(
-        QStringLiteral("Inserimento della riga non riuscito\r")));
+    EXPECT_TRUE(w.modello()
+                    ->data(w.modello()->index(1, 1), Qt::ToolTipRole)
+                    .toString()
+                    .startsWith(QStringLiteral("Inserimento della riga non riuscito\r")));
     EXPECT_EQ(testo(w, 2, 0), QStringLiteral("2"));
     EXPECT_EQ(testo(w, 2, 1), QStringLiteral("BIANCHI"));
     EXPECT_FALSE(rosso(w, 2, 0) || rosso(w, 2, 1));
@@ -196,7 +200,8 @@ TEST_F(RigheEditor, withoutPrimaryKeyTheNewRowIsDeletedByItsDbKey)
     // The column left empty took the table's default, and the grid shows it.
     EXPECT_EQ(w.modello()->data(w.modello()->index(riga, 2)).toString(), QStringLiteral("5"));
     scrivi(w, riga, 2, QStringLiteral("1")); // now both rows are alike
-    EXPECT_EQ(valori(QStringLiteral("SELECT A || B FROM DOPPI")), (QStringList{QStringLiteral("x1"), QStringLiteral("x1")}));
+    EXPECT_EQ(valori(QStringLiteral("SELECT A || B FROM DOPPI")),
+              (QStringList{QStringLiteral("x1"), QStringLiteral("x1")}));
     w.DBGrid1->setCurrentIndex(w.modello()->index(riga, 1));
     msg().queueAnswer(platform::Answer::Yes);
     EXPECT_TRUE(w.CancellaRiga());
@@ -211,7 +216,8 @@ TEST_F(RigheEditor, unsavedRowsAreSavedBeforeTheGridReloadsOrTheWindowCloses)
     w.AggiungiRiga();
     scrivi(w, 3, 0, QStringLiteral("30"));
     w.AnnullaFiltro();
-    EXPECT_EQ(valori(QStringLiteral("SELECT COUNT(*) FROM CLIENTI WHERE CODICE = 30")), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(valori(QStringLiteral("SELECT COUNT(*) FROM CLIENTI WHERE CODICE = 30")),
+              QStringList{QStringLiteral("1")});
     EXPECT_EQ(w.modello()->rowCount(), 4);
 
     // One the server refuses stops the reload and, on closing, asks.
@@ -228,8 +234,8 @@ TEST_F(RigheEditor, unsavedRowsAreSavedBeforeTheGridReloadsOrTheWindowCloses)
     msg().queueAnswer(platform::Answer::Cancel);
     EXPECT_FALSE(w.puoChiudere());
     ASSERT_EQ(msg().messages().size(), 1);
-    EXPECT_EQ(msg().messages()[0], (platform::RecordedMessage{platform::Confirmation, QString(), domanda,
-                                                              platform::Buttons::YesNoCancel}));
+    EXPECT_EQ(msg().messages()[0],
+              (platform::RecordedMessage{platform::Confirmation, QString(), domanda, platform::Buttons::YesNoCancel}));
     EXPECT_EQ(w.modello()->data(w.modello()->index(4, 1)).toString(), QStringLiteral("SENZA CODICE"));
     msg().queueAnswer(platform::Answer::Yes);
     EXPECT_FALSE(w.puoChiudere());
@@ -269,7 +275,8 @@ TEST_F(RigheEditor, closingWithACellBeingTypedIntoAsksToStoreOrDrop)
         msg().queueAnswer(risposta);
         w.close();
         EXPECT_FALSE(w.isVisible());
-        EXPECT_EQ(msg().texts(), QStringList{QStringLiteral("Ci sono modifiche in corso. Memorizzarle prima di chiudere?")});
+        EXPECT_EQ(msg().texts(),
+                  QStringList{QStringLiteral("Ci sono modifiche in corso. Memorizzarle prima di chiudere?")});
         EXPECT_EQ(valori(QStringLiteral("SELECT COUNT(*) FROM CLIENTI WHERE NOME = 'SBAGLIATO'")),
                   QStringList{risposta == platform::Answer::Yes ? QStringLiteral("1") : QStringLiteral("0")});
     }
@@ -355,12 +362,12 @@ constexpr auto *kDomandaRicarica = "Ci sono modifiche non salvate che andranno p
 struct AzioneRicarica
 {
     const char *nome;
-    int colonna;                                    // the grid column chosen before the action
+    int colonna;                                                  // the grid column chosen before the action
     std::function<QTimer *(platform::ScriptedMessages &)> avanti; // what it asks when it goes ahead
     std::function<void(TFormEdTab &)> esegui;
-    const char *controllo;                          // what the action changes in the table
-    std::vector<const char *> dopo;                 // ... once it took place
-    bool ricarica = true;                           // false: its window is closed before anything is read again
+    const char *controllo;          // what the action changes in the table
+    std::vector<const char *> dopo; // ... once it took place
+    bool ricarica = true;           // false: its window is closed before anything is read again
 };
 
 enum class Situazione { RifiutoTenuto, RifiutoScartato, NienteRifiutato };
@@ -375,7 +382,7 @@ QTimer *nulla(platform::ScriptedMessages &)
     return nullptr;
 }
 
-template<typename T>
+template <typename T>
 QTimer *chiudi(platform::ScriptedMessages &)
 {
     return test::whenShown<T>([](T *d) { d->close(); });
@@ -383,50 +390,76 @@ QTimer *chiudi(platform::ScriptedMessages &)
 
 const AzioneRicarica kAzioniRicarica[] = {
     {"AnnullaFiltro", 1, nulla, [](TFormEdTab &w) { w.AnnullaFiltro(); }, "SELECT COUNT(*) FROM CLIENTI", {"3"}},
-    {"SelezioneTabella", 1, nulla, [](TFormEdTab &w) { w.ButtonSelezioneClick(); }, "SELECT COUNT(*) FROM CLIENTI",
+    {"SelezioneTabella",
+     1,
+     nulla,
+     [](TFormEdTab &w) { w.ButtonSelezioneClick(); },
+     "SELECT COUNT(*) FROM CLIENTI",
      {"3"}},
-    {"F3Ripeti", 1,
+    {"F3Ripeti",
+     1,
      [](platform::ScriptedMessages &m) {
          m.queueInput(QStringLiteral("TUTTI"));
          return nullptr;
      },
-     [](TFormEdTab &w) { w.ButtonF3RipetiClick(); }, "SELECT NOME FROM CLIENTI ORDER BY CODICE",
+     [](TFormEdTab &w) { w.ButtonF3RipetiClick(); },
+     "SELECT NOME FROM CLIENTI ORDER BY CODICE",
      {"TUTTI", "TUTTI", "TUTTI"}},
-    {"F5Zeri", 1,
+    {"F5Zeri",
+     1,
      [](platform::ScriptedMessages &m) {
          m.queueInput(QStringLiteral("8"));
          return nullptr;
      },
-     [](TFormEdTab &w) { w.BottonF5ZeriClick(); }, "SELECT NOME FROM CLIENTI ORDER BY CODICE",
+     [](TFormEdTab &w) { w.BottonF5ZeriClick(); },
+     "SELECT NOME FROM CLIENTI ORDER BY CODICE",
      {"000ROSSI", "0BIANCHI", "00O'NEIL"}},
-    {"AzzeraTabella", 1,
+    {"AzzeraTabella",
+     1,
      [](platform::ScriptedMessages &m) {
          m.queueAnswer(platform::Answer::Ok);
          return nullptr;
      },
-     [](TFormEdTab &w) { w.AzzeraTabella1Click(); }, "SELECT COUNT(*) FROM CLIENTI", {"0"}},
-    {"GeneraProgressivo", 2,
+     [](TFormEdTab &w) { w.AzzeraTabella1Click(); },
+     "SELECT COUNT(*) FROM CLIENTI",
+     {"0"}},
+    {"GeneraProgressivo",
+     2,
      [](platform::ScriptedMessages &) {
          return test::whenShown<TGenProForm>([](TGenProForm *d) {
              d->EditProgressivo->setText(QStringLiteral("100"));
              d->ButtonOkClick();
          });
      },
-     [](TFormEdTab &w) { w.Generaprogressivo1Click(); }, "SELECT PUNTI FROM CLIENTI ORDER BY CODICE",
+     [](TFormEdTab &w) { w.Generaprogressivo1Click(); },
+     "SELECT PUNTI FROM CLIENTI ORDER BY CODICE",
      {"100", "101", "102"}},
-    {"Import", 1, chiudi<TEdTabIBImportForm>, [](TFormEdTab &w) { w.ButtonImportClick(); },
-     "SELECT COUNT(*) FROM CLIENTI", {"3"}, false},
+    {"Import",
+     1,
+     chiudi<TEdTabIBImportForm>,
+     [](TFormEdTab &w) { w.ButtonImportClick(); },
+     "SELECT COUNT(*) FROM CLIENTI",
+     {"3"},
+     false},
     {"Azioni", 1, chiudi<TAzioniForm>, [](TFormEdTab &w) { w.Azioni1Click(); }, "SELECT COUNT(*) FROM CLIENTI", {"3"}},
-    {"SostituzioneAccenti", 1, chiudi<TSostApForm>, [](TFormEdTab &w) { w.SostituzioneAccenti1Click(); },
-     "SELECT COUNT(*) FROM CLIENTI", {"3"}},
-    {"Filtro", 1, chiudi<qbe::TIBLQueryForm>, [](TFormEdTab &w) { w.ButtonFiltroClick(); },
-     "SELECT COUNT(*) FROM CLIENTI", {"3"}, false},
+    {"SostituzioneAccenti",
+     1,
+     chiudi<TSostApForm>,
+     [](TFormEdTab &w) { w.SostituzioneAccenti1Click(); },
+     "SELECT COUNT(*) FROM CLIENTI",
+     {"3"}},
+    {"Filtro",
+     1,
+     chiudi<qbe::TIBLQueryForm>,
+     [](TFormEdTab &w) { w.ButtonFiltroClick(); },
+     "SELECT COUNT(*) FROM CLIENTI",
+     {"3"},
+     false},
 };
 
 class RicaricaConRifiuti : public RigheEditor,
                            public ::testing::WithParamInterface<std::tuple<AzioneRicarica, Situazione>>
-{
-};
+{ };
 
 TEST_P(RicaricaConRifiuti, askBeforeDroppingWhatTheServerRefused)
 {
@@ -448,17 +481,19 @@ TEST_P(RicaricaConRifiuti, askBeforeDroppingWhatTheServerRefused)
     // Kept: no dialog of the action may open (one that did is closed, so
     // that the test fails instead of waiting for it).
     bool apertoDialogo = false;
-    const QPointer<QTimer> dialogo = avanti ? azione.avanti(msg()) : test::whenShown<QDialog>([&apertoDialogo](QDialog *d) {
-        apertoDialogo = true;
-        d->close();
-    });
+    const QPointer<QTimer> dialogo =
+        avanti ? azione.avanti(msg()) : test::whenShown<QDialog>([&apertoDialogo](QDialog *d) {
+            apertoDialogo = true;
+            d->close();
+        });
     w.DBGrid1->setCurrentIndex(w.modello()->index(0, azione.colonna));
     azione.esegui(w);
     delete dialogo.data(); // a dialog not shown leaves its timer behind
     EXPECT_FALSE(apertoDialogo) << "the action went ahead";
 
     const QStringList domande = msg().texts().filter(QString::fromUtf8(kDomandaRicarica));
-    EXPECT_EQ(domande.size(), situazione == Situazione::NienteRifiutato ? 0 : 1) << msg().texts().join('|').toStdString();
+    EXPECT_EQ(domande.size(), situazione == Situazione::NienteRifiutato ? 0 : 1)
+        << msg().texts().join('|').toStdString();
     if (!msg().texts().isEmpty() && situazione != Situazione::NienteRifiutato) {
         EXPECT_EQ(msg().texts()[0], QString::fromUtf8(kDomandaRicarica)) << "asked before anything else";
     }
@@ -472,7 +507,8 @@ TEST_P(RicaricaConRifiuti, askBeforeDroppingWhatTheServerRefused)
         }
     } else {
         EXPECT_EQ(valori(QString::fromUtf8(azione.controllo)), prima);
-        EXPECT_EQ(w.modello()->data(w.modello()->index(1, 2)).toString(), QStringLiteral("-5")) << "what was typed stays";
+        EXPECT_EQ(w.modello()->data(w.modello()->index(1, 2)).toString(), QStringLiteral("-5"))
+            << "what was typed stays";
         EXPECT_TRUE(w.modello()->haModificheNonSalvate());
     }
     EXPECT_EQ(valori(QStringLiteral("SELECT COUNT(*) FROM CLIENTI WHERE PUNTI < 0")), QStringList{QStringLiteral("0")});
@@ -493,8 +529,7 @@ INSTANTIATE_TEST_SUITE_P(Azioni, RicaricaConRifiuti,
 // The widths the user gave the columns survive every action that reads the
 // grid again.
 class RicaricaLarghezze : public RigheEditor, public ::testing::WithParamInterface<AzioneRicarica>
-{
-};
+{ };
 
 TEST_P(RicaricaLarghezze, keepTheColumnWidths)
 {

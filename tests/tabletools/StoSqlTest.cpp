@@ -90,8 +90,7 @@ struct Classificazione
 };
 
 class ClassificaTesto : public StoSqlDb, public ::testing::WithParamInterface<Classificazione>
-{
-};
+{ };
 
 // What the server says at prepare, whatever the words and their capitals.
 TEST_P(ClassificaTesto, queryOrCommandAsTheServerSays)
@@ -100,22 +99,20 @@ TEST_P(ClassificaTesto, queryOrCommandAsTheServerSays)
         << GetParam().testo;
 }
 
-INSTANTIATE_TEST_SUITE_P(Testi, ClassificaTesto,
-                         ::testing::Values(Classificazione{"select * from CLIENTI", true},
-                                           Classificazione{"SELECT * FROM CLIENTI", true},
-                                           Classificazione{"delete from clienti", false},
-                                           Classificazione{"DELETE FROM CLIENTI", false},
-                                           Classificazione{"update clienti set nome = 'x'", false},
-                                           Classificazione{"SELECT CODICE AS CODICE_UPDATED FROM CLIENTI", true},
-                                           Classificazione{"SELECT 'INSERT' FROM CLIENTI", true},
-                                           Classificazione{"SELECT NOME FROM CLIENTI WHERE NOME <> 'UPDATE'", true},
-                                           Classificazione{"DROP TABLE X", false},
-                                           Classificazione{"CREATE TABLE X (A INTEGER)", false},
-                                           Classificazione{"ALTER TABLE CLIENTI ADD B INTEGER", false},
-                                           Classificazione{"EXECUTE BLOCK AS BEGIN END", false},
-                                           Classificazione{"EXECUTE BLOCK RETURNS (N INTEGER) AS BEGIN N = 1; "
-                                                           "SUSPEND; END",
-                                                           true}));
+INSTANTIATE_TEST_SUITE_P(
+    Testi, ClassificaTesto,
+    ::testing::Values(Classificazione{"select * from CLIENTI", true}, Classificazione{"SELECT * FROM CLIENTI", true},
+                      Classificazione{"delete from clienti", false}, Classificazione{"DELETE FROM CLIENTI", false},
+                      Classificazione{"update clienti set nome = 'x'", false},
+                      Classificazione{"SELECT CODICE AS CODICE_UPDATED FROM CLIENTI", true},
+                      Classificazione{"SELECT 'INSERT' FROM CLIENTI", true},
+                      Classificazione{"SELECT NOME FROM CLIENTI WHERE NOME <> 'UPDATE'", true},
+                      Classificazione{"DROP TABLE X", false}, Classificazione{"CREATE TABLE X (A INTEGER)", false},
+                      Classificazione{"ALTER TABLE CLIENTI ADD B INTEGER", false},
+                      Classificazione{"EXECUTE BLOCK AS BEGIN END", false},
+                      Classificazione{"EXECUTE BLOCK RETURNS (N INTEGER) AS BEGIN N = 1; "
+                                      "SUSPEND; END",
+                                      true}));
 
 // One row per kind of stored text run by "Esegui": the committed effect as
 // another connection sees it.
@@ -129,8 +126,7 @@ struct CasoEsecuzione
 };
 
 class EseguiTesto : public StoSqlDb, public ::testing::WithParamInterface<CasoEsecuzione>
-{
-};
+{ };
 
 TEST_P(EseguiTesto, committedOrNothing)
 {
@@ -149,19 +145,19 @@ TEST_P(EseguiTesto, committedOrNothing)
 
 INSTANTIATE_TEST_SUITE_P(
     Tipi, EseguiTesto,
-    ::testing::Values(
-        CasoEsecuzione{"Dml", "UPDATE CLIENTI SET NOME = 'VERDI' WHERE CODICE = 1", false,
-                       "SELECT COUNT(*) FROM CLIENTI WHERE NOME = 'VERDI'", 1},
-        CasoEsecuzione{"Insert", "INSERT INTO CLIENTI VALUES (3, 'NERI')", false, "SELECT COUNT(*) FROM CLIENTI", 3},
-        CasoEsecuzione{"Ddl", "CREATE TABLE NUOVA (A INTEGER)", false,
-                       "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'NUOVA'", 1},
-        CasoEsecuzione{"ParametersAreNull", "UPDATE CLIENTI SET NOME = :NUOVO WHERE CODICE = 2", false,
-                       "SELECT COUNT(*) FROM CLIENTI WHERE NOME IS NULL", 1},
-        // The second row breaks the key: the first one must not stay.
-        CasoEsecuzione{"HalfwayFailure", "UPDATE CLIENTI SET CODICE = 2 WHERE CODICE IN (1, 2)", true,
-                       "SELECT COUNT(*) FROM CLIENTI WHERE CODICE = 1", 1},
-        CasoEsecuzione{"BadStatement", "UPDATE CLIENTI SET NOMEX = 1", true,
-                       "SELECT COUNT(*) FROM CLIENTI WHERE NOME = 'ROSSI'", 1}),
+    ::testing::Values(CasoEsecuzione{"Dml", "UPDATE CLIENTI SET NOME = 'VERDI' WHERE CODICE = 1", false,
+                                     "SELECT COUNT(*) FROM CLIENTI WHERE NOME = 'VERDI'", 1},
+                      CasoEsecuzione{"Insert", "INSERT INTO CLIENTI VALUES (3, 'NERI')", false,
+                                     "SELECT COUNT(*) FROM CLIENTI", 3},
+                      CasoEsecuzione{"Ddl", "CREATE TABLE NUOVA (A INTEGER)", false,
+                                     "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'NUOVA'", 1},
+                      CasoEsecuzione{"ParametersAreNull", "UPDATE CLIENTI SET NOME = :NUOVO WHERE CODICE = 2", false,
+                                     "SELECT COUNT(*) FROM CLIENTI WHERE NOME IS NULL", 1},
+                      // The second row breaks the key: the first one must not stay.
+                      CasoEsecuzione{"HalfwayFailure", "UPDATE CLIENTI SET CODICE = 2 WHERE CODICE IN (1, 2)", true,
+                                     "SELECT COUNT(*) FROM CLIENTI WHERE CODICE = 1", 1},
+                      CasoEsecuzione{"BadStatement", "UPDATE CLIENTI SET NOMEX = 1", true,
+                                     "SELECT COUNT(*) FROM CLIENTI WHERE NOME = 'ROSSI'", 1}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 TEST_F(StoSqlDb, aFailedCommandKeepsNothingOfItsOwnAndLaterWorkCommitsClean)
@@ -202,7 +198,8 @@ TEST(EsecuzioneFallita, saysARowHeldByAnotherUserBeforeTheServersText)
 {
     const QString server = QStringLiteral("lock conflict on no wait transaction\ndeadlock");
     const QString inUso = esecuzioneFallita(db::Error(server, -901, {335544345L}));
-    EXPECT_TRUE(inUso.startsWith(QStringLiteral("Esecuzione fallita:\nrecord in uso da un altro utente ("))) << inUso.toStdString();
+    EXPECT_TRUE(inUso.startsWith(QStringLiteral("Esecuzione fallita:\nrecord in uso da un altro utente (")))
+        << inUso.toStdString();
     EXPECT_TRUE(inUso.endsWith(QStringLiteral(")\n") + server)) << inUso.toStdString();
     EXPECT_EQ(esecuzioneFallita(db::Error(QStringLiteral("Column unknown\nNESSUNO"), -206)),
               QStringLiteral("Esecuzione fallita:\nColumn unknown\nNESSUNO"));
@@ -217,8 +214,7 @@ struct CasoNomi
 };
 
 class NomiParametri : public ::testing::TestWithParam<CasoNomi>
-{
-};
+{ };
 
 TEST_P(NomiParametri, oncePerNameOutsideLiteralsAndComments)
 {
@@ -227,12 +223,12 @@ TEST_P(NomiParametri, oncePerNameOutsideLiteralsAndComments)
 
 INSTANTIATE_TEST_SUITE_P(
     Casi, NomiParametri,
-    ::testing::Values(CasoNomi{"SELECT * FROM CLIENTI", {}},
-                      CasoNomi{"SELECT * FROM CLIENTI WHERE CITTA = :citta OR ZONA = :Zona OR :CITTA IS NULL",
-                               {"CITTA", "ZONA"}},
-                      CasoNomi{"SELECT ':NO' FROM CLIENTI -- :NEMMENO\nWHERE A = :SI /* :NO */", {"SI"}},
-                      CasoNomi{"SELECT \"A:B\" FROM T WHERE D = '12:30'", {}},
-                      CasoNomi{"EXECUTE BLOCK AS DECLARE N INTEGER; BEGIN SELECT 1 FROM RDB$DATABASE INTO :N; END", {}}));
+    ::testing::Values(
+        CasoNomi{"SELECT * FROM CLIENTI", {}},
+        CasoNomi{"SELECT * FROM CLIENTI WHERE CITTA = :citta OR ZONA = :Zona OR :CITTA IS NULL", {"CITTA", "ZONA"}},
+        CasoNomi{"SELECT ':NO' FROM CLIENTI -- :NEMMENO\nWHERE A = :SI /* :NO */", {"SI"}},
+        CasoNomi{"SELECT \"A:B\" FROM T WHERE D = '12:30'", {}},
+        CasoNomi{"EXECUTE BLOCK AS DECLARE N INTEGER; BEGIN SELECT 1 FROM RDB$DATABASE INTO :N; END", {}}));
 
 struct CasoValoreParametro
 {
@@ -245,8 +241,7 @@ struct CasoValoreParametro
 };
 
 class ValoreParametro : public ::testing::TestWithParam<CasoValoreParametro>
-{
-};
+{ };
 
 TEST_P(ValoreParametro, typedAsTheScreenShowsValues)
 {
@@ -266,23 +261,22 @@ TEST_P(ValoreParametro, typedAsTheScreenShowsValues)
 
 INSTANTIATE_TEST_SUITE_P(
     Casi, ValoreParametro,
-    ::testing::Values(CasoValoreParametro{"Text", db::TypeVarchar, 0, "O'BRIEN", "O'BRIEN"},
-                      CasoValoreParametro{"EmptyIsNull", db::TypeInteger, 0, "", "<null>"},
-                      CasoValoreParametro{"Integer", db::TypeInteger, 0, "12", "12"},
-                      CasoValoreParametro{"IntegerThousandsPoint", db::TypeInteger, 0, "1.500", "1500"},
-                      CasoValoreParametro{"IntegerRefused", db::TypeInteger, 0, "dodici", std::nullopt,
-                                          "non è un numero intero"},
-                      CasoValoreParametro{"DecimalComma", db::TypeDouble, 0, "3,5", "3,5"},
-                      CasoValoreParametro{"AmountThousandsPoint", db::TypeBigint, 2, "1.234,50", "1234,50"},
-                      CasoValoreParametro{"AmountRefused", db::TypeBigint, 2, "1,2,3", std::nullopt,
-                                          "non è un numero (la virgola separa i decimali)"},
-                      CasoValoreParametro{"Date", db::TypeDate, 0, "25/03/2024", "25/03/2024"},
-                      CasoValoreParametro{"DateDayUpTo12", db::TypeDate, 0, "01/02/2024", "01/02/2024"},
-                      CasoValoreParametro{"DateAloneInTimestamp", db::TypeTimestamp, 0, "15/03/2024",
-                                          "15/03/2024 00:00:00"},
-                      CasoValoreParametro{"Timestamp", db::TypeTimestamp, 0, "15/03/2024 10:30", "15/03/2024 10:30:00"},
-                      CasoValoreParametro{"DateRefused", db::TypeDate, 0, "31/02/2024", std::nullopt,
-                                          "non è una data valida (gg/mm/aaaa)"}),
+    ::testing::Values(
+        CasoValoreParametro{"Text", db::TypeVarchar, 0, "O'BRIEN", "O'BRIEN"},
+        CasoValoreParametro{"EmptyIsNull", db::TypeInteger, 0, "", "<null>"},
+        CasoValoreParametro{"Integer", db::TypeInteger, 0, "12", "12"},
+        CasoValoreParametro{"IntegerThousandsPoint", db::TypeInteger, 0, "1.500", "1500"},
+        CasoValoreParametro{"IntegerRefused", db::TypeInteger, 0, "dodici", std::nullopt, "non è un numero intero"},
+        CasoValoreParametro{"DecimalComma", db::TypeDouble, 0, "3,5", "3,5"},
+        CasoValoreParametro{"AmountThousandsPoint", db::TypeBigint, 2, "1.234,50", "1234,50"},
+        CasoValoreParametro{"AmountRefused", db::TypeBigint, 2, "1,2,3", std::nullopt,
+                            "non è un numero (la virgola separa i decimali)"},
+        CasoValoreParametro{"Date", db::TypeDate, 0, "25/03/2024", "25/03/2024"},
+        CasoValoreParametro{"DateDayUpTo12", db::TypeDate, 0, "01/02/2024", "01/02/2024"},
+        CasoValoreParametro{"DateAloneInTimestamp", db::TypeTimestamp, 0, "15/03/2024", "15/03/2024 00:00:00"},
+        CasoValoreParametro{"Timestamp", db::TypeTimestamp, 0, "15/03/2024 10:30", "15/03/2024 10:30:00"},
+        CasoValoreParametro{"DateRefused", db::TypeDate, 0, "31/02/2024", std::nullopt,
+                            "non è una data valida (gg/mm/aaaa)"}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 TEST_F(StoSqlDb, parametersAreBoundNotWrittenIntoTheText)
@@ -314,8 +308,7 @@ struct CasoTutteLeRighe
 };
 
 class TutteLeRighe : public StoSqlDb, public ::testing::WithParamInterface<CasoTutteLeRighe>
-{
-};
+{ };
 
 TEST_P(TutteLeRighe, tableNamedAndRowsCounted)
 {
@@ -330,19 +323,19 @@ TEST_P(TutteLeRighe, tableNamedAndRowsCounted)
 
 INSTANTIATE_TEST_SUITE_P(
     Istruzioni, TutteLeRighe,
-    ::testing::Values(
-        CasoTutteLeRighe{"UpdateWithoutWhere", "UPDATE clienti SET NOME = 'X'", "CLIENTI", 2},
-        CasoTutteLeRighe{"DeleteWithoutWhere", "DELETE FROM CLIENTI", "CLIENTI", 2},
-        CasoTutteLeRighe{"UpdateWithWhere", "UPDATE CLIENTI SET NOME = 'X'\nwhere CODICE = 1", "", 1},
-        CasoTutteLeRighe{"DeleteWithWhere", "DELETE FROM CLIENTI WHERE CODICE > 5", "", 0},
-        CasoTutteLeRighe{"WhereOnlyInASubquery",
-                         "UPDATE CLIENTI SET NOME = (SELECT MAX(NOME) FROM CLIENTI C WHERE C.CODICE = 1)", "CLIENTI",
-                         2},
-        CasoTutteLeRighe{"WhereOnlyInAString", "UPDATE CLIENTI SET NOME = 'WHERE'", "CLIENTI", 2},
-        CasoTutteLeRighe{"WhereOnlyInAComment", "DELETE FROM CLIENTI -- WHERE CODICE = 1\n", "CLIENTI", 2},
-        CasoTutteLeRighe{"QuotedTable", "UPDATE \"where\" SET A = 2", "where", 1},
-        CasoTutteLeRighe{"Insert", "INSERT INTO CLIENTI VALUES (3, 'NERI')", "", 1},
-        CasoTutteLeRighe{"Select", "SELECT * FROM CLIENTI", "", -1}),
+    ::testing::Values(CasoTutteLeRighe{"UpdateWithoutWhere", "UPDATE clienti SET NOME = 'X'", "CLIENTI", 2},
+                      CasoTutteLeRighe{"DeleteWithoutWhere", "DELETE FROM CLIENTI", "CLIENTI", 2},
+                      CasoTutteLeRighe{"UpdateWithWhere", "UPDATE CLIENTI SET NOME = 'X'\nwhere CODICE = 1", "", 1},
+                      CasoTutteLeRighe{"DeleteWithWhere", "DELETE FROM CLIENTI WHERE CODICE > 5", "", 0},
+                      CasoTutteLeRighe{"WhereOnlyInASubquery",
+                                       "UPDATE CLIENTI SET NOME = (SELECT MAX(NOME) FROM CLIENTI C WHERE C.CODICE = 1)",
+                                       "CLIENTI", 2},
+                      CasoTutteLeRighe{"WhereOnlyInAString", "UPDATE CLIENTI SET NOME = 'WHERE'", "CLIENTI", 2},
+                      CasoTutteLeRighe{"WhereOnlyInAComment", "DELETE FROM CLIENTI -- WHERE CODICE = 1\n", "CLIENTI",
+                                       2},
+                      CasoTutteLeRighe{"QuotedTable", "UPDATE \"where\" SET A = 2", "where", 1},
+                      CasoTutteLeRighe{"Insert", "INSERT INTO CLIENTI VALUES (3, 'NERI')", "", 1},
+                      CasoTutteLeRighe{"Select", "SELECT * FROM CLIENTI", "", -1}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 struct CasoWizard
@@ -353,8 +346,7 @@ struct CasoWizard
 };
 
 class Wizard : public ::testing::TestWithParam<CasoWizard>
-{
-};
+{ };
 
 TEST_P(Wizard, templateForTheTable)
 {
@@ -402,8 +394,7 @@ struct CasoValore
 };
 
 class ValoreCopia : public ::testing::TestWithParam<CasoValore>
-{
-};
+{ };
 
 TEST_P(ValoreCopia, literal)
 {
@@ -435,8 +426,7 @@ struct CasoTipo
 };
 
 class TipoCopia : public ::testing::TestWithParam<CasoTipo>
-{
-};
+{ };
 
 TEST_P(TipoCopia, columnType)
 {
@@ -481,7 +471,8 @@ TEST_F(StoSqlDb, copyOfAResultKeepsValuesAndReplacesAnEarlierCopy)
 {
     exec(QStringLiteral("CREATE TABLE MISTO (T VARCHAR(20), F DOUBLE PRECISION, N NUMERIC(12,2), D DATE, "
                         "TS TIMESTAMP, B BLOB SUB_TYPE 1)"));
-    exec(QStringLiteral("INSERT INTO MISTO VALUES ('O''BRIEN', 3.5, 12.25, '2024-03-25', '2024-03-25 10:11:12', 'memo')"));
+    exec(QStringLiteral(
+        "INSERT INTO MISTO VALUES ('O''BRIEN', 3.5, 12.25, '2024-03-25', '2024-03-25 10:11:12', 'memo')"));
     exec(QStringLiteral("INSERT INTO MISTO VALUES ('', NULL, -0.5, NULL, NULL, NULL)"));
     ASSERT_TRUE(copia(tra(), QStringLiteral("SELECT CODICE, NOME FROM CLIENTI")).ok());
     const EsitoCopia esito = copia(tra(), QStringLiteral("SELECT t, f, n AS importo, d, ts, b FROM MISTO"));
@@ -532,16 +523,15 @@ struct CasoIstruzione
     const char *nome;
     const char *testo;
     bool cambiaRighe;
-    const char *tabella;                // changed whole; "" for none
-    std::vector<int> tipi;              // of its parameters, in name order
-    std::vector<const char *> valori;   // typed for them, read by their types
-    qint64 righe;                       // as counted by the run
-    qint64 clienti;                     // rows of CLIENTI seen from outside afterwards
+    const char *tabella;              // changed whole; "" for none
+    std::vector<int> tipi;            // of its parameters, in name order
+    std::vector<const char *> valori; // typed for them, read by their types
+    qint64 righe;                     // as counted by the run
+    qint64 clienti;                   // rows of CLIENTI seen from outside afterwards
 };
 
 class Istruzione : public StoSqlDb, public ::testing::WithParamInterface<CasoIstruzione>
-{
-};
+{ };
 
 TEST_P(Istruzione, answersAndRunsFromOnePreparation)
 {
@@ -566,13 +556,24 @@ TEST_P(Istruzione, answersAndRunsFromOnePreparation)
 
 INSTANTIATE_TEST_SUITE_P(
     Testi, Istruzione,
-    ::testing::Values(
-        CasoIstruzione{"UpdateWithParameters", "UPDATE CLIENTI SET NOME = :NOME WHERE CODICE = :CODICE", true, "",
-                       {db::TypeVarchar, db::TypeInteger}, {"VERDI", "2"}, 1, 2},
-        CasoIstruzione{"InsertWithParameters", "INSERT INTO CLIENTI VALUES (:C, :N)", true, "",
-                       {db::TypeInteger, db::TypeVarchar}, {"1.500", "NERI"}, 1, 3},
-        CasoIstruzione{"DeleteAll", "DELETE FROM CLIENTI", true, "CLIENTI", {}, {}, 2, 0},
-        CasoIstruzione{"Ddl", "CREATE TABLE NUOVA (A INTEGER)", false, "", {}, {}, 0, 2}),
+    ::testing::Values(CasoIstruzione{"UpdateWithParameters",
+                                     "UPDATE CLIENTI SET NOME = :NOME WHERE CODICE = :CODICE",
+                                     true,
+                                     "",
+                                     {db::TypeVarchar, db::TypeInteger},
+                                     {"VERDI", "2"},
+                                     1,
+                                     2},
+                      CasoIstruzione{"InsertWithParameters",
+                                     "INSERT INTO CLIENTI VALUES (:C, :N)",
+                                     true,
+                                     "",
+                                     {db::TypeInteger, db::TypeVarchar},
+                                     {"1.500", "NERI"},
+                                     1,
+                                     3},
+                      CasoIstruzione{"DeleteAll", "DELETE FROM CLIENTI", true, "CLIENTI", {}, {}, 2, 0},
+                      CasoIstruzione{"Ddl", "CREATE TABLE NUOVA (A INTEGER)", false, "", {}, {}, 0, 2}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 TEST_F(StoSqlDb, aTextTheServerRefusesFailsAtTheFirstQuestion)
@@ -593,8 +594,7 @@ struct CasoCopiaRisultato
 };
 
 class CopiaRisultato : public StoSqlDb, public ::testing::WithParamInterface<CasoCopiaRisultato>
-{
-};
+{ };
 
 TEST_P(CopiaRisultato, copiesTheRowsOfTheQuery)
 {
@@ -612,12 +612,13 @@ TEST_P(CopiaRisultato, copiesTheRowsOfTheQuery)
 
 INSTANTIATE_TEST_SUITE_P(
     Query, CopiaRisultato,
-    ::testing::Values(
-        CasoCopiaRisultato{"Whole", "SELECT CODICE, NOME FROM CLIENTI", {}, PassoCopia::Nessuno, 2},
-        CasoCopiaRisultato{"WithParameter", "SELECT NOME FROM CLIENTI WHERE CODICE = :C",
-                           {{QStringLiteral("C"), db::Value(qint64(2))}}, PassoCopia::Nessuno, 1},
-        CasoCopiaRisultato{"Refused", "SELECT NOME FROM NESSUNA", {}, PassoCopia::Insert, 0}),
+    ::testing::Values(CasoCopiaRisultato{"Whole", "SELECT CODICE, NOME FROM CLIENTI", {}, PassoCopia::Nessuno, 2},
+                      CasoCopiaRisultato{"WithParameter",
+                                         "SELECT NOME FROM CLIENTI WHERE CODICE = :C",
+                                         {{QStringLiteral("C"), db::Value(qint64(2))}},
+                                         PassoCopia::Nessuno,
+                                         1},
+                      CasoCopiaRisultato{"Refused", "SELECT NOME FROM NESSUNA", {}, PassoCopia::Insert, 0}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 } // namespace
-

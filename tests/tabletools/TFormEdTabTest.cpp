@@ -69,8 +69,7 @@ struct CasoTuttaLaTabella
 };
 
 class TuttaLaTabella : public Finestre, public ::testing::WithParamInterface<CasoTuttaLaTabella>
-{
-};
+{ };
 
 TEST_P(TuttaLaTabella, askedWithTheCountAndToldAfter)
 {
@@ -106,10 +105,13 @@ INSTANTIATE_TEST_SUITE_P(
         CasoTuttaLaTabella{"F3EmptyDeclined", false, "", platform::Answer::No, nullptr, {"ROSSI", "BIANCHI", "O'NEIL"}},
         CasoTuttaLaTabella{"F3Confirmed", false, "X", platform::Answer::Yes, "Righe interessate: 3", {"X", "X", "X"}},
         CasoTuttaLaTabella{"F5Declined", true, "7", platform::Answer::No, nullptr, {"ROSSI", "BIANCHI", "O'NEIL"}},
-        CasoTuttaLaTabella{"F5Confirmed", true, "6", platform::Answer::Yes, "Righe interessate: 1",
-                           {"0ROSSI", "BIANCHI", "O'NEIL"}},
+        CasoTuttaLaTabella{
+            "F5Confirmed", true, "6", platform::Answer::Yes, "Righe interessate: 1", {"0ROSSI", "BIANCHI", "O'NEIL"}},
         // Every value is already as long: nothing changes, and it is said.
-        CasoTuttaLaTabella{"F5ShorterThanTheValues", true, "2", platform::Answer::Yes,
+        CasoTuttaLaTabella{"F5ShorterThanTheValues",
+                           true,
+                           "2",
+                           platform::Answer::Yes,
                            "Nessun valore del campo NOME è più corto di 2 caratteri: nessuna riga modificata",
                            {"ROSSI", "BIANCHI", "O'NEIL"}}),
     [](const auto &info) { return std::string(info.param.nome); });
@@ -136,7 +138,8 @@ TEST_F(Finestre, editorF3LongRefusedValueFitsItsBox)
     ASSERT_EQ(msg().texts().size(), 1);
     EXPECT_LT(msg().texts()[0].size(), 250);
     EXPECT_TRUE(msg().texts()[0].contains(QStringLiteral("... (5.000 caratteri)"))) << msg().texts()[0].toStdString();
-    EXPECT_EQ(valori(QStringLiteral("SELECT COUNT(*) FROM CLIENTI WHERE PUNTI IS NULL")), QStringList{QStringLiteral("3")});
+    EXPECT_EQ(valori(QStringLiteral("SELECT COUNT(*) FROM CLIENTI WHERE PUNTI IS NULL")),
+              QStringList{QStringLiteral("3")});
 }
 
 // While the actions or the quote replacement are open the grid behind them
@@ -150,8 +153,8 @@ TEST_F(Finestre, editorGridStaysInViewBehindTheTools)
     bool vistaAzioni = false, vistaApici = false;
     test::whenShown<TAzioniForm>([&](TAzioniForm *a) {
         auto *foto = w.findChild<QLabel *>(QStringLiteral("GrigliaFerma"));
-        vistaAzioni = foto && foto->isVisible() && !foto->pixmap().isNull()
-                      && foto->geometry() == w.DBGrid1->geometry();
+        vistaAzioni =
+            foto && foto->isVisible() && !foto->pixmap().isNull() && foto->geometry() == w.DBGrid1->geometry();
         a->reject();
     });
     w.Azioni1Click();
@@ -175,7 +178,8 @@ TEST_F(Finestre, quoteReplacementTellsTheRowsChanged)
     msg().queueAnswer(platform::Answer::Ok);
     w.ButtonElaboraClick();
     EXPECT_EQ(msg().texts().last(), QStringLiteral("Elaborazione completata.\rRighe interessate: 1"));
-    EXPECT_EQ(valori(QStringLiteral("SELECT NOME FROM CLIENTI WHERE CODICE = 3")), QStringList{QStringLiteral("O´NEIL")});
+    EXPECT_EQ(valori(QStringLiteral("SELECT NOME FROM CLIENTI WHERE CODICE = 3")),
+              QStringList{QStringLiteral("O´NEIL")});
 }
 
 // Actions on a filtered grid reach only the rows it shows, and say so.
@@ -200,18 +204,20 @@ TEST_F(Finestre, editorActionsOnAFilteredGridChangeOnlyTheFilteredRows)
         msg().clear();
         msg().queueAnswer(platform::Answer::No);
         a->ButtonEseguiClick();
-        EXPECT_EQ(msg().messages().value(0),
-                  (platform::RecordedMessage{platform::Confirmation, QString(),
-                                             QStringLiteral("Sicuro di voler eseguire la sequenza di azioni?\rLe azioni "
-                                                            "riguardano solo le righe filtrate della tabella CLIENTI (2)."),
-                                             platform::Buttons::YesNoDefaultNo}));
+        EXPECT_EQ(
+            msg().messages().value(0),
+            (platform::RecordedMessage{platform::Confirmation, QString(),
+                                       QStringLiteral("Sicuro di voler eseguire la sequenza di azioni?\rLe azioni "
+                                                      "riguardano solo le righe filtrate della tabella CLIENTI (2)."),
+                                       platform::Buttons::YesNoDefaultNo}));
         EXPECT_EQ(valori(QStringLiteral("SELECT COUNT(*) FROM CLIENTI")), QStringList{QStringLiteral("3")});
         msg().queueAnswer(platform::Answer::Yes);
         a->ButtonEseguiClick();
         a->reject();
     });
     w.Azioni1Click();
-    EXPECT_EQ(etichetta, QStringLiteral("Filtro attivo: le azioni riguardano solo le righe filtrate della tabella CLIENTI"));
+    EXPECT_EQ(etichetta,
+              QStringLiteral("Filtro attivo: le azioni riguardano solo le righe filtrate della tabella CLIENTI"));
     EXPECT_EQ(valori(QStringLiteral("SELECT CODICE FROM CLIENTI")), QStringList{QStringLiteral("1")});
 }
 
@@ -228,7 +234,8 @@ TEST_F(Finestre, editorFilterFromTheQueryWindowLimitsTheGridAndTheBulkChanges)
         w.ButtonRitornaClick(finestra);
     }
     ASSERT_EQ(w.righeFiltro().size() > 0, true);
-    EXPECT_TRUE(TabellaEditor::filtrato(w.statementGriglia())) << w.statementGriglia().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(TabellaEditor::filtrato(w.statementGriglia()))
+        << w.statementGriglia().join(QLatin1Char('\n')).toStdString();
     ASSERT_EQ(w.modello()->rowCount(), 1);
     w.DBGrid1->setCurrentIndex(w.modello()->index(0, 2));
     msg().queueInput(QStringLiteral("9"));
@@ -332,8 +339,7 @@ struct CasoConfronto
 };
 
 class SuggerimentoConfronto : public ::testing::TestWithParam<CasoConfronto>
-{
-};
+{ };
 
 TEST_P(SuggerimentoConfronto, onlyForATextStartingWithAnOperator)
 {
@@ -377,7 +383,8 @@ TEST_F(Finestre, editorOnATableWithoutPrimaryKeyHidesTheDbKeyAndEditsOneRow)
     EXPECT_FALSE(w.DBGrid1->isColumnHidden(1));
     // Two identical rows: only the one edited changes.
     EXPECT_TRUE(w.modello()->setData(w.modello()->index(1, 2), QStringLiteral("2"), Qt::EditRole));
-    EXPECT_EQ(valori(QStringLiteral("SELECT B FROM DOPPI ORDER BY B")), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+    EXPECT_EQ(valori(QStringLiteral("SELECT B FROM DOPPI ORDER BY B")),
+              (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
 }
 
 // The window commits the work it leaves pending when it goes; a commit the
@@ -386,10 +393,10 @@ TEST_F(Finestre, editorOnATableWithoutPrimaryKeyHidesTheDbKeyAndEditsOneRow)
 TEST_F(Finestre, editorClosingWhenTheCommitIsRefusedSaysSoAndRollsBack)
 {
     db::Transaction &tra = m_context->transaction();
-    for (const char *ddl : {"CREATE TABLE BLOCCO (X INTEGER)",
-                            "CREATE EXCEPTION CONFERMA_RIFIUTATA 'conferma rifiutata dal server'",
-                            "CREATE TRIGGER RIFIUTA_CONFERMA ON TRANSACTION COMMIT AS BEGIN "
-                            "IF (EXISTS(SELECT 1 FROM BLOCCO)) THEN EXCEPTION CONFERMA_RIFIUTATA; END"}) {
+    for (const char *ddl :
+         {"CREATE TABLE BLOCCO (X INTEGER)", "CREATE EXCEPTION CONFERMA_RIFIUTATA 'conferma rifiutata dal server'",
+          "CREATE TRIGGER RIFIUTA_CONFERMA ON TRANSACTION COMMIT AS BEGIN "
+          "IF (EXISTS(SELECT 1 FROM BLOCCO)) THEN EXCEPTION CONFERMA_RIFIUTATA; END"}) {
         db::executeSql(tra, QString::fromUtf8(ddl));
         tra.commit();
     }
@@ -406,13 +413,14 @@ TEST_F(Finestre, editorClosingWhenTheCommitIsRefusedSaysSoAndRollsBack)
     ASSERT_EQ(m.size(), 1) << msg().texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(m[0].kind, platform::Error);
     EXPECT_TRUE(m[0].text.startsWith(QStringLiteral("Conferma delle modifiche alla chiusura non riuscita: le modifiche "
-                                                     "non ancora confermate sono state annullate\r")))
+                                                    "non ancora confermate sono state annullate\r")))
         << m[0].text.toStdString();
     EXPECT_TRUE(m[0].text.contains(QStringLiteral("conferma rifiutata dal server"))) << m[0].text.toStdString();
     EXPECT_FALSE(tra.isActive());
     EXPECT_EQ(valori(QStringLiteral("SELECT COUNT(*) FROM BLOCCO")), QStringList{QStringLiteral("0")});
     // The cell posted before stays: it was committed with its row.
-    EXPECT_EQ(valori(QStringLiteral("SELECT NOME FROM CLIENTI WHERE CODICE = 2")), QStringList{QStringLiteral("VERDI")});
+    EXPECT_EQ(valori(QStringLiteral("SELECT NOME FROM CLIENTI WHERE CODICE = 2")),
+              QStringList{QStringLiteral("VERDI")});
     // The context goes on: its next work commits.
     db::executeSql(tra, QStringLiteral("INSERT INTO CLIENTI (CODICE, NOME) VALUES (9, 'NERI')"));
     tra.commit();

@@ -72,7 +72,7 @@ TEST_F(Finestre, storedSqlWizardWhileBrowsingPutsTheRowInEditing)
 {
     TStoSQL w(m_context.get());
     w.ButtonNuovoClick();
-    w.EditTitolo->setText(QStringLiteral("Prova")); // a row without a title is not stored
+    w.EditTitolo->setText(QStringLiteral("Prova"));                   // a row without a title is not stored
     w.MemoSQL->setPlainText(QStringLiteral("SELECT * FROM CLIENTI")); // nor one without a text
     w.ButtonMemorizzaClick();
     w.ApriWizard(GruppoWizard::Delete);
@@ -94,8 +94,8 @@ TEST_F(Finestre, storedSqlClosingWhileEditingIsRefused)
     TStoSQL w(m_context.get());
     w.ButtonNuovoClick();
     w.close();
-    EXPECT_EQ(msg().texts(),
-              QStringList{QStringLiteral("Si prega di salvare o annullare le modifiche prima di chiudere la finestra")});
+    EXPECT_EQ(msg().texts(), QStringList{QStringLiteral(
+                                 "Si prega di salvare o annullare le modifiche prima di chiudere la finestra")});
     msg().queueAnswer(platform::Answer::Yes);
     w.ButtonAnnullaClick();
     EXPECT_FALSE(w.inModifica());
@@ -123,7 +123,8 @@ TEST_F(Finestre, storedSqlAsksTheParametersBindsThemAndRemembersThem)
     });
     w.ButtonEseguiClick();
     EXPECT_EQ(titolo, QStringLiteral("Parametri della query - Ditta: DEMO"));
-    EXPECT_EQ(msg().texts(), QStringList{QStringLiteral("Valore non valido per il parametro DA: \"dieci\" non è un numero intero")});
+    EXPECT_EQ(msg().texts(),
+              QStringList{QStringLiteral("Valore non valido per il parametro DA: \"dieci\" non è un numero intero")});
     ASSERT_EQ(m_mostrate.size(), 1);
     ASSERT_EQ(m_parametriMostrati.size(), 2u);
     EXPECT_EQ(m_parametriMostrati[0].first, QStringLiteral("NOME"));
@@ -158,9 +159,10 @@ TEST_F(Finestre, storedSqlAsksTheParametersBindsThemAndRemembersThem)
 
 TEST_F(Finestre, resultWindowShowsAndCopiesAQueryWithParameters)
 {
-    TSelectRisForm ris(m_context.get(), QStringLiteral("SELECT CODICE, NOME FROM CLIENTI WHERE NOME = :NOME OR CODICE = :C"),
-                       nullptr, {{QStringLiteral("NOME"), db::FieldValue(QStringLiteral("O'NEIL"))},
-                                 {QStringLiteral("C"), db::Value(qint64(1))}});
+    TSelectRisForm ris(m_context.get(),
+                       QStringLiteral("SELECT CODICE, NOME FROM CLIENTI WHERE NOME = :NOME OR CODICE = :C"), nullptr,
+                       {{QStringLiteral("NOME"), db::FieldValue(QStringLiteral("O'NEIL"))},
+                        {QStringLiteral("C"), db::Value(qint64(1))}});
     ris.apri();
     ris.GridRisultato->modello()->fetchAll();
     EXPECT_EQ(ris.GridRisultato->modello()->rowCount(), 2);
@@ -208,7 +210,8 @@ TEST_F(Finestre, storedSqlWithoutTitleOrTextIsNotStored)
     w.MemoSQL->setPlainText(QStringLiteral("  \n "));
     w.ButtonMemorizzaClick();
     EXPECT_TRUE(w.inModifica());
-    EXPECT_EQ(msg().texts(), (QStringList{QStringLiteral("Specificare un titolo"), QStringLiteral("Specificare il testo SQL")}));
+    EXPECT_EQ(msg().texts(),
+              (QStringList{QStringLiteral("Specificare un titolo"), QStringLiteral("Specificare il testo SQL")}));
     EXPECT_TRUE(valori(QStringLiteral("SELECT TITOLO FROM STOSQL")).isEmpty());
     w.MemoSQL->setPlainText(QStringLiteral("SELECT * FROM CLIENTI"));
     w.ButtonMemorizzaClick();
@@ -230,8 +233,7 @@ struct CasoComando
 };
 
 class ComandoStoSql : public Finestre, public ::testing::WithParamInterface<CasoComando>
-{
-};
+{ };
 
 TEST_P(ComandoStoSql, saysTheRowsChangedAndAsksBeforeChangingThemAll)
 {
@@ -257,11 +259,12 @@ TEST_P(ComandoStoSql, saysTheRowsChangedAndAsksBeforeChangingThemAll)
     int i = 0;
     if (c.risposta) {
         ASSERT_GE(m.size(), 1);
-        EXPECT_EQ(m[0], (platform::RecordedMessage{platform::Confirmation, QString(),
-                                                   QStringLiteral("Il comando modifica tutte le righe della tabella "
-                                                                  "CLIENTI (%1). Continuare?")
-                                                       .arg(prima == 1503 ? QStringLiteral("1.503") : QString::number(prima)),
-                                                   platform::Buttons::YesNoDefaultNo}));
+        EXPECT_EQ(m[0],
+                  (platform::RecordedMessage{platform::Confirmation, QString(),
+                                             QStringLiteral("Il comando modifica tutte le righe della tabella "
+                                                            "CLIENTI (%1). Continuare?")
+                                                 .arg(prima == 1503 ? QStringLiteral("1.503") : QString::number(prima)),
+                                             platform::Buttons::YesNoDefaultNo}));
         i = 1;
     }
     if (c.messaggio) {
@@ -275,36 +278,36 @@ TEST_P(ComandoStoSql, saysTheRowsChangedAndAsksBeforeChangingThemAll)
 
 INSTANTIATE_TEST_SUITE_P(
     Casi, ComandoStoSql,
-    ::testing::Values(
-        CasoComando{"UpdateWithWhere", "UPDATE CLIENTI SET PUNTI = 5 WHERE CODICE > 1", std::nullopt,
-                    "Script SQL eseguito correttamente\rRighe interessate: 2", 3},
-        CasoComando{"InsertOneRow", "INSERT INTO CLIENTI (CODICE, NOME) VALUES (9, 'NERI')", std::nullopt,
-                    "Script SQL eseguito correttamente\rRighe interessate: 1", 4},
-        CasoComando{"DeleteAllDeclined", "DELETE FROM CLIENTI", platform::Answer::No, nullptr, 3},
-        CasoComando{"DeleteAllConfirmed", "DELETE FROM CLIENTI", platform::Answer::Yes,
-                    "Script SQL eseguito correttamente\rRighe interessate: 3", 0},
-        CasoComando{"UpdateAllWithThousands", "UPDATE CLIENTI SET PUNTI = 1", platform::Answer::Yes,
-                    "Script SQL eseguito correttamente\rRighe interessate: 1.503", 1503, 1500},
-        CasoComando{"WhereOnlyInASubquery",
-                    "UPDATE CLIENTI SET PUNTI = (SELECT COUNT(*) FROM RDB$DATABASE WHERE 1 = 1)", platform::Answer::No,
-                    nullptr, 3},
-        CasoComando{"DdlSaysNoCount", "CREATE TABLE NUOVA (A INTEGER)", std::nullopt,
-                    "Script SQL eseguito correttamente", 3},
-        // Lower case: the server, not the words, says it is a command.
-        CasoComando{"LowerCaseDeleteAsked", "delete from clienti", platform::Answer::No, nullptr, 3},
-        CasoComando{"LowerCaseUpdateRuns", "update clienti set punti = 2 where codice = 1", std::nullopt,
-                    "Script SQL eseguito correttamente\rRighe interessate: 1", 3},
-        CasoComando{"BlockDeleteAllDeclined", "delete from clienti", platform::Answer::No, nullptr, 3, 0, true},
-        CasoComando{"BlockUpdateAllDeclined", "UPDATE CLIENTI SET PUNTI = 22", platform::Answer::No, nullptr, 3, 0,
-                    true},
-        CasoComando{"BlockDeleteAllConfirmed", "delete from clienti", platform::Answer::Yes,
-                    "Script SQL eseguito correttamente\rRighe interessate: 3", 0, 0, true},
-        CasoComando{"BlockWithWhereNotAsked", "DELETE FROM CLIENTI WHERE CODICE = 1", std::nullopt,
-                    "Script SQL eseguito correttamente\rRighe interessate: 1", 2, 0, true},
-        CasoComando{"BlockOfPsqlRuns",
-                    "EXECUTE BLOCK AS DECLARE N INTEGER; BEGIN SELECT COUNT(*) FROM CLIENTI INTO :N; "
-                    "DELETE FROM CLIENTI WHERE CODICE = :N; END",
-                    std::nullopt, "Script SQL eseguito correttamente", 2, 0, true}),
+    ::testing::Values(CasoComando{"UpdateWithWhere", "UPDATE CLIENTI SET PUNTI = 5 WHERE CODICE > 1", std::nullopt,
+                                  "Script SQL eseguito correttamente\rRighe interessate: 2", 3},
+                      CasoComando{"InsertOneRow", "INSERT INTO CLIENTI (CODICE, NOME) VALUES (9, 'NERI')", std::nullopt,
+                                  "Script SQL eseguito correttamente\rRighe interessate: 1", 4},
+                      CasoComando{"DeleteAllDeclined", "DELETE FROM CLIENTI", platform::Answer::No, nullptr, 3},
+                      CasoComando{"DeleteAllConfirmed", "DELETE FROM CLIENTI", platform::Answer::Yes,
+                                  "Script SQL eseguito correttamente\rRighe interessate: 3", 0},
+                      CasoComando{"UpdateAllWithThousands", "UPDATE CLIENTI SET PUNTI = 1", platform::Answer::Yes,
+                                  "Script SQL eseguito correttamente\rRighe interessate: 1.503", 1503, 1500},
+                      CasoComando{"WhereOnlyInASubquery",
+                                  "UPDATE CLIENTI SET PUNTI = (SELECT COUNT(*) FROM RDB$DATABASE WHERE 1 = 1)",
+                                  platform::Answer::No, nullptr, 3},
+                      CasoComando{"DdlSaysNoCount", "CREATE TABLE NUOVA (A INTEGER)", std::nullopt,
+                                  "Script SQL eseguito correttamente", 3},
+                      // Lower case: the server, not the words, says it is a command.
+                      CasoComando{"LowerCaseDeleteAsked", "delete from clienti", platform::Answer::No, nullptr, 3},
+                      CasoComando{"LowerCaseUpdateRuns", "update clienti set punti = 2 where codice = 1", std::nullopt,
+                                  "Script SQL eseguito correttamente\rRighe interessate: 1", 3},
+                      CasoComando{"BlockDeleteAllDeclined", "delete from clienti", platform::Answer::No, nullptr, 3, 0,
+                                  true},
+                      CasoComando{"BlockUpdateAllDeclined", "UPDATE CLIENTI SET PUNTI = 22", platform::Answer::No,
+                                  nullptr, 3, 0, true},
+                      CasoComando{"BlockDeleteAllConfirmed", "delete from clienti", platform::Answer::Yes,
+                                  "Script SQL eseguito correttamente\rRighe interessate: 3", 0, 0, true},
+                      CasoComando{"BlockWithWhereNotAsked", "DELETE FROM CLIENTI WHERE CODICE = 1", std::nullopt,
+                                  "Script SQL eseguito correttamente\rRighe interessate: 1", 2, 0, true},
+                      CasoComando{"BlockOfPsqlRuns",
+                                  "EXECUTE BLOCK AS DECLARE N INTEGER; BEGIN SELECT COUNT(*) FROM CLIENTI INTO :N; "
+                                  "DELETE FROM CLIENTI WHERE CODICE = :N; END",
+                                  std::nullopt, "Script SQL eseguito correttamente", 2, 0, true}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 } // namespace

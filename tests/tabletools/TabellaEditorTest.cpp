@@ -45,9 +45,9 @@ TEST_F(EditorDb, statementsOrderByTheNotNullColumns)
 {
     TabellaEditor t(tra(), QStringLiteral("CLIENTI"));
     EXPECT_EQ(t.colonneChiave(), (QStringList{QStringLiteral("IDCLIENTE"), QStringLiteral("CODICE")}));
-    EXPECT_EQ(t.statementGriglia(), (QStringList{QStringLiteral("SELECT * FROM \"CLIENTI\""), QStringLiteral("ORDER BY"),
-                                                 QStringLiteral("\"IDCLIENTE\""), QStringLiteral(","),
-                                                 QStringLiteral("\"CODICE\"")}));
+    EXPECT_EQ(t.statementGriglia(),
+              (QStringList{QStringLiteral("SELECT * FROM \"CLIENTI\""), QStringLiteral("ORDER BY"),
+                           QStringLiteral("\"IDCLIENTE\""), QStringLiteral(","), QStringLiteral("\"CODICE\"")}));
     EXPECT_EQ(t.statementSenzaFiltro(), QStringList{QStringLiteral("SELECT * FROM \"CLIENTI\"")});
     EXPECT_EQ(t.conta(), 3);
     EXPECT_EQ(t.conta(t.statementFiltrato(QStringLiteral("SELECT * FROM CLIENTI\nWHERE NOME IS NOT NULL"))), 2);
@@ -103,7 +103,7 @@ struct CasoInserimento
     const char *nome;
     const char *tabella;
     std::vector<std::pair<QString, db::FieldValue>> valori;
-    const char *riga;     // the row handed back, grid columns joined by "|" (RDB$DB_KEY left out)
+    const char *riga;        // the row handed back, grid columns joined by "|" (RDB$DB_KEY left out)
     const char *tabellaDopo; // what the table then holds, "" when the insertion is refused
 };
 
@@ -168,23 +168,37 @@ TEST_P(Inserimento, writesTheGivenColumnsAndHandsBackTheStoredRow)
 INSTANTIATE_TEST_SUITE_P(
     Casi, Inserimento,
     ::testing::Values(
-        CasoInserimento{"KeyTyped", "CLIENTI",
+        CasoInserimento{"KeyTyped",
+                        "CLIENTI",
                         {{"IDCLIENTE", db::Value(qint64(9))}, {"CODICE", db::FieldValue(QStringLiteral("O'K"))}},
-                        "9|O'K|<null>|<null>|<null>|<null>", "9|O'K|<null>|<null>|<null>|<null>"},
-        CasoInserimento{"NullTypedStaysNull", "CLIENTI",
-                        {{"IDCLIENTE", db::Value(qint64(8))}, {"CODICE", db::FieldValue(QStringLiteral("A"))},
+                        "9|O'K|<null>|<null>|<null>|<null>",
+                        "9|O'K|<null>|<null>|<null>|<null>"},
+        CasoInserimento{"NullTypedStaysNull",
+                        "CLIENTI",
+                        {{"IDCLIENTE", db::Value(qint64(8))},
+                         {"CODICE", db::FieldValue(QStringLiteral("A"))},
                          {"NOME", db::FieldValue()}},
-                        "8|A|<null>|<null>|<null>|<null>", "8|A|<null>|<null>|<null>|<null>"},
-        CasoInserimento{"KeyFromTriggerAndDefault", "GENERATI", {{"NOME", db::FieldValue(QStringLiteral("ROSSI"))}},
-                        "41|ROSSI|NEW", "41|ROSSI|NEW"},
+                        "8|A|<null>|<null>|<null>|<null>",
+                        "8|A|<null>|<null>|<null>|<null>"},
+        CasoInserimento{"KeyFromTriggerAndDefault",
+                        "GENERATI",
+                        {{"NOME", db::FieldValue(QStringLiteral("ROSSI"))}},
+                        "41|ROSSI|NEW",
+                        "41|ROSSI|NEW"},
         CasoInserimento{"NothingTypedTakesTheDefaults", "GENERATI", {}, "41|<null>|NEW", "41|<null>|NEW"},
         CasoInserimento{"KeyFromIdentity", "IDENTITA", {{"NOME", db::FieldValue(QStringLiteral("X"))}}, "1|X", "1|X"},
-        CasoInserimento{"WithoutPrimaryKeyByDbKey", "SENZAPK",
-                        {{"A", db::FieldValue(QStringLiteral("x"))}, {"B", db::Value(qint64(1))}}, "x|1", "x|1"},
+        CasoInserimento{"WithoutPrimaryKeyByDbKey",
+                        "SENZAPK",
+                        {{"A", db::FieldValue(QStringLiteral("x"))}, {"B", db::Value(qint64(1))}},
+                        "x|1",
+                        "x|1"},
         // A required column left empty, a key already taken: the server says no.
         CasoInserimento{"RequiredColumnMissing", "CLIENTI", {{"IDCLIENTE", db::Value(qint64(7))}}, "", ""},
-        CasoInserimento{"KeyTaken", "CLIENTI",
-                        {{"IDCLIENTE", db::Value(qint64(1))}, {"CODICE", db::FieldValue(QStringLiteral("B"))}}, "", ""}),
+        CasoInserimento{"KeyTaken",
+                        "CLIENTI",
+                        {{"IDCLIENTE", db::Value(qint64(1))}, {"CODICE", db::FieldValue(QStringLiteral("B"))}},
+                        "",
+                        ""}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 struct CasoCancellazione
@@ -198,8 +212,7 @@ struct CasoCancellazione
 };
 
 class Cancellazione : public EditorDb, public ::testing::WithParamInterface<CasoCancellazione>
-{
-};
+{ };
 
 TEST_P(Cancellazione, removesThatRowOnlyAndNotTwice)
 {
@@ -211,9 +224,8 @@ TEST_P(Cancellazione, removesThatRowOnlyAndNotTwice)
     ASSERT_GT(righe.size(), size_t(c.riga));
     t.cancella(righe[size_t(c.riga)].identita);
     const QString tabella = QString::fromUtf8(c.tabella);
-    const QStringList prime = t.colonne().size() >= 2
-                                  ? QStringList{t.colonne()[0].name, t.colonne()[1].name}
-                                  : QStringList{t.colonne()[0].name};
+    const QStringList prime = t.colonne().size() >= 2 ? QStringList{t.colonne()[0].name, t.colonne()[1].name}
+                                                      : QStringList{t.colonne()[0].name};
     EXPECT_EQ(colonna(QStringLiteral("SELECT ") + prime.join(QStringLiteral(" || '|' || ")) + QStringLiteral(" FROM ")
                       + tabella + QStringLiteral(" ORDER BY 1")),
               c.restano);
@@ -227,11 +239,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CasoCancellazione{"ByPrimaryKey", "CLIENTI", "", 1, {"1|123", "3|"}},
         // Two rows alike: RDB$DB_KEY tells them apart.
-        CasoCancellazione{"ByDbKeyOfTwoRowsAlike", "SENZAPK",
-                          "SELECT SENZAPK.RDB$DB_KEY, SENZAPK.* FROM SENZAPK ORDER BY B", 2, {"x|1", "x|2"}},
+        CasoCancellazione{"ByDbKeyOfTwoRowsAlike",
+                          "SENZAPK",
+                          "SELECT SENZAPK.RDB$DB_KEY, SENZAPK.* FROM SENZAPK ORDER BY B",
+                          2,
+                          {"x|1", "x|2"}},
         // Without RDB$DB_KEY in the statement, one row of those alike.
-        CasoCancellazione{"ByOldValuesWithoutDbKey", "SENZAPK", "SELECT A, B FROM SENZAPK WHERE B = 2", 0,
-                          {"x|1", "x|2"}, false}),
+        CasoCancellazione{
+            "ByOldValuesWithoutDbKey", "SENZAPK", "SELECT A, B FROM SENZAPK WHERE B = 2", 0, {"x|1", "x|2"}, false}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 struct CasoZeri
@@ -244,8 +259,7 @@ struct CasoZeri
 };
 
 class Zeri : public EditorDb, public ::testing::WithParamInterface<CasoZeri>
-{
-};
+{ };
 
 TEST_P(Zeri, padsWithoutCuttingLongerValues)
 {
@@ -263,11 +277,12 @@ TEST_P(Zeri, padsWithoutCuttingLongerValues)
 
 INSTANTIATE_TEST_SUITE_P(
     Casi, Zeri,
-    ::testing::Values(CasoZeri{"Whole", 8, "", {"00000123", "123456789", "00000000"}, false},
-                      CasoZeri{"Filtered", 6, "WHERE IDCLIENTE = 1", {"000123", "123456789", ""}, false},
-                      CasoZeri{"FilteredWithOr", 5, "WHERE IDCLIENTE = 1 OR IDCLIENTE = 3", {"00123", "123456789", "00000"}, false},
-                      // Longer than the column: the server refuses, nothing changes.
-                      CasoZeri{"TooLongForColumn", 10, "", {"123", "123456789", ""}, true}),
+    ::testing::Values(
+        CasoZeri{"Whole", 8, "", {"00000123", "123456789", "00000000"}, false},
+        CasoZeri{"Filtered", 6, "WHERE IDCLIENTE = 1", {"000123", "123456789", ""}, false},
+        CasoZeri{"FilteredWithOr", 5, "WHERE IDCLIENTE = 1 OR IDCLIENTE = 3", {"00123", "123456789", "00000"}, false},
+        // Longer than the column: the server refuses, nothing changes.
+        CasoZeri{"TooLongForColumn", 10, "", {"123", "123456789", ""}, true}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 TEST_F(EditorDb, repeatAValueOnTheWholeTableOrOnTheFilteredRows)
@@ -280,9 +295,11 @@ TEST_F(EditorDb, repeatAValueOnTheWholeTableOrOnTheFilteredRows)
     t.ripetiValore(QStringLiteral("nome"), QStringLiteral("O'NEIL"), t.statementGriglia());
     EXPECT_EQ(colonna(QStringLiteral("SELECT DISTINCT NOME FROM CLIENTI")), QStringList{QStringLiteral("O'NEIL")});
     // Longer than the column: refused before the server is asked.
-    EXPECT_THROW(t.ripetiValore(QStringLiteral("NOME"), QStringLiteral("TROPPO LUNGO PER LA COLONNA"), t.statementGriglia()),
-                 ValoreNonValido);
-    EXPECT_THROW(t.ripetiValore(QStringLiteral("NONCE"), QStringLiteral("1"), t.statementGriglia()), std::invalid_argument);
+    EXPECT_THROW(
+        t.ripetiValore(QStringLiteral("NOME"), QStringLiteral("TROPPO LUNGO PER LA COLONNA"), t.statementGriglia()),
+        ValoreNonValido);
+    EXPECT_THROW(t.ripetiValore(QStringLiteral("NONCE"), QStringLiteral("1"), t.statementGriglia()),
+                 std::invalid_argument);
 }
 
 // "F3 = ripeti" on typed columns: the text is read as the screen shows
@@ -293,10 +310,10 @@ struct CasoRipeti
 {
     const char *nome;
     const char *campo;
-    bool filtrato;         // only the rows with ID > 1
+    bool filtrato; // only the rows with ID > 1
     const char *scritto;
-    QStringList attesi;    // the column as the server writes it, by ID
-    const char *rifiuto;   // the refusal's message; empty when accepted
+    QStringList attesi;  // the column as the server writes it, by ID
+    const char *rifiuto; // the refusal's message; empty when accepted
 };
 
 class RipetiTipato : public EditorDb, public ::testing::WithParamInterface<CasoRipeti>
@@ -320,7 +337,8 @@ TEST_P(RipetiTipato, readsTheTextByTheColumnType)
     TabellaEditor t(tra(), QStringLiteral("ANAG"));
     const QStringList statement =
         c.filtrato ? t.statementFiltrato(QStringLiteral("SELECT * FROM ANAG\nWHERE ID > 1")) : t.statementGriglia();
-    const QStringList prima = colonna(QStringLiteral("SELECT CAST(%1 AS VARCHAR(30)) FROM ANAG ORDER BY ID").arg(campo));
+    const QStringList prima =
+        colonna(QStringLiteral("SELECT CAST(%1 AS VARCHAR(30)) FROM ANAG ORDER BY ID").arg(campo));
     if (*c.rifiuto) {
         try {
             t.ripetiValore(campo, QString::fromUtf8(c.scritto), statement);
@@ -339,29 +357,65 @@ INSTANTIATE_TEST_SUITE_P(
     Casi, RipetiTipato,
     ::testing::Values(
         CasoRipeti{"DayUpTo12", "DATAINSERIMENTO", false, "01/02/2024", {"2024-02-01", "2024-02-01", "2024-02-01"}, ""},
-        CasoRipeti{"DayAbove12", "DATAINSERIMENTO", false, "15/03/2024", {"2024-03-15", "2024-03-15", "2024-03-15"}, ""},
-        CasoRipeti{"DayUpTo12Filtered", "datainserimento", true, "01/02/24", {"2020-05-20", "2024-02-01", "2024-02-01"}, ""},
-        CasoRipeti{"DayAbove12Filtered", "DATAINSERIMENTO", true, "15/03/2024", {"2020-05-20", "2024-03-15", "2024-03-15"}, ""},
-        CasoRipeti{"Timestamp", "DATAORA", false, "15/03/2024 10:30", {"2024-03-15 10:30:00.0000", "2024-03-15 10:30:00.0000",
-                                                                       "2024-03-15 10:30:00.0000"}, ""},
+        CasoRipeti{
+            "DayAbove12", "DATAINSERIMENTO", false, "15/03/2024", {"2024-03-15", "2024-03-15", "2024-03-15"}, ""},
+        CasoRipeti{
+            "DayUpTo12Filtered", "datainserimento", true, "01/02/24", {"2020-05-20", "2024-02-01", "2024-02-01"}, ""},
+        CasoRipeti{"DayAbove12Filtered",
+                   "DATAINSERIMENTO",
+                   true,
+                   "15/03/2024",
+                   {"2020-05-20", "2024-03-15", "2024-03-15"},
+                   ""},
+        CasoRipeti{"Timestamp",
+                   "DATAORA",
+                   false,
+                   "15/03/2024 10:30",
+                   {"2024-03-15 10:30:00.0000", "2024-03-15 10:30:00.0000", "2024-03-15 10:30:00.0000"},
+                   ""},
         CasoRipeti{"DecimalComma", "FIDO", false, "1500,50", {"1500.50", "1500.50", "1500.50"}, ""},
         CasoRipeti{"ThousandsPointFiltered", "FIDO", true, "1.234,50", {"10.00", "1234.50", "1234.50"}, ""},
         CasoRipeti{"IntegerWithThousandsPoint", "PUNTI", false, "1.500", {"1500", "1500", "1500"}, ""},
         CasoRipeti{"EmptyIsNull", "FIDO", true, "", {"10.00", "<null>", "<null>"}, ""},
-        CasoRipeti{"DateRefused", "DATAINSERIMENTO", false, "31/02/2024", {},
+        CasoRipeti{"DateRefused",
+                   "DATAINSERIMENTO",
+                   false,
+                   "31/02/2024",
+                   {},
                    "Valore non valido per il campo DATAINSERIMENTO: \"31/02/2024\" non è una data valida (gg/mm/aaaa)"},
-        CasoRipeti{"DateRefusedFiltered", "DATAINSERIMENTO", true, "2024/15/03", {},
+        CasoRipeti{"DateRefusedFiltered",
+                   "DATAINSERIMENTO",
+                   true,
+                   "2024/15/03",
+                   {},
                    "Valore non valido per il campo DATAINSERIMENTO: \"2024/15/03\" non è una data valida (gg/mm/aaaa)"},
-        CasoRipeti{"AmountRefused", "FIDO", false, "1,2,3", {},
+        CasoRipeti{"AmountRefused",
+                   "FIDO",
+                   false,
+                   "1,2,3",
+                   {},
                    "Valore non valido per il campo FIDO: \"1,2,3\" non è un numero (la virgola separa i decimali)"},
-        CasoRipeti{"TooManyDecimals", "FIDO", true, "1500,505", {},
+        CasoRipeti{"TooManyDecimals",
+                   "FIDO",
+                   true,
+                   "1500,505",
+                   {},
                    "Valore non valido per il campo FIDO: \"1500,505\" ha più di 2 decimali"},
         // As a cell shows a timestamp at midnight.
-        CasoRipeti{"TimestampDateAlone", "DATAORA", true, "15/03/2024", {"2020-05-20 08:00:00.0000", "2024-03-15 00:00:00.0000",
-                                                                          "2024-03-15 00:00:00.0000"}, ""},
-        CasoRipeti{"TimestampRefused", "DATAORA", false, "15/03/2024 25:00", {},
-                   "Valore non valido per il campo DATAORA: \"15/03/2024 25:00\" non è una data valida (gg/mm/aaaa, con "
-                   "l'ora facoltativa hh:mm:ss)"}),
+        CasoRipeti{"TimestampDateAlone",
+                   "DATAORA",
+                   true,
+                   "15/03/2024",
+                   {"2020-05-20 08:00:00.0000", "2024-03-15 00:00:00.0000", "2024-03-15 00:00:00.0000"},
+                   ""},
+        CasoRipeti{
+            "TimestampRefused",
+            "DATAORA",
+            false,
+            "15/03/2024 25:00",
+            {},
+            "Valore non valido per il campo DATAORA: \"15/03/2024 25:00\" non è una data valida (gg/mm/aaaa, con "
+            "l'ora facoltativa hh:mm:ss)"}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 TEST_F(EditorDb, numberingCandidatesLeaveOutNamesInTheFirstIndex)
@@ -410,8 +464,7 @@ struct CasoCondizione
 };
 
 class Condizione : public ::testing::TestWithParam<CasoCondizione>
-{
-};
+{ };
 
 TEST_P(Condizione, fromWhereToGroupOrOrder)
 {
@@ -421,7 +474,8 @@ TEST_P(Condizione, fromWhereToGroupOrOrder)
 INSTANTIATE_TEST_SUITE_P(
     Casi, Condizione,
     ::testing::Values(CasoCondizione{{"SELECT * FROM T"}, ""},
-                      CasoCondizione{{"SELECT * FROM T", "WHERE A = 1", "AND B = 2", "ORDER BY", "A"}, " WHERE A = 1 AND B = 2"},
+                      CasoCondizione{{"SELECT * FROM T", "WHERE A = 1", "AND B = 2", "ORDER BY", "A"},
+                                     " WHERE A = 1 AND B = 2"},
                       CasoCondizione{{"SELECT A FROM T", "where A > 0", "GROUP BY A"}, " where A > 0"}));
 
 } // namespace

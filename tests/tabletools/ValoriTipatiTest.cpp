@@ -61,16 +61,18 @@ TEST_F(ValoriTipati, f3ReadsTheTypedValueByTheColumnOnEveryRow)
                << QStringLiteral("Righe interessate: 3");
     EXPECT_EQ(msg().texts(), attesi);
     msg().clear();
-    EXPECT_EQ(w.modello()->data(w.modello()->index(2, indice(w, "DATAINSERIMENTO"))).toString(), QStringLiteral("15/03/2024"));
+    EXPECT_EQ(w.modello()->data(w.modello()->index(2, indice(w, "DATAINSERIMENTO"))).toString(),
+              QStringLiteral("15/03/2024"));
 
     // Refused before any row is touched, with the reason.
     ripeti(w, "DATAINSERIMENTO", "31/02/2024");
     ripeti(w, "FIDO", "1500.50,1");
-    EXPECT_EQ(msg().texts(),
-              (QStringList{QStringLiteral("Valore non valido per il campo DATAINSERIMENTO: \"31/02/2024\" non è una data "
-                                          "valida (gg/mm/aaaa)"),
-                           QStringLiteral("Valore non valido per il campo FIDO: \"1500.50,1\" non è un numero (la virgola "
-                                          "separa i decimali)")}));
+    EXPECT_EQ(
+        msg().texts(),
+        (QStringList{QStringLiteral("Valore non valido per il campo DATAINSERIMENTO: \"31/02/2024\" non è una data "
+                                    "valida (gg/mm/aaaa)"),
+                     QStringLiteral("Valore non valido per il campo FIDO: \"1500.50,1\" non è un numero (la virgola "
+                                    "separa i decimali)")}));
     EXPECT_EQ(colonna("DATAINSERIMENTO"), (QStringList{"2024-03-15", "2024-03-15", "2024-03-15"}));
     EXPECT_EQ(colonna("FIDO"), (QStringList{"1234.50", "1234.50", "1234.50"}));
 }
@@ -91,7 +93,8 @@ TEST_F(ValoriTipati, f3OnTheFilteredRowsOnly)
     ripeti(w, "DATAINSERIMENTO", "01/02/2024");
     ripeti(w, "FIDO", "1.500,5");
     // Under a filter nothing is asked; the rows changed are told.
-    EXPECT_EQ(msg().texts(), (QStringList{QStringLiteral("Righe interessate: 2"), QStringLiteral("Righe interessate: 2")}));
+    EXPECT_EQ(msg().texts(),
+              (QStringList{QStringLiteral("Righe interessate: 2"), QStringLiteral("Righe interessate: 2")}));
     EXPECT_EQ(colonna("DATAINSERIMENTO"), (QStringList{"2020-05-20", "2024-02-01", "2024-02-01"}));
     EXPECT_EQ(colonna("FIDO"), (QStringList{"10.00", "1500.50", "1500.50"}));
 }
@@ -106,8 +109,7 @@ struct CasoCella
 };
 
 class CellaTipata : public ValoriTipati, public ::testing::WithParamInterface<CasoCella>
-{
-};
+{ };
 
 TEST_P(CellaTipata, isReadAsTheScreenShowsValues)
 {
@@ -137,14 +139,16 @@ INSTANTIATE_TEST_SUITE_P(
         CasoCella{"Timestamp", "DATAORA", "15/03/2024 10:30", "2024-03-15 10:30:00.0000", ""},
         CasoCella{"AmountRefused", "FIDO", "12.34,5", "10.00",
                   "Valore non valido per il campo FIDO: \"12.34,5\" non è un numero (la virgola separa i decimali)"},
-        CasoCella{"TooManyDecimals", "FIDO", "1,234", "10.00", "Valore non valido per il campo FIDO: \"1,234\" ha più di 2 decimali"},
+        CasoCella{"TooManyDecimals", "FIDO", "1,234", "10.00",
+                  "Valore non valido per il campo FIDO: \"1,234\" ha più di 2 decimali"},
         CasoCella{"DateRefused", "DATAINSERIMENTO", "31/02/2024", "2020-05-20",
                   "Valore non valido per il campo DATAINSERIMENTO: \"31/02/2024\" non è una data valida (gg/mm/aaaa)"},
         CasoCella{"TimestampDateAlone", "DATAORA", "15/03/2024", "2024-03-15 00:00:00.0000", ""},
         // Nothing is stored as "?" without a word.
-        CasoCella{"NotCp1252", "NOME", "Caffè 漢", "<null>",
-                  "Valore non valido per il campo NOME: \"Caffè 漢\" contiene il carattere «漢» (U+6F22), che la codifica "
-                  "dell'archivio (CP1252) non può memorizzare"}),
+        CasoCella{
+            "NotCp1252", "NOME", "Caffè 漢", "<null>",
+            "Valore non valido per il campo NOME: \"Caffè 漢\" contiene il carattere «漢» (U+6F22), che la codifica "
+            "dell'archivio (CP1252) non può memorizzare"}),
     [](const auto &info) { return std::string(info.param.nome); });
 
 TEST_F(ValoriTipati, storedSqlParametersAreReadAsTheScreenShowsValues)
@@ -175,11 +179,12 @@ TEST_F(ValoriTipati, storedSqlParametersAreReadAsTheScreenShowsValues)
     };
     esegui("1.234,50", "31/02/2024", "15/03/2024", "1", "01/02/2024");
     esegui("1500,50", "15/03/2024", "01/02/2024 08:30", "2");
-    EXPECT_EQ(msg().texts(),
-              (QStringList{QStringLiteral("Valore non valido per il parametro DATA: \"31/02/2024\" non è una data valida "
-                                          "(gg/mm/aaaa)"),
-                           QStringLiteral("Script SQL eseguito correttamente\rRighe interessate: 1"),
-                           QStringLiteral("Script SQL eseguito correttamente\rRighe interessate: 1")}));
+    EXPECT_EQ(
+        msg().texts(),
+        (QStringList{QStringLiteral("Valore non valido per il parametro DATA: \"31/02/2024\" non è una data valida "
+                                    "(gg/mm/aaaa)"),
+                     QStringLiteral("Script SQL eseguito correttamente\rRighe interessate: 1"),
+                     QStringLiteral("Script SQL eseguito correttamente\rRighe interessate: 1")}));
     EXPECT_EQ(colonna("FIDO"), (QStringList{"1234.50", "1500.50", "<null>"}));
     EXPECT_EQ(colonna("DATAINSERIMENTO"), (QStringList{"2024-02-01", "2024-03-15", "<null>"}));
     // A date alone is that day at midnight for a parameter.
@@ -189,7 +194,8 @@ TEST_F(ValoriTipati, storedSqlParametersAreReadAsTheScreenShowsValues)
 TEST_F(ValoriTipati, actionsCompareAndWriteDatesAndAmountsAsTyped)
 {
     TabellaEditor t(m_context->transaction(), QStringLiteral("ANAG"));
-    TAzioniForm w(t, t.statementGriglia(), {QStringLiteral("ID"), QStringLiteral("FIDO"), QStringLiteral("DATAINSERIMENTO")});
+    TAzioniForm w(t, t.statementGriglia(),
+                  {QStringLiteral("ID"), QStringLiteral("FIDO"), QStringLiteral("DATAINSERIMENTO")});
     const auto aggiungi = [&](int codice, const char *campo, const char *v1, const char *v2) {
         w.RadioAzioni->button(codice)->setChecked(true);
         w.ComboCampo1->setCurrentText(QString::fromUtf8(campo));
@@ -213,8 +219,9 @@ TEST_F(ValoriTipati, actionsCompareAndWriteDatesAndAmountsAsTyped)
     aggiungi(3, "DATAINSERIMENTO", "01/02/2024", "15/13/2024");
     msg().queueAnswer(platform::Answer::Yes);
     w.ButtonEseguiClick();
-    EXPECT_EQ(msg().texts().last(), QStringLiteral("Elaborazione fallita\rValore non valido per il campo DATAINSERIMENTO: "
-                                                   "\"15/13/2024\" non è una data valida (gg/mm/aaaa)"));
+    EXPECT_EQ(msg().texts().last(),
+              QStringLiteral("Elaborazione fallita\rValore non valido per il campo DATAINSERIMENTO: "
+                             "\"15/13/2024\" non è una data valida (gg/mm/aaaa)"));
     EXPECT_EQ(colonna("FIDO"), (QStringList{"20.00", "<null>"}));
 }
 

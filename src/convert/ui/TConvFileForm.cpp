@@ -1,15 +1,15 @@
 #include "convert/ui/TConvFileForm.h"
 
+#include "context/TTabForm.h"
 #include "convert/ConversionDefinition.h"
 #include "convert/ConversionRun.h"
 #include "convert/ConversionTexts.h"
 #include "convert/ui/THelpConvFileForm.h"
 #include "convert/ui/TSceltaWConvFileForm.h"
 #include "convert/ui/TWConvFileForm.h"
-#include "db/Error.h"
-#include "context/TTabForm.h"
-#include "params/TTabXForm.h"
 #include "core/Cp1252.h"
+#include "db/Error.h"
+#include "params/TTabXForm.h"
 #include "platform/FileDialogs.h"
 #include "platform/Messages.h"
 #include "platform/OutputFile.h"
@@ -33,7 +33,8 @@
 namespace vardof::convert {
 
 TConvFileForm::TConvFileForm(context::TTabForm *context, int userNumber, QWidget *parent)
-    : QDialog(parent), m_context(context)
+    : QDialog(parent)
+    , m_context(context)
 {
     setWindowTitle(QStringLiteral("Conversione file - Ditta: ") + (context ? context->NomeProgetto : QString()));
 
@@ -49,8 +50,8 @@ TConvFileForm::TConvFileForm(context::TTabForm *context, int userNumber, QWidget
     ButtonHelp->setToolTip(QStringLiteral("Help conversione file"));
 
     GroupOpzioni = new QGroupBox(QStringLiteral("Opzioni"), this);
-    CheckSaltaRiga = new QCheckBox(
-        QStringLiteral("Salta prima riga su file origine (perchè presenti le intestazioni)"), GroupOpzioni);
+    CheckSaltaRiga = new QCheckBox(QStringLiteral("Salta prima riga su file origine (perchè presenti le intestazioni)"),
+                                   GroupOpzioni);
     CheckIntestazione = new QCheckBox(QStringLiteral("Inserisci intestazione campi su destinazione"), GroupOpzioni);
     LabelCarattere = new QLabel(QStringLiteral("Sostituisci eventuali caratteri \";\" con:"), GroupOpzioni);
     EditCarattere = new QLineEdit(QStringLiteral(":"), GroupOpzioni);
@@ -105,8 +106,8 @@ TConvFileForm::TConvFileForm(context::TTabForm *context, int userNumber, QWidget
             m_store = std::make_unique<params::TTabXForm>(static_cast<platform::RunFeedback &>(*this));
             m_store->SetUserPerNum(userNumber);
             const QString archivio = m_store->CaricaParametro(QStringLiteral("Archivio"));
-            m_store->Inserisci(QStringLiteral("OSL"), QStringLiteral("Archivio"), QString(), archivio,
-                               QString(), QString(), QString(), QString(), QString::number(userNumber));
+            m_store->Inserisci(QStringLiteral("OSL"), QStringLiteral("Archivio"), QString(), archivio, QString(),
+                               QString(), QString(), QString(), QString::number(userNumber));
         } catch (const db::Error &) {
         }
     }
@@ -128,9 +129,8 @@ ConversionOptions TConvFileForm::options() const
 
 void TConvFileForm::ButtonOrigineClick()
 {
-    const auto path = platform::fileDialogs().openFile(QStringLiteral("File origine"),
-                                                       folderOf(EditFileOrigine->text()),
-                                                       QStringLiteral("Tutti i file (*.*)|*.*"));
+    const auto path = platform::fileDialogs().openFile(
+        QStringLiteral("File origine"), folderOf(EditFileOrigine->text()), QStringLiteral("Tutti i file (*.*)|*.*"));
     if (path) {
         EditFileOrigine->setText(*path);
         sourceChosen();
@@ -157,9 +157,9 @@ void TConvFileForm::sourceChosen()
 
 void TConvFileForm::ButtonDestinazioneClick()
 {
-    const auto path = platform::fileDialogs().saveFile(
-        QStringLiteral("File destinazione"), folderOf(EditFileDestinazione->text()),
-        QStringLiteral("File convertiti (*.dat)|*.dat|Tutti i file (*.*)|*.*"));
+    const auto path =
+        platform::fileDialogs().saveFile(QStringLiteral("File destinazione"), folderOf(EditFileDestinazione->text()),
+                                         QStringLiteral("File convertiti (*.dat)|*.dat|Tutti i file (*.*)|*.*"));
     if (path)
         EditFileDestinazione->setText(withDefaultExtension(*path));
 }

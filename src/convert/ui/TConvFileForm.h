@@ -23,8 +23,12 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 
-namespace vardof::context { class TTabForm; }
-namespace vardof::params { class TTabXForm; }
+namespace vardof::context {
+class TTabForm;
+}
+namespace vardof::params {
+class TTabXForm;
+}
 
 namespace vardof::convert {
 

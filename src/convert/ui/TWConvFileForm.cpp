@@ -1,7 +1,7 @@
 #include "convert/ui/TWConvFileForm.h"
 
-#include "db/Error.h"
 #include "context/TTabForm.h"
+#include "db/Error.h"
 #include "platform/Messages.h"
 
 #include <QComboBox>
@@ -23,8 +23,7 @@ namespace vardof::convert {
 
 namespace {
 
-const QStringList kTipi{QStringLiteral("A - Alfanumerico"), QStringLiteral("D - Data"),
-                        QStringLiteral("N - Numerico")};
+const QStringList kTipi{QStringLiteral("A - Alfanumerico"), QStringLiteral("D - Data"), QStringLiteral("N - Numerico")};
 const QColor kGrey(0xD0, 0xD0, 0xD0);
 const QColor kYellow(0xFF, 0xFF, 0x80);
 
@@ -39,7 +38,7 @@ bool isFlagColumn(int column)
 class LayoutDelegate : public QStyledItemDelegate
 {
 public:
-    explicit LayoutDelegate(TWConvFileForm *form) : QStyledItemDelegate(form), m_form(form) {}
+    explicit LayoutDelegate(TWConvFileForm *form) : QStyledItemDelegate(form), m_form(form) { }
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &index) const override
     {
@@ -65,10 +64,8 @@ public:
                                                                                     : row.lengthMaximum());
             return spin;
         }
-        case TWConvFileForm::ColCostante:
-            return new QLineEdit(parent);
-        default:
-            return nullptr;
+        case TWConvFileForm::ColCostante: return new QLineEdit(parent);
+        default: return nullptr;
         }
     }
 
@@ -100,8 +97,9 @@ public:
     {
         QVariant value;
         if (auto *combo = qobject_cast<QComboBox *>(editor))
-            value = index.column() == TWConvFileForm::ColTipo ? QVariant(QString(QStringLiteral("ADN").at(combo->currentIndex())))
-                                                              : QVariant(combo->currentIndex());
+            value = index.column() == TWConvFileForm::ColTipo
+                        ? QVariant(QString(QStringLiteral("ADN").at(combo->currentIndex())))
+                        : QVariant(combo->currentIndex());
         else if (auto *spin = qobject_cast<QSpinBox *>(editor))
             value = spin->value();
         else if (auto *edit = qobject_cast<QLineEdit *>(editor))
@@ -124,7 +122,8 @@ QTableWidgetItem *readOnlyItem(const QString &text)
 
 TWConvFileForm::TWConvFileForm(QWidget *owner, bool intestazioni, const QString &fileOrigine,
                                context::TTabForm *context)
-    : QDialog(owner), m_context(context)
+    : QDialog(owner)
+    , m_context(context)
 {
     setWindowTitle(QStringLiteral("Wizard composizione file .conf per la conversione"));
     // Created in the order the user tabs through them.
@@ -293,21 +292,15 @@ bool TWConvFileForm::cellApplies(int row, int column) const
 {
     const LayoutRow &r = TabTracciato.at(size_t(row));
     switch (column) {
-    case ColTipo:
-        return true;
-    case ColOrigine:
-        return !r.hasConstant();
+    case ColTipo: return true;
+    case ColOrigine: return !r.hasConstant();
     case ColNoBlankIni:
     case ColIntervalloInizio:
     case ColPrimaParolaIntera:
-    case ColUltimaParolaIntera:
-        return r.isRanged();
-    case ColIntervalloFine:
-        return r.isRanged() && r.IntervalloInizio.value_or(0) > 0;
-    case ColCostante:
-        return r.Origine == noOrigine();
-    default:
-        return false;
+    case ColUltimaParolaIntera: return r.isRanged();
+    case ColIntervalloFine: return r.isRanged() && r.IntervalloInizio.value_or(0) > 0;
+    case ColCostante: return r.Origine == noOrigine();
+    default: return false;
     }
 }
 
@@ -361,20 +354,11 @@ void TWConvFileForm::storeCell(int row, int column, const QVariant &value)
             r.IntervalloFine = length;
         break;
     }
-    case ColNoBlankIni:
-        r.NoBlankIni = value.toBool();
-        break;
-    case ColPrimaParolaIntera:
-        r.PrimaParolaIntera = value.toBool();
-        break;
-    case ColUltimaParolaIntera:
-        r.UltimaParolaIntera = value.toBool();
-        break;
-    case ColCostante:
-        r.Costante = value.toString();
-        break;
-    default:
-        break;
+    case ColNoBlankIni: r.NoBlankIni = value.toBool(); break;
+    case ColPrimaParolaIntera: r.PrimaParolaIntera = value.toBool(); break;
+    case ColUltimaParolaIntera: r.UltimaParolaIntera = value.toBool(); break;
+    case ColCostante: r.Costante = value.toString(); break;
+    default: break;
     }
     showLayoutRow(row);
 }
@@ -399,11 +383,20 @@ void TWConvFileForm::showLayoutRow(int row)
     m_showing = true;
     const LayoutRow &r = TabTracciato.at(size_t(row));
     auto optionalText = [](const std::optional<int> &v) { return v ? QString::number(*v) : QString(); };
-    const QString texts[NumeroColonne] = {QString::number(r.N), r.Destinazione, r.Tipo, r.Origine, QString(),
-                                          optionalText(r.IntervalloInizio), optionalText(r.IntervalloFine),
-                                          QString(), QString(), r.Costante, QString::number(r.Dimensione)};
-    const bool flags[NumeroColonne] = {false, false, false, false, r.NoBlankIni, false, false,
-                                       r.PrimaParolaIntera, r.UltimaParolaIntera, false, false};
+    const QString texts[NumeroColonne] = {QString::number(r.N),
+                                          r.Destinazione,
+                                          r.Tipo,
+                                          r.Origine,
+                                          QString(),
+                                          optionalText(r.IntervalloInizio),
+                                          optionalText(r.IntervalloFine),
+                                          QString(),
+                                          QString(),
+                                          r.Costante,
+                                          QString::number(r.Dimensione)};
+    const bool flags[NumeroColonne] = {
+        false, false, false, false, r.NoBlankIni, false, false, r.PrimaParolaIntera, r.UltimaParolaIntera,
+        false, false};
     for (int column = 0; column < NumeroColonne; ++column) {
         auto *item = new QTableWidgetItem;
         const bool editable = column >= ColTipo && column <= ColCostante;
@@ -441,8 +434,7 @@ void TWConvFileForm::showSources()
     GridOrigine->setRowCount(int(TabOrigine.size()));
     for (int row = 0; row < int(TabOrigine.size()); ++row) {
         const SourceField &source = TabOrigine[size_t(row)];
-        const QString cells[3] = {source.N, source.Origine,
-                                  source.Usato ? QStringLiteral("Sì") : QStringLiteral("No")};
+        const QString cells[3] = {source.N, source.Origine, source.Usato ? QStringLiteral("Sì") : QStringLiteral("No")};
         for (int column = 0; column < 3; ++column) {
             QTableWidgetItem *item = readOnlyItem(cells[column]);
             if (source.Usato)
@@ -495,8 +487,8 @@ void TWConvFileForm::layoutItemChanged(QTableWidgetItem *item)
     const int column = item->column();
     const bool checked = item->checkState() == Qt::Checked;
     // Redrawing replaces the item: leave the signal first.
-    QMetaObject::invokeMethod(this, [this, row, column, checked] { storeCell(row, column, checked); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, row, column, checked] { storeCell(row, column, checked); }, Qt::QueuedConnection);
 }
 
 } // namespace vardof::convert

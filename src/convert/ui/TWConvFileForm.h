@@ -21,7 +21,9 @@ class QPushButton;
 class QTableWidget;
 class QTableWidgetItem;
 
-namespace vardof::context { class TTabForm; }
+namespace vardof::context {
+class TTabForm;
+}
 
 namespace vardof::convert {
 
@@ -32,8 +34,17 @@ class TWConvFileForm : public QDialog
 public:
     // Columns of GridTracciato, in the order of TabTracciato's items.
     enum ColonnaTracciato {
-        ColN, ColDestinazione, ColTipo, ColOrigine, ColNoBlankIni, ColIntervalloInizio,
-        ColIntervalloFine, ColPrimaParolaIntera, ColUltimaParolaIntera, ColCostante, ColDimensione,
+        ColN,
+        ColDestinazione,
+        ColTipo,
+        ColOrigine,
+        ColNoBlankIni,
+        ColIntervalloInizio,
+        ColIntervalloFine,
+        ColPrimaParolaIntera,
+        ColUltimaParolaIntera,
+        ColCostante,
+        ColDimensione,
         NumeroColonne
     };
 

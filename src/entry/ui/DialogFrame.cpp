@@ -3,9 +3,9 @@
 
 #include <QBoxLayout>
 #include <QFrame>
-#include <QLayout>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QScreen>
 
@@ -50,9 +50,7 @@ void fixAndCentre(QDialog *dialog)
     }
 }
 
-ZunForm::ZunForm(const QString &label, QWidget *parent)
-    : QDialog(parent)
-    , m_frame(buildDialogFrame(this))
+ZunForm::ZunForm(const QString &label, QWidget *parent) : QDialog(parent), m_frame(buildDialogFrame(this))
 {
     Label1 = new QLabel(label, m_frame.frame);
     m_frame.content->addWidget(Label1);

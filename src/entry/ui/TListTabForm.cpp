@@ -21,8 +21,7 @@ TListTabForm::SceltaTabella::Funzione TListTabForm::SceltaTabella::predefinita()
     };
 }
 
-TListTabForm::TListTabForm(db::Attachment &database, db::Transaction &transaction, QWidget *parent)
-    : QDialog(parent)
+TListTabForm::TListTabForm(db::Attachment &database, db::Transaction &transaction, QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Elenco tabelle"));
     setModal(true);

@@ -10,7 +10,10 @@ class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 
-namespace vardof::db { class Attachment; class Transaction; }
+namespace vardof::db {
+class Attachment;
+class Transaction;
+} // namespace vardof::db
 
 namespace vardof::entry {
 

@@ -7,8 +7,7 @@
 
 namespace vardof::entry {
 
-TZunDataForm::TZunDataForm(QWidget *parent)
-    : ZunForm(QStringLiteral("Inserisci la data:"), parent)
+TZunDataForm::TZunDataForm(QWidget *parent) : ZunForm(QStringLiteral("Inserisci la data:"), parent)
 {
     // Empty, not today: a date the user did not type would go into the
     // condition unseen.

@@ -4,7 +4,9 @@
 
 #include <QDate>
 
-namespace vardof::platform { class TEditData; }
+namespace vardof::platform {
+class TEditData;
+}
 
 namespace vardof::entry {
 

@@ -6,8 +6,7 @@
 
 namespace vardof::entry {
 
-TZunIn1Form::TZunIn1Form(QWidget *parent)
-    : ZunForm(QStringLiteral("Inserisci il valore:"), parent)
+TZunIn1Form::TZunIn1Form(QWidget *parent) : ZunForm(QStringLiteral("Inserisci il valore:"), parent)
 {
     Edit1 = new QLineEdit(frame());
     Edit1->setObjectName(QStringLiteral("Edit1"));

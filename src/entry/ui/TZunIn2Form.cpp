@@ -6,8 +6,7 @@
 
 namespace vardof::entry {
 
-TZunIn2Form::TZunIn2Form(QWidget *parent)
-    : ZunForm(QStringLiteral("Inserisci data e numero:"), parent)
+TZunIn2Form::TZunIn2Form(QWidget *parent) : ZunForm(QStringLiteral("Inserisci data e numero:"), parent)
 {
     Edit1 = new QLineEdit(frame());
     Edit1->setObjectName(QStringLiteral("Edit1"));

@@ -6,9 +6,7 @@
 
 namespace vardof::grid {
 
-FotoGriglia::FotoGriglia(QAbstractScrollArea *griglia)
-    : QObject(griglia)
-    , m_griglia(griglia)
+FotoGriglia::FotoGriglia(QAbstractScrollArea *griglia) : QObject(griglia), m_griglia(griglia)
 {
     griglia->installEventFilter(this);
 }

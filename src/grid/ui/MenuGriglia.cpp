@@ -11,10 +11,7 @@
 
 namespace vardof::grid {
 
-MenuGriglia::MenuGriglia(TQmtGrid *griglia)
-    : QObject(griglia)
-    , m_griglia(griglia)
-    , m_menu(new QMenu(griglia))
+MenuGriglia::MenuGriglia(TQmtGrid *griglia) : QObject(griglia), m_griglia(griglia), m_menu(new QMenu(griglia))
 {
     m_ricerca = azione(QStringLiteral("Ricerca su campo Corrente"), QKeySequence(Qt::Key_F5), &MenuGriglia::cerca);
     m_annulla = azione(QStringLiteral("Annulla ricerca"), QKeySequence(Qt::Key_F6), &MenuGriglia::annullaRicerca);
@@ -22,7 +19,8 @@ MenuGriglia::MenuGriglia(TQmtGrid *griglia)
     m_ricercaChiave->setVisible(false);
     m_ricercaChiave->setEnabled(false);
     m_query = azione(QStringLiteral("Query"), QKeySequence(Qt::Key_F8), &MenuGriglia::query);
-    m_dimezza = azione(QStringLiteral("Dimezza larghezza colonna"), QKeySequence(Qt::Key_F9), &MenuGriglia::dimezzaColonna);
+    m_dimezza =
+        azione(QStringLiteral("Dimezza larghezza colonna"), QKeySequence(Qt::Key_F9), &MenuGriglia::dimezzaColonna);
     m_personalizza = azione(QStringLiteral("Personalizza Griglia"), QKeySequence(), &MenuGriglia::personalizza);
     m_stampa = azione(QStringLiteral("Stampa"), QKeySequence(), &MenuGriglia::stampa);
     connect(m_menu, &QMenu::aboutToShow, this, &MenuGriglia::aggiorna);

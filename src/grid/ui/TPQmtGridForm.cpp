@@ -52,10 +52,15 @@ TPQmtGridForm::TPQmtGridForm(QWidget *owner, const QString &tabella, int progett
     ButtonAspettoBase = new QPushButton(QStringLiteral("Aspetto Base"), this);
     ButtonAcqAspettoDa = new QPushButton(QStringLiteral("Acq. aspetto da"), this);
     ButtonChiudi = new QPushButton(QStringLiteral("Ch&iudi"), this);
-    const struct { QWidget *w; const char *name; } nomi[] = {
-        {SpeedButton1, "SpeedButton1"}, {ButtonColoreDefault, "ButtonColoreDefault"},
-        {ButtonAspettoBase, "ButtonAspettoBase"}, {ButtonAcqAspettoDa, "ButtonAcqAspettoDa"},
-        {ButtonChiudi, "ButtonChiudi"}};
+    const struct
+    {
+        QWidget *w;
+        const char *name;
+    } nomi[] = {{SpeedButton1, "SpeedButton1"},
+                {ButtonColoreDefault, "ButtonColoreDefault"},
+                {ButtonAspettoBase, "ButtonAspettoBase"},
+                {ButtonAcqAspettoDa, "ButtonAcqAspettoDa"},
+                {ButtonChiudi, "ButtonChiudi"}};
     for (const auto &n : nomi)
         n.w->setObjectName(QLatin1String(n.name));
     for (QPushButton *b : {SpeedButton1, ButtonColoreDefault, ButtonAspettoBase, ButtonAcqAspettoDa, ButtonChiudi})
@@ -104,7 +109,8 @@ void TPQmtGridForm::CaricaGriglia()
         visibile->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
         visibile->setCheckState(r.visibile.value_or(1) != 0 ? Qt::Checked : Qt::Unchecked);
         DBGrid1->setItem(i, ColVisibile, visibile);
-        DBGrid1->setItem(i, ColPosizione, new QTableWidgetItem(r.posizione ? QString::number(*r.posizione) : QString()));
+        DBGrid1->setItem(i, ColPosizione,
+                         new QTableWidgetItem(r.posizione ? QString::number(*r.posizione) : QString()));
         mostraColore(i);
     }
     if (!m_righe.empty())
@@ -190,8 +196,7 @@ void TPQmtGridForm::done(int result)
 
 // ---- warning -------------------------------------------------------------------
 
-TAvQmtGrForm::TAvQmtGrForm(QWidget *parent)
-    : QDialog(parent)
+TAvQmtGrForm::TAvQmtGrForm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("AvQmtGrForm"));
     setWindowTitle(QStringLiteral("Avviso"));
@@ -234,8 +239,7 @@ TAvQmtGrForm::TAvQmtGrForm(QWidget *parent)
 
 // ---- choice of a user ----------------------------------------------------------
 
-TAcqAspettoDaQmtGridForm::TAcqAspettoDaQmtGridForm(const QList<int> &utenti, QWidget *parent)
-    : QDialog(parent)
+TAcqAspettoDaQmtGridForm::TAcqAspettoDaQmtGridForm(const QList<int> &utenti, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("AcqAspettoDaQmtGridForm"));
     setWindowTitle(QStringLiteral("Informazione richiesta"));

@@ -21,7 +21,9 @@ class QComboBox;
 class QPushButton;
 class QTableWidget;
 
-namespace vardof::db { class Attachment; }
+namespace vardof::db {
+class Attachment;
+}
 
 namespace vardof::grid {
 

@@ -23,8 +23,7 @@ namespace vardof::grid {
 TPulisciQmtGridForm::TPulisciQmtGridForm(params::TTabXForm *store, QWidget *parent)
     : QDialog(parent)
     , m_store(store)
-    , m_tra(std::make_unique<db::Transaction>(
-          store->IBDatabase1(), db::TransactionOptions::noWait()))
+    , m_tra(std::make_unique<db::Transaction>(store->IBDatabase1(), db::TransactionOptions::noWait()))
 {
     setObjectName(QStringLiteral("PulisciQmtGridForm"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -42,10 +41,14 @@ TPulisciQmtGridForm::TPulisciQmtGridForm(params::TTabXForm *store, QWidget *pare
     BitBtnCancel = new QPushButton(QStringLiteral("Annulla"), this);
     BitBtnPulisci->setIcon(style()->standardIcon(QStyle::SP_DialogApplyButton));
     BitBtnCancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    const struct { QWidget *w; const char *name; } nomi[] = {
-        {ListBoxUtenti, "ListBoxUtenti"}, {CheckBoxSpecSit, "CheckBoxSpecSit"}, {EditSituazione, "EditSituazione"},
-        {CheckBoxSpecProgetto, "CheckBoxSpecProgetto"}, {EditProgetto, "EditProgetto"},
-        {BitBtnPulisci, "BitBtnPulisci"}, {BitBtnCancel, "BitBtnCancel"}};
+    const struct
+    {
+        QWidget *w;
+        const char *name;
+    } nomi[] = {{ListBoxUtenti, "ListBoxUtenti"},   {CheckBoxSpecSit, "CheckBoxSpecSit"},
+                {EditSituazione, "EditSituazione"}, {CheckBoxSpecProgetto, "CheckBoxSpecProgetto"},
+                {EditProgetto, "EditProgetto"},     {BitBtnPulisci, "BitBtnPulisci"},
+                {BitBtnCancel, "BitBtnCancel"}};
     for (const auto &n : nomi)
         n.w->setObjectName(QLatin1String(n.name));
     // The boxes keep their place while hidden, so ticking does not move the window's rows.
@@ -72,7 +75,8 @@ TPulisciQmtGridForm::TPulisciQmtGridForm(params::TTabXForm *store, QWidget *pare
     layout->addLayout(pulsanti);
     resize(380, 360);
 
-    for (auto [check, box] : {std::pair{CheckBoxSpecSit, EditSituazione}, std::pair{CheckBoxSpecProgetto, EditProgetto}}) {
+    for (auto [check, box] :
+         {std::pair{CheckBoxSpecSit, EditSituazione}, std::pair{CheckBoxSpecProgetto, EditProgetto}}) {
         QLineEdit *edit = box;
         connect(check, &QCheckBox::toggled, this, [edit](bool on) {
             edit->clear();
@@ -140,7 +144,8 @@ void TPulisciQmtGridForm::BitBtnPulisciClick()
         return;
     if (CheckBoxSpecSit->isChecked() && !(situazione = codiceDigitato(EditSituazione, QStringLiteral("la situazione"))))
         return;
-    QString domanda = QStringLiteral("Eliminare gli aspetti griglia e le memorie di ricerca dell'utente ") + voce->text();
+    QString domanda =
+        QStringLiteral("Eliminare gli aspetti griglia e le memorie di ricerca dell'utente ") + voce->text();
     if (progetto)
         domanda += QStringLiteral(", progetto ") + *progetto;
     if (situazione)

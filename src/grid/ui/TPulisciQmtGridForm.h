@@ -14,8 +14,12 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 
-namespace vardof::db { class Transaction; }
-namespace vardof::params { class TTabXForm; }
+namespace vardof::db {
+class Transaction;
+}
+namespace vardof::params {
+class TTabXForm;
+}
 
 namespace vardof::grid {
 

@@ -48,10 +48,7 @@ TQmtGrid::SceltaColore::Funzione TQmtGrid::SceltaColore::predefinita()
     };
 }
 
-TQmtGrid::TQmtGrid(QWidget *parent)
-    : QTableView(parent)
-    , m_modello(new ModelloGriglia(this))
-    , m_timer(new QTimer(this))
+TQmtGrid::TQmtGrid(QWidget *parent) : QTableView(parent), m_modello(new ModelloGriglia(this)), m_timer(new QTimer(this))
 {
     setModel(m_modello);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -75,7 +72,8 @@ TQmtGrid::TQmtGrid(QWidget *parent)
     m_foto = new FotoGriglia(this);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, m_azioni, &MenuGriglia::mostra);
-    connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &i) { emit doppioClickRiga(i.row()); });
+    connect(this, &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex &i) { emit doppioClickRiga(i.row()); });
     // A reset leaves no current row without telling currentChanged: a
     // search that finds nothing would leave the owner's fields on the
     // record that was current before it. A source the owner closed for a
@@ -303,28 +301,15 @@ int TQmtGrid::larghezzaNaturale(int colonna) const
     int caratteri = 10;
     switch (c.typeCode) {
     case db::TypeChar:
-    case db::TypeVarchar:
-        caratteri = std::min(std::max(c.length, 1), 30);
-        break;
-    case db::TypeSmallint:
-        caratteri = c.scale > 0 ? 10 : 6;
-        break;
-    case db::TypeInteger:
-        caratteri = c.scale > 0 ? 12 : 11;
-        break;
+    case db::TypeVarchar: caratteri = std::min(std::max(c.length, 1), 30); break;
+    case db::TypeSmallint: caratteri = c.scale > 0 ? 10 : 6; break;
+    case db::TypeInteger: caratteri = c.scale > 0 ? 12 : 11; break;
     case db::TypeBigint:
     case db::TypeFloat:
-    case db::TypeDouble:
-        caratteri = 15;
-        break;
-    case db::TypeTimestamp:
-        caratteri = 19;
-        break;
-    case db::TypeBlob:
-        caratteri = 30;
-        break;
-    default:
-        break;
+    case db::TypeDouble: caratteri = 15; break;
+    case db::TypeTimestamp: caratteri = 19; break;
+    case db::TypeBlob: caratteri = 30; break;
+    default: break;
     }
     // The whole title is readable, in the title row's own font.
     const int titolo = horizontalHeader()->fontMetrics().horizontalAdvance(m_modello->titolo(colonna)) + 16;

@@ -58,7 +58,10 @@ class QMenu;
 class QAction;
 class QTimer;
 
-namespace vardof::db { class Attachment; class Transaction; }
+namespace vardof::db {
+class Attachment;
+class Transaction;
+} // namespace vardof::db
 
 namespace vardof::grid {
 

@@ -75,8 +75,7 @@ QRadioButton *GruppoOpzioni::voce(int indice) const
     return indice >= 0 && indice < m_voci.size() ? m_voci[indice] : nullptr;
 }
 
-TRQmtGridForm::TRQmtGridForm(QWidget *parent)
-    : QDialog(parent)
+TRQmtGridForm::TRQmtGridForm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("RQmtGridForm"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
@@ -100,14 +99,14 @@ TRQmtGridForm::TRQmtGridForm(QWidget *parent)
     EditUpper = new QCheckBox(QStringLiteral("Upper"), this);
     EditUpper->setGeometry(200, 46, 60, 20);
     EditUpper->setChecked(true);
-    EditTipoRicerca = new GruppoOpzioni(QStringLiteral(" Tipo ricerca "),
-                                        {QStringLiteral(">="), QStringLiteral("LIKE %%"), QStringLiteral("LIKE %")}, 3,
-                                        this);
+    EditTipoRicerca =
+        new GruppoOpzioni(QStringLiteral(" Tipo ricerca "),
+                          {QStringLiteral(">="), QStringLiteral("LIKE %%"), QStringLiteral("LIKE %")}, 3, this);
     EditTipoRicerca->setGeometry(8, 68, 246, 40);
     EditTipoRicerca->setItemIndex(0);
-    EditOrdinamento = new GruppoOpzioni(QStringLiteral(" Tipo ordinamento "),
-                                        {QStringLiteral("No"), QStringLiteral("Cresc."), QStringLiteral("Decres.")}, 3,
-                                        this);
+    EditOrdinamento =
+        new GruppoOpzioni(QStringLiteral(" Tipo ordinamento "),
+                          {QStringLiteral("No"), QStringLiteral("Cresc."), QStringLiteral("Decres.")}, 3, this);
     EditOrdinamento->setGeometry(8, 110, 246, 40);
     EditOrdinamento->setItemIndex(1);
     EditGenerica = new QCheckBox(QStringLiteral("Generica"), this);
@@ -119,11 +118,21 @@ TRQmtGridForm::TRQmtGridForm(QWidget *parent)
     ButtonEsegui->setAutoDefault(false);
     ButtonAggRete->setAutoDefault(false);
 
-    const struct { QWidget *w; const char *name; } nomi[] = {
-        {Label1, "Label1"}, {EditStringa, "EditStringa"}, {ButtonAggRete, "ButtonAggRete"},
-        {EditData1, "EditData1"}, {EditData2, "EditData2"}, {Label2, "Label2"}, {EditUpper, "EditUpper"},
-        {EditTipoRicerca, "EditTipoRicerca"}, {EditOrdinamento, "EditOrdinamento"},
-        {EditGenerica, "EditGenerica"}, {ButtonEsegui, "ButtonEsegui"}};
+    const struct
+    {
+        QWidget *w;
+        const char *name;
+    } nomi[] = {{Label1, "Label1"},
+                {EditStringa, "EditStringa"},
+                {ButtonAggRete, "ButtonAggRete"},
+                {EditData1, "EditData1"},
+                {EditData2, "EditData2"},
+                {Label2, "Label2"},
+                {EditUpper, "EditUpper"},
+                {EditTipoRicerca, "EditTipoRicerca"},
+                {EditOrdinamento, "EditOrdinamento"},
+                {EditGenerica, "EditGenerica"},
+                {ButtonEsegui, "ButtonEsegui"}};
     for (const auto &n : nomi)
         n.w->setObjectName(QLatin1String(n.name));
 
@@ -232,8 +241,7 @@ void TRQmtGridForm::cambiaGenerica(bool attiva)
 
 bool TRQmtGridForm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress
-        && (watched == EditStringa || watched == EditData1 || watched == EditData2)
+    if (event->type() == QEvent::KeyPress && (watched == EditStringa || watched == EditData1 || watched == EditData2)
         && !(watched == EditStringa && m_generica)) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {

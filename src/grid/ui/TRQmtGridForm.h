@@ -21,7 +21,9 @@ class QPushButton;
 class QRadioButton;
 class QGridLayout;
 
-namespace vardof::platform { class TEditData; }
+namespace vardof::platform {
+class TEditData;
+}
 
 namespace vardof::grid {
 

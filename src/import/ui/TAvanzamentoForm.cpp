@@ -30,9 +30,7 @@ int TAvanzamentoForm::valore() const
     return ProgressBar->value();
 }
 
-void TAvanzamentoForm::reject()
-{
-}
+void TAvanzamentoForm::reject() { }
 
 void TAvanzamentoForm::closeEvent(QCloseEvent *event)
 {

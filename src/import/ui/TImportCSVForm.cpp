@@ -9,8 +9,8 @@
 #include "import/ui/THelpImpFileForm.h"
 #include "import/ui/TWImportCSVForm.h"
 
-#include "db/Error.h"
 #include "context/TTabForm.h"
+#include "db/Error.h"
 #include "platform/FileDialogs.h"
 #include "platform/Messages.h"
 #include "platform/Services.h"
@@ -70,10 +70,13 @@ private:
 };
 
 TImportCSVForm::TImportCSVForm(context::TTabForm *context, int userNumber, QWidget *parent)
-    : QDialog(parent), m_context(context), m_userNumber(userNumber)
+    : QDialog(parent)
+    , m_context(context)
+    , m_userNumber(userNumber)
 {
     setObjectName(QStringLiteral("TImportCSVForm"));
-    setWindowTitle(QStringLiteral("Importazione file CSV - Ditta: ") + (m_context ? m_context->NomeProgetto : QString()));
+    setWindowTitle(QStringLiteral("Importazione file CSV - Ditta: ")
+                   + (m_context ? m_context->NomeProgetto : QString()));
 
     auto nomina = [](QWidget *w, const char *nome) {
         w->setObjectName(QString::fromLatin1(nome));
@@ -145,8 +148,8 @@ TImportCSVForm::TImportCSVForm(context::TTabForm *context, int userNumber, QWidg
             m_parametriUtente = std::make_unique<params::TTabXForm>(m_avvisi);
             m_parametriUtente->SetUserPerNum(m_userNumber);
             const QString archivio = m_parametriUtente->CaricaParametro(QStringLiteral("Archivio"));
-            m_parametriUtente->Inserisci(QStringLiteral("OSL"), QStringLiteral("Archivio"), QString(), archivio, QString(),
-                                         QString(), QString(), QString(), QString::number(m_userNumber));
+            m_parametriUtente->Inserisci(QStringLiteral("OSL"), QStringLiteral("Archivio"), QString(), archivio,
+                                         QString(), QString(), QString(), QString(), QString::number(m_userNumber));
         } catch (const db::Error &e) {
             platform::error(e.message());
         }
@@ -199,7 +202,8 @@ void TImportCSVForm::CaricaScript(const QString &percorso)
 
 void TImportCSVForm::ButtonFileClick()
 {
-    const std::optional<QString> scelto = platform::fileDialogs().openFile(QStringLiteral("Selezione file"), QString(), QString());
+    const std::optional<QString> scelto =
+        platform::fileDialogs().openFile(QStringLiteral("Selezione file"), QString(), QString());
     if (!scelto)
         return;
     EditFile->setText(*scelto);

@@ -19,9 +19,15 @@ class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 
-namespace vardof::platform { class SceltaFoglio; }
-namespace vardof::context { class TTabForm; }
-namespace vardof::params { class TTabXForm; }
+namespace vardof::platform {
+class SceltaFoglio;
+}
+namespace vardof::context {
+class TTabForm;
+}
+namespace vardof::params {
+class TTabXForm;
+}
 
 namespace vardof::importcsv {
 

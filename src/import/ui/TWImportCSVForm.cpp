@@ -2,11 +2,11 @@
 
 #include "import/ImportValues.h"
 
-#include "db/Error.h"
 #include "context/TTabForm.h"
+#include "db/Error.h"
 #include "platform/Messages.h"
-#include "platform/widgets/Bottone.h"
 #include "platform/TextFile.h"
+#include "platform/widgets/Bottone.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -32,7 +32,7 @@ namespace {
 
 constexpr int kPassoScorrimento = 80;
 
-template<typename T>
+template <typename T>
 T *crea(QWidget *parent, const char *nome)
 {
     auto *w = new T(parent);
@@ -126,7 +126,9 @@ struct TWImportCSVForm::Sezioni
 };
 
 TWImportCSVForm::TWImportCSVForm(QWidget *owner, const QString &percorsoScript, context::TTabForm *context)
-    : QDialog(owner), m_percorso(percorsoScript), m_context(context)
+    : QDialog(owner)
+    , m_percorso(percorsoScript)
+    , m_context(context)
 {
     setObjectName(QStringLiteral("TWImportCSVForm"));
     setWindowTitle(QStringLiteral("Wizard composizione script per import file CSV"));
@@ -228,8 +230,8 @@ void TWImportCSVForm::creaSezioniElenchi(Sezioni &sezioni)
     auto *sp5Meno = bottoneLista(pannello, QStringLiteral("-"), eliminaUn, "Configurazione_SP5_ButtonElimina");
     sezioni.lista(QStringLiteral("Aumento percentuale"), Configurazione_SP5_ComboCampo, "Configurazione_SP5_ComboCampo",
                   Configurazione_SP5_TabAumentiPercentuali, "Configurazione_SP5_TabAumentiPercentuali",
-                  {QStringLiteral("Campo"), QStringLiteral("Percentuale")}, QStringLiteral("Elenco aumenti percentuali"),
-                  percentualeBox, {sp5Piu, sp5Meno});
+                  {QStringLiteral("Campo"), QStringLiteral("Percentuale")},
+                  QStringLiteral("Elenco aumenti percentuali"), percentualeBox, {sp5Piu, sp5Meno});
     connect(sp5Piu, &QPushButton::clicked, this, &TWImportCSVForm::Configurazione_SP5_ButtonAggiungiClick);
     connect(sp5Meno, &QPushButton::clicked, this, &TWImportCSVForm::Configurazione_SP5_ButtonEliminaClick);
 
@@ -245,18 +247,19 @@ void TWImportCSVForm::creaSezioniElenchi(Sezioni &sezioni)
     auto *sp6Meno = bottoneLista(pannello, QStringLiteral("-"), eliminaUn, "Configurazione_SP6_ButtonElimina");
     sezioni.lista(QStringLiteral("Assegna valori"), Configurazione_SP6_ComboCampo, "Configurazione_SP6_ComboCampo",
                   Configurazione_SP6_TabAssegnaValori, "Configurazione_SP6_TabAssegnaValori",
-                  {QStringLiteral("Campo"), QStringLiteral("Valore")}, QStringLiteral("Elenco assegna valori"), valoreBox,
-                  {sp6Piu, sp6Meno});
+                  {QStringLiteral("Campo"), QStringLiteral("Valore")}, QStringLiteral("Elenco assegna valori"),
+                  valoreBox, {sp6Piu, sp6Meno});
     connect(sp6Piu, &QPushButton::clicked, this, &TWImportCSVForm::Configurazione_SP6_ButtonAggiungiClick);
     connect(sp6Meno, &QPushButton::clicked, this, &TWImportCSVForm::Configurazione_SP6_ButtonEliminaClick);
 
     // 7
     auto *sp7Piu = bottoneLista(pannello, QStringLiteral("+"), aggiungiUn, "Configurazione_SP7_ButtonAggiungi");
     auto *sp7Meno = bottoneLista(pannello, QStringLiteral("-"), eliminaUn, "Configurazione_SP7_ButtonElimina");
-    sezioni.lista(QStringLiteral("Aggiorna personalizzato (campi di match per aggiornamento)"), Configurazione_SP7_ComboCampo,
-                  "Configurazione_SP7_ComboCampo", Configurazione_SP7_TabAggiornaPersonalizzato,
-                  "Configurazione_SP7_TabAggiornaPersonalizzato", {QStringLiteral("Campo")},
-                  QStringLiteral("Elenco campi aggiorna personalizzato"), nullptr, {sp7Piu, sp7Meno});
+    sezioni.lista(QStringLiteral("Aggiorna personalizzato (campi di match per aggiornamento)"),
+                  Configurazione_SP7_ComboCampo, "Configurazione_SP7_ComboCampo",
+                  Configurazione_SP7_TabAggiornaPersonalizzato, "Configurazione_SP7_TabAggiornaPersonalizzato",
+                  {QStringLiteral("Campo")}, QStringLiteral("Elenco campi aggiorna personalizzato"), nullptr,
+                  {sp7Piu, sp7Meno});
     connect(sp7Piu, &QPushButton::clicked, this, &TWImportCSVForm::Configurazione_SP7_ButtonAggiungiClick);
     connect(sp7Meno, &QPushButton::clicked, this, &TWImportCSVForm::Configurazione_SP7_ButtonEliminaClick);
 
@@ -268,13 +271,16 @@ void TWImportCSVForm::creaSezioniEsclusioniETag(Sezioni &sezioni, const QString 
     QWidget *pannello = sezioni.pannello;
     // 8
     auto *sp8Piu = bottoneLista(pannello, QStringLiteral("+"), aggiungiUn, "Configurazione_SP8_ButtonAggiungi");
-    auto *sp8Tutti = bottoneLista(pannello, QStringLiteral("+ +"), QStringLiteral("Aggiungi tutti i campi"), "Configurazione_SP8_ButtonAggiungiTutti");
+    auto *sp8Tutti = bottoneLista(pannello, QStringLiteral("+ +"), QStringLiteral("Aggiungi tutti i campi"),
+                                  "Configurazione_SP8_ButtonAggiungiTutti");
     auto *sp8Meno = bottoneLista(pannello, QStringLiteral("-"), eliminaUn, "Configurazione_SP8_ButtonElimina");
-    auto *sp8Nessuno = bottoneLista(pannello, QStringLiteral("- -"), QStringLiteral("Elimina tutti i campi"), "Configurazione_SP8_ButtonEliminaTutti");
-    sezioni.lista(QStringLiteral("Esclusioni aggiorna (campi esclusi dall'aggiornamento)"), Configurazione_SP8_ComboCampo,
-                  "Configurazione_SP8_ComboCampo", Configurazione_SP8_TabEsclusioniAggiorna,
-                  "Configurazione_SP8_TabEsclusioniAggiorna", {QStringLiteral("Campo")},
-                  QStringLiteral("Elenco campi esclusi dall'aggiornamento"), nullptr, {sp8Piu, sp8Tutti, sp8Meno, sp8Nessuno});
+    auto *sp8Nessuno = bottoneLista(pannello, QStringLiteral("- -"), QStringLiteral("Elimina tutti i campi"),
+                                    "Configurazione_SP8_ButtonEliminaTutti");
+    sezioni.lista(QStringLiteral("Esclusioni aggiorna (campi esclusi dall'aggiornamento)"),
+                  Configurazione_SP8_ComboCampo, "Configurazione_SP8_ComboCampo",
+                  Configurazione_SP8_TabEsclusioniAggiorna, "Configurazione_SP8_TabEsclusioniAggiorna",
+                  {QStringLiteral("Campo")}, QStringLiteral("Elenco campi esclusi dall'aggiornamento"), nullptr,
+                  {sp8Piu, sp8Tutti, sp8Meno, sp8Nessuno});
     connect(sp8Piu, &QPushButton::clicked, this, &TWImportCSVForm::Configurazione_SP8_ButtonAggiungiClick);
     connect(sp8Tutti, &QPushButton::clicked, this, &TWImportCSVForm::Configurazione_SP8_ButtonAggiungiTuttiClick);
     connect(sp8Meno, &QPushButton::clicked, this, &TWImportCSVForm::Configurazione_SP8_ButtonEliminaClick);
@@ -397,7 +403,8 @@ void TWImportCSVForm::precompila(const TParametriScript &p)
 ComposizioneWizard TWImportCSVForm::composizione() const
 {
     ComposizioneWizard c;
-    c.tabella = Configurazione_SP1_ComboTabDest->currentIndex() >= 0 ? Configurazione_SP1_ComboTabDest->currentText() : QString();
+    c.tabella = Configurazione_SP1_ComboTabDest->currentIndex() >= 0 ? Configurazione_SP1_ComboTabDest->currentText()
+                                                                     : QString();
     c.elimina = Configurazione_SP2_RadioSi->isChecked();
     c.campoRiferimento = Configurazione_SP2_ComboCampo->currentText();
     c.valoreRiferimento = Configurazione_SP2_EditValore->text();
@@ -405,7 +412,9 @@ ComposizioneWizard TWImportCSVForm::composizione() const
     c.aggiungi = Configurazione_SP3_CheckAggiungi->isChecked();
     c.controlloDuplicati = Configurazione_SP3_CheckDuplicati->isChecked();
     c.campoGenerato = Configurazione_SP4_ComboCampo->currentText();
-    c.generatore = Configurazione_SP4_ComboGeneratore->currentIndex() >= 0 ? Configurazione_SP4_ComboGeneratore->currentText() : QString();
+    c.generatore = Configurazione_SP4_ComboGeneratore->currentIndex() >= 0
+                       ? Configurazione_SP4_ComboGeneratore->currentText()
+                       : QString();
     const QStringList campi5 = colonna(Configurazione_SP5_TabAumentiPercentuali, 0);
     const QStringList perc5 = colonna(Configurazione_SP5_TabAumentiPercentuali, 1);
     for (qsizetype i = 0; i < campi5.size(); ++i)
@@ -445,10 +454,13 @@ void TWImportCSVForm::Configurazione_SP5_ButtonAggiungiClick()
 {
     double percentuale = 0;
     const QString campo = Configurazione_SP5_ComboCampo->currentText();
-    const QString msg = verificaAumento(composizione().aumenti, campo, Configurazione_SP5_EditPercentuale->text(), percentuale);
+    const QString msg =
+        verificaAumento(composizione().aumenti, campo, Configurazione_SP5_EditPercentuale->text(), percentuale);
     if (!msg.isEmpty()) {
-        const bool suCampo = msg.startsWith(QStringLiteral("Indicare un campo")) || msg.startsWith(QStringLiteral("Il campo"));
-        avvisa(msg, suCampo ? static_cast<QWidget *>(Configurazione_SP5_ComboCampo) : Configurazione_SP5_EditPercentuale);
+        const bool suCampo =
+            msg.startsWith(QStringLiteral("Indicare un campo")) || msg.startsWith(QStringLiteral("Il campo"));
+        avvisa(msg,
+               suCampo ? static_cast<QWidget *>(Configurazione_SP5_ComboCampo) : Configurazione_SP5_EditPercentuale);
         return;
     }
     aggiungiRiga(Configurazione_SP5_TabAumentiPercentuali, {campo, testoPercentuale(percentuale)});
@@ -467,7 +479,7 @@ void TWImportCSVForm::Configurazione_SP6_ButtonAggiungiClick()
     const QString msg = verificaValore(composizione().valori, campo, Configurazione_SP6_EditValore->text());
     if (!msg.isEmpty()) {
         avvisa(msg, msg == QStringLiteral("Indicare un valore") ? static_cast<QWidget *>(Configurazione_SP6_EditValore)
-                                                                 : Configurazione_SP6_ComboCampo);
+                                                                : Configurazione_SP6_ComboCampo);
         return;
     }
     aggiungiRiga(Configurazione_SP6_TabAssegnaValori, {campo, Configurazione_SP6_EditValore->text()});

@@ -20,7 +20,9 @@ class QRadioButton;
 class QScrollArea;
 class QTableWidget;
 
-namespace vardof::context { class TTabForm; }
+namespace vardof::context {
+class TTabForm;
+}
 
 namespace vardof::importcsv {
 

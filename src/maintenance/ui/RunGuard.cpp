@@ -31,8 +31,7 @@ protected:
             return true;
         }
         // A dialog rejects itself on Escape without any close event.
-        if (event->type() == QEvent::KeyPress
-            && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Cancel)) {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->matches(QKeySequence::Cancel)) {
             attempt();
             return true;
         }
@@ -63,8 +62,7 @@ RunGuard::RunGuard(std::initializer_list<QWidget *> controls, bool *running)
 {
 }
 
-RunGuard::RunGuard(const std::vector<QWidget *> &controls, bool *running)
-    : m_running(running)
+RunGuard::RunGuard(const std::vector<QWidget *> &controls, bool *running) : m_running(running)
 {
     if (m_running) {
         m_wasRunning = *m_running;

@@ -1,17 +1,17 @@
 #include "maintenance/ui/StoredRowsForm.h"
 
-#include "db/Error.h"
 #include "context/TTabForm.h"
+#include "db/Error.h"
 #include "maintenance/ArchivioLavori.h"
 #include "platform/Messages.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
 
-#include <algorithm>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace vardof::maintenance {
 
@@ -69,8 +69,8 @@ void StoredRowsForm::build(QWidget *fields, const QList<QPushButton *> &extraBut
 
 std::vector<QWidget *> StoredRowsForm::controlliElaborazione() const
 {
-    std::vector<QWidget *> out{Grid, m_fields, ButtonNuovo, ButtonEdit, ButtonMemorizza, ButtonAnnulla,
-                               ButtonElimina, ButtonElabora, ButtonChiudi, ButtonAggiorna};
+    std::vector<QWidget *> out{Grid,          m_fields,      ButtonNuovo,   ButtonEdit,   ButtonMemorizza,
+                               ButtonAnnulla, ButtonElimina, ButtonElabora, ButtonChiudi, ButtonAggiorna};
     for (QPushButton *b : m_extraButtons)
         out.push_back(b);
     return out;
@@ -132,8 +132,8 @@ void StoredRowsForm::SettaggioInterfaccia(bool editing)
     m_editing = editing;
     ButtonAggiorna->setProperty("tag", editing ? 1 : 0);
     enableFields(editing);
-    for (QWidget *w : std::initializer_list<QWidget *>{ButtonChiudi, ButtonEdit, ButtonElimina, ButtonNuovo,
-                                                        ButtonElabora, Grid})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{ButtonChiudi, ButtonEdit, ButtonElimina, ButtonNuovo, ButtonElabora, Grid})
         w->setEnabled(!editing);
 }
 

@@ -19,7 +19,9 @@ class QHBoxLayout;
 class QVBoxLayout;
 class QWidget;
 
-namespace vardof::context { class TTabForm; }
+namespace vardof::context {
+class TTabForm;
+}
 
 namespace vardof::maintenance {
 
@@ -64,14 +66,14 @@ protected:
 
     // What each window adds.
     virtual void enableFields(bool editing) = 0;
-    virtual void showRow(int row) = 0;      // row -1: empty fields
+    virtual void showRow(int row) = 0; // row -1: empty fields
     virtual void newRow(int codice) = 0;
     virtual QMap<QString, db::FieldValue> rowValues() const = 0;
     virtual int codiceCorrente() const = 0;
     // Asked before a save; false keeps the window editing.
     virtual bool canSave() { return true; }
     virtual bool commitRetaining() const { return false; }
-    virtual void afterEditEntered() {}
+    virtual void afterEditEntered() { }
 
     // What a run disables: the list, the fields and every command button.
     std::vector<QWidget *> controlliElaborazione() const;

@@ -1,7 +1,7 @@
 #include "maintenance/ui/TAggFDBFDBForm.h"
 
-#include "db/Error.h"
 #include "context/TTabForm.h"
+#include "db/Error.h"
 #include "entry/ui/TListTabForm.h"
 #include "maintenance/ArchivioLavori.h"
 #include "maintenance/ui/RunGuard.h"
@@ -24,8 +24,8 @@
 namespace vardof::maintenance {
 
 TAggFDBFDBForm::TAggFDBFDBForm(context::TTabForm *context, int userNumber, QWidget *parent)
-    : StoredRowsForm(context, QStringLiteral("STOAGGFDBFDB"), QStringLiteral("SELECT * FROM STOAGGFDBFDB ORDER BY CODICE"),
-                     parent)
+    : StoredRowsForm(context, QStringLiteral("STOAGGFDBFDB"),
+                     QStringLiteral("SELECT * FROM STOAGGFDBFDB ORDER BY CODICE"), parent)
     , m_user(userNumber)
     , m_engine(std::make_unique<AggiornamentoFDB>(context->transaction(), aperturaLibreria(platform::boxFeedback())))
     , m_memo(std::make_unique<TMemoForm>(context->NomeProgetto, this))
@@ -60,8 +60,8 @@ TAggFDBFDBForm::TAggFDBFDBForm(context::TTabForm *context, int userNumber, QWidg
     ProgressElab = new QProgressBar(this);
     ProgressElab->setRange(0, 100);
     ProgressElab->hide();
-    auto *reminder = new QLabel(QStringLiteral("Raccomandazione:\r\nOgni istruzione\r\nva sviluppata\r\nsu una sola riga"),
-                                fields);
+    auto *reminder =
+        new QLabel(QStringLiteral("Raccomandazione:\r\nOgni istruzione\r\nva sviluppata\r\nsu una sola riga"), fields);
 
     g->addWidget(LabelCodice, 0, 0);
     g->addWidget(EditCodice, 0, 1);
@@ -106,10 +106,9 @@ TAggFDBFDBForm::~TAggFDBFDBForm() = default;
 
 void TAggFDBFDBForm::enableFields(bool editing)
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{EditTitolo, EditTabellaFDB1, EditArchivioTabellaFDB2,
-                                                        EditTabellaFDB2, MemoNote, MemoScript, ButtonTitolo,
-                                                        ButtonNote, ButtonScript, ButtonTabellaFDB1,
-                                                        ButtonArchivioFDB2, ButtonTabellaFDB2})
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             EditTitolo, EditTabellaFDB1, EditArchivioTabellaFDB2, EditTabellaFDB2, MemoNote, MemoScript, ButtonTitolo,
+             ButtonNote, ButtonScript, ButtonTabellaFDB1, ButtonArchivioFDB2, ButtonTabellaFDB2})
         w->setEnabled(editing);
 }
 
@@ -177,10 +176,12 @@ bool TAggFDBFDBForm::canSave()
     const int result = ControllaValiditaScript(message);
     if (result == 0)
         return true;
-    const QString kind = result < 0 ? QStringLiteral("Segnalazioni bloccanti:") : QStringLiteral("Segnalazioni non bloccanti:");
-    const platform::Answer a = platform::messages().show(
-        platform::Warning, QString(), kind + QStringLiteral("\n\n") + message + QStringLiteral("\n\nSalvare comunque le modifiche?"),
-        platform::Buttons::YesNo);
+    const QString kind =
+        result < 0 ? QStringLiteral("Segnalazioni bloccanti:") : QStringLiteral("Segnalazioni non bloccanti:");
+    const platform::Answer a = platform::messages().show(platform::Warning, QString(),
+                                                         kind + QStringLiteral("\n\n") + message
+                                                             + QStringLiteral("\n\nSalvare comunque le modifiche?"),
+                                                         platform::Buttons::YesNo);
     return a == platform::Answer::Yes;
 }
 

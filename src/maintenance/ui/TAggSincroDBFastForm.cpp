@@ -1,7 +1,7 @@
 #include "maintenance/ui/TAggSincroDBFastForm.h"
 
-#include "db/Error.h"
 #include "context/TTabForm.h"
+#include "db/Error.h"
 #include "entry/ui/TListTabForm.h"
 #include "maintenance/ArchivioLavori.h"
 #include "maintenance/ui/RunGuard.h"
@@ -33,7 +33,7 @@ const QString kFiltro = QStringLiteral("Archivi Interbase (*.gdb;*.fdb)|*.gdb;*.
 class SincroView : public FasiSincro
 {
 public:
-    SincroView(QWidget *parent, RunGuard &guard) : m_parent(parent), m_guard(guard) {}
+    SincroView(QWidget *parent, RunGuard &guard) : m_parent(parent), m_guard(guard) { }
     // Set by "Interrompi" once the user confirms; read by the run at every row.
     bool fermare = false;
     void analisiIniziata() override
@@ -49,8 +49,9 @@ public:
         m_elab = std::make_unique<TAggSincroDBFastElabForm>(m_parent);
         m_guard.holdOpen(m_elab.get());
         QObject::connect(m_elab->ButtonInterrompi, &QPushButton::clicked, m_elab.get(), [this] {
-            if (platform::confirm(QStringLiteral("Interrompere l'elaborazione?\rLe elaborazioni già completate restano; "
-                                                 "quella in corso viene annullata.")))
+            if (platform::confirm(
+                    QStringLiteral("Interrompere l'elaborazione?\rLe elaborazioni già completate restano; "
+                                   "quella in corso viene annullata.")))
                 fermare = true;
         });
         m_elab->show();
@@ -156,9 +157,9 @@ TAggSincroDBFastForm::~TAggSincroDBFastForm() = default;
 void TAggSincroDBFastForm::enableFields(bool editing)
 {
     for (QWidget *w : std::initializer_list<QWidget *>{EditTitolo, EditDBOrigine, EditTabOrigine, EditDBDestinazione,
-                                                        EditTabDestinazione, MemoNote, CheckAbilitata, ComboTipoElab,
-                                                        ButtonTitolo, ButtonNote, ButtonTipoElab, ButtonDBOrigine,
-                                                        ButtonTabOrigine, ButtonDBDestinazione, ButtonTabDestinazione})
+                                                       EditTabDestinazione, MemoNote, CheckAbilitata, ComboTipoElab,
+                                                       ButtonTitolo, ButtonNote, ButtonTipoElab, ButtonDBOrigine,
+                                                       ButtonTabOrigine, ButtonDBDestinazione, ButtonTabDestinazione})
         w->setEnabled(editing);
 }
 
@@ -209,13 +210,34 @@ QMap<QString, db::FieldValue> TAggSincroDBFastForm::rowValues() const
             {QStringLiteral("ELABORAZIONEABILITATA"), db::Value(qint64(CheckAbilitata->isChecked() ? 1 : 0))}};
 }
 
-void TAggSincroDBFastForm::Inserimento_ButtonTitoloClick() { EditTitolo->setFocus(); }
-void TAggSincroDBFastForm::Inserimento_ButtonDBOrigineClick() { EditDBOrigine->setFocus(); }
-void TAggSincroDBFastForm::Inserimento_ButtonTabOrigineClick() { EditTabOrigine->setFocus(); }
-void TAggSincroDBFastForm::Inserimento_ButtonDBDestinazioneClick() { EditDBDestinazione->setFocus(); }
-void TAggSincroDBFastForm::Inserimento_ButtonTabDestinazioneClick() { EditTabDestinazione->setFocus(); }
-void TAggSincroDBFastForm::Inserimento_ButtonNoteClick() { MemoNote->setFocus(); }
-void TAggSincroDBFastForm::Inserimento_ButtonTipoElabClick() { ComboTipoElab->setFocus(); }
+void TAggSincroDBFastForm::Inserimento_ButtonTitoloClick()
+{
+    EditTitolo->setFocus();
+}
+void TAggSincroDBFastForm::Inserimento_ButtonDBOrigineClick()
+{
+    EditDBOrigine->setFocus();
+}
+void TAggSincroDBFastForm::Inserimento_ButtonTabOrigineClick()
+{
+    EditTabOrigine->setFocus();
+}
+void TAggSincroDBFastForm::Inserimento_ButtonDBDestinazioneClick()
+{
+    EditDBDestinazione->setFocus();
+}
+void TAggSincroDBFastForm::Inserimento_ButtonTabDestinazioneClick()
+{
+    EditTabDestinazione->setFocus();
+}
+void TAggSincroDBFastForm::Inserimento_ButtonNoteClick()
+{
+    MemoNote->setFocus();
+}
+void TAggSincroDBFastForm::Inserimento_ButtonTipoElabClick()
+{
+    ComboTipoElab->setFocus();
+}
 
 void TAggSincroDBFastForm::ButtonDBOrigineClick()
 {

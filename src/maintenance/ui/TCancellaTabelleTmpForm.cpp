@@ -1,7 +1,7 @@
 #include "maintenance/ui/TCancellaTabelleTmpForm.h"
 
-#include "db/Error.h"
 #include "context/TTabForm.h"
+#include "db/Error.h"
 #include "maintenance/PulisciTmp.h"
 #include "maintenance/ui/RunGuard.h"
 #include "platform/Messages.h"
@@ -42,7 +42,7 @@ int larghezzaTitolo(const QWidget *window)
 class CleanupView : public FasiPulisciTmp
 {
 public:
-    explicit CleanupView(TCancellaTabelleTmpForm &form) : m_form(form) {}
+    explicit CleanupView(TCancellaTabelleTmpForm &form) : m_form(form) { }
     void tabella(qint64 k, const QString &nome, int percentuale) override
     {
         m_form.ProgressBar->setValue(percentuale);
@@ -122,7 +122,8 @@ void TCancellaTabelleTmpForm::contaTabelle()
 
 void TCancellaTabelleTmpForm::warnRunning()
 {
-    platform::warning(QStringLiteral("Elaborazione in corso.\nPer fermare l'elaborazione premere il tasto Ferma elaborazione"));
+    platform::warning(
+        QStringLiteral("Elaborazione in corso.\nPer fermare l'elaborazione premere il tasto Ferma elaborazione"));
 }
 
 void TCancellaTabelleTmpForm::ButtonProcediClick()
@@ -171,8 +172,8 @@ void TCancellaTabelleTmpForm::ButtonProcediClick()
     if (esito.fermata)
         platform::information(QStringLiteral("Elaborazione fermata") + saltate);
     else if (!esito.saltate.empty())
-        platform::warning(QStringLiteral("Elaborazione completata\nTabelle eliminate: ") + formatoConteggio(esito.eliminate)
-                          + saltate);
+        platform::warning(QStringLiteral("Elaborazione completata\nTabelle eliminate: ")
+                          + formatoConteggio(esito.eliminate) + saltate);
     else if (!esito.fallita)
         platform::information(QStringLiteral("Elaborazione completata"));
 }
@@ -183,9 +184,8 @@ void TCancellaTabelleTmpForm::ButtonFermaClick()
         platform::warning(QStringLiteral("Nessuna elaborazione in corso"));
         return;
     }
-    const platform::Answer a = platform::messages().show(platform::Warning, QString(),
-                                                          QStringLiteral("Fermare l'elaborazione in corso?"),
-                                                          platform::Buttons::YesNo);
+    const platform::Answer a = platform::messages().show(
+        platform::Warning, QString(), QStringLiteral("Fermare l'elaborazione in corso?"), platform::Buttons::YesNo);
     if (a == platform::Answer::Yes)
         m_stop = true;
 }

@@ -10,7 +10,9 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
-namespace vardof::context { class TTabForm; }
+namespace vardof::context {
+class TTabForm;
+}
 
 namespace vardof::maintenance {
 

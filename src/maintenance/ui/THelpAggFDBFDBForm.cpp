@@ -46,8 +46,7 @@ QString THelpAggFDBFDBForm::testo()
         "LocateSecondario=Codice2;\nCodice2=CodiceIB\n(AGGIORNA=SI)\n");
 }
 
-THelpAggFDBFDBForm::THelpAggFDBFDBForm(const QString &nomeProgetto, QWidget *parent)
-    : QDialog(parent)
+THelpAggFDBFDBForm::THelpAggFDBFDBForm(const QString &nomeProgetto, QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Help sintassi script - Ditta: ") + nomeProgetto);
     Memo = new QPlainTextEdit(testo(), this);

@@ -4,16 +4,15 @@
 #include "platform/Services.h"
 
 #include <QFont>
-#include <QTextOption>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextOption>
 #include <QVBoxLayout>
 
 namespace vardof::maintenance {
 
-TMemoForm::TMemoForm(const QString &nomeProgetto, QWidget *parent)
-    : QDialog(parent)
+TMemoForm::TMemoForm(const QString &nomeProgetto, QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Note - Ditta: ") + nomeProgetto);
     Memo = new QPlainTextEdit(this);
@@ -66,9 +65,8 @@ int TMemoForm::righe() const
 
 void TMemoForm::ButtonMemoInterrompiClick()
 {
-    const platform::Answer a = platform::messages().show(platform::Warning, QString(),
-                                                          QStringLiteral("Interrompere l'elaborazione?"),
-                                                          platform::Buttons::YesNo);
+    const platform::Answer a = platform::messages().show(
+        platform::Warning, QString(), QStringLiteral("Interrompere l'elaborazione?"), platform::Buttons::YesNo);
     if (a == platform::Answer::Yes)
         m_interrompi = true;
 }

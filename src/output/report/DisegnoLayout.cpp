@@ -111,24 +111,21 @@ std::optional<QString> soloLetterali(const QString &e)
 
 } // namespace
 
-DisegnoLayout::DisegnoLayout(ModelloReport modello) : m_modello(std::move(modello)) {}
+DisegnoLayout::DisegnoLayout(ModelloReport modello) : m_modello(std::move(modello)) { }
 
 RigaModello *DisegnoLayout::righe(int i)
 {
     switch (i) {
-    case 0:
-        return &m_modello.testata;
-    case 1:
-        return &m_modello.dettaglio;
-    default:
-        return &m_modello.totali;
+    case 0: return &m_modello.testata;
+    case 1: return &m_modello.dettaglio;
+    default: return &m_modello.totali;
     }
 }
 
 int DisegnoLayout::colonne() const
 {
-    return int(std::max({m_modello.testata.colonne.size(), m_modello.dettaglio.colonne.size(),
-                         m_modello.totali.colonne.size()}));
+    return int(std::max(
+        {m_modello.testata.colonne.size(), m_modello.dettaglio.colonne.size(), m_modello.totali.colonne.size()}));
 }
 
 // A line shorter than the report gets blank columns as wide as the detail's.
@@ -352,7 +349,11 @@ QString testoFont(const FontModello &f)
 
 QString rect(const QRect &r)
 {
-    return QStringLiteral("(%1,%2,%3,%4)").arg(r.left()).arg(r.top()).arg(r.left() + r.width()).arg(r.top() + r.height());
+    return QStringLiteral("(%1,%2,%3,%4)")
+        .arg(r.left())
+        .arg(r.top())
+        .arg(r.left() + r.width())
+        .arg(r.top() + r.height());
 }
 
 } // namespace
@@ -381,8 +382,9 @@ void intestazioneModello(QStringList &r, const ModelloReport &m)
 {
     const int orientamento = m.orizzontale ? 2 : 1;
     r << QStringLiteral("[List description]") << QStringLiteral("[Description]") << QStringLiteral(" Text=Report")
-      << QStringLiteral(" FileVersion=3") << QStringLiteral(" Units=SCM-Units") << QStringLiteral(" TextQuote.Start=168")
-      << QStringLiteral(" TextQuote.End=168") << QStringLiteral(" LastModifiedByApp=VARDOF.DLL [designer]");
+      << QStringLiteral(" FileVersion=3") << QStringLiteral(" Units=SCM-Units")
+      << QStringLiteral(" TextQuote.Start=168") << QStringLiteral(" TextQuote.End=168")
+      << QStringLiteral(" LastModifiedByApp=VARDOF.DLL [designer]");
     r << QStringLiteral("[Layout]");
     for (const QString &p : {QString(), QStringLiteral("P1."), QStringLiteral("P2.")})
         r << QStringLiteral(" %1xOffset=0").arg(p) << QStringLiteral(" %1yOffset=0").arg(p)

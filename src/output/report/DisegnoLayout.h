@@ -32,7 +32,7 @@ public:
     void setCampo(int k, const QString &espressione);
     int larghezza(int k) const; // 1/1000 mm
     void setLarghezza(int k, int larghezza);
-    int allinea(int k) const;   // 0 left, 1 centred, 2 right
+    int allinea(int k) const; // 0 left, 1 centred, 2 right
     void setAllinea(int k, int allinea);
     bool visibile(int k) const;
     void setVisibile(int k, bool visibile);

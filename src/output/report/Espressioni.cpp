@@ -32,7 +32,7 @@ namespace {
 class Lettore
 {
 public:
-    Lettore(const QString &t, const AmbienteEspressioni &a) : s(t), amb(a) {}
+    Lettore(const QString &t, const AmbienteEspressioni &a) : s(t), amb(a) { }
 
     std::optional<ValoreReport> espressione()
     {
@@ -127,8 +127,9 @@ private:
         if (!(c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char('@')))
             return fallisci(QStringLiteral("carattere inatteso \"%1\"").arg(c));
         const int inizio = i;
-        while (i < s.size() && (s[i].isLetterOrNumber() || s[i] == QLatin1Char('_') || s[i] == QLatin1Char('.')
-                                || s[i] == QLatin1Char('$') || s[i] == QLatin1Char('@')))
+        while (i < s.size()
+               && (s[i].isLetterOrNumber() || s[i] == QLatin1Char('_') || s[i] == QLatin1Char('.')
+                   || s[i] == QLatin1Char('$') || s[i] == QLatin1Char('@')))
             ++i;
         const QString nome = s.mid(inizio, i - inizio);
         int j = i;

@@ -20,9 +20,9 @@ struct ValoreReport
 {
     enum Tipo { Testo, Numero, Data, Booleano };
     Tipo tipo = Testo;
-    QString testo;      // the text as shown
-    double numero = 0;  // Numero
-    QDate data;         // Data
+    QString testo;     // the text as shown
+    double numero = 0; // Numero
+    QDate data;        // Data
     // Numero read from a row or a total: the value itself, so that a mask
     // writes an exact decimal to its last digit, never through `numero`.
     core::FieldValue esatto;

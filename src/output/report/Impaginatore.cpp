@@ -19,7 +19,8 @@ constexpr double kPuntiTitolo = 5;
 
 // `font` made smaller, down to `minimo` points, until `testo` fits
 // `larghezza`; never larger than it was. The same font when it fits.
-FontModello rimpicciolito(const QString &testo, int larghezza, const FontModello &font, double minimo, Misuratore &misura)
+FontModello rimpicciolito(const QString &testo, int larghezza, const FontModello &font, double minimo,
+                          Misuratore &misura)
 {
     const int serve = misura.larghezza(testo, font);
     if (serve <= larghezza || serve <= 0 || larghezza <= 0)
@@ -36,7 +37,8 @@ FontModello rimpicciolito(const QString &testo, int larghezza, const FontModello
 // A number is never cut: a cut amount reads as another amount. One that
 // does not fit its column is written in a smaller font, as small as it
 // takes; a text may still be cut with "…".
-std::optional<FontModello> fontCheEntra(const QString &testo, int larghezza, const FontModello &font, Misuratore &misura)
+std::optional<FontModello> fontCheEntra(const QString &testo, int larghezza, const FontModello &font,
+                                        Misuratore &misura)
 {
     if (testo.isEmpty() || larghezza <= 0 || !core::readNumber(testo) || misura.larghezza(testo, font) <= larghezza)
         return std::nullopt;
@@ -92,7 +94,9 @@ QString tagliato(const QString &testo, int larghezza, const FontModello &font, M
 }
 
 Impaginatore::Impaginatore(const ModelloReport &modello, Misuratore &misura, Consegna consegna)
-    : m_modello(modello), m_misura(misura), m_consegna(std::move(consegna))
+    : m_modello(modello)
+    , m_misura(misura)
+    , m_consegna(std::move(consegna))
 {
 }
 
@@ -152,11 +156,12 @@ void Impaginatore::chiudiPagina()
         for (const QString &e : t.righe) {
             QString errore;
             const auto testo = valuta(e, m_ambiente, &errore);
-            const QStringList righe = t.adatta ? aCapo(testo.value_or(QString()), t.rect.width(), t.font, m_misura)
-                                               : QStringList{tagliato(testo.value_or(QString()), t.rect.width(), t.font, m_misura)};
+            const QStringList righe =
+                t.adatta ? aCapo(testo.value_or(QString()), t.rect.width(), t.font, m_misura)
+                         : QStringList{tagliato(testo.value_or(QString()), t.rect.width(), t.font, m_misura)};
             for (const QString &r : righe) {
-                m_pagina->elementi.push_back({ElementoPagina::Testo, QRect(t.rect.left(), y, t.rect.width(), lh), r,
-                                              t.allinea, t.font});
+                m_pagina->elementi.push_back(
+                    {ElementoPagina::Testo, QRect(t.rect.left(), y, t.rect.width(), lh), r, t.allinea, t.font});
                 y += lh;
             }
         }
@@ -212,21 +217,22 @@ bool Impaginatore::posa(const RigaModello &def, RigaStampata::Tipo tipo, const s
             const QStringList parte = testo.mid(fatte, n);
             riga.celle.push_back(parte);
             for (int k = 0; k < parte.size(); ++k)
-                m_pagina->elementi.push_back({ElementoPagina::Testo,
-                                              QRect(col[i].x + kSpazioX, m_y + kSpazioY + k * lh,
-                                                    std::max(0, col[i].w - 2 * kSpazioX), lh),
-                                              parte[k], c.allinea,
-                                              fonti && i < fonti->size() ? (*fonti)[i] : fontDi(c)});
+                m_pagina->elementi.push_back(
+                    {ElementoPagina::Testo,
+                     QRect(col[i].x + kSpazioX, m_y + kSpazioY + k * lh, std::max(0, col[i].w - 2 * kSpazioX), lh),
+                     parte[k], c.allinea, fonti && i < fonti->size() ? (*fonti)[i] : fontDi(c)});
             if (i > 0) // separator between the columns
-                m_pagina->elementi.push_back({ElementoPagina::Linea, QRect(QPoint(col[i].x, m_y), QPoint(col[i].x, m_y + altezza)),
-                                              {}, 0, {}});
+                m_pagina->elementi.push_back(
+                    {ElementoPagina::Linea, QRect(QPoint(col[i].x, m_y), QPoint(col[i].x, m_y + altezza)), {}, 0, {}});
         }
         if (!col.empty()) {
             const int sx = col.front().x, dx = col.back().x + col.back().w;
             if (tipo == RigaStampata::Testata)
-                m_pagina->elementi.push_back({ElementoPagina::Linea, QRect(QPoint(sx, m_y + altezza), QPoint(dx, m_y + altezza)), {}, 0, {}});
+                m_pagina->elementi.push_back(
+                    {ElementoPagina::Linea, QRect(QPoint(sx, m_y + altezza), QPoint(dx, m_y + altezza)), {}, 0, {}});
             if (tipo == RigaStampata::Totali)
-                m_pagina->elementi.push_back({ElementoPagina::Linea, QRect(QPoint(sx, m_y), QPoint(dx, m_y)), {}, 0, {}});
+                m_pagina->elementi.push_back(
+                    {ElementoPagina::Linea, QRect(QPoint(sx, m_y), QPoint(dx, m_y)), {}, 0, {}});
         }
         m_pagina->righe.push_back(std::move(riga));
         m_y += altezza;

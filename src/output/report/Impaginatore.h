@@ -27,7 +27,7 @@ struct ElementoPagina
 {
     enum Tipo { Testo, Linea };
     Tipo tipo = Testo;
-    QRect rect;          // Linea: from the top left to the bottom right corner
+    QRect rect; // Linea: from the top left to the bottom right corner
     QString testo;
     int allinea = 0;
     FontModello font;
@@ -92,7 +92,11 @@ private:
     bool posa(const RigaModello &def, RigaStampata::Tipo tipo, const std::vector<QStringList> &celle,
               const std::vector<FontModello> *fonti = nullptr);
 
-    struct Colonna { int x, w; size_t k; }; // k: the column in the line's definition
+    struct Colonna
+    {
+        int x, w;
+        size_t k;
+    }; // k: the column in the line's definition
     std::vector<Colonna> colonne(const RigaModello &def) const;
     FontModello fontDi(const ColonnaModello &c) const { return c.font ? *c.font : m_modello.font; }
 

@@ -62,14 +62,20 @@ struct Geometria
     int linkTabella, linkTitolo, linkPagina;
 };
 
-const Geometria kVerticale{210000, 296900, 1, 1, {7300, 21200, 195000, 257600}, {7400, 7700, 194900, 10400},
-                           {125300, 282500, 76500, 6000}, -27934, -13081, -29119};
-const Geometria kOrizzontale{296900, 210000, 2, 0, {7300, 21200, 282600, 173200}, {7400, 7700, 282500, 10400},
-                             {213300, 197500, 76500, 6000}, -17025, -21085, -19101};
+const Geometria kVerticale{
+    210000, 296900, 1,     1, {7300, 21200, 195000, 257600}, {7400, 7700, 194900, 10400}, {125300, 282500, 76500, 6000},
+    -27934, -13081, -29119};
+const Geometria kOrizzontale{
+    296900, 210000, 2,     0, {7300, 21200, 282600, 173200}, {7400, 7700, 282500, 10400}, {213300, 197500, 76500, 6000},
+    -17025, -21085, -19101};
 
 void lati(Righe &r, int d)
 {
-    struct L { const char *nome; int spazio; };
+    struct L
+    {
+        const char *nome;
+        int spazio;
+    };
     for (const L &l : {L{"Left", 1000}, L{"Top", 500}, L{"Right", 1000}, L{"Bottom", 500}})
         r.blocco(d, QLatin1String(l.nome), [&](int e) {
             r.aProfondita(e, QStringLiteral("Spacing=") + n(l.spazio));
@@ -85,20 +91,32 @@ void lati(Righe &r, int d)
 void righeOggettoTesto(Righe &r, int linkId, int linkTest, bool condizione, const int pos[4])
 {
     r(QStringLiteral("[Object]"));
-    const QStringList righe{QStringLiteral("ObjectID=1"), QStringLiteral("ObjectName=Text"),
-                            QStringLiteral("Locked=FALSE"), QStringLiteral("LinkID=") + n(linkId),
-                            QStringLiteral("LinkToID=0"), QStringLiteral("LinkMode=32"),
-                            QStringLiteral("LinkTest=") + n(linkTest), QStringLiteral("LayerID=0"),
-                            QStringLiteral("GroupID=0"), QStringLiteral("Identifier="),
+    const QStringList righe{QStringLiteral("ObjectID=1"),
+                            QStringLiteral("ObjectName=Text"),
+                            QStringLiteral("Locked=FALSE"),
+                            QStringLiteral("LinkID=") + n(linkId),
+                            QStringLiteral("LinkToID=0"),
+                            QStringLiteral("LinkMode=32"),
+                            QStringLiteral("LinkTest=") + n(linkTest),
+                            QStringLiteral("LayerID=0"),
+                            QStringLiteral("GroupID=0"),
+                            QStringLiteral("Identifier="),
                             condizione ? QStringLiteral("Condition=True") : QStringLiteral("Condition=False"),
-                            QStringLiteral("UserLocked=False"), QStringLiteral("WrapBefore=False"),
-                            QStringLiteral("Position/Left=") + n(pos[0]), QStringLiteral("Position/Top=") + n(pos[1]),
+                            QStringLiteral("UserLocked=False"),
+                            QStringLiteral("WrapBefore=False"),
+                            QStringLiteral("Position/Left=") + n(pos[0]),
+                            QStringLiteral("Position/Top=") + n(pos[1]),
                             QStringLiteral("Position/Width=") + n(pos[2]),
-                            QStringLiteral("Position/Height=") + n(pos[3]), QStringLiteral("Direction=0"),
-                            QStringLiteral("bFill=False"), QStringLiteral("BkColor=RGB(0,0,0)"),
-                            QStringLiteral("Frame/Layout=0"), QStringLiteral("Frame/Left/Line=False"),
-                            QStringLiteral("Frame/Top/Line=False"), QStringLiteral("Frame/Right/Line=False"),
-                            QStringLiteral("Frame/Bottom/Line=False"), QStringLiteral("bPageWrap=False"),
+                            QStringLiteral("Position/Height=") + n(pos[3]),
+                            QStringLiteral("Direction=0"),
+                            QStringLiteral("bFill=False"),
+                            QStringLiteral("BkColor=RGB(0,0,0)"),
+                            QStringLiteral("Frame/Layout=0"),
+                            QStringLiteral("Frame/Left/Line=False"),
+                            QStringLiteral("Frame/Top/Line=False"),
+                            QStringLiteral("Frame/Right/Line=False"),
+                            QStringLiteral("Frame/Bottom/Line=False"),
+                            QStringLiteral("bPageWrap=False"),
                             QStringLiteral("bBottomAligned=False")};
     for (const QString &s : righe)
         r.aProfondita(1, s);
@@ -143,11 +161,11 @@ void descrizioneGriglia(Righe &r)
 {
     r(QStringLiteral("[List description]"));
     r(QStringLiteral("[Description]"));
-    for (const char *s : {"Text=? (default)", "FileVersion=6", "Units=SCM-Units", "Metric=0", "TextQuote.Start=1",
-                          "TextQuote.End=1", "RepresentationCode.CondStart=171", "RepresentationCode.CondSep=166",
-                          "RepresentationCode.CondEnd=187", "RepresentationCode.Tab=247",
-                          "RepresentationCode.Ret=182", "RepresentationCode.PhantomSpace=2",
-                          "RepresentationCode.LockNextChar=3", "RepresentationCode.ExprSep=164", "LCID=16"})
+    for (const char *s :
+         {"Text=? (default)", "FileVersion=6", "Units=SCM-Units", "Metric=0", "TextQuote.Start=1", "TextQuote.End=1",
+          "RepresentationCode.CondStart=171", "RepresentationCode.CondSep=166", "RepresentationCode.CondEnd=187",
+          "RepresentationCode.Tab=247", "RepresentationCode.Ret=182", "RepresentationCode.PhantomSpace=2",
+          "RepresentationCode.LockNextChar=3", "RepresentationCode.ExprSep=164", "LCID=16"})
         r.aProfondita(1, QLatin1String(s));
 }
 
@@ -156,7 +174,7 @@ void paginaGriglia(Righe &r, const Geometria &g)
     r(QStringLiteral("[Layout]"));
     const QString X = n(g.x), Y = n(g.y), O = n(g.orientamento);
     QStringList lay{QStringLiteral("P1.Template="), QStringLiteral("P2.Template="), QStringLiteral("xOffset=0"),
-                    QStringLiteral("yOffset=0"), QStringLiteral("xSize=") + X, QStringLiteral("ySize=") + Y};
+                    QStringLiteral("yOffset=0"),    QStringLiteral("xSize=") + X,   QStringLiteral("ySize=") + Y};
     for (const QString &p : {QStringLiteral("P1."), QStringLiteral("P2.")})
         lay << p + QStringLiteral("xOffset=0") << p + QStringLiteral("yOffset=0") << p + QStringLiteral("xSize=") + X
             << p + QStringLiteral("ySize=") + Y;
@@ -191,17 +209,29 @@ void livelloBase(Righe &r)
 void oggettoTabella(Righe &r, const Geometria &g)
 {
     r(QStringLiteral("[Object]"));
-    const QStringList tab{QStringLiteral("ObjectID=6"), QStringLiteral("ObjectName=Table"),
-                          QStringLiteral("Locked=FALSE"), QStringLiteral("LinkID=3"), QStringLiteral("LinkToID=0"),
-                          QStringLiteral("LinkMode=32"), QStringLiteral("LinkTest=") + n(g.linkTabella),
-                          QStringLiteral("LayerID=0"), QStringLiteral("GroupID=0"), QStringLiteral("Identifier="),
-                          QStringLiteral("Condition=True"), QStringLiteral("UserLocked=False"),
-                          QStringLiteral("WrapBefore=False"), QStringLiteral("Position/Left=7300"),
-                          QStringLiteral("Position/Top=21200"), QStringLiteral("Position/Width=") + n(g.tabella[2]),
-                          QStringLiteral("Position/Height=") + n(g.tabella[3]), QStringLiteral("Direction=0"),
-                          QStringLiteral("bFooterOnBottom=False"), QStringLiteral("bFillBottom=False"),
+    const QStringList tab{QStringLiteral("ObjectID=6"),
+                          QStringLiteral("ObjectName=Table"),
+                          QStringLiteral("Locked=FALSE"),
+                          QStringLiteral("LinkID=3"),
+                          QStringLiteral("LinkToID=0"),
+                          QStringLiteral("LinkMode=32"),
+                          QStringLiteral("LinkTest=") + n(g.linkTabella),
+                          QStringLiteral("LayerID=0"),
+                          QStringLiteral("GroupID=0"),
+                          QStringLiteral("Identifier="),
+                          QStringLiteral("Condition=True"),
+                          QStringLiteral("UserLocked=False"),
+                          QStringLiteral("WrapBefore=False"),
+                          QStringLiteral("Position/Left=7300"),
+                          QStringLiteral("Position/Top=21200"),
+                          QStringLiteral("Position/Width=") + n(g.tabella[2]),
+                          QStringLiteral("Position/Height=") + n(g.tabella[3]),
+                          QStringLiteral("Direction=0"),
+                          QStringLiteral("bFooterOnBottom=False"),
+                          QStringLiteral("bFillBottom=False"),
                           QStringLiteral("DefaultFont={(0,0,0),10,-13,0,0,0,400,0,0,0,0,3,2,1,34,Arial}"),
-                          QStringLiteral("FgColor=RGB(0,0,0)"), QStringLiteral("bFill=False"),
+                          QStringLiteral("FgColor=RGB(0,0,0)"),
+                          QStringLiteral("bFill=False"),
                           QStringLiteral("BkColor=RGB(255,255,255)")};
     for (const QString &s : tab)
         r.aProfondita(1, s);
@@ -326,15 +356,16 @@ void testiGriglia(ScritturaGriglia &s)
     const int acapo = o.troncaTesti ? 0 : 1;
     r.blocco(1, QStringLiteral("@Lines"), [&](int a) {
         r.blocco(a, QStringLiteral("Lines"), [&](int b) {
-            rigaTesto(r, b, o.allineamentoIntestazione, acapo, 1, QLatin1Char('"') + o.intestazione1 + QLatin1Char('"'));
-            rigaTesto(r, b, o.allineamentoIntestazione, acapo, 0, QLatin1Char('"') + o.intestazione2 + QLatin1Char('"'));
+            rigaTesto(r, b, o.allineamentoIntestazione, acapo, 1,
+                      QLatin1Char('"') + o.intestazione1 + QLatin1Char('"'));
+            rigaTesto(r, b, o.allineamentoIntestazione, acapo, 0,
+                      QLatin1Char('"') + o.intestazione2 + QLatin1Char('"'));
         });
     });
     righeOggettoTesto(r, 16, s.g.linkPagina, o.numeraPagine, s.g.pagina);
     r.blocco(1, QStringLiteral("@Lines"), [&](int a) {
-        r.blocco(a, QStringLiteral("Lines"), [&](int b) {
-            rigaTesto(r, b, 2, 1, 0, QStringLiteral("\"Pag. \"+Page$()+\" di \"+TotalPages$()"));
-        });
+        r.blocco(a, QStringLiteral("Lines"),
+                 [&](int b) { rigaTesto(r, b, 2, 1, 0, QStringLiteral("\"Pag. \"+Page$()+\" di \"+TotalPages$()")); });
     });
 }
 

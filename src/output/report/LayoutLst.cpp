@@ -62,7 +62,11 @@ void sezioneLayout(Righe &r, int x, int y, int orientamento)
 
 void livelli(Righe &r)
 {
-    struct L { const char *nome, *cond, *colore; int id; };
+    struct L
+    {
+        const char *nome, *cond, *colore;
+        int id;
+    };
     for (const L &l : {L{"Base", "", "(0,0,0)", 0}, L{"First Page", "Page() = 1", "(0,128,64)", 1},
                        L{"Following Pages", "Page() <> 1", "(0,0,255)", 2}}) {
         r(QStringLiteral("[Layer]"));
@@ -99,14 +103,13 @@ QString frame(int i)
 void oggettoTesto(Righe &r, const QString &rect, const QString &testo)
 {
     r(QStringLiteral("[Object]"));
-    for (const QString &s : {QStringLiteral("ObjectID=1"), QStringLiteral("ObjectName=Testo"),
-                             QStringLiteral("Identifier="), QStringLiteral("Rect=") + rect,
-                             QStringLiteral("FgColor=(0,0,0)"), QStringLiteral("BkColor=(255,255,255)"),
-                             QStringLiteral("Locked=FALSE"), QStringLiteral("UserLocked=FALSE"),
-                             QStringLiteral("Condition="), QStringLiteral("LinkID=3"), QStringLiteral("LinkToID=0"),
-                             QStringLiteral("LinkMode=32"), QStringLiteral("LinkTest=-15880"),
-                             QStringLiteral("LayerID=0"), QStringLiteral("GroupID=0"),
-                             QStringLiteral("bWYSIWYGDialog=TRUE"), QStringLiteral("bPageWrap=FALSE")})
+    for (const QString &s :
+         {QStringLiteral("ObjectID=1"), QStringLiteral("ObjectName=Testo"), QStringLiteral("Identifier="),
+          QStringLiteral("Rect=") + rect, QStringLiteral("FgColor=(0,0,0)"), QStringLiteral("BkColor=(255,255,255)"),
+          QStringLiteral("Locked=FALSE"), QStringLiteral("UserLocked=FALSE"), QStringLiteral("Condition="),
+          QStringLiteral("LinkID=3"), QStringLiteral("LinkToID=0"), QStringLiteral("LinkMode=32"),
+          QStringLiteral("LinkTest=-15880"), QStringLiteral("LayerID=0"), QStringLiteral("GroupID=0"),
+          QStringLiteral("bWYSIWYGDialog=TRUE"), QStringLiteral("bPageWrap=FALSE")})
         r(QLatin1Char(' ') + s);
     r(QStringLiteral(" [Lines]"));
     blocchiRiga(r, {QStringLiteral(",OptimSpaces=TRUE,Text=") + Q + testo + Q});
@@ -119,30 +122,23 @@ const char *kSpazio = ",Space=(1000,500,1000,500),bRTF=FALSE,Text=";
 TipoCampo tipoCampo(const db::Column &c)
 {
     switch (c.typeCode) {
-    case db::TypeSmallint:
-        return c.scale > 0 ? TipoCampo::Decimale : TipoCampo::InteroPiccolo;
+    case db::TypeSmallint: return c.scale > 0 ? TipoCampo::Decimale : TipoCampo::InteroPiccolo;
     case db::TypeInteger:
-    case db::TypeBigint:
-        return c.scale > 0 ? TipoCampo::Decimale : TipoCampo::Intero;
+    case db::TypeBigint: return c.scale > 0 ? TipoCampo::Decimale : TipoCampo::Intero;
     case db::TypeFloat:
-    case db::TypeDouble:
-        return c.scale > 0 ? TipoCampo::Decimale : TipoCampo::Virgola;
-    case db::TypeBoolean:
-        return TipoCampo::Booleano;
+    case db::TypeDouble: return c.scale > 0 ? TipoCampo::Decimale : TipoCampo::Virgola;
+    case db::TypeBoolean: return TipoCampo::Booleano;
     case db::TypeDate:
-    case db::TypeTimestamp:
-        return TipoCampo::Data;
-    case db::TypeBlob:
-        return c.subType == 1 ? TipoCampo::Memo : TipoCampo::Blob;
-    default:
-        return TipoCampo::Testo;
+    case db::TypeTimestamp: return TipoCampo::Data;
+    case db::TypeBlob: return c.subType == 1 ? TipoCampo::Memo : TipoCampo::Blob;
+    default: return TipoCampo::Testo;
     }
 }
 
 bool numerico(TipoCampo t)
 {
-    return t == TipoCampo::Intero || t == TipoCampo::InteroPiccolo || t == TipoCampo::Valuta
-           || t == TipoCampo::Decimale || t == TipoCampo::Virgola;
+    return t == TipoCampo::Intero || t == TipoCampo::InteroPiccolo || t == TipoCampo::Valuta || t == TipoCampo::Decimale
+           || t == TipoCampo::Virgola;
 }
 
 QString FormattazioneCampoReportLSTAvanzato(const CampoLayout &campo, const QString &tipo)
@@ -150,16 +146,11 @@ QString FormattazioneCampoReportLSTAvanzato(const CampoLayout &campo, const QStr
     const QString base = tipo == QLatin1String("TOTALI") ? QStringLiteral("Totale.") + campo.nome : campo.nome;
     if (!numerico(campo.tipo))
         return base;
-    auto fstr = [&](const QString &maschera) {
-        return QStringLiteral("Fstr$(%1,\"%2\",1)").arg(base, maschera);
-    };
+    auto fstr = [&](const QString &maschera) { return QStringLiteral("Fstr$(%1,\"%2\",1)").arg(base, maschera); };
     switch (campo.codice % 100000 % 10) {
-    case 1:
-        return fstr(QStringLiteral("---,---,---,--&.##"));
-    case 2:
-        return fstr(QStringLiteral("---,---,---,---"));
-    default:
-        break;
+    case 1: return fstr(QStringLiteral("---,---,---,--&.##"));
+    case 2: return fstr(QStringLiteral("---,---,---,---"));
+    default: break;
     }
     if (campo.tipo == TipoCampo::Virgola)
         return fstr(QStringLiteral("---,---,---,--&.######"));
@@ -295,14 +286,14 @@ void descrizioneAvanzata(Righe &r, const QString &programma)
 {
     r(QStringLiteral("[List description]"));
     r(QStringLiteral("[Description]"));
-    for (const QString &s : {QStringLiteral("Text=Report"), QStringLiteral("FileVersion=3"),
-                             QStringLiteral("Units=SCM-Units"), QStringLiteral("TextQuote.Start=168"),
-                             QStringLiteral("TextQuote.End=168"), QStringLiteral("Created=08/09/1999, 08:59:15"),
-                             QStringLiteral("CreatedByApp=") + programma + QStringLiteral(" [1.00]"),
-                             QStringLiteral("CreatedByDLL=CMBTL6.DLL [6.042]"),
-                             QStringLiteral("LastModified=09/09/1999, 10:37:37"),
-                             QStringLiteral("LastModifiedByApp=") + programma + QStringLiteral(" []"),
-                             QStringLiteral("LastModifiedByDLL=CMBTL6.DLL [6.042]")})
+    for (const QString &s :
+         {QStringLiteral("Text=Report"), QStringLiteral("FileVersion=3"), QStringLiteral("Units=SCM-Units"),
+          QStringLiteral("TextQuote.Start=168"), QStringLiteral("TextQuote.End=168"),
+          QStringLiteral("Created=08/09/1999, 08:59:15"),
+          QStringLiteral("CreatedByApp=") + programma + QStringLiteral(" [1.00]"),
+          QStringLiteral("CreatedByDLL=CMBTL6.DLL [6.042]"), QStringLiteral("LastModified=09/09/1999, 10:37:37"),
+          QStringLiteral("LastModifiedByApp=") + programma + QStringLiteral(" []"),
+          QStringLiteral("LastModifiedByDLL=CMBTL6.DLL [6.042]")})
         r(QLatin1Char(' ') + s);
 }
 
@@ -460,8 +451,10 @@ QByteArray CreaFileLSTStandard(const FontStampa &font, const QString &programma,
     for (const QString &s :
          {QStringLiteral("Text=Stampa Query"), QStringLiteral("FileVersion=3"), QStringLiteral("Units=SCM-Units"),
           QStringLiteral("TextQuote.Start=168"), QStringLiteral("TextQuote.End=168"),
-          QStringLiteral("Created=20/09/1999, 15:48:25"), QStringLiteral("CreatedByApp=") + programma + QStringLiteral(" [1.00]"),
-          QStringLiteral("CreatedByDLL=CMBTL6.DLL [6.042]"), QStringLiteral("CreatedByUser=ADMINISTRATOR on ") + computer,
+          QStringLiteral("Created=20/09/1999, 15:48:25"),
+          QStringLiteral("CreatedByApp=") + programma + QStringLiteral(" [1.00]"),
+          QStringLiteral("CreatedByDLL=CMBTL6.DLL [6.042]"),
+          QStringLiteral("CreatedByUser=ADMINISTRATOR on ") + computer,
           QStringLiteral("LastModified=20/01/2000, 17:46:46"), QStringLiteral("LastModifiedByApp=KELMAR.EXE []"),
           QStringLiteral("LastModifiedByDLL=CM32L6.DLL [6.042]"),
           QStringLiteral("LastModifiedByUser=ADMINISTRATOR on ") + computer})
@@ -488,8 +481,8 @@ QByteArray CreaFileLSTStandard(const FontStampa &font, const QString &programma,
     blocchiRiga(r, {QStringLiteral("bStripes=FALSE"), QStringLiteral("StripesRaster=1"),
                     QStringLiteral("StripesRasterColor=(192,192,192)"), QStringLiteral("bWrapAllowed=FALSE")});
     r(QStringLiteral(" [Columns]"));
-    blocchiRiga(r, {QStringLiteral(",Width=269000,Separator=TRUE,SepWidth=0,Expression=TRUE") + QLatin1String(kSpazio) + Q
-                        + QStringLiteral("Descrizione") + Q,
+    blocchiRiga(r, {QStringLiteral(",Width=269000,Separator=TRUE,SepWidth=0,Expression=TRUE") + QLatin1String(kSpazio)
+                        + Q + QStringLiteral("Descrizione") + Q,
                     frame(0), frame(1), frame(2), frame(3), QStringLiteral("LFont=default"),
                     QStringLiteral("LCondition="), QStringLiteral("IgnoreEmpty=1")});
     gruppoColonne(r);

@@ -29,9 +29,9 @@ struct CampoLayout
 {
     QString nome;
     TipoCampo tipo = TipoCampo::Testo;
-    int scala = 0;           // decimals of a fixed-point field
-    int larghezza = 0;       // display width in characters, as the answer grid uses it
-    int codice = 0;          // ordering and grouping code of the answer column
+    int scala = 0;     // decimals of a fixed-point field
+    int larghezza = 0; // display width in characters, as the answer grid uses it
+    int codice = 0;    // ordering and grouping code of the answer column
 };
 
 // The print font of the query window's print options.
@@ -59,8 +59,8 @@ struct OpzioniLayoutAvanzato
     std::vector<CampoLayout> campi;
     // The shown columns of the answer grid (header and totals lines).
     std::vector<CampoLayout> colonneGriglia;
-    bool unRecord = false;      // one-record view: no totals line
-    bool orizzontale = false;   // "Stampa Orizzontale"
+    bool unRecord = false;    // one-record view: no totals line
+    bool orizzontale = false; // "Stampa Orizzontale"
     bool numeraPagine = true;
     bool memoEstesi = false;
     FontStampa font;

@@ -288,7 +288,8 @@ bool rigaV6(const Nodo *gruppo, const FontModello &base, RigaModello &riga)
 {
     if (!gruppo)
         return true;
-    const Nodo *colonne = gruppo->percorso({QStringLiteral("Lines"), QStringLiteral("Line"), QStringLiteral("Columns")});
+    const Nodo *colonne =
+        gruppo->percorso({QStringLiteral("Lines"), QStringLiteral("Line"), QStringLiteral("Columns")});
     if (!colonne)
         return true;
     for (const Nodo *c : colonne->tutti(QStringLiteral("Column"))) {

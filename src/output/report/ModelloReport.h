@@ -27,11 +27,11 @@ struct FontModello
 struct ColonnaModello
 {
     int larghezza = 0;
-    int allinea = 0;      // 0 left, 1 centred, 2 right
-    bool adatta = false;  // the text wraps over as many lines as it needs; else one line, cut
+    int allinea = 0;     // 0 left, 1 centred, 2 right
+    bool adatta = false; // the text wraps over as many lines as it needs; else one line, cut
     QString espressione;
     std::optional<FontModello> font; // a font of its own (totals); else the object's
-    bool visibile = true; // hidden in the designer: kept in the file, not printed
+    bool visibile = true;            // hidden in the designer: kept in the file, not printed
 };
 
 struct RigaModello
@@ -52,12 +52,12 @@ struct TestoModello
 
 struct ModelloReport
 {
-    int formato = 3;         // FileVersion
+    int formato = 3; // FileVersion
     int larghezzaPagina = 210000;
     int altezzaPagina = 296900;
     bool orizzontale = false;
-    QRect elenco;            // the list (table) object
-    FontModello font;        // the list object's font
+    QRect elenco;     // the list (table) object
+    FontModello font; // the list object's font
     RigaModello testata, dettaglio, totali;
     bool conRigaTotali = false;
     std::vector<TestoModello> testi;

@@ -66,13 +66,20 @@ bool scriviPunti(SorgenteStampa &risposta, const QString &campoX, const QStringL
 
 QString modelloGrafico(bool xyz, int tipo, bool verticale)
 {
-    struct M { const char *orizzontale, *verticale; };
-    static const M xy[] = {{"QGr01N.RPT", "QGr01VN.RPT"}, {"QGr02N3.RPT", "QGr02VN3.RPT"}, {"QGr03L.RPT", "QGr03VL.RPT"},
-                           {"QGr04B3.RPT", "QGr04B3.RPT"}, {"QGr05T.RPT", "QGr05T.RPT"}};
-    static const M z[] = {{"QGr11N.RPT", "QGr11VN.RPT"},  {"QGr12N3.RPT", "QGr12VN3.RPT"}, {"QGr13P.RPT", "QGr13VP.RPT"},
-                          {"QGr14P3.RPT", "QGr14VP3.RPT"}, {"QGr15P.RPT", "QGr15VP.RPT"},  {"QGr16P3.RPT", "QGr16VP3.RPT"},
-                          {"QGr17L.RPT", "QGr17VL.RPT"},  {"QGr18A.RPT", "QGr18VA.RPT"},   {"QGr19B.RPT", "QGr19B.RPT"},
-                          {"QGr20TF.RPT", "QGr20TF.RPT"}, {"QGr21TP.RPT", "QGr21TP.RPT"}};
+    struct M
+    {
+        const char *orizzontale, *verticale;
+    };
+    static const M xy[] = {{"QGr01N.RPT", "QGr01VN.RPT"},
+                           {"QGr02N3.RPT", "QGr02VN3.RPT"},
+                           {"QGr03L.RPT", "QGr03VL.RPT"},
+                           {"QGr04B3.RPT", "QGr04B3.RPT"},
+                           {"QGr05T.RPT", "QGr05T.RPT"}};
+    static const M z[] = {
+        {"QGr11N.RPT", "QGr11VN.RPT"},   {"QGr12N3.RPT", "QGr12VN3.RPT"}, {"QGr13P.RPT", "QGr13VP.RPT"},
+        {"QGr14P3.RPT", "QGr14VP3.RPT"}, {"QGr15P.RPT", "QGr15VP.RPT"},   {"QGr16P3.RPT", "QGr16VP3.RPT"},
+        {"QGr17L.RPT", "QGr17VL.RPT"},   {"QGr18A.RPT", "QGr18VA.RPT"},   {"QGr19B.RPT", "QGr19B.RPT"},
+        {"QGr20TF.RPT", "QGr20TF.RPT"},  {"QGr21TP.RPT", "QGr21TP.RPT"}};
     const M *t = xyz ? z : xy;
     const int n = xyz ? int(std::size(z)) : int(std::size(xy));
     if (tipo < 0 || tipo >= n)
@@ -113,8 +120,8 @@ platform::LocalTableLayout layoutPuntiGrafico()
     return l;
 }
 
-bool ScriviTabellaPunti(SorgenteStampa &risposta, const QString &campoX, const QStringList &campiValore,
-                        bool originale, const QString &dirLavoro, TabellaPunti &esito, QString *errore)
+bool ScriviTabellaPunti(SorgenteStampa &risposta, const QString &campoX, const QStringList &campiValore, bool originale,
+                        const QString &dirLavoro, TabellaPunti &esito, QString *errore)
 {
     const QString cartella = cartellaPuntiGrafico(dirLavoro);
     QString nome = kGraftmp;
@@ -137,24 +144,29 @@ bool ScriviTabellaPunti(SorgenteStampa &risposta, const QString &campoX, const Q
             return fallisci(QStringLiteral("Impossibile creare la tabella \"%1\": %2").arg(esito.percorso, motivo));
     }
     if (!tabella->empty())
-        return fallisci(QStringLiteral("Impossibile svuotare la tabella \"%1\": %2").arg(esito.percorso, tabella->errorString()));
+        return fallisci(
+            QStringLiteral("Impossibile svuotare la tabella \"%1\": %2").arg(esito.percorso, tabella->errorString()));
     QString motivo;
     qsizetype scritte = 0;
-    const bool scritti = scriviPunti(risposta, campoX, campiValore, originale, [&](const PuntoGrafico &p) {
-        if (tabella->append({QVariant(p.descrizione1), QVariant(p.descrizione2), QVariant(p.valore)})) {
-            ++scritte;
-            return true;
-        }
-        motivo = QStringLiteral("Impossibile scrivere la tabella \"%1\": %2").arg(esito.percorso, tabella->errorString());
-        return false;
-    }, &motivo);
+    const bool scritti = scriviPunti(
+        risposta, campoX, campiValore, originale,
+        [&](const PuntoGrafico &p) {
+            if (tabella->append({QVariant(p.descrizione1), QVariant(p.descrizione2), QVariant(p.valore)})) {
+                ++scritte;
+                return true;
+            }
+            motivo = QStringLiteral("Impossibile scrivere la tabella \"%1\": %2")
+                         .arg(esito.percorso, tabella->errorString());
+            return false;
+        },
+        &motivo);
     if (!scritti)
         return fallisci(motivo);
     const QList<QVariantList> righe = tabella->rows();
     if (righe.size() != scritte) // a read that stopped half way
         return fallisci(QStringLiteral("Impossibile leggere la tabella \"%1\": %2")
                             .arg(esito.percorso, tabella->errorString().isEmpty() ? QStringLiteral("righe mancanti")
-                                                                                 : tabella->errorString()));
+                                                                                  : tabella->errorString()));
     esito.punti.reserve(righe.size());
     for (const QVariantList &r : righe) {
         if (r.size() < 3)

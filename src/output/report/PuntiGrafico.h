@@ -67,9 +67,9 @@ platform::LocalTableLayout layoutPuntiGrafico();
 
 struct TabellaPunti
 {
-    QString percorso;            // the table used, folder + name
-    QString nome;                // its name (GRAFTMP.DB or an alternative)
-    QList<PuntoGrafico> punti;   // the rows as the table gives them back
+    QString percorso;          // the table used, folder + name
+    QString nome;              // its name (GRAFTMP.DB or an alternative)
+    QList<PuntoGrafico> punti; // the rows as the table gives them back
 };
 
 // Settles the point table by the free-table rule (creating it, with its
@@ -77,7 +77,7 @@ struct TabellaPunti
 // answer and reads them back before letting the table go, so that what is
 // drawn is what the table held. False with the reason; `esito` then names
 // the table when one was reached (for its deletion).
-bool ScriviTabellaPunti(SorgenteStampa &risposta, const QString &campoX, const QStringList &campiValore,
-                        bool originale, const QString &dirLavoro, TabellaPunti &esito, QString *errore);
+bool ScriviTabellaPunti(SorgenteStampa &risposta, const QString &campoX, const QStringList &campiValore, bool originale,
+                        const QString &dirLavoro, TabellaPunti &esito, QString *errore);
 
 } // namespace vardof::output::report

@@ -31,9 +31,9 @@ enum class FormaGrafico {
 };
 
 enum class Impilamento {
-    Affiancate,  // series side by side
-    InPila,      // series stacked
-    Percentuali  // series stacked to 100% of the category
+    Affiancate, // series side by side
+    InPila,     // series stacked
+    Percentuali // series stacked to 100% of the category
 };
 
 struct SceltaGrafico

@@ -43,7 +43,7 @@ ValoreReport valoreDi(const db::FieldValue &v, const db::Column &c)
     return ValoreReport::diTesto(t);
 }
 
-SorgenteRisposta::SorgenteRisposta(const RispostaDaEsportare &risposta) : m_risposta(risposta) {}
+SorgenteRisposta::SorgenteRisposta(const RispostaDaEsportare &risposta) : m_risposta(risposta) { }
 SorgenteRisposta::~SorgenteRisposta() = default;
 
 bool SorgenteRisposta::apri(QString *errore)
@@ -125,9 +125,9 @@ ValoreReport valoreTotale(const core::SommaEsatta &totale)
 
 } // namespace
 
-bool StampaAvanzata(const ModelloReport &modello, SorgenteStampa &sorgente, const DatiStampa &dati,
-                    Misuratore &misura, const Impaginatore::Consegna &consegna, platform::RunFeedback *feedback,
-                    QString *errore, int *pagine)
+bool StampaAvanzata(const ModelloReport &modello, SorgenteStampa &sorgente, const DatiStampa &dati, Misuratore &misura,
+                    const Impaginatore::Consegna &consegna, platform::RunFeedback *feedback, QString *errore,
+                    int *pagine)
 {
     if (!sorgente.apri(errore))
         return false;
@@ -206,8 +206,8 @@ bool StampaAvanzata(const ModelloReport &modello, SorgenteStampa &sorgente, cons
     return true;
 }
 
-bool StampaSemplice(const ModelloReport &modello, const std::vector<std::pair<int, QString>> &righe,
-                    Misuratore &misura, const Impaginatore::Consegna &consegna, QString *errore, int *pagine)
+bool StampaSemplice(const ModelloReport &modello, const std::vector<std::pair<int, QString>> &righe, Misuratore &misura,
+                    const Impaginatore::Consegna &consegna, QString *errore, int *pagine)
 {
     const std::pair<int, QString> *corrente = nullptr;
     Impaginatore imp(modello, misura, consegna);
@@ -215,7 +215,8 @@ bool StampaSemplice(const ModelloReport &modello, const std::vector<std::pair<in
         if (nome == QLatin1String("Descrizione"))
             return ValoreReport::diTesto(corrente ? corrente->second : QString());
         if (nome == QLatin1String("NumeroPagina"))
-            return ValoreReport::diNumero(corrente ? corrente->first : 0, QString::number(corrente ? corrente->first : 0));
+            return ValoreReport::diNumero(corrente ? corrente->first : 0,
+                                          QString::number(corrente ? corrente->first : 0));
         return std::nullopt;
     });
     int pagina = -1;
@@ -283,7 +284,7 @@ double unitaPerPixel(const QPaintDevice *d)
 
 } // namespace
 
-MisuratoreDispositivo::MisuratoreDispositivo(QPaintDevice *dispositivo) : m_dispositivo(dispositivo) {}
+MisuratoreDispositivo::MisuratoreDispositivo(QPaintDevice *dispositivo) : m_dispositivo(dispositivo) { }
 
 int MisuratoreDispositivo::larghezza(const QString &testo, const FontModello &font)
 {
@@ -306,7 +307,8 @@ QPageLayout layoutPagina(const ModelloReport &m)
 }
 
 Disegnatore::Disegnatore(QPainter &pittore, QPagedPaintDevice &dispositivo)
-    : m_pittore(pittore), m_dispositivo(dispositivo)
+    : m_pittore(pittore)
+    , m_dispositivo(dispositivo)
 {
 }
 
@@ -320,16 +322,15 @@ void Disegnatore::disegna(const PaginaReport &pagina)
 
 void DisegnaPagina(QPainter &pittore, const PaginaReport &pagina, double s)
 {
-    auto px = [&](const QRect &r) {
-        return QRectF(r.left() * s, r.top() * s, r.width() * s, r.height() * s);
-    };
+    auto px = [&](const QRect &r) { return QRectF(r.left() * s, r.top() * s, r.width() * s, r.height() * s); };
     QPen penna(Qt::black);
     penna.setWidthF(std::max(1.0, 150 * s)); // 0.15 mm
     for (const ElementoPagina &e : pagina.elementi) {
         if (e.tipo == ElementoPagina::Linea) {
             pittore.setPen(penna);
-            pittore.drawLine(QPointF(e.rect.left() * s, e.rect.top() * s),
-                               QPointF((e.rect.left() + e.rect.width() - 1) * s, (e.rect.top() + e.rect.height() - 1) * s));
+            pittore.drawLine(
+                QPointF(e.rect.left() * s, e.rect.top() * s),
+                QPointF((e.rect.left() + e.rect.width() - 1) * s, (e.rect.top() + e.rect.height() - 1) * s));
             continue;
         }
         pittore.setFont(fontQt(e.font));
@@ -365,13 +366,14 @@ namespace {
 
 // Ends a preview's run once the pages it wanted are made.
 struct BastaPagine
-{
-};
+{ };
 
 } // namespace
 
 CachePagine::CachePagine(Corsa corsa, bool serveTotale, int capienza)
-    : m_corsa(std::move(corsa)), m_capienza(std::max(1, capienza)), m_serveTotale(serveTotale)
+    : m_corsa(std::move(corsa))
+    , m_capienza(std::max(1, capienza))
+    , m_serveTotale(serveTotale)
 {
 }
 
@@ -523,10 +525,13 @@ bool ScriviPdf(const QString &percorso, const ModelloReport &modello, const Cors
         Disegnatore disegno(pittore, pdf);
         AvanzamentoPagine avanzamento(feedback, totale);
         try {
-            ok = corsa(misura, [&](PaginaReport &&p) {
-                disegno.disegna(p);
-                avanzamento.pagina();
-            }, totale, errore, pagine);
+            ok = corsa(
+                misura,
+                [&](PaginaReport &&p) {
+                    disegno.disegna(p);
+                    avanzamento.pagina();
+                },
+                totale, errore, pagine);
         } catch (const StampaInterrotta &) {
             ok = false;
             if (errore)

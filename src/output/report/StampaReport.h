@@ -69,13 +69,13 @@ ValoreReport valoreDi(const db::FieldValue &valore, const db::Column &colonna);
 // The advanced print: a detail line per record, the totals line at the end
 // when some field carries one. False with the reason (a layout that names
 // fields the answer does not have, a failed read, an interruption).
-bool StampaAvanzata(const ModelloReport &modello, SorgenteStampa &sorgente, const DatiStampa &dati,
-                    Misuratore &misura, const Impaginatore::Consegna &consegna, platform::RunFeedback *feedback,
-                    QString *errore, int *pagine = nullptr);
+bool StampaAvanzata(const ModelloReport &modello, SorgenteStampa &sorgente, const DatiStampa &dati, Misuratore &misura,
+                    const Impaginatore::Consegna &consegna, platform::RunFeedback *feedback, QString *errore,
+                    int *pagine = nullptr);
 
 // The simple print: the text pages, one report page per page row.
-bool StampaSemplice(const ModelloReport &modello, const std::vector<std::pair<int, QString>> &righe,
-                    Misuratore &misura, const Impaginatore::Consegna &consegna, QString *errore, int *pagine = nullptr);
+bool StampaSemplice(const ModelloReport &modello, const std::vector<std::pair<int, QString>> &righe, Misuratore &misura,
+                    const Impaginatore::Consegna &consegna, QString *errore, int *pagine = nullptr);
 
 // The grid print: every row of a statement, columns named by field.
 bool StampaRighe(const ModelloReport &modello, SorgenteStampa &sorgente, const DatiStampa &dati, Misuratore &misura,
@@ -113,16 +113,15 @@ private:
 
 // A whole run to a PDF file written beside the target and put in place
 // when complete. `corsa` drives the paginator it is given.
-using Corsa = std::function<bool(Misuratore &, const Impaginatore::Consegna &, int pagineTotali, QString *errore,
-                                 int *pagine)>;
+using Corsa =
+    std::function<bool(Misuratore &, const Impaginatore::Consegna &, int pagineTotali, QString *errore, int *pagine)>;
 
 // Thrown by whoever receives the pages to stop a run between two pages (a
 // print interrupted from its window or by a signal). The runs hold nothing
 // that outlives them, so they let it through; the receiver's owner catches
 // it.
 struct StampaInterrotta
-{
-};
+{ };
 QString testoStampaInterrotta(); // "Stampa interrotta"
 
 // Pages drawn so far, as the feedback of a long print tells them: progress
@@ -131,7 +130,7 @@ QString testoStampaInterrotta(); // "Stampa interrotta"
 class AvanzamentoPagine
 {
 public:
-    AvanzamentoPagine(platform::RunFeedback *feedback, int totale) : m_feedback(feedback), m_totale(totale) {}
+    AvanzamentoPagine(platform::RunFeedback *feedback, int totale) : m_feedback(feedback), m_totale(totale) { }
     void pagina();
     // "Pagine stampate: N", once the print is complete.
     void fine();

@@ -105,13 +105,14 @@ bool StampaRispostaPdf(const RispostaDaEsportare &risposta, const QString &uscit
         return false;
     }
     SorgenteRisposta sorgente(risposta);
-    return ScriviPdf(uscita, *modello,
-                     [&](Misuratore &misura, const Impaginatore::Consegna &consegna, int totali, QString *e, int *n) {
-                         DatiStampa d = o.dati;
-                         d.pagineTotali = totali;
-                         return StampaAvanzata(*modello, sorgente, d, misura, consegna, feedback, e, n);
-                     },
-                     errore, pagine, feedback);
+    return ScriviPdf(
+        uscita, *modello,
+        [&](Misuratore &misura, const Impaginatore::Consegna &consegna, int totali, QString *e, int *n) {
+            DatiStampa d = o.dati;
+            d.pagineTotali = totali;
+            return StampaAvanzata(*modello, sorgente, d, misura, consegna, feedback, e, n);
+        },
+        errore, pagine, feedback);
 }
 
 QString titoloStampa(const QString &ditta, const QString &tabella)

@@ -15,7 +15,8 @@
 namespace vardof::output::report {
 
 TQmtGridStampa::TQmtGridStampa(const QDateTime &creazione)
-    : m_nome(QStringLiteral("StQmtGrid_") + creazione.toString(QStringLiteral("yyyyMMddhhmmsszzz")) + QStringLiteral(".LST"))
+    : m_nome(QStringLiteral("StQmtGrid_") + creazione.toString(QStringLiteral("yyyyMMddhhmmsszzz"))
+             + QStringLiteral(".LST"))
 {
 }
 
@@ -40,13 +41,15 @@ std::vector<ColonnaGriglia> TQmtGridStampa::colonne() const
     if (!DatabaseImpostazioni)
         return {};
     db::Transaction tra(*DatabaseImpostazioni);
-    const QStringList sql{QStringLiteral("SELECT"), QStringLiteral("  NOMECAMPO,"), QStringLiteral("  NOMECOLONNA,"),
-                          QStringLiteral("  LARGHEZZA"), QStringLiteral("FROM"), QStringLiteral("  STOASP1"),
-                          QStringLiteral("WHERE"), QStringLiteral("  CODICEPROGETTO=") + QString::number(CodiceProgetto),
-                          QStringLiteral("  AND"), QStringLiteral("  CODICESITUAZIONE=") + QString::number(CodiceSituazione),
-                          QStringLiteral("  AND"), QStringLiteral("  CODICEUTENTE=") + QString::number(Utente),
-                          QStringLiteral("  AND"), QStringLiteral("  VISIBILE=1"), QStringLiteral("ORDER BY"),
-                          QStringLiteral("  POSIZIONE")};
+    const QStringList sql{
+        QStringLiteral("SELECT"),         QStringLiteral("  NOMECAMPO,"),
+        QStringLiteral("  NOMECOLONNA,"), QStringLiteral("  LARGHEZZA"),
+        QStringLiteral("FROM"),           QStringLiteral("  STOASP1"),
+        QStringLiteral("WHERE"),          QStringLiteral("  CODICEPROGETTO=") + QString::number(CodiceProgetto),
+        QStringLiteral("  AND"),          QStringLiteral("  CODICESITUAZIONE=") + QString::number(CodiceSituazione),
+        QStringLiteral("  AND"),          QStringLiteral("  CODICEUTENTE=") + QString::number(Utente),
+        QStringLiteral("  AND"),          QStringLiteral("  VISIBILE=1"),
+        QStringLiteral("ORDER BY"),       QStringLiteral("  POSIZIONE")};
     db::Statement st(tra, sql.join(QLatin1Char('\n')), db::ParamStyle::AsWritten);
     db::ResultSet rs = st.open();
     std::vector<ColonnaGriglia> out;
@@ -74,8 +77,9 @@ bool TQmtGridStampa::ScriviLayout(QString *errore)
 
 QString TQmtGridStampa::testoComando(bool anteprima) const
 {
-    return QStringLiteral("<QMTForm><SQLStampa>") + TestoSQL + QStringLiteral("</SQLStampa><NomeReport>") + percorsoLayout()
-           + QStringLiteral("</NomeReport><TitoloStampa>Stampa ") + NomeTitolo + QStringLiteral("</TitoloStampa>")
+    return QStringLiteral("<QMTForm><SQLStampa>") + TestoSQL + QStringLiteral("</SQLStampa><NomeReport>")
+           + percorsoLayout() + QStringLiteral("</NomeReport><TitoloStampa>Stampa ") + NomeTitolo
+           + QStringLiteral("</TitoloStampa>")
            + (anteprima ? QStringLiteral("<AnteprimaDiretta>1</AnteprimaDiretta>")
                         : QStringLiteral("<EditaReportDiretto>1</EditaReportDiretto>"))
            + QStringLiteral("</QMTForm>");
@@ -88,7 +92,7 @@ struct SorgenteSql::Impl
     db::ResultSet rs;
 };
 
-SorgenteSql::SorgenteSql(db::Attachment &att, const QString &sql) : m_att(att), m_sql(sql) {}
+SorgenteSql::SorgenteSql(db::Attachment &att, const QString &sql) : m_att(att), m_sql(sql) { }
 SorgenteSql::~SorgenteSql() = default;
 
 bool SorgenteSql::apri(QString *errore)

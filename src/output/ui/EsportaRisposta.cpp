@@ -119,7 +119,8 @@ private:
 
 QString programmaApertura(ContestoEsportazione &c, const TQIBEspForm &d)
 {
-    QString programma = c.caricaParametro ? c.caricaParametro(QStringLiteral("Programma riferimento Excel")) : QString();
+    QString programma =
+        c.caricaParametro ? c.caricaParametro(QStringLiteral("Programma riferimento Excel")) : QString();
     if (programma.isEmpty())
         programma = d.programmaExcel();
     return programma;
@@ -159,7 +160,8 @@ bool esportaTesto(Esecuzione &e)
     if (!ok)
         return e.fb.interrotta();
     if (e.esp.caratteriNonRappresentabili())
-        platform::warning(QStringLiteral("Alcuni caratteri non previsti dalla codifica del file sono stati scritti come \"?\""));
+        platform::warning(
+            QStringLiteral("Alcuni caratteri non previsti dalla codifica del file sono stati scritti come \"?\""));
     if (e.risultato == EsportaSemplice)
         platform::information(kMsgTestoTerminato);
     else
@@ -200,8 +202,8 @@ void esportaExcel(Esecuzione &e, TipoExport tipo)
 
 void esportaExcelL(Esecuzione &e, TipoExport tipo)
 {
-    const QString xls = QFileInfo(e.file).path() + QLatin1Char('/') + QFileInfo(e.file).completeBaseName()
-                        + QStringLiteral(".xls");
+    const QString xls =
+        QFileInfo(e.file).path() + QLatin1Char('/') + QFileInfo(e.file).completeBaseName() + QStringLiteral(".xls");
     const bool ok = e.esp.EsportaExcelL(xls, tipo == TipoExport::ExcelLTesto, e.d.opzioniTesto(), QString());
     e.fb.chiudi();
     if (!ok) {
@@ -243,23 +245,14 @@ bool EsportaNuovo(QWidget *owner, ContestoEsportazione &c, TQIBEspForm &d)
     Esecuzione e{c, d, fb, esp, risultato, d.NomeFile()};
 
     switch (tipo) {
-    case TipoExport::Testo:
-        return esportaTesto(e);
-    case TipoExport::IB:
-        esportaTabella(e);
-        break;
+    case TipoExport::Testo: return esportaTesto(e);
+    case TipoExport::IB: esportaTabella(e); break;
     case TipoExport::Excel:
-    case TipoExport::ExcelX:
-        esportaExcel(e, tipo);
-        break;
+    case TipoExport::ExcelX: esportaExcel(e, tipo); break;
     case TipoExport::ExcelL:
-    case TipoExport::ExcelLTesto:
-        esportaExcelL(e, tipo);
-        break;
+    case TipoExport::ExcelLTesto: esportaExcelL(e, tipo); break;
     case TipoExport::LibreOfficeXLS:
-    case TipoExport::LibreOfficeXLSX:
-        esportaLibreOffice(e, tipo);
-        break;
+    case TipoExport::LibreOfficeXLSX: esportaLibreOffice(e, tipo); break;
     }
     return true;
 }

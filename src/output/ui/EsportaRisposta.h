@@ -13,7 +13,9 @@
 
 class QWidget;
 
-namespace vardof::params { class TTabXForm; }
+namespace vardof::params {
+class TTabXForm;
+}
 
 namespace vardof::output {
 
@@ -25,7 +27,7 @@ struct ContestoEsportazione
     params::TTabXForm *store = nullptr; // the user's parameters, or none
     QString ditta;
     QString dirLavoro;
-    QString fileImpostazioni;           // settings file without a store
+    QString fileImpostazioni; // settings file without a store
     // The starting file name: the stored query's export name, else the
     // source table in capitals + ".CSV".
     QString nomeFile;

@@ -17,7 +17,8 @@ public:
     // `intestazioni` are the five header lines H0..H4.
     TGenTabStForm(QObject *owner, const QStringList &intestazioni, bool numerazione, const QString &ditta,
                   const QString &dirLavoro, int righePerPagina = 0)
-        : QObject(owner), GeneratorePagine(intestazioni, numerazione, ditta, dirLavoro, righePerPagina)
+        : QObject(owner)
+        , GeneratorePagine(intestazioni, numerazione, ditta, dirLavoro, righePerPagina)
     {
     }
 };

@@ -64,8 +64,9 @@ QString senzaSeparatoreFinale(QString path)
 
 ImpostazioniEsportazione::ImpostazioniEsportazione(params::TTabXForm *store, const QString &ditta,
                                                    const QString &fileImpostazioni)
-    : m_store(store), m_ditta(ditta),
-      m_file(fileImpostazioni.isEmpty() ? QStringLiteral("ostrel.ini") : fileImpostazioni)
+    : m_store(store)
+    , m_ditta(ditta)
+    , m_file(fileImpostazioni.isEmpty() ? QStringLiteral("ostrel.ini") : fileImpostazioni)
 {
 }
 
@@ -113,8 +114,8 @@ QString fileEsportazioneUnione()
 
 TQIBEspForm::TQIBEspForm(QWidget *owner, params::TTabXForm *store, const QString &ditta, const QString &dirLavoro,
                          const QString &separatore, const QString &nomeFile, const QString &fileImpostazioni)
-    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
-      m_impostazioni(store, ditta, fileImpostazioni)
+    : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_impostazioni(store, ditta, fileImpostazioni)
 {
     Q_UNUSED(dirLavoro);
     setObjectName(QStringLiteral("TQIBEspForm"));
@@ -128,10 +129,10 @@ TQIBEspForm::TQIBEspForm(QWidget *owner, params::TTabXForm *store, const QString
     // Every control keeps its place whatever the type hides and whatever a
     // warning does: a dialog that laid itself out again moved its buttons
     // and fields under the user's pointer and typing.
-    for (QWidget *w : std::initializer_list<QWidget *>{
-             ButtonSeparatore, EditSeparatore, ButtonLunghezzaFissa, CheckStampaMemoEstesi, CheckRTFInChiaro,
-             ButtonPercorso, EditPercorso, CheckSaltaIntestazioni, LabelTagSostRitornoCapo, EditTagSostRitornoCapo,
-             CheckQualificaCampi}) {
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{ButtonSeparatore, EditSeparatore, ButtonLunghezzaFissa, CheckStampaMemoEstesi,
+                                          CheckRTFInChiaro, ButtonPercorso, EditPercorso, CheckSaltaIntestazioni,
+                                          LabelTagSostRitornoCapo, EditTagSostRitornoCapo, CheckQualificaCampi}) {
         QSizePolicy policy = w->sizePolicy();
         policy.setRetainSizeWhenHidden(true);
         w->setSizePolicy(policy);
@@ -174,7 +175,8 @@ QGroupBox *TQIBEspForm::creaControlli()
     casella(EditTagSostRitornoCapo, "EditTagSostRitornoCapo");
     spunta(CheckRTFInChiaro, "CheckRTFInChiaro", QStringLiteral("Esporta memo RTF in chiaro"));
     spunta(CheckSaltaIntestazioni, "CheckSaltaIntestazioni", QStringLiteral("Non riportare le intestazioni colonne"));
-    spunta(CheckQualificaCampi, "CheckQualificaCampi", QStringLiteral("Riporta intestazioni colonne con qualif. campi"));
+    spunta(CheckQualificaCampi, "CheckQualificaCampi",
+           QStringLiteral("Riporta intestazioni colonne con qualif. campi"));
     bottone(OKBtn, "OKBtn", QStringLiteral("Esporta semplice"));
     bottone(BitBtnApriExcel, "BitBtnApriExcel", QStringLiteral("Apri foglio calcolo"));
     bottone(ButtonApriExcelUnione, "ButtonApriExcelUnione", QStringLiteral("Apri foglio calcolo con unione"));
@@ -353,8 +355,8 @@ void TQIBEspForm::ButtonEsegExcelClick()
 #else
     const QString filtro = QStringLiteral("Tutti i file|*.*");
 #endif
-    const auto scelta = platform::fileDialogs().openFile(QStringLiteral("Eseguibile Excel"),
-                                                         QFileInfo(attuale).absolutePath(), filtro);
+    const auto scelta =
+        platform::fileDialogs().openFile(QStringLiteral("Eseguibile Excel"), QFileInfo(attuale).absolutePath(), filtro);
     if (scelta)
         EditEseguibileExcel->setText(*scelta);
 }
@@ -465,7 +467,7 @@ void TQIBEspForm::BitBtnApriExcelClick()
 {
     if (!VerificaEseguibileExcel())
         return;
-    // Without a program the desktop's opener is used outside Windows.
+        // Without a program the desktop's opener is used outside Windows.
 #ifdef Q_OS_WIN
     if (EditEseguibileExcel->text().isEmpty()) {
         platform::showMessage(QStringLiteral("Impostare prima l'eseguibile Excel"));

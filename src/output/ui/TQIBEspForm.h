@@ -23,7 +23,9 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-namespace vardof::params { class TTabXForm; }
+namespace vardof::params {
+class TTabXForm;
+}
 
 namespace vardof::output {
 
@@ -45,8 +47,8 @@ private:
 // The merge folders below the folder that holds the host program's folder
 // (the spreadsheet program proposed when none is set is
 // programmaLibreOfficeCalc(), output/LibreOffice.h).
-QString cartellaModelliUnione();   // {..}/dati/macro_libre_office/
-QString fileEsportazioneUnione();  // {..}/dati/export_xls/temp_export.xlsx
+QString cartellaModelliUnione();  // {..}/dati/macro_libre_office/
+QString fileEsportazioneUnione(); // {..}/dati/export_xls/temp_export.xlsx
 
 class TQIBEspForm : public QDialog
 {

@@ -6,8 +6,7 @@
 
 namespace vardof::platform {
 
-TEditData::TEditData(QWidget *parent)
-    : QLineEdit(parent)
+TEditData::TEditData(QWidget *parent) : QLineEdit(parent)
 {
     setMaxLength(10);
 }
@@ -24,10 +23,8 @@ void TEditData::keyReleaseEvent(QKeyEvent *event)
     case Qt::Key_Right:
     case Qt::Key_Delete:
     case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        return;
-    default:
-        break;
+    case Qt::Key_Backtab: return;
+    default: break;
     }
     if (event->text().isEmpty())
         return;

@@ -85,8 +85,7 @@ QByteArray encodeEditableText(const QString &text, const QByteArray &lineEnd, bo
     return out;
 }
 
-TextEditorWindow::TextEditorWindow(const QString &path, QWidget *parent)
-    : QDialog(parent), m_path(path)
+TextEditorWindow::TextEditorWindow(const QString &path, QWidget *parent) : QDialog(parent), m_path(path)
 {
     setWindowTitle(QStringLiteral("Modifica file - ") + QFileInfo(toNativeLocal(path)).fileName());
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
@@ -184,12 +183,9 @@ bool TextEditorWindow::mayClose()
     switch (confirmYesNoCancel(QStringLiteral("Il file \"%1\" è stato modificato.\nSalvare le modifiche?")
                                    .arg(QFileInfo(toNativeLocal(m_path)).fileName()))) {
     case Answer::Yes:
-    case Answer::Ok:
-        return save();
-    case Answer::No:
-        return true;
-    case Answer::Cancel:
-        return false;
+    case Answer::Ok: return save();
+    case Answer::No: return true;
+    case Answer::Cancel: return false;
     }
     return false;
 }
@@ -203,9 +199,8 @@ void TextEditorWindow::reject()
 void TextEditorWindow::showPosition()
 {
     const QTextCursor cursor = MemoTesto->textCursor();
-    LabelPosizione->setText(QStringLiteral("Riga %1, Colonna %2")
-                                .arg(cursor.blockNumber() + 1)
-                                .arg(cursor.positionInBlock() + 1));
+    LabelPosizione->setText(
+        QStringLiteral("Riga %1, Colonna %2").arg(cursor.blockNumber() + 1).arg(cursor.positionInBlock() + 1));
 }
 
 EditOpening openForEditing(const QString &path, QWidget *parent)

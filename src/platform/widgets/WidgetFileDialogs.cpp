@@ -7,16 +7,16 @@
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QFontInfo>
-#include <QHeaderView>
-#include <QTreeView>
 #include <QFontMetrics>
-#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLocale>
 #include <QScreen>
+#include <QTreeView>
 
 #include <algorithm>
 #include <cstdlib>
@@ -28,8 +28,7 @@ namespace {
 
 QWidget *defaultParent()
 {
-    return QApplication::activeModalWidget() ? QApplication::activeModalWidget()
-                                             : QApplication::activeWindow();
+    return QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
 }
 
 // Paths go back to the caller in the form the rest of the code stores.
@@ -89,10 +88,8 @@ public:
             if (files->isDir(source))
                 return QStringLiteral("Cartella");
             break;
-        case 3:
-            return core::timestampText(files->lastModified(source));
-        default:
-            break;
+        case 3: return core::timestampText(files->lastModified(source));
+        default: break;
         }
         return QIdentityProxyModel::data(index, role);
     }
@@ -130,7 +127,8 @@ void prepara(QFileDialog &dialog)
                 const QAbstractItemView *vista = list; // the measure is public there
                 int altre = 0;
                 for (int column = 1; column < 4; ++column) {
-                    header->resizeSection(column, std::max(minime[size_t(column - 1)], vista->sizeHintForColumn(column)));
+                    header->resizeSection(column,
+                                          std::max(minime[size_t(column - 1)], vista->sizeHintForColumn(column)));
                     altre += header->sectionSize(column);
                 }
                 // A name longer than the room left keeps its length, and the
@@ -161,8 +159,7 @@ std::optional<QStringList> scelti(QFileDialog &dialog)
 
 } // namespace
 
-std::optional<QString> WidgetFileDialogs::openFile(const QString &caption, const QString &dir,
-                                                   const QString &filter)
+std::optional<QString> WidgetFileDialogs::openFile(const QString &caption, const QString &dir, const QString &filter)
 {
     QFileDialog dialog(defaultParent(), caption, toNativeLocal(dir), qtFilterFromDelphi(filter));
     prepara(dialog);
@@ -174,8 +171,7 @@ std::optional<QString> WidgetFileDialogs::openFile(const QString &caption, const
     return paths->constFirst();
 }
 
-std::optional<QStringList> WidgetFileDialogs::openFiles(const QString &caption,
-                                                        const QString &dir,
+std::optional<QStringList> WidgetFileDialogs::openFiles(const QString &caption, const QString &dir,
                                                         const QString &filter)
 {
     QFileDialog dialog(defaultParent(), caption, toNativeLocal(dir), qtFilterFromDelphi(filter));
@@ -185,8 +181,7 @@ std::optional<QStringList> WidgetFileDialogs::openFiles(const QString &caption,
     return scelti(dialog);
 }
 
-std::optional<QString> WidgetFileDialogs::saveFile(const QString &caption, const QString &dir,
-                                                   const QString &filter,
+std::optional<QString> WidgetFileDialogs::saveFile(const QString &caption, const QString &dir, const QString &filter,
                                                    const QString &defaultSuffix)
 {
     QFileDialog dialog(defaultParent(), caption, toNativeLocal(dir), qtFilterFromDelphi(filter));
@@ -201,8 +196,7 @@ std::optional<QString> WidgetFileDialogs::saveFile(const QString &caption, const
     return paths->constFirst();
 }
 
-std::optional<QString> WidgetFileDialogs::chooseDirectory(const QString &caption,
-                                                          const QString &dir)
+std::optional<QString> WidgetFileDialogs::chooseDirectory(const QString &caption, const QString &dir)
 {
     QFileDialog dialog(defaultParent(), caption, toNativeLocal(dir));
     prepara(dialog);
@@ -241,8 +235,7 @@ FontChoice fromQFont(const QFont &font)
 std::optional<FontChoice> WidgetFileDialogs::chooseFont(const FontChoice &initial)
 {
     bool ok = false;
-    const QFont font = QFontDialog::getFont(&ok, fontIniziale(initial), defaultParent(),
-                                            QStringLiteral("Carattere"));
+    const QFont font = QFontDialog::getFont(&ok, fontIniziale(initial), defaultParent(), QStringLiteral("Carattere"));
     if (!ok)
         return std::nullopt;
     return fromQFont(font);
@@ -250,8 +243,7 @@ std::optional<FontChoice> WidgetFileDialogs::chooseFont(const FontChoice &initia
 
 std::optional<Rgb> WidgetFileDialogs::chooseColor(Rgb initial)
 {
-    const QColor color =
-        QColorDialog::getColor(QColor::fromRgba(initial), defaultParent(), QStringLiteral("Colore"));
+    const QColor color = QColorDialog::getColor(QColor::fromRgba(initial), defaultParent(), QStringLiteral("Colore"));
     if (!color.isValid())
         return std::nullopt;
     return Rgb(color.rgba());

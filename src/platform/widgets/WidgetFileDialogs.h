@@ -11,12 +11,9 @@ namespace vardof::platform {
 class WidgetFileDialogs : public IFileDialogs
 {
 public:
-    std::optional<QString> openFile(const QString &caption, const QString &dir,
-                                    const QString &filter) override;
-    std::optional<QStringList> openFiles(const QString &caption, const QString &dir,
-                                         const QString &filter) override;
-    std::optional<QString> saveFile(const QString &caption, const QString &dir,
-                                    const QString &filter,
+    std::optional<QString> openFile(const QString &caption, const QString &dir, const QString &filter) override;
+    std::optional<QStringList> openFiles(const QString &caption, const QString &dir, const QString &filter) override;
+    std::optional<QString> saveFile(const QString &caption, const QString &dir, const QString &filter,
                                     const QString &defaultSuffix = QString()) override;
     std::optional<QString> chooseDirectory(const QString &caption, const QString &dir) override;
     std::optional<FontChoice> chooseFont(const FontChoice &initial) override;

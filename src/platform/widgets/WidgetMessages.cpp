@@ -2,14 +2,14 @@
 #include "platform/widgets/WindowConventions.h"
 
 #include <QApplication>
-#include <QInputDialog>
-#include <QMessageBox>
-#include <QStyle>
-#include <QLineEdit>
-#include <QSpacerItem>
 #include <QFontMetrics>
 #include <QGridLayout>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
+#include <QStyle>
 
 namespace vardof::platform {
 
@@ -18,16 +18,11 @@ namespace {
 QMessageBox::Icon iconFor(MessageKind kind)
 {
     switch (kind) {
-    case Information:
-        return QMessageBox::Information;
-    case Warning:
-        return QMessageBox::Warning;
-    case Error:
-        return QMessageBox::Critical;
-    case Confirmation:
-        return QMessageBox::Question;
-    case Plain:
-        break;
+    case Information: return QMessageBox::Information;
+    case Warning: return QMessageBox::Warning;
+    case Error: return QMessageBox::Critical;
+    case Confirmation: return QMessageBox::Question;
+    case Plain: break;
     }
     return QMessageBox::NoIcon;
 }
@@ -45,23 +40,18 @@ QList<ItalianButton> italianButtons(Buttons buttons)
     const ItalianButton yes{QMessageBox::Yes, u"Sì"};
     const ItalianButton no{QMessageBox::No, u"No"};
     switch (buttons) {
-    case Buttons::Ok:
-        return {ok};
+    case Buttons::Ok: return {ok};
     case Buttons::YesNo:
-    case Buttons::YesNoDefaultNo:
-        return {yes, no};
-    case Buttons::OkCancel:
-        return {ok, cancel};
-    case Buttons::YesNoCancel:
-        return {yes, no, cancel};
+    case Buttons::YesNoDefaultNo: return {yes, no};
+    case Buttons::OkCancel: return {ok, cancel};
+    case Buttons::YesNoCancel: return {yes, no, cancel};
     }
     return {ok};
 }
 
 QWidget *defaultParent()
 {
-    return QApplication::activeModalWidget() ? QApplication::activeModalWidget()
-                                             : QApplication::activeWindow();
+    return QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
 }
 
 // A plain box (and an input box) has no caption of its own: it takes that
@@ -80,13 +70,11 @@ QString titoloDelRiquadro(MessageKind kind, const QString &caption, const QWidge
 
 } // namespace
 
-std::unique_ptr<QMessageBox> buildMessageBox(MessageKind kind, const QString &caption,
-                                             const QString &text, Buttons buttons,
-                                             QWidget *parent)
+std::unique_ptr<QMessageBox> buildMessageBox(MessageKind kind, const QString &caption, const QString &text,
+                                             Buttons buttons, QWidget *parent)
 {
-    auto box = std::make_unique<QMessageBox>(
-        iconFor(kind), titoloDelRiquadro(kind, caption, parent), text,
-        QMessageBox::NoButton, parent);
+    auto box = std::make_unique<QMessageBox>(iconFor(kind), titoloDelRiquadro(kind, caption, parent), text,
+                                             QMessageBox::NoButton, parent);
     const QList<ItalianButton> list = italianButtons(buttons);
     for (const ItalianButton &b : list)
         box->addButton(b.standard)->setText(QString::fromUtf16(b.text));
@@ -108,19 +96,14 @@ std::unique_ptr<QMessageBox> buildMessageBox(MessageKind kind, const QString &ca
 Answer answerFor(const QMessageBox &box, QAbstractButton *clicked)
 {
     switch (box.standardButton(clicked)) {
-    case QMessageBox::Ok:
-        return Answer::Ok;
-    case QMessageBox::Yes:
-        return Answer::Yes;
-    case QMessageBox::No:
-        return Answer::No;
-    default:
-        return Answer::Cancel;
+    case QMessageBox::Ok: return Answer::Ok;
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    default: return Answer::Cancel;
     }
 }
 
-Answer WidgetMessages::show(MessageKind kind, const QString &caption, const QString &text,
-                            Buttons buttons)
+Answer WidgetMessages::show(MessageKind kind, const QString &caption, const QString &text, Buttons buttons)
 {
     const auto box = buildMessageBox(kind, caption, text, buttons, defaultParent());
     box->exec();
@@ -129,8 +112,7 @@ Answer WidgetMessages::show(MessageKind kind, const QString &caption, const QStr
     return answerFor(*box, clicked);
 }
 
-std::optional<QString> WidgetMessages::input(const QString &caption, const QString &prompt,
-                                             const QString &defaultValue)
+std::optional<QString> WidgetMessages::input(const QString &caption, const QString &prompt, const QString &defaultValue)
 {
     QInputDialog dialog(defaultParent());
     dialog.setWindowTitle(titoloDelRiquadro(Plain, caption, dialog.parentWidget()));
@@ -141,7 +123,8 @@ std::optional<QString> WidgetMessages::input(const QString &caption, const QStri
     // The dialog's layout sets its own minimum size: the text box carries
     // the width the caption needs.
     if (auto *edit = dialog.findChild<QLineEdit *>())
-        edit->setMinimumWidth(captionWidth(dialog.windowTitle()) - 2 * dialog.style()->pixelMetric(QStyle::PM_LayoutLeftMargin));
+        edit->setMinimumWidth(captionWidth(dialog.windowTitle())
+                              - 2 * dialog.style()->pixelMetric(QStyle::PM_LayoutLeftMargin));
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.textValue();

@@ -15,17 +15,14 @@ namespace vardof::platform {
 class WidgetMessages : public IMessages
 {
 public:
-    Answer show(MessageKind kind, const QString &caption, const QString &text,
-                Buttons buttons) override;
-    std::optional<QString> input(const QString &caption, const QString &prompt,
-                                 const QString &defaultValue) override;
+    Answer show(MessageKind kind, const QString &caption, const QString &text, Buttons buttons) override;
+    std::optional<QString> input(const QString &caption, const QString &prompt, const QString &defaultValue) override;
 };
 
 // The box show() runs, built but not shown: the first button is the default,
 // Escape gives No or Cancel where there is one.
-std::unique_ptr<QMessageBox> buildMessageBox(MessageKind kind, const QString &caption,
-                                             const QString &text, Buttons buttons,
-                                             QWidget *parent = nullptr);
+std::unique_ptr<QMessageBox> buildMessageBox(MessageKind kind, const QString &caption, const QString &text,
+                                             Buttons buttons, QWidget *parent = nullptr);
 // What pressing `clicked` in a box from buildMessageBox answers.
 Answer answerFor(const QMessageBox &box, QAbstractButton *clicked);
 

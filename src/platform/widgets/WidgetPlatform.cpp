@@ -44,8 +44,8 @@ bool installItalianQtTranslations()
     if (!QCoreApplication::instance())
         return false;
     auto *candidate = new QTranslator(QCoreApplication::instance());
-    if (!candidate->load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"),
-                         QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+    if (!candidate->load(QLocale(QLocale::Italian, QLocale::Italy), QStringLiteral("qtbase"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         delete candidate;
         return false;
     }
@@ -54,9 +54,7 @@ bool installItalianQtTranslations()
     return true;
 }
 
-ItalianSession::ItalianSession()
-    : m_hostLocale()
-    , m_hostHadTranslations(g_italianTranslator != nullptr)
+ItalianSession::ItalianSession() : m_hostLocale(), m_hostHadTranslations(g_italianTranslator != nullptr)
 {
     setLibraryFormats();
 }

@@ -5,8 +5,8 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QFontMetrics>
-#include <QScreen>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTextEdit>
 #include <QWheelEvent>
 
@@ -100,9 +100,7 @@ bool WindowConventions::eventFilter(QObject *watched, QEvent *event)
         return false;
     auto *w = static_cast<QWidget *>(watched);
     switch (event->type()) {
-    case QEvent::Polish:
-        conform(w);
-        break;
+    case QEvent::Polish: conform(w); break;
     case QEvent::Show:
         if (w->isWindow())
             widenToCaption(w);
@@ -117,8 +115,7 @@ bool WindowConventions::eventFilter(QObject *watched, QEvent *event)
         }
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return false;
 }

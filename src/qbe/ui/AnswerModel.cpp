@@ -15,18 +15,12 @@ int larghezzaVisualizzata(const db::Column &column)
 {
     switch (column.typeCode) {
     case db::TypeChar:
-    case db::TypeVarchar:
-        return column.length > 0 ? column.length : 1;
-    case db::TypeSmallint:
-        return column.scale > 0 ? 10 : 6;
-    case db::TypeInteger:
-        return column.scale > 0 ? 10 : 11;
-    case db::TypeBigint:
-        return column.scale > 0 ? 10 : 15;
-    case db::TypeTimestamp:
-        return 18;
-    default:
-        return 10;
+    case db::TypeVarchar: return column.length > 0 ? column.length : 1;
+    case db::TypeSmallint: return column.scale > 0 ? 10 : 6;
+    case db::TypeInteger: return column.scale > 0 ? 10 : 11;
+    case db::TypeBigint: return column.scale > 0 ? 10 : 15;
+    case db::TypeTimestamp: return 18;
+    default: return 10;
     }
 }
 

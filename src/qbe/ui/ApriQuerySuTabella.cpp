@@ -1,9 +1,9 @@
 #include "qbe/ui/ApriQuerySuTabella.h"
 
+#include "context/TTabForm.h"
 #include "db/Attachment.h"
 #include "db/Error.h"
 #include "db/Transaction.h"
-#include "context/TTabForm.h"
 #include "grid/ui/TQmtGrid.h"
 #include "platform/HostPaths.h"
 #include "platform/IniFile.h"
@@ -26,9 +26,9 @@ void ApriQuerySuTabella(const QString &tabella, db::Attachment &connessione, db:
 {
     const QString impostazioni = fileImpostazioniEffettivo(fileImpostazioni);
     const platform::IniFile ini(impostazioni);
-    const QString lavoro = directoryLavoro.isEmpty()
-                               ? ini.readString(sezione, QStringLiteral("Directory di lavoro"), QStringLiteral("C:\\WINDOWS"))
-                               : directoryLavoro;
+    const QString lavoro = directoryLavoro.isEmpty() ? ini.readString(sezione, QStringLiteral("Directory di lavoro"),
+                                                                      QStringLiteral("C:\\WINDOWS"))
+                                                     : directoryLavoro;
     const QString bin = directoryBin.isEmpty()
                             ? ini.readString(sezione, QStringLiteral("Directory bin"), QStringLiteral("C:\\WINDOWS"))
                             : directoryBin;

@@ -10,8 +10,13 @@
 
 class QWidget;
 
-namespace vardof::db { class Attachment; class Transaction; }
-namespace vardof::grid { struct RichiestaQuery; }
+namespace vardof::db {
+class Attachment;
+class Transaction;
+} // namespace vardof::db
+namespace vardof::grid {
+struct RichiestaQuery;
+}
 
 namespace vardof::qbe {
 

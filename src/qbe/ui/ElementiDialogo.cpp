@@ -79,7 +79,11 @@ QWidget *navigatore(QTableWidget *t, QWidget *parent)
     auto *l = new QHBoxLayout(w);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(1);
-    const struct { const char *testo; int passo; } tasti[] = {{"|<", -2}, {"<", -1}, {">", 1}, {">|", 2}};
+    const struct
+    {
+        const char *testo;
+        int passo;
+    } tasti[] = {{"|<", -2}, {"<", -1}, {">", 1}, {">|", 2}};
     for (const auto &tasto : tasti) {
         auto *b = new QPushButton(QString::fromLatin1(tasto.testo), w);
         b->setAutoDefault(false);

@@ -47,11 +47,7 @@ const QString kMsgBloccata = QStringLiteral("Attenzione: operazione non possibil
 
 } // namespace
 
-FacciaInterrogazione::FacciaInterrogazione(TIBLQueryForm &finestra)
-    : m_w(finestra)
-    , m_tabInt(finestra.m_tabInt)
-{
-}
+FacciaInterrogazione::FacciaInterrogazione(TIBLQueryForm &finestra) : m_w(finestra), m_tabInt(finestra.m_tabInt) { }
 
 void FacciaInterrogazione::costruisci()
 {
@@ -188,19 +184,12 @@ void FacciaInterrogazione::mostraConfronto(const QModelIndex &corrente)
     // example is written as the column's values are.
     QString esempio = QStringLiteral("'valore'");
     switch (m_w.tipoValore(nome).kind) {
-    case core::ValueType::Integer:
-        esempio = QStringLiteral("123");
-        break;
+    case core::ValueType::Integer: esempio = QStringLiteral("123"); break;
     case core::ValueType::Exact:
-    case core::ValueType::Float:
-        esempio = QStringLiteral("1234.50");
-        break;
+    case core::ValueType::Float: esempio = QStringLiteral("1234.50"); break;
     case core::ValueType::Date:
-    case core::ValueType::Timestamp:
-        esempio = QStringLiteral("'gg/mm/aaaa'");
-        break;
-    default:
-        break;
+    case core::ValueType::Timestamp: esempio = QStringLiteral("'gg/mm/aaaa'"); break;
+    default: break;
     }
     m_w.LabelConfronto->setText(QStringLiteral("(%1 = %2)").arg(nome, esempio));
 }
@@ -260,32 +249,15 @@ void FacciaInterrogazione::tastoRilasciato(int key)
     if (!tastoAmmesso(key, m_tabInt.at(row).Mostra, m_w.sessione().bloccata()))
         return;
     switch (key) {
-    case Qt::Key_F3:
-        selezionaRiga();
-        break;
-    case Qt::Key_F4:
-        mettiParentesi();
-        break;
-    case Qt::Key_F5:
-        inserisciNomeCampo();
-        break;
-    case Qt::Key_F6:
-        inserisciRange();
-        break;
-    case Qt::Key_F7:
-        inserisciFormule();
-        break;
-    case Qt::Key_F8:
-        raggruppaMesi();
-        break;
-    case Qt::Key_F9:
-        editorCondizione();
-        break;
-    case Qt::Key_F10:
-        inserisciValore();
-        break;
-    default:
-        break;
+    case Qt::Key_F3: selezionaRiga(); break;
+    case Qt::Key_F4: mettiParentesi(); break;
+    case Qt::Key_F5: inserisciNomeCampo(); break;
+    case Qt::Key_F6: inserisciRange(); break;
+    case Qt::Key_F7: inserisciFormule(); break;
+    case Qt::Key_F8: raggruppaMesi(); break;
+    case Qt::Key_F9: editorCondizione(); break;
+    case Qt::Key_F10: inserisciValore(); break;
+    default: break;
     }
 }
 
@@ -320,8 +292,8 @@ void FacciaInterrogazione::aggregato(bool conteggio)
                               conteggio ? TQRaggruppamentiForm::Conteggio : TQRaggruppamentiForm::Somma);
     if (form.exec() != QDialog::Accepted)
         return;
-    const QString condizione
-        = conteggio ? condizioneConteggio(campo, form.nomeColonna()) : condizioneSomma(campo, form.nomeColonna());
+    const QString condizione =
+        conteggio ? condizioneConteggio(campo, form.nomeColonna()) : condizioneSomma(campo, form.nomeColonna());
     // A row holds one condition. When the column's row already filters the
     // rows ("Napoli"), the filter stays and the total goes to the row of a
     // column of the table that is neither shown nor conditioned; only when
@@ -366,8 +338,8 @@ void FacciaInterrogazione::inserisciSomma()
 {
     m_w.DBGrid1->postEdit();
     // A chained query questions the answer of the level before it.
-    const QString questionata
-        = m_w.livello() > 0 ? m_w.m_engine->nomeTabellaRisposta(m_w.livello() - 1) : m_w.m_tabella;
+    const QString questionata =
+        m_w.livello() > 0 ? m_w.m_engine->nomeTabellaRisposta(m_w.livello() - 1) : m_w.m_tabella;
     TabellaSorgente tabella;
     try {
         tabella = TabellaSorgente::leggi(m_w.m_connessione, m_w.m_transazione, questionata);
@@ -574,22 +546,14 @@ void FacciaInterrogazione::elaborazioniAvanzate()
         return;
     }
     switch (*voce) {
-    case VoceElaborazione::CampiVisibili:
-        campiVisibili();
-        break;
-    case VoceElaborazione::BloccaQuery:
-        bloccaQuery();
-        break;
-    case VoceElaborazione::AffiancaUnione:
-        affiancaUnione();
-        break;
+    case VoceElaborazione::CampiVisibili: campiVisibili(); break;
+    case VoceElaborazione::BloccaQuery: bloccaQuery(); break;
+    case VoceElaborazione::AffiancaUnione: affiancaUnione(); break;
     case VoceElaborazione::TogliAffiancata:
         if (platform::confirmOkCancel(QStringLiteral("Elimino l'ultima query affiancata?")))
             togliAffiancata();
         break;
-    case VoceElaborazione::PassaPrecedente:
-        m_w.PassaAQueryPrecedente(true);
-        break;
+    case VoceElaborazione::PassaPrecedente: m_w.PassaAQueryPrecedente(true); break;
     case VoceElaborazione::PassaSuccessiva:
         if (m_w.PrendiSemaforoCatena())
             m_w.PassaAQuerySuccessiva();
@@ -598,8 +562,7 @@ void FacciaInterrogazione::elaborazioniAvanzate()
         if (platform::confirmOkCancel(QStringLiteral("Elimino la query successiva?")))
             m_w.EliminaUltimaQuerySuccessiva();
         break;
-    case VoceElaborazione::Chiudi:
-        break;
+    case VoceElaborazione::Chiudi: break;
     }
 }
 

@@ -30,8 +30,8 @@ public:
     // ---- what the window's handlers do -------------------------------------
     void selezionaTutto();
     void deselezionaTutto();
-    void selezionaRiga();                    // F3, a double click off the condition
-    void tastoRilasciato(int key);           // F3..F10 on DBGrid1
+    void selezionaRiga();          // F3, a double click off the condition
+    void tastoRilasciato(int key); // F3..F10 on DBGrid1
     // The COUNT and SUM buttons: the aggregate condition on the current row.
     void aggregato(bool conteggio);
     void inserisciSomma();

@@ -51,11 +51,7 @@ QFont daFontChoice(const platform::FontChoice &c, const QFont &base)
 
 } // namespace
 
-FacciaRisposta::FacciaRisposta(TIBLQueryForm &finestra)
-    : m_w(finestra)
-    , m_risposta(finestra.m_risposta)
-{
-}
+FacciaRisposta::FacciaRisposta(TIBLQueryForm &finestra) : m_w(finestra), m_risposta(finestra.m_risposta) { }
 
 void FacciaRisposta::costruisci()
 {
@@ -170,8 +166,8 @@ output::RispostaDaEsportare FacciaRisposta::rispostaRecordCorrente(db::Transacti
         const int col = m_risposta.indexOfColonna(r.NomeCampo);
         QString valore = r.Dato;
         if (col >= 0 && riga >= 0)
-            valore
-                = eBlob(m_risposta.tipoColonna(col)) ? m_risposta.text(riga, col) : m_w.m_answerModel->testo(riga, col);
+            valore =
+                eBlob(m_risposta.tipoColonna(col)) ? m_risposta.text(riga, col) : m_w.m_answerModel->testo(riga, col);
         campi.emplace_back(r.NomeCampo, valore);
     }
     int nome = 1, valore = 1;
@@ -181,8 +177,8 @@ output::RispostaDaEsportare FacciaRisposta::rispostaRecordCorrente(db::Transacti
     }
     // Values longer than a print line are a memo: with "memo estesi" they
     // wrap over as many lines as they need, as the answer's memos do.
-    const QString tipoValore
-        = valore > 100 ? QStringLiteral("BLOB SUB_TYPE 1") : QStringLiteral("VARCHAR(%1)").arg(valore);
+    const QString tipoValore =
+        valore > 100 ? QStringLiteral("BLOB SUB_TYPE 1") : QStringLiteral("VARCHAR(%1)").arg(valore);
     output::RispostaDaEsportare r;
     r.transazione = transazione;
     QStringList righe;
@@ -207,9 +203,9 @@ QString FacciaRisposta::cartellaBin() const
     // The company's "Directory bin" of the settings, else the user's bin
     // folder of the work context: the layouts are found wherever the
     // program was started from; the current folder only when neither is set.
-    const QString ini
-        = platform::IniFile(m_w.m_fileImpostazioni.isEmpty() ? QStringLiteral("ostrel.ini") : m_w.m_fileImpostazioni)
-              .readString(m_w.m_ditta, QStringLiteral("Directory bin"));
+    const QString ini =
+        platform::IniFile(m_w.m_fileImpostazioni.isEmpty() ? QStringLiteral("ostrel.ini") : m_w.m_fileImpostazioni)
+            .readString(m_w.m_ditta, QStringLiteral("Directory bin"));
     return ini.trimmed().isEmpty() ? m_w.m_directoryBin : ini;
 }
 
@@ -286,9 +282,7 @@ void FacciaRisposta::tastoRilasciato(int key)
             m_w.LayoutCorrente = false;
         }
         break;
-    case Qt::Key_F4:
-        try {
-            m_risposta.reopen();
+    case Qt::Key_F4: try { m_risposta.reopen();
         } catch (const db::Error &e) {
             m_w.m_answerModel->reset();
             mostraErroreLettura(e.message());
@@ -307,8 +301,7 @@ void FacciaRisposta::tastoRilasciato(int key)
         m_w.LayoutCorrente = false;
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -453,7 +446,7 @@ void FacciaRisposta::salvaAspetto()
         const int caratteri = nascosta ? std::min(larghezzaVisualizzata(m_risposta.columns()[size_t(i)]), 24)
                                        : caratteriLarghezza(m_w.DBGrid2->columnWidth(i));
         m_w.m_tabAspRTmp.push_back(querystore::RigaStoAsp{i, m_risposta.nomeColonna(i), caratteri, nascosta ? 0 : 1,
-                                                             h->visualIndex(i), m_w.sessione().codici().codice(i)});
+                                                          h->visualIndex(i), m_w.sessione().codici().codice(i)});
     }
 }
 

@@ -36,10 +36,10 @@ public:
     const platform::FontChoice &fontDialogo() const { return m_fontDialogo; }
 
     // ---- what the window's handlers do -------------------------------------
-    void tastoRilasciato(int key);          // F3 hide, F4 default look, F5 grouping, F7 one record
+    void tastoRilasciato(int key); // F3 hide, F4 default look, F5 grouping, F7 one record
     void numeroRecord();
     void scegliFont();
-    void alternaUnRecord();                 // into the single-record face and back
+    void alternaUnRecord(); // into the single-record face and back
     void mostraCampo(int column);
     void ordina();
     void somma();
@@ -88,9 +88,9 @@ private:
     TIBLQueryForm &m_w;
     TabRispTmp &m_risposta;
     bool m_singoloRecord = false;
-    platform::FontChoice m_fontDialogo;        // what the font dialog offers next
-    QByteArray m_statoIntestazione;            // the grid's header while the single record shows
-    int m_rigaRecord = -1;                     // the answer row and column the single record came from
+    platform::FontChoice m_fontDialogo; // what the font dialog offers next
+    QByteArray m_statoIntestazione;     // the grid's header while the single record shows
+    int m_rigaRecord = -1;              // the answer row and column the single record came from
     int m_colonnaRecord = -1;
 };
 

@@ -13,8 +13,7 @@ bool tastoFunzione(int key)
 }
 } // namespace
 
-GrigliaQuery::GrigliaQuery(QWidget *parent)
-    : QTableView(parent)
+GrigliaQuery::GrigliaQuery(QWidget *parent) : QTableView(parent)
 {
     connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this, &GrigliaQuery::barraVerticale);
     connect(verticalScrollBar(), &QAbstractSlider::sliderReleased, this,

@@ -63,8 +63,7 @@ class EditorCella : public QStyledItemDelegate
     Q_OBJECT
 public:
     EditorCella(GrigliaQuery *grid, int maxLength);
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
-                          const QModelIndex &index) const override;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
 private:
     GrigliaQuery *m_grid;

@@ -13,32 +13,21 @@ namespace {
 QColor sfondo(int mostra)
 {
     switch (mostra) {
-    case MostraVisibile:
-        return QGuiApplication::palette().color(QPalette::Window);
+    case MostraVisibile: return QGuiApplication::palette().color(QPalette::Window);
     case MostraTestataLeft:
-    case MostraTestataRight:
-        return QColor(Qt::red);
-    case MostraCollegamento:
-        return QColor(Qt::yellow);
+    case MostraTestataRight: return QColor(Qt::red);
+    case MostraCollegamento: return QColor(Qt::yellow);
     case MostraBlocco:
-    case MostraCatena:
-        return QColor(255, 0, 255);
-    case MostraVisibileUnione:
-        return QColor(Qt::cyan);
-    case MostraVisibileGrigio:
-        return QColor(128, 128, 128);
-    default:
-        return QColor();
+    case MostraCatena: return QColor(255, 0, 255);
+    case MostraVisibileUnione: return QColor(Qt::cyan);
+    case MostraVisibileGrigio: return QColor(128, 128, 128);
+    default: return QColor();
     }
 }
 
 } // namespace
 
-InterrogationModel::InterrogationModel(TabIntTmp &tab, QObject *parent)
-    : QAbstractTableModel(parent)
-    , m_tab(tab)
-{
-}
+InterrogationModel::InterrogationModel(TabIntTmp &tab, QObject *parent) : QAbstractTableModel(parent), m_tab(tab) { }
 
 void InterrogationModel::reset()
 {
@@ -77,22 +66,17 @@ QVariant InterrogationModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
     case Qt::EditRole:
         switch (index.column()) {
-        case ColNome:
-            return riga.Nome;
-        case ColMostra:
-            return QString::number(riga.Mostra);
-        case ColCondizione:
-            return riga.Condizione;
+        case ColNome: return riga.Nome;
+        case ColMostra: return QString::number(riga.Mostra);
+        case ColCondizione: return riga.Condizione;
         }
         return QVariant();
     case Qt::BackgroundRole: {
         const QColor c = sfondo(riga.Mostra);
         return c.isValid() ? QVariant(QBrush(c)) : QVariant();
     }
-    case Qt::ForegroundRole:
-        return sfondo(riga.Mostra).isValid() ? QVariant(QBrush(Qt::black)) : QVariant();
-    default:
-        return QVariant();
+    case Qt::ForegroundRole: return sfondo(riga.Mostra).isValid() ? QVariant(QBrush(Qt::black)) : QVariant();
+    default: return QVariant();
     }
 }
 
@@ -101,12 +85,9 @@ QVariant InterrogationModel::headerData(int section, Qt::Orientation orientation
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (section) {
-    case ColNome:
-        return QStringLiteral("Nome");
-    case ColMostra:
-        return QStringLiteral("M");
-    case ColCondizione:
-        return QStringLiteral("Condizione");
+    case ColNome: return QStringLiteral("Nome");
+    case ColMostra: return QStringLiteral("M");
+    case ColCondizione: return QStringLiteral("Condizione");
     }
     return QVariant();
 }
@@ -131,9 +112,7 @@ bool InterrogationModel::setData(const QModelIndex &index, const QVariant &value
     if (strutturale && !m_modificaInterna)
         return false;
     switch (index.column()) {
-    case ColCondizione:
-        m_tab.setCondizione(row, value.toString().left(kLunghezzaCondizione));
-        break;
+    case ColCondizione: m_tab.setCondizione(row, value.toString().left(kLunghezzaCondizione)); break;
     case ColNome:
     case ColMostra:
         // Only the program writes these, and only while editing internally.
@@ -144,8 +123,7 @@ bool InterrogationModel::setData(const QModelIndex &index, const QVariant &value
         else
             m_tab.setMostra(row, value.toInt());
         break;
-    default:
-        return false;
+    default: return false;
     }
     emit dataChanged(index, index);
     return true;

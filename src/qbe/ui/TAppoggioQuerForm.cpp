@@ -10,9 +10,7 @@
 
 namespace vardof::qbe {
 
-TAppoggioQuerForm::TAppoggioQuerForm(TIBFQuerForm &engine, QWidget *parent)
-    : QDialog(parent)
-    , m_engine(engine)
+TAppoggioQuerForm::TAppoggioQuerForm(TIBFQuerForm &engine, QWidget *parent) : QDialog(parent), m_engine(engine)
 {
     setWindowTitle(TIBFQuerForm::kCaption);
     auto *layout = new QVBoxLayout(this);

@@ -14,7 +14,10 @@ namespace vardof::qbe {
 using namespace dialogo;
 
 TBloccaQForm::TBloccaQForm(const QString &ditta, TabIntTmp &tab, SessioneQuery &sessione, QWidget *parent)
-    : QDialog(parent), m_tab(tab), m_sessione(sessione), m_iniziale(statoBlocco(tab, sessione.bloccata()))
+    : QDialog(parent)
+    , m_tab(tab)
+    , m_sessione(sessione)
+    , m_iniziale(statoBlocco(tab, sessione.bloccata()))
 {
     setObjectName(QStringLiteral("TBloccaQForm"));
     setWindowTitle(didascalia(QStringLiteral("Elaborazione Blocco/Sblocco query"), ditta));
@@ -61,8 +64,7 @@ TBloccaQForm::TBloccaQForm(const QString &ditta, TabIntTmp &tab, SessioneQuery &
         ButtonBloccoConChiave->setEnabled(false);
         break;
     }
-    connect(ButtonQueryBloccata, &QCheckBox::toggled, this,
-            [this](bool on) { ButtonBloccoConChiave->setVisible(on); });
+    connect(ButtonQueryBloccata, &QCheckBox::toggled, this, [this](bool on) { ButtonBloccoConChiave->setVisible(on); });
     connect(ButtonBloccoConChiave, &QCheckBox::toggled, this, [this](bool on) {
         Panel2->setVisible(on);
         ButtonQueryBloccata->setEnabled(!on);
@@ -108,7 +110,8 @@ void TBloccaQForm::ButtonOKClick()
     else if (ButtonQueryBloccata->isChecked())
         nuovo = StatoBlocco::Semplice;
     if (nuovo != m_iniziale) {
-        const QString rifiuto = cambiaBlocco(m_tab, m_sessione, m_iniziale, nuovo, EditChiave->text(), m_chiaveAccettata);
+        const QString rifiuto =
+            cambiaBlocco(m_tab, m_sessione, m_iniziale, nuovo, EditChiave->text(), m_chiaveAccettata);
         if (!rifiuto.isEmpty())
             platform::warning(rifiuto);
     }

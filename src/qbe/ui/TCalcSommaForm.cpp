@@ -13,8 +13,7 @@ namespace vardof::qbe {
 
 using namespace dialogo;
 
-TCalcSommaForm::TCalcSommaForm(QStringList campi, QWidget *parent)
-    : QDialog(parent)
+TCalcSommaForm::TCalcSommaForm(QStringList campi, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TCalcSommaForm"));
     setWindowTitle(QStringLiteral("Inserimento somma"));

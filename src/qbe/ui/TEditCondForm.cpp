@@ -9,8 +9,7 @@ namespace vardof::qbe {
 
 using namespace dialogo;
 
-TEditCondForm::TEditCondForm(const QString &condizione, QWidget *parent)
-    : QDialog(parent)
+TEditCondForm::TEditCondForm(const QString &condizione, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TEditCondForm"));
     setWindowTitle(QStringLiteral("EDITAZIONE CONDIZIONE QUERY"));

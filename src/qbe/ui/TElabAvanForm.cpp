@@ -11,7 +11,8 @@ namespace vardof::qbe {
 using namespace dialogo;
 
 TElabAvanForm::TElabAvanForm(const StatoElaborazione &stato, const QString &ditta, QWidget *parent)
-    : QDialog(parent), m_stato(stato)
+    : QDialog(parent)
+    , m_stato(stato)
 {
     setObjectName(QStringLiteral("TElabAvanForm"));
     setWindowTitle(didascalia(QStringLiteral("Elaborazioni avanzate"), ditta));

@@ -13,8 +13,7 @@ namespace vardof::qbe {
 
 using namespace dialogo;
 
-TFormuleForm::TFormuleForm(const QStringList &campi, const QString &corrente, QWidget *parent)
-    : QDialog(parent)
+TFormuleForm::TFormuleForm(const QStringList &campi, const QString &corrente, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TFormuleForm"));
     setWindowTitle(QStringLiteral("Inserisci Formule"));
@@ -39,16 +38,17 @@ TFormuleForm::TFormuleForm(const QStringList &campi, const QString &corrente, QW
     sinistra->addLayout(okCancel(this, ButtonOk, ButtonCancel));
     layout->addLayout(sinistra, 1);
 
-    auto *guida = new QLabel(QStringLiteral("Operatori tra numeri: x+y, x-y, x/y, x*y\n"
-                                            "Operatori tra date: x+n, x-n\n"
-                                            "Operatori tra stringhe: x||y, UPPER()\n"
-                                            "\n"
-                                            "Funzioni: SUM, COUNT, MIN, MAX, AVG, COALESCE, CAST\n"
-                                            "\n"
-                                            "Funzioni procedurali: SUMNOGROUP, SOMMAPROG, INTEROQMT\n"
-                                            "* Le funzioni procedurali non sono implementate avvalendosi del solo motore\n"
-                                            "Parametri SOMMAPROG: (CampoDaSommare,CampoOrdinamento1,..CampoOrdinamentoN)"),
-                             this);
+    auto *guida =
+        new QLabel(QStringLiteral("Operatori tra numeri: x+y, x-y, x/y, x*y\n"
+                                  "Operatori tra date: x+n, x-n\n"
+                                  "Operatori tra stringhe: x||y, UPPER()\n"
+                                  "\n"
+                                  "Funzioni: SUM, COUNT, MIN, MAX, AVG, COALESCE, CAST\n"
+                                  "\n"
+                                  "Funzioni procedurali: SUMNOGROUP, SOMMAPROG, INTEROQMT\n"
+                                  "* Le funzioni procedurali non sono implementate avvalendosi del solo motore\n"
+                                  "Parametri SOMMAPROG: (CampoDaSommare,CampoOrdinamento1,..CampoOrdinamentoN)"),
+                   this);
     guida->setObjectName(QStringLiteral("PanelGuida"));
     guida->setFrameShape(QFrame::StyledPanel);
     guida->setAlignment(Qt::AlignTop | Qt::AlignLeft);

@@ -18,9 +18,11 @@ namespace vardof::qbe {
 
 using namespace dialogo;
 
-TIBAggForm::TIBAggForm(const QString &ditta, db::Attachment &att, db::Transaction &tra, TabIntTmp &tab,
-                       QWidget *parent)
-    : QDialog(parent), m_att(att), m_tra(tra), m_tab(tab)
+TIBAggForm::TIBAggForm(const QString &ditta, db::Attachment &att, db::Transaction &tra, TabIntTmp &tab, QWidget *parent)
+    : QDialog(parent)
+    , m_att(att)
+    , m_tra(tra)
+    , m_tab(tab)
 {
     setObjectName(QStringLiteral("TIBAggForm"));
     setWindowTitle(didascalia(QStringLiteral("Aggiungi tabella"), ditta));
@@ -48,13 +50,13 @@ TIBAggForm::TIBAggForm(const QString &ditta, db::Attachment &att, db::Transactio
     EditNomeCampiTabCollegata->setObjectName(QStringLiteral("EditNomeCampiTabCollegata"));
     combo->addWidget(EditNomeCampiTabPrincipale, 1, 0);
     combo->addWidget(EditNomeCampiTabCollegata, 1, 1);
-    ButtonAggiungiAllaTab =
-        bottone(PannelloJoin, "ButtonAggiungiAllaTab", QStringLiteral("Aggiungi alla tabella"));
+    ButtonAggiungiAllaTab = bottone(PannelloJoin, "ButtonAggiungiAllaTab", QStringLiteral("Aggiungi alla tabella"));
     combo->addWidget(ButtonAggiungiAllaTab, 1, 2);
     pj->addLayout(combo);
 
-    GridCollegamenti = lista(QStringLiteral("GridCollegamenti"),
-                             {QStringLiteral("Campo tabella principale"), QStringLiteral("Campo tabella collegata")}, PannelloJoin);
+    GridCollegamenti =
+        lista(QStringLiteral("GridCollegamenti"),
+              {QStringLiteral("Campo tabella principale"), QStringLiteral("Campo tabella collegata")}, PannelloJoin);
     const int carattere = fontMetrics().averageCharWidth();
     GridCollegamenti->setColumnWidth(0, 25 * carattere + 8);
     GridCollegamenti->setColumnWidth(1, 25 * carattere + 8);
@@ -102,8 +104,7 @@ QHBoxLayout *TIBAggForm::costruisciCampi()
     campi->addLayout(sinistra, 1);
     auto *destra = new QVBoxLayout;
     ButtonSelezionaTutto = bottone(PannelloJoin, "ButtonSelezionaTutto", QStringLiteral("&Seleziona Tutto"));
-    ButtonDeselezionaTutto =
-        bottone(PannelloJoin, "ButtonDeselezionaTutto", QStringLiteral("&Deseleziona Tutto"));
+    ButtonDeselezionaTutto = bottone(PannelloJoin, "ButtonDeselezionaTutto", QStringLiteral("&Deseleziona Tutto"));
     destra->addWidget(ButtonSelezionaTutto);
     destra->addWidget(ButtonDeselezionaTutto);
     auto *gruppo = new QGroupBox(QStringLiteral("Modalità Join"), PannelloJoin);

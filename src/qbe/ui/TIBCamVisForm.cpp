@@ -17,7 +17,10 @@ using namespace dialogo;
 
 TIBCamVisForm::TIBCamVisForm(const QString &ditta, const QString &tabellaSorgente, db::Attachment &att,
                              db::Transaction &tra, TabIntTmp &tab, QWidget *parent)
-    : QDialog(parent), m_att(att), m_tra(tra), m_tab(tab)
+    : QDialog(parent)
+    , m_att(att)
+    , m_tra(tra)
+    , m_tab(tab)
 {
     setObjectName(QStringLiteral("TIBCamVisForm"));
     setWindowTitle(didascalia(QStringLiteral("Elaborazione Campi Visibili"), ditta));
@@ -49,8 +52,7 @@ TIBCamVisForm::TIBCamVisForm(const QString &ditta, const QString &tabellaSorgent
     pc->addWidget(navigatore(GridCampi, PannelloCampi));
     auto *b2 = new QHBoxLayout;
     ButtonRendiVisibili = bottone(PannelloCampi, "ButtonRendiVisibili", QStringLiteral("Rendi tutto vis."));
-    ButtonRendiInvisibili =
-        bottone(PannelloCampi, "ButtonRendiInvisibili", QStringLiteral("Rendi tutto invis."));
+    ButtonRendiInvisibili = bottone(PannelloCampi, "ButtonRendiInvisibili", QStringLiteral("Rendi tutto invis."));
     ButtonAggiorna = bottone(PannelloCampi, "ButtonAggiorna", QStringLiteral("Aggiorna e chiudi"));
     ButtonAnnulla = bottone(PannelloCampi, "ButtonAnnulla", QStringLiteral("Annulla e chiudi"));
     for (QPushButton *b : {ButtonRendiVisibili, ButtonRendiInvisibili, ButtonAggiorna, ButtonAnnulla})

@@ -32,8 +32,8 @@ public:
     const std::vector<CampoCV> &campi() const { return m_campi; }
     bool campiMostrati() const { return m_campiMostrati; }
 
-    QTableWidget *GridTabelle;  // TabCVTmp1
-    QTableWidget *GridCampi;    // TabCVTmp2
+    QTableWidget *GridTabelle; // TabCVTmp1
+    QTableWidget *GridCampi;   // TabCVTmp2
     QPushButton *ButtonMostraCampi;
     QPushButton *ButtonChiudi;
     QPushButton *ButtonRendiVisibili;

@@ -28,8 +28,8 @@ namespace vardof::qbe {
 
 namespace {
 
-const QString kMsgChiudereDopoRitorno
-    = QStringLiteral("Si è tornati alla prima query. Chiudere la finestra della query?");
+const QString kMsgChiudereDopoRitorno =
+    QStringLiteral("Si è tornati alla prima query. Chiudere la finestra della query?");
 
 QFont fontFinestra()
 {
@@ -67,7 +67,7 @@ TIBLQueryForm::TIBLQueryForm(QWidget *owner, int numeroUtente, db::Attachment &c
     m_tabRec = new TabRecTmp(this);
     m_engine = std::make_unique<TIBFQuerForm>(m_utente, m_connessione, m_transazione, m_connessione, m_traStorico,
                                               m_tabInt, m_tabella, m_sessione, m_directory, m_ditta, m_avvisi);
-    m_storico = std::make_unique<StoricoQuery>(m_connessione, m_traStorico);
+    m_storico = std::make_unique<StoricoQuery>(m_traStorico);
     m_catena = std::make_unique<NavigatoreCatena>(m_utente, *m_engine, *m_storico, m_connessione, m_traStorico,
                                                   m_tabInt, m_risposta, m_tabella, m_sessione, m_avvisi);
     installaValidazioni();
@@ -375,8 +375,8 @@ void TIBLQueryForm::ButtonRitornaQueryClick()
 {
     if (m_facciaRisposta.singoloRecord())
         m_facciaRisposta.alternaUnRecord();
-    const bool aspettoMemorizzato
-        = sessione().modoStorico() && sessione().codice1() != querystore::kCodice1SenzaAspetto;
+    const bool aspettoMemorizzato =
+        sessione().modoStorico() && sessione().codice1() != querystore::kCodice1SenzaAspetto;
     // A generic query that may be stored on closing keeps its look too.
     if (aspettoMemorizzato || m_nuovaQueryStorico)
         m_facciaRisposta.salvaAspetto();

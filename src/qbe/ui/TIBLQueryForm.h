@@ -19,7 +19,6 @@
 // NavigatoreCatena; the window switches between the faces, executes, closes
 // and keeps the stored query's rows.
 
-
 #include "core/TypedInput.h"
 #include "db/Attachment.h"
 #include "db/Transaction.h"
@@ -48,7 +47,9 @@ class QMenu;
 class QPushButton;
 class QWidget;
 
-namespace vardof::params { class TTabXForm; }
+namespace vardof::params {
+class TTabXForm;
+}
 
 namespace vardof::qbe {
 
@@ -68,9 +69,8 @@ class TIBLQueryForm : public QDialog
 public:
     // `directory` is the working directory (or, for a table of another
     // database file, that file's folder); `tabella` the table questioned.
-    TIBLQueryForm(QWidget *owner, int numeroUtente, db::Attachment &connessione,
-                  db::Transaction &transazione, const QString &ditta, const QString &directory,
-                  const QString &directoryBin, const QString &tabella);
+    TIBLQueryForm(QWidget *owner, int numeroUtente, db::Attachment &connessione, db::Transaction &transazione,
+                  const QString &ditta, const QString &directory, const QString &directoryBin, const QString &tabella);
     ~TIBLQueryForm() override;
 
     // ---- what the opener sets before exec() -------------------------------
@@ -127,7 +127,7 @@ public:
     QString CaricaParametro(const QString &nome);
 
     // Flags the later outputs and chains read and write.
-    bool LayoutCorrente = false;     // the generated report layout matches the answer
+    bool LayoutCorrente = false; // the generated report layout matches the answer
     bool EsportazioneInCorso = false;
 
     // ---- handlers ----------------------------------------------------------
@@ -220,10 +220,10 @@ protected:
 
 private:
     // ---- controls ----------------------------------------------------------
-    QWidget *Panel4;  // interrogation face, right
-    QWidget *Panel5;  // client area of both grids
-    QWidget *Panel2;  // answer face, top
-    QWidget *Panel1;  // answer face, bottom legend
+    QWidget *Panel4; // interrogation face, right
+    QWidget *Panel5; // client area of both grids
+    QWidget *Panel2; // answer face, top
+    QWidget *Panel1; // answer face, bottom legend
     GrigliaQuery *DBGrid1;
     GrigliaQuery *DBGrid2;
 
@@ -303,9 +303,9 @@ private:
     bool m_eseguiAllApertura = false;
     bool m_attivata = false;
     bool m_chiusa = false;
-    bool m_eseguita = false;        // an answer was shown since the window opened
-    bool m_f11HaRisalito = false;   // the last key was an F11 that moved back to level 0
-    QElapsedTimer m_cambioFaccia;   // since the last switch between the two faces
+    bool m_eseguita = false;      // an answer was shown since the window opened
+    bool m_f11HaRisalito = false; // the last key was an F11 that moved back to level 0
+    QElapsedTimer m_cambioFaccia; // since the last switch between the two faces
     NuovaQueryStorico m_nuovaQueryStorico;
 
     // How the engine and the chain moves tell the user: boxes of this window.

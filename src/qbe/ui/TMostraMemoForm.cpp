@@ -6,8 +6,7 @@
 
 namespace vardof::qbe {
 
-TMostraMemoForm::TMostraMemoForm(const QString &nomeCampo, const QString &testo, QWidget *parent)
-    : QDialog(parent)
+TMostraMemoForm::TMostraMemoForm(const QString &nomeCampo, const QString &testo, QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Campo ") + nomeCampo);
     auto *layout = new QVBoxLayout(this);

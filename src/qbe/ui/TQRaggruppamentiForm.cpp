@@ -35,8 +35,8 @@ TQRaggruppamentiForm::TQRaggruppamentiForm(const QString &campo, const QString &
     EditCampo->setObjectName(QStringLiteral("EditCampo"));
     EditCampo->setReadOnly(true);
     griglia->addWidget(EditCampo, 0, 1);
-    LabelNome = new QLabel(somma ? QStringLiteral("Nome colonna con le somme") : QStringLiteral("Nome colonna con conteggi"),
-                           this);
+    LabelNome = new QLabel(
+        somma ? QStringLiteral("Nome colonna con le somme") : QStringLiteral("Nome colonna con conteggi"), this);
     LabelNome->setObjectName(QStringLiteral("LabelNome"));
     griglia->addWidget(LabelNome, 1, 0);
     EditNome = new QLineEdit(nomeColonna, this);

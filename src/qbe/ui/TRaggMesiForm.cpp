@@ -15,8 +15,7 @@ namespace vardof::qbe {
 
 using namespace dialogo;
 
-TRaggMesiForm::TRaggMesiForm(const QStringList &campiData, QWidget *parent)
-    : QDialog(parent)
+TRaggMesiForm::TRaggMesiForm(const QStringList &campiData, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TRaggMesiForm"));
     setWindowTitle(QStringLiteral("Estrazione anni e mesi"));
@@ -50,7 +49,7 @@ TRaggMesiForm::TRaggMesiForm(const QStringList &campiData, QWidget *parent)
 
 DatoEstratto TRaggMesiForm::dato() const
 {
-    return RadioAnno->isChecked() ? DatoEstratto::Anno
+    return RadioAnno->isChecked()   ? DatoEstratto::Anno
            : RadioMese->isChecked() ? DatoEstratto::Mese
                                     : DatoEstratto::Nessuno;
 }

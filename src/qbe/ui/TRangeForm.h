@@ -1,7 +1,7 @@
 #pragma once
 
-#include "qbe/Aiuti.h"
 #include "platform/widgets/TEditData.h"
+#include "qbe/Aiuti.h"
 
 #include <QDialog>
 #include <QLineEdit>

@@ -12,8 +12,7 @@ namespace vardof::qbe {
 
 using namespace dialogo;
 
-TSceltaTipoForm::TSceltaTipoForm(QWidget *parent)
-    : QDialog(parent)
+TSceltaTipoForm::TSceltaTipoForm(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TSceltaTipoForm"));
     setWindowTitle(QStringLiteral("Informazione richiesta"));

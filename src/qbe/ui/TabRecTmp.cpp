@@ -1,6 +1,5 @@
 #include "qbe/ui/TabRecTmp.h"
 
-
 namespace vardof::qbe {
 
 QStringList spezzaTesto(const QString &testo, int larghezza)
@@ -39,10 +38,7 @@ QStringList spezzaTesto(const QString &testo, int larghezza)
     return righe;
 }
 
-TabRecTmp::TabRecTmp(QObject *parent)
-    : QAbstractTableModel(parent)
-{
-}
+TabRecTmp::TabRecTmp(QObject *parent) : QAbstractTableModel(parent) { }
 
 void TabRecTmp::svuota()
 {

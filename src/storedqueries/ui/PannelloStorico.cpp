@@ -76,12 +76,11 @@ QString testoDi(grid::SorgenteDati &s, int riga, const char *campo)
     return c < 0 ? QString() : db::toText(s.valore(riga, c));
 }
 
-
 const QString kFiltroTesto = QStringLiteral("File Testo (*.txt)|*.txt");
 
 } // namespace
 
-PannelloStorico::PannelloStorico(TIBQGenForm &finestra) : QObject(&finestra), f(finestra) {}
+PannelloStorico::PannelloStorico(TIBQGenForm &finestra) : QObject(&finestra), f(finestra) { }
 
 PannelloStorico::~PannelloStorico() = default;
 
@@ -114,16 +113,20 @@ void PannelloStorico::creaCampi(QWidget *alto, QGridLayout *griglia)
     f.Titolo->setMaxLength(40);
     f.NOMEEXPORT = campo(alto, "NOMEEXPORT");
     f.NOMEEXPORT->setMaxLength(31);
-    f.ButtonCodiceQuery = platform::bottone(alto, "ButtonCodiceQuery", QStringLiteral("Codice Query"), platform::Invio::AlBottone);
+    f.ButtonCodiceQuery =
+        platform::bottone(alto, "ButtonCodiceQuery", QStringLiteral("Codice Query"), platform::Invio::AlBottone);
     f.ButtonTitolo = platform::bottone(alto, "ButtonTitolo", QStringLiteral("Titolo"), platform::Invio::AlBottone);
-    f.ButtonClassificazione1 = platform::bottone(alto, "ButtonClassificazione1", QStringLiteral("Classificazione 1"), platform::Invio::AlBottone);
-    f.ButtonClassificazione2 = platform::bottone(alto, "ButtonClassificazione2", QStringLiteral("Classificazione 2"), platform::Invio::AlBottone);
-    f.ButtonNomeExport = platform::bottone(alto, "ButtonNomeExport", QStringLiteral("Nome exp - opz."), platform::Invio::AlBottone);
+    f.ButtonClassificazione1 = platform::bottone(alto, "ButtonClassificazione1", QStringLiteral("Classificazione 1"),
+                                                 platform::Invio::AlBottone);
+    f.ButtonClassificazione2 = platform::bottone(alto, "ButtonClassificazione2", QStringLiteral("Classificazione 2"),
+                                                 platform::Invio::AlBottone);
+    f.ButtonNomeExport =
+        platform::bottone(alto, "ButtonNomeExport", QStringLiteral("Nome exp - opz."), platform::Invio::AlBottone);
     f.ButtonNomeExport->setFocusPolicy(Qt::NoFocus);
-    f.PaginaClassificazione1 = pagina(alto, "PaginaClassificazione1", f.ValoreClassificazione1, f.FiltroClassificazione1,
-                                    f.ComboClassificazione1, 1);
-    f.PaginaClassificazione2 = pagina(alto, "PaginaClassificazione2", f.ValoreClassificazione2, f.FiltroClassificazione2,
-                                    f.ComboClassificazione2, 2);
+    f.PaginaClassificazione1 = pagina(alto, "PaginaClassificazione1", f.ValoreClassificazione1,
+                                      f.FiltroClassificazione1, f.ComboClassificazione1, 1);
+    f.PaginaClassificazione2 = pagina(alto, "PaginaClassificazione2", f.ValoreClassificazione2,
+                                      f.FiltroClassificazione2, f.ComboClassificazione2, 2);
 
     f.Navigatore = new QWidget(alto);
     f.Navigatore->setObjectName(QStringLiteral("Navigatore"));
@@ -131,8 +134,10 @@ void PannelloStorico::creaCampi(QWidget *alto, QGridLayout *griglia)
     nav->setContentsMargins(0, 0, 0, 0);
     nav->setSpacing(2);
     f.ButtonPrimo = platform::bottone(f.Navigatore, "ButtonPrimo", QStringLiteral("|<"), platform::Invio::AlBottone);
-    f.ButtonPrecedente = platform::bottone(f.Navigatore, "ButtonPrecedente", QStringLiteral("<"), platform::Invio::AlBottone);
-    f.ButtonSuccessivo = platform::bottone(f.Navigatore, "ButtonSuccessivo", QStringLiteral(">"), platform::Invio::AlBottone);
+    f.ButtonPrecedente =
+        platform::bottone(f.Navigatore, "ButtonPrecedente", QStringLiteral("<"), platform::Invio::AlBottone);
+    f.ButtonSuccessivo =
+        platform::bottone(f.Navigatore, "ButtonSuccessivo", QStringLiteral(">"), platform::Invio::AlBottone);
     f.ButtonUltimo = platform::bottone(f.Navigatore, "ButtonUltimo", QStringLiteral(">|"), platform::Invio::AlBottone);
     for (QPushButton *b : {f.ButtonPrimo, f.ButtonPrecedente, f.ButtonSuccessivo, f.ButtonUltimo}) {
         b->setFixedWidth(30);
@@ -154,7 +159,6 @@ void PannelloStorico::creaCampi(QWidget *alto, QGridLayout *griglia)
     griglia->addWidget(f.NOMEEXPORT, 6, 1);
     griglia->addWidget(f.NOTE, 3, 2, 4, 1);
     f.NOTE->setMaximumWidth(190);
-
 }
 
 void PannelloStorico::creaBottoni()
@@ -168,16 +172,17 @@ void PannelloStorico::creaBottoni()
     f.GridStorico->setEditTriggers(QAbstractItemView::NoEditTriggers);
     g->addWidget(f.GridStorico);
 
-    f.ButtonChiudiStorico = platform::bottone(&f, "ButtonChiudiStorico", QStringLiteral("&Chiudi Storico"), platform::Invio::AlBottone);
+    f.ButtonChiudiStorico =
+        platform::bottone(&f, "ButtonChiudiStorico", QStringLiteral("&Chiudi Storico"), platform::Invio::AlBottone);
     f.ButtonRicerche = platform::bottone(&f, "ButtonRicerche", QStringLiteral("&Ricerche"), platform::Invio::AlBottone);
     f.ButtonDuplica = platform::bottone(&f, "ButtonDuplica", QStringLiteral("&Duplica"), platform::Invio::AlBottone);
     f.ButtonNuovo = platform::bottone(&f, "ButtonNuovo", QStringLiteral("&Nuovo"), platform::Invio::AlBottone);
     f.ButtonAnnulla = platform::bottone(&f, "ButtonAnnulla", QStringLiteral("&Annulla"), platform::Invio::AlBottone);
     f.ButtonElimina = platform::bottone(&f, "ButtonElimina", QStringLiteral("&Elimina"), platform::Invio::AlBottone);
-    f.ButtonMemorizza = platform::bottone(&f, "ButtonMemorizza", QStringLiteral("&Memorizza"), platform::Invio::AlBottone);
+    f.ButtonMemorizza =
+        platform::bottone(&f, "ButtonMemorizza", QStringLiteral("&Memorizza"), platform::Invio::AlBottone);
     f.ButtonEdit = platform::bottone(&f, "ButtonEdit", QStringLiteral("Edit &X"), platform::Invio::AlBottone);
     f.ButtonChiudi = platform::bottone(&f, "ButtonChiudi", QStringLiteral("Ch&iudi"), platform::Invio::AlBottone);
-
 }
 
 void PannelloStorico::creaMenu(QWidget *alto)
@@ -192,21 +197,22 @@ void PannelloStorico::creaMenu(QWidget *alto)
         connect(a, &QAction::triggered, &f, azione);
         return a;
     };
-    f.SalvaQuerySuFile = voce(QStringLiteral("Salva Query su File"), QKeySequence(Qt::Key_F9), &TIBQGenForm::SalvaQuerySuFileClick);
-    f.CaricaQueryDaFile = voce(QStringLiteral("Carica Query da File"), QKeySequence(Qt::Key_F10), &TIBQGenForm::CaricaQueryDaFileClick);
+    f.SalvaQuerySuFile =
+        voce(QStringLiteral("Salva Query su File"), QKeySequence(Qt::Key_F9), &TIBQGenForm::SalvaQuerySuFileClick);
+    f.CaricaQueryDaFile =
+        voce(QStringLiteral("Carica Query da File"), QKeySequence(Qt::Key_F10), &TIBQGenForm::CaricaQueryDaFileClick);
     f.CopiaQueryInRitaglio = voce(QStringLiteral("Copia Query in ritaglio"), QKeySequence(Qt::Key_F11),
-                                &TIBQGenForm::CopiaQueryInRitaglioClick);
+                                  &TIBQGenForm::CopiaQueryInRitaglioClick);
     f.CaricaQueryDaRitaglio = voce(QStringLiteral("Carica Query da ritaglio"), QKeySequence(Qt::Key_F12),
-                                 &TIBQGenForm::CaricaQueryDaRitaglioClick);
+                                   &TIBQGenForm::CaricaQueryDaRitaglioClick);
     f.Riassegnanumeroquery1 = voce(QStringLiteral("Riassegna numero query"), QKeySequence(),
-                                 &TIBQGenForm::IBLQueryFormRiassegnanumeroquery1Click);
+                                   &TIBQGenForm::IBLQueryFormRiassegnanumeroquery1Click);
     alto->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(alto, &QWidget::customContextMenuRequested, this, [this, alto](const QPoint &p) {
         if (f.m_storico)
             f.PopupMenu->exec(alto->mapToGlobal(p));
     });
     f.GridStorico->setMenuContestuale(f.PopupMenu);
-
 }
 
 void PannelloStorico::collega()
@@ -255,13 +261,13 @@ void PannelloStorico::collegaNavigatore()
         }
         riga = std::clamp(riga, 0, std::max(0, m_tabStoQuer->righeLette() - 1));
         if (m_tabStoQuer->righeLette() > 0)
-            f.GridStorico->setCurrentIndex(f.GridStorico->modello()->index(riga, std::max(0, f.GridStorico->currentIndex().column())));
+            f.GridStorico->setCurrentIndex(
+                f.GridStorico->modello()->index(riga, std::max(0, f.GridStorico->currentIndex().column())));
     };
     connect(f.ButtonPrimo, &QPushButton::clicked, this, [vai] { vai(-2); });
     connect(f.ButtonPrecedente, &QPushButton::clicked, this, [vai] { vai(-1); });
     connect(f.ButtonSuccessivo, &QPushButton::clicked, this, [vai] { vai(1); });
     connect(f.ButtonUltimo, &QPushButton::clicked, this, [vai] { vai(2); });
-
 }
 
 void PannelloStorico::creaSorgente()
@@ -271,7 +277,8 @@ void PannelloStorico::creaSorgente()
     m_tabStoQuer->primaDellApertura = [this](grid::SorgenteDati &) {
         if (f.GridStorico->property("Tag").toInt() != 0)
             return;
-        const QStringList sql = sqlStorico(f.FiltroClassificazione1->currentText(), f.FiltroClassificazione2->currentText());
+        const QStringList sql =
+            sqlStorico(f.FiltroClassificazione1->currentText(), f.FiltroClassificazione2->currentText());
         m_tabStoQuer->SQL() = sql;
         f.GridStorico->SQLIniziale = sql;
         f.GridStorico->CaricaAspetto();
@@ -287,11 +294,29 @@ void PannelloStorico::mostraControlli(bool storico)
     f.PopupMenu->setEnabled(storico);
     for (QAction *a : f.PopupMenu->actions())
         a->setEnabled(storico);
-    for (QWidget *w : std::initializer_list<QWidget *>{
-             f.Codice, f.Tabella, f.Percorso, f.Titolo, f.NOMEEXPORT, f.ButtonCodiceQuery, f.ButtonTitolo, f.ButtonClassificazione1,
-             f.ButtonClassificazione2, f.ButtonNomeExport, f.PaginaClassificazione1, f.PaginaClassificazione2, f.Navigatore,
-             f.PanelGriglia, f.NOTE, f.ButtonChiudiStorico, f.ButtonDuplica, f.ButtonNuovo, f.ButtonAnnulla, f.ButtonElimina,
-             f.ButtonMemorizza, f.ButtonEdit, f.ButtonChiudi})
+    for (QWidget *w : std::initializer_list<QWidget *>{f.Codice,
+                                                       f.Tabella,
+                                                       f.Percorso,
+                                                       f.Titolo,
+                                                       f.NOMEEXPORT,
+                                                       f.ButtonCodiceQuery,
+                                                       f.ButtonTitolo,
+                                                       f.ButtonClassificazione1,
+                                                       f.ButtonClassificazione2,
+                                                       f.ButtonNomeExport,
+                                                       f.PaginaClassificazione1,
+                                                       f.PaginaClassificazione2,
+                                                       f.Navigatore,
+                                                       f.PanelGriglia,
+                                                       f.NOTE,
+                                                       f.ButtonChiudiStorico,
+                                                       f.ButtonDuplica,
+                                                       f.ButtonNuovo,
+                                                       f.ButtonAnnulla,
+                                                       f.ButtonElimina,
+                                                       f.ButtonMemorizza,
+                                                       f.ButtonEdit,
+                                                       f.ButtonChiudi})
         w->setVisible(storico);
     f.ButtonRicerche->hide();
     f.EditTabella->setVisible(!storico);
@@ -322,7 +347,7 @@ void PannelloStorico::apri()
     // 2. the window and its controls
     if (!f.isVisible())
         f.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                       | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+                         | Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     mostraControlli(true);
     f.PanelAlto->setFixedHeight(228);
     f.resize(651, 475);
@@ -390,9 +415,9 @@ void PannelloStorico::SettaInterfaccia(int stato)
     }
     f.PaginaClassificazione1->setCurrentIndex(consulta ? 0 : 1);
     f.PaginaClassificazione2->setCurrentIndex(consulta ? 0 : 1);
-    for (QWidget *w : std::initializer_list<QWidget *>{f.ButtonGeneraQuery, f.ButtonChiudiStorico, f.ButtonNuovo, f.ButtonEdit,
-                                                       f.ButtonElimina, f.ButtonDuplica, f.ButtonChiudi, f.Navigatore,
-                                                       f.GridStorico})
+    for (QWidget *w : std::initializer_list<QWidget *>{f.ButtonGeneraQuery, f.ButtonChiudiStorico, f.ButtonNuovo,
+                                                       f.ButtonEdit, f.ButtonElimina, f.ButtonDuplica, f.ButtonChiudi,
+                                                       f.Navigatore, f.GridStorico})
         w->setEnabled(consulta);
     f.ButtonMemorizza->setEnabled(!consulta);
     f.ButtonAnnulla->setEnabled(!consulta);
@@ -433,7 +458,8 @@ bool PannelloStorico::posiziona(int codice)
     else
         riga = int(codici.indexOf(codice));
     if (riga >= 0)
-        f.GridStorico->setCurrentIndex(f.GridStorico->modello()->index(riga, std::max(0, f.GridStorico->currentIndex().column())));
+        f.GridStorico->setCurrentIndex(
+            f.GridStorico->modello()->index(riga, std::max(0, f.GridStorico->currentIndex().column())));
     riempiCampi();
     return riga >= 0;
 }
@@ -679,8 +705,8 @@ void PannelloStorico::salvaSuFile()
     const int codice = codiceCorrente();
     if (!storicoPronto(codice))
         return;
-    std::optional<QString> scelto = platform::fileDialogs().saveFile(QString(), f.DirectoryLavoro, kFiltroTesto,
-                                                                     QStringLiteral("txt"));
+    std::optional<QString> scelto =
+        platform::fileDialogs().saveFile(QString(), f.DirectoryLavoro, kFiltroTesto, QStringLiteral("txt"));
     if (!scelto || scelto->isEmpty())
         return;
     QString file = *scelto;

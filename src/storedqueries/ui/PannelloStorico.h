@@ -20,7 +20,9 @@
 class QGridLayout;
 class QWidget;
 
-namespace vardof::grid { class SorgenteQuery; }
+namespace vardof::grid {
+class SorgenteQuery;
+}
 namespace vardof::storedqueries {
 
 class RegistroStorico;

@@ -1,35 +1,35 @@
 #include "storedqueries/ui/TIBQGenForm.h"
 
-#include "db/Statement.h"
-#include "db/Catalog.h"
-#include "db/Error.h"
 #include "context/OpenOrCreate.h"
 #include "context/TTabForm.h"
+#include "db/Catalog.h"
+#include "db/Error.h"
+#include "db/Statement.h"
 #include "entry/ui/TListTabForm.h"
+#include "grid/SorgenteDati.h"
+#include "grid/ui/TQmtGrid.h"
 #include "platform/FileDialogs.h"
-#include "platform/HostPaths.h"
 #include "platform/Hooks.h"
+#include "platform/HostPaths.h"
 #include "platform/Messages.h"
 #include "platform/Services.h"
 #include "qbe/ui/TIBLQueryForm.h"
-#include "storedqueries/Classificazioni.h"
 #include "querystore/StoredQueryTables.h"
+#include "storedqueries/Classificazioni.h"
+#include "storedqueries/RegistroStorico.h"
 #include "storedqueries/ui/PannelloStorico.h"
 #include "storedqueries/ui/TMemoNoteForm.h"
-#include "storedqueries/RegistroStorico.h"
-#include "grid/ui/TQmtGrid.h"
-#include "grid/SorgenteDati.h"
 
 #include <QBoxLayout>
+#include <QCloseEvent>
 #include <QComboBox>
-#include <QMenu>
-#include <QStackedWidget>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QCloseEvent>
+#include <QStackedWidget>
 #include <QStyle>
 
 #include <memory>
@@ -118,8 +118,8 @@ QGridLayout *TIBQGenForm::creaSceltaTabella()
     EditPercorso->setObjectName(QStringLiteral("EditPercorso"));
     ButtonNote = new QPushButton(QStringLiteral("Note"), PanelAlto);
     ButtonNote->setObjectName(QStringLiteral("ButtonNote"));
-    ButtonGeneraQuery = new QPushButton(style()->standardIcon(QStyle::SP_FileDialogContentsView),
-                                        QStringLiteral("Query"), PanelAlto);
+    ButtonGeneraQuery =
+        new QPushButton(style()->standardIcon(QStyle::SP_FileDialogContentsView), QStringLiteral("Query"), PanelAlto);
     ButtonGeneraQuery->setObjectName(QStringLiteral("ButtonGeneraQuery"));
     ButtonGeneraQuery->setToolTip(QStringLiteral("Interroga la tabella scelta"));
     ButtonGeneraQuery->setDefault(true);
@@ -225,7 +225,8 @@ void TIBQGenForm::ButtonTabellaClick()
     if (percorso.isEmpty()) {
         if (!m_context->isConnected())
             return;
-        scelta = platform::hooks::di<entry::TListTabForm::SceltaTabella>()(m_context->database(), m_context->transaction(), this);
+        scelta = platform::hooks::di<entry::TListTabForm::SceltaTabella>()(m_context->database(),
+                                                                           m_context->transaction(), this);
     } else if (!archivioEsiste(percorso)) {
         platform::warning(messaggioArchivioNonTrovato(percorso));
         return;
@@ -315,7 +316,8 @@ void TIBQGenForm::ApriQueryStorico(int codice)
         return;
     }
     if (!riga) {
-        platform::warning(QStringLiteral("Query memorizzata ") + QString::number(codice) + QStringLiteral(" non trovata"));
+        platform::warning(QStringLiteral("Query memorizzata ") + QString::number(codice)
+                          + QStringLiteral(" non trovata"));
         return;
     }
     const QString tabella = riga->Tabella.value_or(QString()).trimmed();
@@ -323,11 +325,13 @@ void TIBQGenForm::ApriQueryStorico(int codice)
         platform::warning(QStringLiteral("Si prega di scegliere una tabella da interrogare"));
         return;
     }
-    ApriQuery(tabella, riga->percorso(),
-              ChiaveStorico{querystore::kCodice1Storico, double(codice), riga->NomeExport.value_or(QString()).trimmed()});
+    ApriQuery(
+        tabella, riga->percorso(),
+        ChiaveStorico{querystore::kCodice1Storico, double(codice), riga->NomeExport.value_or(QString()).trimmed()});
 }
 
-void TIBQGenForm::ApriQuery(const QString &tabella, const QString &percorso, const std::optional<ChiaveStorico> &storico)
+void TIBQGenForm::ApriQuery(const QString &tabella, const QString &percorso,
+                            const std::optional<ChiaveStorico> &storico)
 {
     if (!m_context->isConnected())
         return;
@@ -361,7 +365,8 @@ void TIBQGenForm::ApriQuery(const QString &tabella, const QString &percorso, con
     try {
         nome = db::catalog::relationName(*tra, tabella);
     } catch (const db::Error &e) {
-        platform::error(QStringLiteral("Impossibile verificare la tabella \"") + tabella + QStringLiteral("\""), e.message());
+        platform::error(QStringLiteral("Impossibile verificare la tabella \"") + tabella + QStringLiteral("\""),
+                        e.message());
         return;
     }
     if (nome.isEmpty()) {
@@ -409,9 +414,9 @@ int TIBQGenForm::memorizzaQueryGenerica(const QString &tabella, const QString &p
 {
     QString titolo = tabella;
     for (;;) {
-        const std::optional<QString> risposta = platform::inputBox(
-            QStringLiteral("Memorizza query - Ditta: ") + NomeProgetto, QStringLiteral("Titolo della query (max 40 car.)"),
-            titolo);
+        const std::optional<QString> risposta =
+            platform::inputBox(QStringLiteral("Memorizza query - Ditta: ") + NomeProgetto,
+                               QStringLiteral("Titolo della query (max 40 car.)"), titolo);
         if (!risposta)
             return 0;
         // Left empty, the query is titled by its table.
@@ -457,23 +462,74 @@ bool TIBQGenForm::posiziona(int codice)
     return m_pannello->posiziona(codice);
 }
 
-void TIBQGenForm::Storico() { m_pannello->apri(); }
-void TIBQGenForm::ButtonChiudiStoricoClick() { m_pannello->chiudi(); }
-void TIBQGenForm::ButtonNuovoClick() { m_pannello->nuovo(); }
-void TIBQGenForm::ButtonEditClick() { m_pannello->modifica(); }
-void TIBQGenForm::ButtonMemorizzaClick() { m_pannello->memorizza(); }
-void TIBQGenForm::ButtonAnnullaClick() { m_pannello->annulla(); }
-void TIBQGenForm::ButtonEliminaClick() { m_pannello->elimina(); }
-void TIBQGenForm::ButtonDuplicaClick() { m_pannello->duplica(); }
-void TIBQGenForm::IBLQueryFormRiassegnanumeroquery1Click() { m_pannello->rinumera(); }
-void TIBQGenForm::SalvaQuerySuFileClick() { m_pannello->salvaSuFile(); }
-void TIBQGenForm::CaricaQueryDaFileClick() { m_pannello->caricaDaFile(); }
-void TIBQGenForm::CopiaQueryInRitaglioClick() { m_pannello->copiaInRitaglio(); }
-void TIBQGenForm::CaricaQueryDaRitaglioClick() { m_pannello->caricaDaRitaglio(); }
-void TIBQGenForm::ButtonCodiceQueryClick() { m_pannello->codiceQuery(); }
-void TIBQGenForm::ButtonTitoloClick() { m_pannello->titolo(); }
-void TIBQGenForm::ButtonClassificazione1Click() { m_pannello->classificazione1(); }
-void TIBQGenForm::ButtonClassificazione2Click() { m_pannello->classificazione2(); }
+void TIBQGenForm::Storico()
+{
+    m_pannello->apri();
+}
+void TIBQGenForm::ButtonChiudiStoricoClick()
+{
+    m_pannello->chiudi();
+}
+void TIBQGenForm::ButtonNuovoClick()
+{
+    m_pannello->nuovo();
+}
+void TIBQGenForm::ButtonEditClick()
+{
+    m_pannello->modifica();
+}
+void TIBQGenForm::ButtonMemorizzaClick()
+{
+    m_pannello->memorizza();
+}
+void TIBQGenForm::ButtonAnnullaClick()
+{
+    m_pannello->annulla();
+}
+void TIBQGenForm::ButtonEliminaClick()
+{
+    m_pannello->elimina();
+}
+void TIBQGenForm::ButtonDuplicaClick()
+{
+    m_pannello->duplica();
+}
+void TIBQGenForm::IBLQueryFormRiassegnanumeroquery1Click()
+{
+    m_pannello->rinumera();
+}
+void TIBQGenForm::SalvaQuerySuFileClick()
+{
+    m_pannello->salvaSuFile();
+}
+void TIBQGenForm::CaricaQueryDaFileClick()
+{
+    m_pannello->caricaDaFile();
+}
+void TIBQGenForm::CopiaQueryInRitaglioClick()
+{
+    m_pannello->copiaInRitaglio();
+}
+void TIBQGenForm::CaricaQueryDaRitaglioClick()
+{
+    m_pannello->caricaDaRitaglio();
+}
+void TIBQGenForm::ButtonCodiceQueryClick()
+{
+    m_pannello->codiceQuery();
+}
+void TIBQGenForm::ButtonTitoloClick()
+{
+    m_pannello->titolo();
+}
+void TIBQGenForm::ButtonClassificazione1Click()
+{
+    m_pannello->classificazione1();
+}
+void TIBQGenForm::ButtonClassificazione2Click()
+{
+    m_pannello->classificazione2();
+}
 
 void TIBQGenForm::ButtonChiudiClick()
 {
@@ -493,8 +549,8 @@ void TIBQGenForm::closeEvent(QCloseEvent *event)
 void TIBQGenForm::reject()
 {
     if (m_storico && m_pannello->stato() != 1) {
-        platform::warning(
-            QStringLiteral("E' necessario memorizzare o annullare le modifiche in corso prima di chiudere la finestra"));
+        platform::warning(QStringLiteral(
+            "E' necessario memorizzare o annullare le modifiche in corso prima di chiudere la finestra"));
         return;
     }
     if (m_storico) {

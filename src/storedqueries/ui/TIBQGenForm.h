@@ -31,9 +31,17 @@ class QPushButton;
 class QStackedWidget;
 class QWidget;
 
-namespace vardof::db { class Attachment; class Transaction; }
-namespace vardof::context { class TTabForm; }
-namespace vardof::grid { class TQmtGrid; class SorgenteQuery; }
+namespace vardof::db {
+class Attachment;
+class Transaction;
+} // namespace vardof::db
+namespace vardof::context {
+class TTabForm;
+}
+namespace vardof::grid {
+class TQmtGrid;
+class SorgenteQuery;
+} // namespace vardof::grid
 namespace vardof::storedqueries {
 
 class PannelloStorico;
@@ -58,17 +66,17 @@ public:
 
     // ---- controls (table-selection layout) -------------------------------
     QWidget *PanelAlto;
-    QPushButton *ButtonTabella;   // "&Tabella da interr."
-    QPushButton *ButtonDatabase;  // "Data&base"
+    QPushButton *ButtonTabella;  // "&Tabella da interr."
+    QPushButton *ButtonDatabase; // "Data&base"
     QLineEdit *EditTabella;
     QLineEdit *EditPercorso;
     QPushButton *ButtonNote;
     QPushButton *ButtonGeneraQuery;
     QPushButton *ButtonStorico;
-    QPlainTextEdit *NOTE;         // the notes of the current stored query
+    QPlainTextEdit *NOTE; // the notes of the current stored query
 
     // ---- controls (history layout) -----------------------------------------
-    QLineEdit *Codice;            // always read-only
+    QLineEdit *Codice; // always read-only
     QLineEdit *Tabella;
     QLineEdit *Percorso;
     QLineEdit *Titolo;
@@ -77,7 +85,7 @@ public:
     QPushButton *ButtonTitolo;
     QPushButton *ButtonClassificazione1;
     QPushButton *ButtonClassificazione2;
-    QPushButton *ButtonNomeExport;   // "Nome exp - opz.", a label
+    QPushButton *ButtonNomeExport; // "Nome exp - opz.", a label
     // Each classification: page 0 "Consultazione" (read-only value and the
     // filter list), page 1 "Editazione" (the list bound to the row).
     QStackedWidget *PaginaClassificazione1;
@@ -96,7 +104,7 @@ public:
     QWidget *PanelGriglia;
     grid::TQmtGrid *GridStorico;
     QPushButton *ButtonChiudiStorico;
-    QPushButton *ButtonRicerche;     // never shown
+    QPushButton *ButtonRicerche; // never shown
     QPushButton *ButtonDuplica;
     QPushButton *ButtonNuovo;
     QPushButton *ButtonAnnulla;

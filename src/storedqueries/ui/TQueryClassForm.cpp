@@ -6,8 +6,8 @@
 #include "grid/SorgenteDati.h"
 #include "grid/ui/TQmtGrid.h"
 #include "platform/Messages.h"
-#include "platform/widgets/Bottone.h"
 #include "platform/RunFeedback.h"
+#include "platform/widgets/Bottone.h"
 #include "storedqueries/Classificazioni.h"
 
 #include <QBoxLayout>
@@ -73,7 +73,8 @@ void TQueryClassForm::creaControlli()
     auto *alto = new QHBoxLayout;
     auto *campi = new QGridLayout;
     ButtonCodice = platform::bottone(this, "ButtonCodice", QStringLiteral("Codice"), platform::Invio::AlBottone);
-    ButtonDescrizione = platform::bottone(this, "ButtonDescrizione", QStringLiteral("Descrizione"), platform::Invio::AlBottone);
+    ButtonDescrizione =
+        platform::bottone(this, "ButtonDescrizione", QStringLiteral("Descrizione"), platform::Invio::AlBottone);
     for (QPushButton *b : {ButtonCodice, ButtonDescrizione})
         b->setFocusPolicy(Qt::NoFocus);
     CODICE = campoLettura(this, "CODICE");
@@ -230,13 +231,13 @@ void TQueryClassForm::riapri()
 }
 
 std::optional<QString> TQueryClassForm::chiediDescrizione(bool nuovo, const QString &iniziale,
-                                                         std::optional<int> escluso)
+                                                          std::optional<int> escluso)
 {
     QString testo = iniziale;
     for (;;) {
-        const std::optional<QString> risposta = platform::inputBox(
-            nuovo ? QStringLiteral("Nuovo") : QStringLiteral("Modifica"), QStringLiteral("Descrizione (max 20 car.)"),
-            testo);
+        const std::optional<QString> risposta =
+            platform::inputBox(nuovo ? QStringLiteral("Nuovo") : QStringLiteral("Modifica"),
+                               QStringLiteral("Descrizione (max 20 car.)"), testo);
         if (!risposta)
             return std::nullopt;
         testo = *risposta;
@@ -266,7 +267,8 @@ void TQueryClassForm::ButtonNuovoClick()
         codice = nuovoCodiceClassificazione(m_context->database(), m_n);
         inserisciClassificazione(m_context->transaction(), m_n, codice, *descrizione);
     } catch (const db::Error &e) {
-        platform::error(QStringLiteral("Errore interno durante l'inserimento di una nuova classificazione:"), e.message());
+        platform::error(QStringLiteral("Errore interno durante l'inserimento di una nuova classificazione:"),
+                        e.message());
         return;
     }
     riapriSu(codice);
@@ -336,8 +338,7 @@ void TQueryClassForm::ButtonEliminaClick()
         riapri();
         const int righeOra = int(righe().size());
         if (righeOra > 0)
-            GridQueryClass->setCurrentIndex(
-                GridQueryClass->modello()->index(std::min(posizione, righeOra - 1), 0));
+            GridQueryClass->setCurrentIndex(GridQueryClass->modello()->index(std::min(posizione, righeOra - 1), 0));
         aggiornaCampi();
     } catch (const db::Error &e) {
         platform::error(e.message());

@@ -15,8 +15,13 @@
 class QLineEdit;
 class QPushButton;
 
-namespace vardof::context { class TTabForm; }
-namespace vardof::grid { class TQmtGrid; class SorgenteQuery; }
+namespace vardof::context {
+class TTabForm;
+}
+namespace vardof::grid {
+class TQmtGrid;
+class SorgenteQuery;
+} // namespace vardof::grid
 
 namespace vardof::storedqueries {
 
@@ -32,7 +37,7 @@ public:
     // stays empty and the buttons do nothing.
     bool tabellaPronta() const { return m_pronta; }
 
-    QPushButton *ButtonCodice;      // label buttons, no action
+    QPushButton *ButtonCodice; // label buttons, no action
     QPushButton *ButtonDescrizione;
     QLineEdit *CODICE;
     QLineEdit *DESCRIZIONE;

@@ -17,6 +17,9 @@ GrigliaFerma::GrigliaFerma(QTableView *griglia)
     m_foto->raise();
 }
 
-GrigliaFerma::~GrigliaFerma() { delete m_foto; }
+GrigliaFerma::~GrigliaFerma()
+{
+    delete m_foto;
+}
 
 } // namespace vardof::tabletools

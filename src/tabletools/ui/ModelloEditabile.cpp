@@ -22,7 +22,7 @@ const QString kCancellazioneFallita = QStringLiteral("Cancellazione della riga n
 
 } // namespace
 
-ModelloEditabile::ModelloEditabile(QObject *parent) : QAbstractTableModel(parent) {}
+ModelloEditabile::ModelloEditabile(QObject *parent) : QAbstractTableModel(parent) { }
 
 void ModelloEditabile::setGriglia(grid::ModelloGriglia *griglia)
 {
@@ -40,10 +40,11 @@ void ModelloEditabile::setGriglia(grid::ModelloGriglia *griglia)
         endResetModel();
     });
     // The grid only ever appends the rows it fetched.
-    connect(griglia, &QAbstractItemModel::rowsAboutToBeInserted, this, [this](const QModelIndex &, int first, int last) {
-        const int n = int(m_righe.size());
-        beginInsertRows(QModelIndex(), n, n + last - first);
-    });
+    connect(griglia, &QAbstractItemModel::rowsAboutToBeInserted, this,
+            [this](const QModelIndex &, int first, int last) {
+                const int n = int(m_righe.size());
+                beginInsertRows(QModelIndex(), n, n + last - first);
+            });
     connect(griglia, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex &, int first, int last) {
         for (int r = first; r <= last; ++r)
             m_righe.push_back(r);
@@ -61,7 +62,10 @@ void ModelloEditabile::setGriglia(grid::ModelloGriglia *griglia)
     });
 }
 
-void ModelloEditabile::setTabella(TabellaEditor *tabella) { m_tabella = tabella; }
+void ModelloEditabile::setTabella(TabellaEditor *tabella)
+{
+    m_tabella = tabella;
+}
 
 void ModelloEditabile::ricomincia()
 {
@@ -137,7 +141,8 @@ db::FieldValue ModelloEditabile::valore(int row, int column) const
         return {};
     if (i < 0) {
         const auto n = m_nuove.constFind(i);
-        return n != m_nuove.constEnd() && size_t(column) < n->valori.size() ? n->valori[size_t(column)] : db::FieldValue();
+        return n != m_nuove.constEnd() && size_t(column) < n->valori.size() ? n->valori[size_t(column)]
+                                                                            : db::FieldValue();
     }
     const auto it = m_postati.constFind(chiave(i, column));
     if (it != m_postati.constEnd())
@@ -186,7 +191,10 @@ void ModelloEditabile::annullaRifiutiRiga(int row)
     emit dataChanged(index(row, 0), index(row, columnCount() - 1));
 }
 
-bool ModelloEditabile::haModificheNonSalvate() const { return !m_pendenti.isEmpty() || rigaNuovaDaSalvare() >= 0; }
+bool ModelloEditabile::haModificheNonSalvate() const
+{
+    return !m_pendenti.isEmpty() || rigaNuovaDaSalvare() >= 0;
+}
 
 Qt::ItemFlags ModelloEditabile::flags(const QModelIndex &index) const
 {
@@ -278,7 +286,8 @@ QVariant ModelloEditabile::data(const QModelIndex &index, int role) const
             return testoCella(c, *v, role);
         }
         case Qt::TextAlignmentRole:
-            return QVariant::fromValue(Qt::Alignment((c.isNumeric() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
+            return QVariant::fromValue(
+                Qt::Alignment((c.isNumeric() ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));
         case Qt::BackgroundRole: {
             const QColor colore = m_griglia->coloreColonna(index.column());
             return colore.isValid() ? QVariant(QBrush(colore)) : QVariant();
@@ -445,9 +454,10 @@ bool ModelloEditabile::salvaRigaNuova(int row)
             // What was typed is still refused (a value the server refused
             // reads well and goes with the row).
             const core::TypedReading lettura = daTesto(c, *p);
-            m_errore = kInserimentoFallito + QLatin1Char('\r')
-                       + (lettura ? QStringLiteral("Valore non valido per il campo %1: \"%2\"").arg(s->colonna(c).name, *p)
-                                  : lettura.message(s->colonna(c).name));
+            m_errore =
+                kInserimentoFallito + QLatin1Char('\r')
+                + (lettura ? QStringLiteral("Valore non valido per il campo %1: \"%2\"").arg(s->colonna(c).name, *p)
+                           : lettura.message(s->colonna(c).name));
             return false;
         }
     }

@@ -26,7 +26,9 @@
 #include <optional>
 #include <vector>
 
-namespace vardof::grid { class ModelloGriglia; }
+namespace vardof::grid {
+class ModelloGriglia;
+}
 
 namespace vardof::tabletools {
 
@@ -98,7 +100,7 @@ private:
         std::vector<db::FieldValue> valori; // by column
         QSet<int> scritte;                  // columns typed into
         bool salvata = false;
-        QString rifiuto;                    // why the server refused it, until it is saved
+        QString rifiuto; // why the server refused it, until it is saved
     };
     // A row of the list: >= 0 a row of the grid, < 0 a new row.
     int id(int row) const { return row >= 0 && size_t(row) < m_righe.size() ? m_righe[size_t(row)] : 0; }

@@ -15,7 +15,9 @@
 namespace vardof::tabletools {
 
 RigheGriglia::RigheGriglia(QTableView *vista, ModelloEditabile *modello, QObject *parent)
-    : QObject(parent), m_vista(vista), m_modello(modello)
+    : QObject(parent)
+    , m_vista(vista)
+    , m_modello(modello)
 {
     m_vista->installEventFilter(this);
     connect(m_vista->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -60,8 +62,7 @@ void RigheGriglia::vaiARiga(int riga, bool primaColonna)
     // A new row is typed from its first column, as a form is filled.
     int colonna = m_vista->currentIndex().isValid() && !primaColonna ? m_vista->currentIndex().column() : -1;
     if (colonna < 0 || m_vista->isColumnHidden(colonna))
-        for (colonna = 0; colonna < m_modello->columnCount() && m_vista->isColumnHidden(colonna); ++colonna) {
-        }
+        for (colonna = 0; colonna < m_modello->columnCount() && m_vista->isColumnHidden(colonna); ++colonna) { }
     const QModelIndex i = m_modello->index(riga, std::min(colonna, m_modello->columnCount() - 1));
     m_vista->setCurrentIndex(i);
     m_vista->scrollTo(i);

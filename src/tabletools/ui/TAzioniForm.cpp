@@ -30,7 +30,9 @@ namespace vardof::tabletools {
 
 TAzioniForm::TAzioniForm(TabellaEditor &tabella, const QStringList &statement, const QStringList &colonne,
                          QWidget *parent, const QString &ditta)
-    : QDialog(parent), m_tabella(tabella), m_statement(statement)
+    : QDialog(parent)
+    , m_tabella(tabella)
+    , m_statement(statement)
 {
     setObjectName(QStringLiteral("TAzioniForm"));
     setWindowTitle(QStringLiteral("Azioni sulla tabella ") + tabella.tabella()
@@ -48,9 +50,9 @@ TAzioniForm::TAzioniForm(TabellaEditor &tabella, const QStringList &statement, c
         bottoni->addWidget(b);
     GridRiepil = new QTableWidget(0, 8, this);
     GridRiepil->setObjectName(QStringLiteral("GridRiepil"));
-    GridRiepil->setHorizontalHeaderLabels({QStringLiteral("NRIGA"), QStringLiteral("AZIONE"), QStringLiteral("DESCRIZIONE"),
-                                           QStringLiteral("CAMPO1"), QStringLiteral("CAMPO2"), QStringLiteral("VALORE1"),
-                                           QStringLiteral("VALORE2"), QStringLiteral("CS")});
+    GridRiepil->setHorizontalHeaderLabels(
+        {QStringLiteral("NRIGA"), QStringLiteral("AZIONE"), QStringLiteral("DESCRIZIONE"), QStringLiteral("CAMPO1"),
+         QStringLiteral("CAMPO2"), QStringLiteral("VALORE1"), QStringLiteral("VALORE2"), QStringLiteral("CS")});
     GridRiepil->setEditTriggers(QAbstractItemView::NoEditTriggers);
     GridRiepil->setSelectionBehavior(QAbstractItemView::SelectRows);
     GridRiepil->horizontalHeader()->setStretchLastSection(true);
@@ -75,10 +77,11 @@ TAzioniForm::TAzioniForm(TabellaEditor &tabella, const QStringList &statement, c
     LabelFiltro->setObjectName(QStringLiteral("LabelFiltro"));
     LabelFiltro->setWordWrap(true);
     const bool filtro = TabellaEditor::filtrato(m_statement);
-    LabelFiltro->setText(filtro ? QStringLiteral("Filtro attivo: le azioni riguardano solo le righe filtrate della tabella ")
-                                      + tabella.tabella()
-                                : QStringLiteral("Nessun filtro: le azioni riguardano tutte le righe della tabella ")
-                                      + tabella.tabella());
+    LabelFiltro->setText(
+        filtro
+            ? QStringLiteral("Filtro attivo: le azioni riguardano solo le righe filtrate della tabella ")
+                  + tabella.tabella()
+            : QStringLiteral("Nessun filtro: le azioni riguardano tutte le righe della tabella ") + tabella.tabella());
 
     auto *l = new QVBoxLayout(this);
     l->addWidget(LabelFiltro);
@@ -160,8 +163,14 @@ void TAzioniForm::mostraSequenza()
     GridRiepil->setRowCount(int(m_sequenza.size()));
     for (int r = 0; r < int(m_sequenza.size()); ++r) {
         const Azione &a = m_sequenza[size_t(r)];
-        const QStringList valori = {QString::number(a.nriga), a.azione ? QString::number(*a.azione) : QString(),
-                                    a.descrizione, a.campo1, a.campo2, a.valore1, a.valore2, a.cs};
+        const QStringList valori = {QString::number(a.nriga),
+                                    a.azione ? QString::number(*a.azione) : QString(),
+                                    a.descrizione,
+                                    a.campo1,
+                                    a.campo2,
+                                    a.valore1,
+                                    a.valore2,
+                                    a.cs};
         for (int c = 0; c < valori.size(); ++c)
             GridRiepil->setItem(r, c, new QTableWidgetItem(valori[c]));
     }
@@ -207,8 +216,9 @@ void TAzioniForm::ButtonEliminaClick()
 
 void TAzioniForm::ButtonSalvaClick()
 {
-    const std::optional<QString> scelto = platform::fileDialogs().saveFile(
-        QStringLiteral("Salva Riepilogo Azioni"), QString(), QStringLiteral("File di testo (*.txt)|*.txt|Tutti i file (*.*)|*.*"));
+    const std::optional<QString> scelto =
+        platform::fileDialogs().saveFile(QStringLiteral("Salva Riepilogo Azioni"), QString(),
+                                         QStringLiteral("File di testo (*.txt)|*.txt|Tutti i file (*.*)|*.*"));
     if (!scelto)
         return;
     QStringList righe;
@@ -224,8 +234,9 @@ void TAzioniForm::ButtonSalvaClick()
 
 void TAzioniForm::ButtonCaricaClick()
 {
-    const std::optional<QString> scelto = platform::fileDialogs().openFile(
-        QStringLiteral("Carica Riepilogo Azioni"), QString(), QStringLiteral("File di testo (*.txt)|*.txt|Tutti i file (*.*)|*.*"));
+    const std::optional<QString> scelto =
+        platform::fileDialogs().openFile(QStringLiteral("Carica Riepilogo Azioni"), QString(),
+                                         QStringLiteral("File di testo (*.txt)|*.txt|Tutti i file (*.*)|*.*"));
     if (!scelto)
         return;
     if (!scelto->toUpper().contains(QLatin1String(".TXT"))) {
@@ -258,7 +269,8 @@ void TAzioniForm::ButtonEseguiClick()
         dove = TabellaEditor::filtrato(m_statement)
                    ? QStringLiteral("Le azioni riguardano solo le righe filtrate della tabella %1 (%2).")
                          .arg(m_tabella.tabella(), n)
-                   : QStringLiteral("Le azioni riguardano tutte le righe della tabella %1 (%2).").arg(m_tabella.tabella(), n);
+                   : QStringLiteral("Le azioni riguardano tutte le righe della tabella %1 (%2).")
+                         .arg(m_tabella.tabella(), n);
     } catch (const db::Error &e) {
         platform::error(QStringLiteral("Elaborazione fallita"), e.message());
         return;

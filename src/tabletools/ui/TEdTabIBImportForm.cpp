@@ -29,7 +29,9 @@
 namespace vardof::tabletools {
 
 TEdTabIBImportForm::TEdTabIBImportForm(context::TTabForm *context, const QString &tabella, QWidget *parent)
-    : QDialog(parent), m_context(context), m_tabella(tabella)
+    : QDialog(parent)
+    , m_context(context)
+    , m_tabella(tabella)
 {
     setObjectName(QStringLiteral("TEdTabIBImportForm"));
     setWindowTitle(QStringLiteral("Import - Ditta: ") + context->NomeProgetto);
@@ -136,8 +138,9 @@ void TEdTabIBImportForm::ButtonFileClick()
 {
     const std::optional<QString> scelto = platform::fileDialogs().openFile(
         QStringLiteral("Selezione file"), QString(),
-        QStringLiteral("File di testo (*.txt;*.csv)|*.txt;*.csv|Fogli di calcolo (*.xlsx;*.ods;*.xls)|*.xlsx;*.ods;*.xls|"
-                       "Tutti i file (*.*)|*.*"));
+        QStringLiteral(
+            "File di testo (*.txt;*.csv)|*.txt;*.csv|Fogli di calcolo (*.xlsx;*.ods;*.xls)|*.xlsx;*.ods;*.xls|"
+            "Tutti i file (*.*)|*.*"));
     if (scelto) {
         EditFile->setText(*scelto);
         emit EditFile->editingFinished();
@@ -191,8 +194,9 @@ void TEdTabIBImportForm::ButtonImportaClick()
     PanelProgresso->show();
     m_inCorso = true;
     QMetaObject::Connection stop = connect(ButtonInterrompi, &QPushButton::clicked, this, [&] {
-        if (m_inCorso && platform::confirm(QStringLiteral("Interrompere l'elaborazione?\r"
-                                                           "I dati fin'ora importati rimarranno comunque memorizzati")))
+        if (m_inCorso
+            && platform::confirm(QStringLiteral("Interrompere l'elaborazione?\r"
+                                                "I dati fin'ora importati rimarranno comunque memorizzati")))
             fermare = true;
     });
     bool riuscita = false;

@@ -15,8 +15,12 @@ class QRadioButton;
 class QSpinBox;
 class QWidget;
 
-namespace vardof::context { class TTabForm; }
-namespace vardof::platform { class SceltaFoglio; }
+namespace vardof::context {
+class TTabForm;
+}
+namespace vardof::platform {
+class SceltaFoglio;
+}
 
 namespace vardof::tabletools {
 

@@ -18,7 +18,8 @@
 namespace vardof::tabletools {
 
 TEdTabIBListTabForm::TEdTabIBListTabForm(context::TTabForm *context, QWidget *parent)
-    : QDialog(parent), m_context(context)
+    : QDialog(parent)
+    , m_context(context)
 {
     setObjectName(QStringLiteral("TEdTabIBListTabForm"));
     setWindowTitle(QStringLiteral("Selezione tabella"));
@@ -73,8 +74,9 @@ void TEdTabIBListTabForm::ButtonImportTmpClick()
 {
     const std::optional<QString> file = platform::fileDialogs().openFile(
         QStringLiteral("Selezione file"), QString(),
-        QStringLiteral("File di testo (*.txt;*.csv)|*.txt;*.csv|Fogli di calcolo (*.xlsx;*.ods;*.xls)|*.xlsx;*.ods;*.xls|"
-                       "Tutti i file (*.*)|*.*"));
+        QStringLiteral(
+            "File di testo (*.txt;*.csv)|*.txt;*.csv|Fogli di calcolo (*.xlsx;*.ods;*.xls)|*.xlsx;*.ods;*.xls|"
+            "Tutti i file (*.*)|*.*"));
     if (!file)
         return;
     QStringList esistenti;
@@ -105,6 +107,9 @@ void TEdTabIBListTabForm::ButtonImportTmpClick()
     accept();
 }
 
-void TEdTabIBListTabForm::ButtonAiutoClick() { platform::information(testoAiutoTabellaLavoro()); }
+void TEdTabIBListTabForm::ButtonAiutoClick()
+{
+    platform::information(testoAiutoTabellaLavoro());
+}
 
 } // namespace vardof::tabletools

@@ -11,7 +11,9 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 
-namespace vardof::context { class TTabForm; }
+namespace vardof::context {
+class TTabForm;
+}
 
 namespace vardof::tabletools {
 

@@ -41,8 +41,8 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
-#include <QRegularExpression>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -74,7 +74,10 @@ bool operazione(const std::function<void()> &esegui)
 }
 
 // Counts as the user reads them: 209.152.
-QString conteggio(qint64 n) { return core::groupedText(QString::number(n)); }
+QString conteggio(qint64 n)
+{
+    return core::groupedText(QString::number(n));
+}
 
 // A refused value as long as a page would run past the box: its start
 // stands for it, with its length.
@@ -82,7 +85,8 @@ QString valoreRifiutato(core::TypedReading lettura, const QString &campo)
 {
     constexpr qsizetype kMassimo = 60;
     if (lettura.typed.size() > kMassimo)
-        lettura.typed = lettura.typed.left(kMassimo) + QStringLiteral("... (%1 caratteri)").arg(conteggio(lettura.typed.size()));
+        lettura.typed =
+            lettura.typed.left(kMassimo) + QStringLiteral("... (%1 caratteri)").arg(conteggio(lettura.typed.size()));
     return lettura.message(campo);
 }
 
@@ -105,7 +109,9 @@ TFormEdTab::SceltaTabella::Funzione TFormEdTab::SceltaTabella::predefinita()
 }
 
 TFormEdTab::TFormEdTab(context::TTabForm *context, int userNumber, QWidget *parent)
-    : QDialog(parent), m_context(context), m_utente(userNumber)
+    : QDialog(parent)
+    , m_context(context)
+    , m_utente(userNumber)
 {
     setObjectName(QStringLiteral("TFormEdTab"));
     setWindowTitle(QStringLiteral("Edita tabelle"));
@@ -144,8 +150,8 @@ QHBoxLayout *TFormEdTab::costruisciPulsanti()
     ButtonQuery = bottone(this, "ButtonQuery", QString());
     ButtonQuery->setIcon(style()->standardIcon(QStyle::SP_FileDialogContentsView));
     ButtonQuery->setToolTip(QStringLiteral("Query sulla tabella"));
-    for (QPushButton *b : {ButtonSelezione, ButtonAnnullaFiltro, ButtonF3, ButtonFiltro, ButtonImport, ButtonHelp, ButtonF5,
-                           ButtonQuery})
+    for (QPushButton *b : {ButtonSelezione, ButtonAnnullaFiltro, ButtonF3, ButtonFiltro, ButtonImport, ButtonHelp,
+                           ButtonF5, ButtonQuery})
         strumenti->addWidget(b);
     strumenti->addStretch(1);
     connect(ButtonSelezione, &QPushButton::clicked, this, &TFormEdTab::ButtonSelezioneClick);
@@ -183,9 +189,8 @@ void TFormEdTab::costruisciGriglia()
     m_righe->modificabile = [this] { return m_modificabile; };
     m_righe->puoAggiungere = [this] { return m_modificabile && m_sorgente && m_sorgente->eAperta(); };
     m_righe->contoVariato = [this](int differenza) { contoVariato(differenza); };
-    connect(m_griglia, &grid::ModelloGriglia::fetchFailed, this, [](const QString &perche) {
-        platform::error(QStringLiteral("Lettura delle righe non riuscita"), perche);
-    });
+    connect(m_griglia, &grid::ModelloGriglia::fetchFailed, this,
+            [](const QString &perche) { platform::error(QStringLiteral("Lettura delle righe non riuscita"), perche); });
 }
 
 TFormEdTab::~TFormEdTab()
@@ -220,7 +225,10 @@ void TFormEdTab::confermaLavoro() noexcept
     }
 }
 
-QStringList TFormEdTab::statementGriglia() const { return m_sorgente ? m_sorgente->SQL() : QStringList(); }
+QStringList TFormEdTab::statementGriglia() const
+{
+    return m_sorgente ? m_sorgente->SQL() : QStringList();
+}
 
 QString TFormEdTab::campoSelezionato() const
 {
@@ -259,7 +267,10 @@ void TFormEdTab::ricordaLarghezze()
         m_larghezze.insert(m_sorgente->colonna(c).name, DBGrid1->columnWidth(c));
 }
 
-void TFormEdTab::aggiornaStato(const QString &testo) { Panel2->setText(testo); }
+void TFormEdTab::aggiornaStato(const QString &testo)
+{
+    Panel2->setText(testo);
+}
 
 bool TFormEdTab::riapri()
 {
@@ -362,8 +373,9 @@ bool TFormEdTab::ImpostaTabella(const QString &scritta)
     }
     m_modificabile = !m_editor->colonneChiave().isEmpty();
     if (!m_modificabile) {
-        platform::warning(QStringLiteral("Attenzione: data l'assenza della chiave primaria, non sarà possibile modificare i "
-                                         "dati sulla griglia"));
+        platform::warning(
+            QStringLiteral("Attenzione: data l'assenza della chiave primaria, non sarà possibile modificare i "
+                           "dati sulla griglia"));
         return false;
     }
     m_modello->setTabella(m_editor.get());
@@ -403,8 +415,9 @@ void TFormEdTab::ButtonFiltroClick()
     }
     if (!primaDiRicaricare())
         return;
-    qbe::TIBLQueryForm finestra(this, m_utente, m_context->database(), m_context->transaction(), m_context->NomeProgetto,
-                                m_context->DirectoryLavoro, m_context->DirectoryBin, m_tabella);
+    qbe::TIBLQueryForm finestra(this, m_utente, m_context->database(), m_context->transaction(),
+                                m_context->NomeProgetto, m_context->DirectoryLavoro, m_context->DirectoryBin,
+                                m_tabella);
     if (!m_righeFiltro.empty()) {
         finestra.tabIntTmp().setRighe(m_righeFiltro);
         finestra.interrogationModel().reset();
@@ -451,8 +464,9 @@ QString TFormEdTab::GeneraSQLFiltro()
 {
     if (!m_editor)
         return QString();
-    qbe::TIBLQueryForm finestra(this, m_utente, m_context->database(), m_context->transaction(), m_context->NomeProgetto,
-                                m_context->DirectoryLavoro, m_context->DirectoryBin, m_tabella);
+    qbe::TIBLQueryForm finestra(this, m_utente, m_context->database(), m_context->transaction(),
+                                m_context->NomeProgetto, m_context->DirectoryLavoro, m_context->DirectoryBin,
+                                m_tabella);
     if (!m_righeFiltro.empty())
         finestra.tabIntTmp().setRighe(m_righeFiltro);
     qbe::TabRispTmp risposta;
@@ -481,8 +495,8 @@ void TFormEdTab::ButtonF3RipetiClick()
     const QString campo = campoSelezionato();
     if (campo.isEmpty())
         return;
-    const std::optional<QString> valore = platform::inputBox(QStringLiteral("F3 Assegna al campo ") + campo,
-                                                             QStringLiteral("Valore da ripetere sul campo: "), QString());
+    const std::optional<QString> valore = platform::inputBox(
+        QStringLiteral("F3 Assegna al campo ") + campo, QStringLiteral("Valore da ripetere sul campo: "), QString());
     if (!valore)
         return;
     // Read by the column's type, as a cell is: a date day first, an amount
@@ -516,8 +530,8 @@ void TFormEdTab::BottonF5ZeriClick()
     const QString campo = campoSelezionato();
     if (campo.isEmpty())
         return;
-    const std::optional<QString> n =
-        platform::inputBox(QStringLiteral("F5 Formatta con zeri ") + campo, QStringLiteral("Numero di zeri: "), QString());
+    const std::optional<QString> n = platform::inputBox(QStringLiteral("F5 Formatta con zeri ") + campo,
+                                                        QStringLiteral("Numero di zeri: "), QString());
     if (!n)
         return;
     // What is typed goes into the statement: only a length is accepted.
@@ -629,7 +643,10 @@ void TFormEdTab::apriImport(const QString &file)
     aggiornaConteggio();
 }
 
-void TFormEdTab::ButtonHelpClick() { mostraNoteServer(this); }
+void TFormEdTab::ButtonHelpClick()
+{
+    mostraNoteServer(this);
+}
 
 void TFormEdTab::ButtonQueryClick()
 {
@@ -637,9 +654,9 @@ void TFormEdTab::ButtonQueryClick()
         return;
     if (!salvaRigheNuove())
         return;
-    qbe::ApriQuerySuTabella(m_tabella, m_context->database(), m_context->transaction(), m_context->DirectoryBin, QString(),
-                            m_utente, QStringLiteral("c:\\windows\\ostrel.ini"), false, m_context->NomeProgetto,
-                            m_context->DirectoryLavoro, this);
+    qbe::ApriQuerySuTabella(m_tabella, m_context->database(), m_context->transaction(), m_context->DirectoryBin,
+                            QString(), m_utente, QStringLiteral("c:\\windows\\ostrel.ini"), false,
+                            m_context->NomeProgetto, m_context->DirectoryLavoro, this);
 }
 
 void TFormEdTab::Azioni1Click()
@@ -695,10 +712,22 @@ void TFormEdTab::EditaCampo(int colonna)
     m_modello->setData(m_modello->index(i.row(), colonna), finestra.testo(), Qt::EditRole);
 }
 
-int TFormEdTab::InserisciRiga() { return m_righe->inserisci(); }
-int TFormEdTab::AggiungiRiga() { return m_righe->aggiungi(); }
-bool TFormEdTab::CancellaRiga() { return m_righe->cancella(); }
-bool TFormEdTab::salvaRigheNuove() { return m_righe->salvaNuove(); }
+int TFormEdTab::InserisciRiga()
+{
+    return m_righe->inserisci();
+}
+int TFormEdTab::AggiungiRiga()
+{
+    return m_righe->aggiungi();
+}
+bool TFormEdTab::CancellaRiga()
+{
+    return m_righe->cancella();
+}
+bool TFormEdTab::salvaRigheNuove()
+{
+    return m_righe->salvaNuove();
+}
 
 bool TFormEdTab::primaDiRicaricare()
 {
@@ -713,7 +742,8 @@ bool TFormEdTab::primaDiRicaricare()
 void TFormEdTab::contoVariato(int differenza)
 {
     // The shown count has its thousands points (1.234).
-    static const QRegularExpression conto(QStringLiteral("^(Record presenti tabella .* : )(\\d{1,3}(?:\\.\\d{3})*)(    )$"));
+    static const QRegularExpression conto(
+        QStringLiteral("^(Record presenti tabella .* : )(\\d{1,3}(?:\\.\\d{3})*)(    )$"));
     const QRegularExpressionMatch m = conto.match(Panel2->text());
     if (!m.hasMatch())
         return;
@@ -737,8 +767,9 @@ void TFormEdTab::chiudiCella(QWidget *cella, bool memorizza)
     if (memorizza)
         QMetaObject::invokeMethod(DBGrid1, "commitData", Qt::DirectConnection, Q_ARG(QWidget *, cella));
     QMetaObject::invokeMethod(DBGrid1, "closeEditor", Qt::DirectConnection, Q_ARG(QWidget *, cella),
-                              Q_ARG(QAbstractItemDelegate::EndEditHint,
-                                    memorizza ? QAbstractItemDelegate::NoHint : QAbstractItemDelegate::RevertModelCache));
+                              Q_ARG(QAbstractItemDelegate::EndEditHint, memorizza
+                                                                            ? QAbstractItemDelegate::NoHint
+                                                                            : QAbstractItemDelegate::RevertModelCache));
 }
 
 bool TFormEdTab::puoChiudere()

@@ -27,9 +27,16 @@ class QPushButton;
 class QModelIndex;
 class QTableView;
 
-namespace vardof::context { class TTabForm; }
-namespace vardof::grid { class ModelloGriglia; class SorgenteQuery; }
-namespace vardof::qbe { class TIBLQueryForm; }
+namespace vardof::context {
+class TTabForm;
+}
+namespace vardof::grid {
+class ModelloGriglia;
+class SorgenteQuery;
+} // namespace vardof::grid
+namespace vardof::qbe {
+class TIBLQueryForm;
+}
 
 namespace vardof::tabletools {
 

@@ -21,7 +21,8 @@ std::optional<qint64> TGenProForm::numeroIntero(const QString &testo)
 }
 
 TGenProForm::TGenProForm(const QStringList &candidati, const QString &preselezione, QWidget *parent)
-    : QDialog(parent), m_candidati(candidati)
+    : QDialog(parent)
+    , m_candidati(candidati)
 {
     setObjectName(QStringLiteral("TGenProForm"));
     setWindowTitle(QStringLiteral("Genera progressivo"));
@@ -56,8 +57,14 @@ TGenProForm::TGenProForm(const QStringList &candidati, const QString &preselezio
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
-QString TGenProForm::campo() const { return ComboCampo->currentText(); }
-qint64 TGenProForm::partenza() const { return numeroIntero(EditProgressivo->text()).value_or(0); }
+QString TGenProForm::campo() const
+{
+    return ComboCampo->currentText();
+}
+qint64 TGenProForm::partenza() const
+{
+    return numeroIntero(EditProgressivo->text()).value_or(0);
+}
 
 void TGenProForm::ButtonOkClick()
 {

@@ -29,7 +29,9 @@ QString suggerimento(const db::Column &tipo)
 TParametriSQLForm::TParametriSQLForm(const QStringList &nomi, const std::vector<db::Column> &tipi,
                                      const QString &progetto, const QHash<QString, QString> &precedenti,
                                      QWidget *parent)
-    : QDialog(parent), m_nomi(nomi), m_tipi(tipi)
+    : QDialog(parent)
+    , m_nomi(nomi)
+    , m_tipi(tipi)
 {
     setObjectName(QStringLiteral("TParametriSQLForm"));
     setWindowTitle(QStringLiteral("Parametri della query - Ditta: ") + progetto);

@@ -33,7 +33,10 @@ TSelectRisForm::ApriQuery::Funzione TSelectRisForm::ApriQuery::predefinita()
 
 TSelectRisForm::TSelectRisForm(context::TTabForm *context, const QString &sql, QWidget *parent,
                                ValoriParametri parametri)
-    : QDialog(parent), m_context(context), m_sql(sql), m_parametri(std::move(parametri))
+    : QDialog(parent)
+    , m_context(context)
+    , m_sql(sql)
+    , m_parametri(std::move(parametri))
 {
     setObjectName(QStringLiteral("TSelectRisForm"));
     setWindowTitle(QStringLiteral("Risultato della query di tipo SELECT ..."));
@@ -87,13 +90,17 @@ void TSelectRisForm::ButtonElaboraClick()
     GridRisultato->setUpdatesEnabled(true);
     switch (esito.fallito) {
     case PassoCopia::Drop:
-        platform::error(QStringLiteral("Errore interno di DROP: impossibile eliminare la tabella temporanea TMP222. Riprovare."), esito.messaggio);
+        platform::error(
+            QStringLiteral("Errore interno di DROP: impossibile eliminare la tabella temporanea TMP222. Riprovare."),
+            esito.messaggio);
         return;
     case PassoCopia::Create:
-        platform::error(QStringLiteral("Errore interno di CREATE: impossibile creare la tabella TMP222. Riprovare"), esito.messaggio);
+        platform::error(QStringLiteral("Errore interno di CREATE: impossibile creare la tabella TMP222. Riprovare"),
+                        esito.messaggio);
         return;
     case PassoCopia::Insert:
-        platform::error(QStringLiteral("Errore interno di INSERT: impossibile elaborare la query. Riprovare"), esito.messaggio);
+        platform::error(QStringLiteral("Errore interno di INSERT: impossibile elaborare la query. Riprovare"),
+                        esito.messaggio);
         return;
     case PassoCopia::Nessuno: break;
     }

@@ -16,8 +16,13 @@
 
 class QPushButton;
 
-namespace vardof::context { class TTabForm; }
-namespace vardof::grid { class SorgenteQuery; class TQmtGrid; }
+namespace vardof::context {
+class TTabForm;
+}
+namespace vardof::grid {
+class SorgenteQuery;
+class TQmtGrid;
+} // namespace vardof::grid
 
 namespace vardof::tabletools {
 

@@ -16,16 +16,19 @@
 namespace vardof::tabletools {
 
 TSostApForm::TSostApForm(TabellaEditor *tabella, const QStringList &statement, QWidget *parent)
-    : QDialog(parent), m_tabella(tabella), m_statement(statement)
+    : QDialog(parent)
+    , m_tabella(tabella)
+    , m_statement(statement)
 {
     setObjectName(QStringLiteral("TSostApForm"));
     setWindowTitle(QStringLiteral("Sostituzione Apici"));
     resize(640, 420);
     auto *nota = new QPlainTextEdit(this);
     nota->setReadOnly(true);
-    nota->setPlainText(QStringLiteral("La procedura sostituisce in tutti i record della tabella selezionata ed in tutti i \n"
-                                      "campi, gli apici (codice ascii 39) con il carattere Accento Acuto (codice ascii \n"
-                                      "0180) in modo da rendere la tabella compatibile con le query SQL."));
+    nota->setPlainText(
+        QStringLiteral("La procedura sostituisce in tutti i record della tabella selezionata ed in tutti i \n"
+                       "campi, gli apici (codice ascii 39) con il carattere Accento Acuto (codice ascii \n"
+                       "0180) in modo da rendere la tabella compatibile con le query SQL."));
     nota->setMaximumHeight(70);
     BarraProgresso = new QProgressBar(this);
     BarraProgresso->setRange(0, 100);

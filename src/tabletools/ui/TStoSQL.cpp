@@ -16,12 +16,12 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QColor>
-#include <QPalette>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -94,7 +94,8 @@ QVBoxLayout *TStoSQL::costruisciTesto()
     GridSQL->setObjectName(QStringLiteral("GridSQL"));
     auto *note = new QHBoxLayout;
     auto *labelNote = new QLabel(QStringLiteral("Note"), this);
-    EditNote = new QLineEdit(QStringLiteral("Note: le date nelle condizioni vanno espresse nel formato MM/GG/AAAA"), this);
+    EditNote =
+        new QLineEdit(QStringLiteral("Note: le date nelle condizioni vanno espresse nel formato MM/GG/AAAA"), this);
     EditNote->setReadOnly(true);
     note->addWidget(labelNote);
     note->addWidget(EditNote, 1);
@@ -296,7 +297,8 @@ void TStoSQL::SettaggioInterfaccia(bool editing)
         b->setEnabled(editing);
     EditTitolo->setReadOnly(!editing);
     MemoSQL->setReadOnly(!editing);
-    for (QWidget *w : std::initializer_list<QWidget *>{ButtonChiudi, ButtonEdit, ButtonElimina, ButtonNuovo, ButtonEsegui, GridSQL})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{ButtonChiudi, ButtonEdit, ButtonElimina, ButtonNuovo, ButtonEsegui, GridSQL})
         w->setEnabled(!editing && m_funzionante);
     ButtonChiudi->setEnabled(!editing);
 }
@@ -529,8 +531,8 @@ void TStoSQL::ButtonAnnullaWizardClick()
 void TStoSQL::ButtonAvantiClick()
 {
     ButtonAnnullaWizardClick();
-    const std::optional<QString> tabella =
-        platform::hooks::di<entry::TListTabForm::SceltaTabella>()(m_context->database(), m_context->transaction(), this);
+    const std::optional<QString> tabella = platform::hooks::di<entry::TListTabForm::SceltaTabella>()(
+        m_context->database(), m_context->transaction(), this);
     if (!tabella)
         return;
     if (!m_editing) {

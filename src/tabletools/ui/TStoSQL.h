@@ -26,9 +26,17 @@ class QWidget;
 class QButtonGroup;
 class QVBoxLayout;
 
-namespace vardof::context { class TTabForm; }
-namespace vardof::db { class Attachment; class Transaction; }
-namespace vardof::grid { class SorgenteQuery; class TQmtGrid; }
+namespace vardof::context {
+class TTabForm;
+}
+namespace vardof::db {
+class Attachment;
+class Transaction;
+} // namespace vardof::db
+namespace vardof::grid {
+class SorgenteQuery;
+class TQmtGrid;
+} // namespace vardof::grid
 
 namespace vardof::tabletools {
 

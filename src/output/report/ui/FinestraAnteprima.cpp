@@ -61,7 +61,8 @@ private:
 };
 
 FinestraAnteprima::FinestraAnteprima(QWidget *parent, const QString &titolo, const ModelloReport &modello, Corsa corsa)
-    : QDialog(parent), m_modello(modello)
+    : QDialog(parent)
+    , m_modello(modello)
 {
     setObjectName(QStringLiteral("FinestraAnteprima"));
     setWindowTitle(titolo);
@@ -291,8 +292,14 @@ bool FinestraAnteprima::stampaSu(QPrinter &printer)
     try {
         // "of y" as this printer lays the pages out.
         if (contaPagine(m_modello)
-            && !m_corsa(misura, [&](PaginaReport &&) { m_feedback.keepAlive(); if (m_feedback.interruptRequested()) throw StampaInterrotta{}; },
-                        0, &m_errore, &totale))
+            && !m_corsa(
+                misura,
+                [&](PaginaReport &&) {
+                    m_feedback.keepAlive();
+                    if (m_feedback.interruptRequested())
+                        throw StampaInterrotta{};
+                },
+                0, &m_errore, &totale))
             return false;
         QPainter pittore;
         if (!pittore.begin(&printer)) {
@@ -300,10 +307,13 @@ bool FinestraAnteprima::stampaSu(QPrinter &printer)
             return false;
         }
         Disegnatore disegno(pittore, printer);
-        const bool ok = m_corsa(misura, [&](PaginaReport &&p) {
-            disegno.disegna(p);
-            avanzamento.pagina();
-        }, totale, &m_errore, nullptr);
+        const bool ok = m_corsa(
+            misura,
+            [&](PaginaReport &&p) {
+                disegno.disegna(p);
+                avanzamento.pagina();
+            },
+            totale, &m_errore, nullptr);
         pittore.end();
         if (ok)
             avanzamento.fine();
@@ -337,7 +347,8 @@ bool FinestraAnteprima::salvaPdf(const QString &file)
     }
     if (!ok) {
         if (errore != testoStampaInterrotta())
-            platform::error(QStringLiteral("Impossibile salvare il file PDF \"") + file + QStringLiteral("\":\r") + errore);
+            platform::error(QStringLiteral("Impossibile salvare il file PDF \"") + file + QStringLiteral("\":\r")
+                            + errore);
         return false;
     }
     return true;

@@ -89,7 +89,7 @@ private:
     QString m_errore;
     int m_pagine = 0;
     int m_corrente = 0;
-    double m_zoom = 1.0;      // 1: 96 dots per inch
+    double m_zoom = 1.0; // 1: 96 dots per inch
     bool m_inCorso = false;
     bool m_interrompi = false;
 };

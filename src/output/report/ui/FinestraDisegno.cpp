@@ -72,7 +72,8 @@ FontModello daScelta(const platform::FontChoice &c, FontModello f)
 
 QString descrizioneFont(const FontModello &f)
 {
-    return f.nome + QLatin1Char(' ') + QString::number(f.punti) + (f.grassetto ? QStringLiteral(" grassetto") : QString())
+    return f.nome + QLatin1Char(' ') + QString::number(f.punti)
+           + (f.grassetto ? QStringLiteral(" grassetto") : QString())
            + (f.corsivo ? QStringLiteral(" corsivo") : QString());
 }
 
@@ -92,8 +93,12 @@ QString nomeTesto(const TestoModello &t, int i, const QRect &elenco)
 
 } // namespace
 
-FinestraDisegno::FinestraDisegno(QWidget *parent, const QString &file, const ModelloReport &modello, Anteprima anteprima)
-    : QDialog(parent), m_file(file), m_disegno(modello), m_anteprima(std::move(anteprima))
+FinestraDisegno::FinestraDisegno(QWidget *parent, const QString &file, const ModelloReport &modello,
+                                 Anteprima anteprima)
+    : QDialog(parent)
+    , m_file(file)
+    , m_disegno(modello)
+    , m_anteprima(std::move(anteprima))
 {
     setObjectName(QStringLiteral("FinestraDisegno"));
     setWindowTitle(QStringLiteral("Edita report - ") + QFileInfo(file).fileName());
@@ -305,7 +310,8 @@ void FinestraDisegno::mostraTesto()
     m_riempiendo = true;
     const int i = ListaTesti->currentRow();
     const bool c = i >= 0 && i < int(m_disegno.testi().size());
-    for (QWidget *w : std::initializer_list<QWidget *>{EditRigheTesto, CheckTestoVisibile, ComboAllineaTesto, ButtonFontTesto})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{EditRigheTesto, CheckTestoVisibile, ComboAllineaTesto, ButtonFontTesto})
         w->setEnabled(c);
     if (c) {
         const TestoModello &t = m_disegno.testi()[size_t(i)];
@@ -331,31 +337,23 @@ void FinestraDisegno::cellaCambiata(QTableWidgetItem *item)
         return;
     const int k = item->row();
     switch (item->column()) {
-    case Titolo:
-        m_disegno.setTitolo(k, item->text());
-        break;
-    case Campo:
-        m_disegno.setCampo(k, item->text().trimmed());
-        break;
+    case Titolo: m_disegno.setTitolo(k, item->text()); break;
+    case Campo: m_disegno.setCampo(k, item->text().trimmed()); break;
     case Larghezza:
         if (auto w = daMillimetri(item->text()))
             m_disegno.setLarghezza(k, *w);
         else
             platform::warning(QStringLiteral("Larghezza non valida: indicare i millimetri (da 0 a 2000)"));
         break;
-    case Visibile:
-        m_disegno.setVisibile(k, item->checkState() == Qt::Checked);
-        break;
-    case Totale:
-        m_disegno.setTotale(k, item->checkState() == Qt::Checked);
-        break;
-    default:
-        return;
+    case Visibile: m_disegno.setVisibile(k, item->checkState() == Qt::Checked); break;
+    case Totale: m_disegno.setTotale(k, item->checkState() == Qt::Checked); break;
+    default: return;
     }
     cambiato();
     // What the model made of it (a refused width, a total that follows
     // its field) is what the table shows.
-    QMetaObject::invokeMethod(this, [this] { riempiColonne(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { riempiColonne(); }, Qt::QueuedConnection);
 }
 
 void FinestraDisegno::impostaAllineamento(int k, int allinea)
@@ -467,18 +465,21 @@ void ApriDisegno(QWidget *owner, const QString &file, FinestraDisegno::Anteprima
 {
     QFile f(file);
     if (!f.exists()) {
-        platform::warning(QStringLiteral("Attenzione: file ") + file + QStringLiteral(" non trovato, impossibile continuare"));
+        platform::warning(QStringLiteral("Attenzione: file ") + file
+                          + QStringLiteral(" non trovato, impossibile continuare"));
         return;
     }
     if (!f.open(QIODevice::ReadOnly)) {
-        platform::error(QStringLiteral("Impossibile leggere il report \"") + file + QStringLiteral("\":"), f.errorString());
+        platform::error(QStringLiteral("Impossibile leggere il report \"") + file + QStringLiteral("\":"),
+                        f.errorString());
         return;
     }
     QString motivo;
     const auto modello = LeggiLayout(f.readAll(), &motivo);
     f.close();
     if (!modello) {
-        platform::error(QStringLiteral("Il file ") + file + QStringLiteral(" non è un report modificabile:\r") + motivo);
+        platform::error(QStringLiteral("Il file ") + file + QStringLiteral(" non è un report modificabile:\r")
+                        + motivo);
         return;
     }
     FinestraDisegno finestra(owner, file, *modello, std::move(anteprima));

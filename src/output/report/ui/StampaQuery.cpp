@@ -9,10 +9,10 @@
 #include "platform/Messages.h"
 #include "platform/OutputFile.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QCheckBox>
 
 namespace vardof::output::report {
 
@@ -31,8 +31,8 @@ public:
 class FeedbackStampa : public platform::RunFeedback
 {
 public:
-    void line(const QString &) override {}
-    void progress(int) override {}
+    void line(const QString &) override { }
+    void progress(int) override { }
     bool interruptRequested() override { return false; }
     platform::Answer ask(platform::MessageKind kind, const QString &text, platform::Buttons buttons) override
     {
@@ -60,15 +60,18 @@ std::optional<ModelloReport> leggiPerStampa(const QString &file)
 {
     QFile f(file);
     if (!f.exists()) {
-        platform::warning(QStringLiteral("Attenzione: file ") + file + QStringLiteral(" non trovato, impossibile continuare"));
+        platform::warning(QStringLiteral("Attenzione: file ") + file
+                          + QStringLiteral(" non trovato, impossibile continuare"));
         return std::nullopt;
     }
     std::optional<ModelloReport> m;
     if (f.open(QIODevice::ReadOnly))
         m = LeggiLayout(f.readAll());
     if (!m)
-        platform::warning(QStringLiteral("Attenzione: il file ") + file
-                          + QStringLiteral(" non è un report valido per questa query\r\nSugg.: controllare i campi con totali alla fine."));
+        platform::warning(
+            QStringLiteral("Attenzione: il file ") + file
+            + QStringLiteral(
+                " non è un report valido per questa query\r\nSugg.: controllare i campi con totali alla fine."));
     return m;
 }
 
@@ -79,9 +82,11 @@ void mostra(QWidget *owner, ContestoStampa &c, const QString &titolo, const Mode
     if (anteprima.errore() == testoStampaInterrotta())
         return;
     if (!anteprima.errore().isEmpty()) {
-        platform::warning(QStringLiteral("Attenzione: il file ") + file
-                          + QStringLiteral(" non è un report valido per questa query\r\nSugg.: controllare i campi con totali alla fine.")
-                          + QStringLiteral("\r") + anteprima.errore());
+        platform::warning(
+            QStringLiteral("Attenzione: il file ") + file
+            + QStringLiteral(
+                " non è un report valido per questa query\r\nSugg.: controllare i campi con totali alla fine.")
+            + QStringLiteral("\r") + anteprima.errore());
         return;
     }
     if (c.esegui)
@@ -97,13 +102,14 @@ void mostraAvanzata(QWidget *owner, ContestoStampa &c, const ModelloReport &m, c
 {
     SorgenteRisposta sorgente(c.risposta);
     FeedbackStampa feedback;
-    mostra(owner, c, QStringLiteral("Anteprima di stampa"), m,
-           [&](Misuratore &misura, const Impaginatore::Consegna &consegna, int totali, QString *e, int *n) {
-               DatiStampa d = o.dati;
-               d.pagineTotali = totali;
-               return StampaAvanzata(m, sorgente, d, misura, consegna, &feedback, e, n);
-           },
-           file);
+    mostra(
+        owner, c, QStringLiteral("Anteprima di stampa"), m,
+        [&](Misuratore &misura, const Impaginatore::Consegna &consegna, int totali, QString *e, int *n) {
+            DatiStampa d = o.dati;
+            d.pagineTotali = totali;
+            return StampaAvanzata(m, sorgente, d, misura, consegna, &feedback, e, n);
+        },
+        file);
 }
 
 QString layoutTemporaneo(const QString &bin)
@@ -155,7 +161,8 @@ bool layoutTemporaneoSemplice(StatoStampaQuery &stato, const QString &temporaneo
 // the kind when the user wants it. False when there is none to edit.
 bool creaLayoutNominato(ContestoStampa &c, const QString &file, int tipo, const OpzioniStampaRisposta &o)
 {
-    if (!platform::confirm(QStringLiteral("Report ") + file + QStringLiteral(" non trovato. Crearlo dai tracciati standard?")))
+    if (!platform::confirm(QStringLiteral("Report ") + file
+                           + QStringLiteral(" non trovato. Crearlo dai tracciati standard?")))
         return false;
     QString motivo;
     const QByteArray testo = tipo == 0 ? layoutAvanzatoRisposta(c.risposta, o, &motivo) : CreaFileLSTStandard(o.font);
@@ -220,8 +227,8 @@ StatoStampaQuery &statoDi(QWidget *owner)
 OpzioniStampaRisposta opzioniScelte(const TTitStForm &opzioni, const ContestoStampa &c)
 {
     OpzioniStampaRisposta o;
-    o.dati = DatiStampa{opzioni.EditTitolo->text(), opzioni.EditNoteDefault->text(),
-                        opzioni.CheckNumeraPagine->isChecked()};
+    o.dati =
+        DatiStampa{opzioni.EditTitolo->text(), opzioni.EditNoteDefault->text(), opzioni.CheckNumeraPagine->isChecked()};
     o.orizzontale = opzioni.orizzontale();
     o.memoEstesi = opzioni.CheckStampaMemoEstesi->isChecked();
     o.font = opzioni.fontStampa();
@@ -292,8 +299,8 @@ void stampaAvanzata(Stampa &s, const QString &nome, const OpzioniStampaRisposta 
 
 // The text pages of the answer; nullptr once the failure is told. The
 // pages keep their tables while the print that reads them runs.
-std::unique_ptr<GeneratorePagine> paginePerStampa(const ContestoStampa &c, const OpzioniStampaRisposta &o,
-                                                  int righe, platform::RunFeedback &feedback)
+std::unique_ptr<GeneratorePagine> paginePerStampa(const ContestoStampa &c, const OpzioniStampaRisposta &o, int righe,
+                                                  platform::RunFeedback &feedback)
 {
     OpzioniPagine p;
     p.titolo = o.dati.titolo;
@@ -312,7 +319,8 @@ std::unique_ptr<GeneratorePagine> paginePerStampa(const ContestoStampa &c, const
 std::vector<std::pair<int, QString>> righeDellePagine(GeneratorePagine &pagine)
 {
     std::vector<std::pair<int, QString>> righe;
-    for (const QVariantList &r : pagine.tabellaRighe()->rows({QStringLiteral("NumeroPagina"), QStringLiteral("NumeroRiga")}))
+    for (const QVariantList &r :
+         pagine.tabellaRighe()->rows({QStringLiteral("NumeroPagina"), QStringLiteral("NumeroRiga")}))
         righe.push_back({r.value(0).toInt(), r.value(3).toString()});
     return righe;
 }
@@ -345,11 +353,12 @@ void stampaSemplice(Stampa &s, int tipo, const QString &nome, const OpzioniStamp
     const auto m = leggiPerStampa(file);
     if (!m)
         return;
-    mostra(s.owner, s.c, tipo == 2 ? QStringLiteral("STAMPA QUERY") : QStringLiteral("Anteprima di stampa"), *m,
-           [&](Misuratore &misura, const Impaginatore::Consegna &consegna, int, QString *e, int *n) {
-               return StampaSemplice(*m, righe, misura, consegna, e, n);
-           },
-           file);
+    mostra(
+        s.owner, s.c, tipo == 2 ? QStringLiteral("STAMPA QUERY") : QStringLiteral("Anteprima di stampa"), *m,
+        [&](Misuratore &misura, const Impaginatore::Consegna &consegna, int, QString *e, int *n) {
+            return StampaSemplice(*m, righe, misura, consegna, e, n);
+        },
+        file);
 }
 
 } // namespace

@@ -23,8 +23,8 @@ struct ContestoStampa
 {
     RispostaDaEsportare risposta;
     QString ditta;
-    QString tabella;          // the answer's table, for the title
-    QString dirBin;           // bin folder; empty or C:\WINDOWS: the current folder
+    QString tabella; // the answer's table, for the title
+    QString dirBin;  // bin folder; empty or C:\WINDOWS: the current folder
     QString dirLavoro;
     QString fileImpostazioni; // ostrel.ini unless given
     QFont fontGriglia;

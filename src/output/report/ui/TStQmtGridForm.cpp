@@ -95,7 +95,8 @@ QWidget *TStQmtGridForm::creaOpzioni()
     vo->addWidget(CheckTroncaTesti);
     vo->addWidget(CheckForzaUltimaColonna);
     vo->addWidget(new QLabel(
-        QStringLiteral("(verrà utilizzato tutto lo spazio disponibile in stampa, troncando l'ultima colonna)"), GroupOpzioni));
+        QStringLiteral("(verrà utilizzato tutto lo spazio disponibile in stampa, troncando l'ultima colonna)"),
+        GroupOpzioni));
     vo->addWidget(creaDimensioneFont(GroupOpzioni));
     return GroupOpzioni;
 }
@@ -147,13 +148,13 @@ void TStQmtGridForm::copiaOpzioni()
 void TStQmtGridForm::mostraAnteprima(QWidget *sopra, const ModelloReport &m)
 {
     SorgenteSql sorgente(*m_stampa.DatabaseImpostazioni, m_stampa.TestoSQL);
-    FinestraAnteprima finestra(sopra, m_didascalia, m,
-                               [&](Misuratore &misura, const Impaginatore::Consegna &consegna, int totali, QString *e,
-                                   int *n) {
-                                   DatiStampa d;
-                                   d.pagineTotali = totali;
-                                   return StampaRighe(m, sorgente, d, misura, consegna, e, n);
-                               });
+    FinestraAnteprima finestra(
+        sopra, m_didascalia, m,
+        [&](Misuratore &misura, const Impaginatore::Consegna &consegna, int totali, QString *e, int *n) {
+            DatiStampa d;
+            d.pagineTotali = totali;
+            return StampaRighe(m, sorgente, d, misura, consegna, e, n);
+        });
     if (!finestra.errore().isEmpty()) {
         // Stopped by the user while counting: nothing to tell.
         if (finestra.errore() != testoStampaInterrotta())

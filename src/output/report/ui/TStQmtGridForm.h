@@ -18,7 +18,9 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-namespace vardof::grid { struct RichiestaStampa; }
+namespace vardof::grid {
+struct RichiestaStampa;
+}
 
 namespace vardof::output::report {
 

@@ -21,10 +21,14 @@
 
 namespace vardof::output::report {
 
-TTitStForm::TTitStForm(QWidget *owner, const QString &ditta, const QString &cartellaBin, const QString &fileImpostazioni)
-    : QDialog(owner), m_ditta(ditta), m_bin(cartellaBin),
-      m_file(fileImpostazioni.isEmpty() ? QStringLiteral("ostrel.ini") : fileImpostazioni),
-      m_fontScelto(QStringLiteral("Arial"), 10), m_fontGriglia(QStringLiteral("Arial"), 8)
+TTitStForm::TTitStForm(QWidget *owner, const QString &ditta, const QString &cartellaBin,
+                       const QString &fileImpostazioni)
+    : QDialog(owner)
+    , m_ditta(ditta)
+    , m_bin(cartellaBin)
+    , m_file(fileImpostazioni.isEmpty() ? QStringLiteral("ostrel.ini") : fileImpostazioni)
+    , m_fontScelto(QStringLiteral("Arial"), 10)
+    , m_fontGriglia(QStringLiteral("Arial"), 8)
 {
     setObjectName(QStringLiteral("TTitStForm"));
     setWindowTitle(QStringLiteral("Stampa - Ditta: ") + ditta);
@@ -82,7 +86,8 @@ void TTitStForm::creaOpzioni(QBoxLayout *v)
     CheckNumeraPagine->setChecked(true);
     CheckStampaMemoEstesi = new QCheckBox(QStringLiteral("Stampa campi memo estesi"), this);
     CheckStampaMemoEstesi->setObjectName(QStringLiteral("CheckStampaMemoEstesi"));
-    CheckStampaMemoEstesi->setChecked(leggi(QStringLiteral("StampaMemoEstesi"), QStringLiteral("No")) == QLatin1String("Si"));
+    CheckStampaMemoEstesi->setChecked(leggi(QStringLiteral("StampaMemoEstesi"), QStringLiteral("No"))
+                                      == QLatin1String("Si"));
     v->addWidget(CheckNumeraPagine);
     v->addWidget(CheckStampaMemoEstesi);
 
@@ -224,9 +229,11 @@ void TTitStForm::ButtonSfogliaClick()
     if (!scelto)
         return;
     const QFileInfo f(*scelto);
-    if (QDir::cleanPath(f.absolutePath()).compare(QDir::cleanPath(QFileInfo(cartellaReport()).absoluteFilePath()),
-                                                  Qt::CaseInsensitive) != 0) {
-        platform::warning(QStringLiteral("Attenzione: Sono ammessi report presenti nella directory ") + cartellaReport());
+    if (QDir::cleanPath(f.absolutePath())
+            .compare(QDir::cleanPath(QFileInfo(cartellaReport()).absoluteFilePath()), Qt::CaseInsensitive)
+        != 0) {
+        platform::warning(QStringLiteral("Attenzione: Sono ammessi report presenti nella directory ")
+                          + cartellaReport());
         return;
     }
     EditNomeReport->setText(f.completeBaseName());

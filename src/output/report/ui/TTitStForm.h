@@ -79,7 +79,7 @@ private:
     QString m_ditta;
     QString m_bin;
     QString m_file;
-    QFont m_fontScelto;   // the font chooser's font: the print font at closing
+    QFont m_fontScelto; // the font chooser's font: the print font at closing
     QFont m_fontGriglia;
 };
 

@@ -44,7 +44,10 @@ FinestraGrafico::SceltaStampante::Funzione FinestraGrafico::SceltaStampante::pre
 
 FinestraGrafico::FinestraGrafico(QWidget *parent, const SceltaGrafico &scelta, DatiGrafico dati,
                                  const TestiGrafico &testi)
-    : QWidget(parent, Qt::Window), m_scelta(scelta), m_dati(std::move(dati)), m_testi(testi)
+    : QWidget(parent, Qt::Window)
+    , m_scelta(scelta)
+    , m_dati(std::move(dati))
+    , m_testi(testi)
 {
     setObjectName(QStringLiteral("FinestraGrafico"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -192,9 +195,9 @@ void FinestraGrafico::ButtonSalvaPdfClick()
 
 void FinestraGrafico::ButtonSalvaPngClick()
 {
-    const auto file = platform::fileDialogs().saveFile(QStringLiteral("Salva PNG"), QString(),
-                                                       QStringLiteral("Immagini PNG (*.png)|*.png|Tutti i file (*.*)|*.*"),
-                                                       QStringLiteral("png"));
+    const auto file = platform::fileDialogs().saveFile(
+        QStringLiteral("Salva PNG"), QString(), QStringLiteral("Immagini PNG (*.png)|*.png|Tutti i file (*.*)|*.*"),
+        QStringLiteral("png"));
     if (file)
         salvaPng(*file);
 }

@@ -4,6 +4,7 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QFontMetricsF>
 #include <QGraphicsSimpleTextItem>
 #include <QHorizontalBarSeries>
 #include <QHorizontalPercentBarSeries>
@@ -11,13 +12,12 @@
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
-#include <QFontMetricsF>
 #include <QLocale>
 #include <QPercentBarSeries>
 #include <QPieSeries>
 #include <QPieSlice>
-#include <QStackedBarSeries>
 #include <QSet>
+#include <QStackedBarSeries>
 #include <QValueAxis>
 
 #include <algorithm>
@@ -31,10 +31,9 @@ namespace {
 // every pie of a chart; 24 colours before the first comes again.
 QColor colore(int i)
 {
-    static const QRgb tavolozza[] = {0x209fdf, 0x99ca53, 0xf6a625, 0x6d5fd5, 0xbf593e, 0x2eb8a4,
-                                     0xd4a6c8, 0x8c6d31, 0x5b8cc7, 0xe15759, 0x76b7b2, 0xb07aa1,
-                                     0xedc948, 0x2a6f2b, 0x1f3a93, 0x9c27b0, 0x7f7f7f, 0xbcbd22,
-                                     0x17becf, 0x8b1a1a, 0xff9da7, 0x4e342e, 0xc5b0d5, 0xffbe7d};
+    static const QRgb tavolozza[] = {0x209fdf, 0x99ca53, 0xf6a625, 0x6d5fd5, 0xbf593e, 0x2eb8a4, 0xd4a6c8, 0x8c6d31,
+                                     0x5b8cc7, 0xe15759, 0x76b7b2, 0xb07aa1, 0xedc948, 0x2a6f2b, 0x1f3a93, 0x9c27b0,
+                                     0x7f7f7f, 0xbcbd22, 0x17becf, 0x8b1a1a, 0xff9da7, 0x4e342e, 0xc5b0d5, 0xffbe7d};
     return QColor(tavolozza[size_t(i) % std::size(tavolozza)]);
 }
 
@@ -99,9 +98,8 @@ void adattaCategorie(QChart *grafico, QBarCategoryAxis *asse, const QStringList 
         // The axis may take 40% of the height left by the title and the
         // legend, less its own title.
         const QLegend *legenda = grafico->legend();
-        const qreal fondo = legenda->isVisible() && legenda->alignment() == Qt::AlignBottom
-                                ? legenda->geometry().top()
-                                : grafico->size().height();
+        const qreal fondo = legenda->isVisible() && legenda->alignment() == Qt::AlignBottom ? legenda->geometry().top()
+                                                                                            : grafico->size().height();
         const qreal altezza = (fondo - area.top()) * 0.4 - (asse->titleText().isEmpty() ? 12 : 12 + 1.5 * riga);
         qreal massima = 0;
         for (const QString &n : nomi)
@@ -156,8 +154,8 @@ void adattaCategorieVerticali(QChart *grafico, QBarCategoryAxis *asse, const QSt
         const int righe = std::max(1, int((area.height() / (nomi.size() + 2) - 10) / riga));
         QStringList etichette;
         for (const QString &n : nomi) {
-            const QStringList l = misure.horizontalAdvance(n) <= larghezza ? QStringList()
-                                                                             : aCapo(n, misure, larghezza, righe);
+            const QStringList l =
+                misure.horizontalAdvance(n) <= larghezza ? QStringList() : aCapo(n, misure, larghezza, righe);
             etichette << (l.isEmpty() ? n : comeHtml(l));
         }
         etichette = etichetteCategorie(etichette);
@@ -192,7 +190,9 @@ void rangeValori(QValueAxis *asse, const SceltaGrafico &s, const DatiGrafico &d)
     asse->setRange(minimo, massimo);
     asse->applyNiceNumbers();
     const double passo = (asse->max() - asse->min()) / std::max(1, asse->tickCount() - 1);
-    const int decimali = std::abs(passo - std::round(passo)) < 1e-9 ? 0 : std::abs(passo * 10 - std::round(passo * 10)) < 1e-9 ? 1 : 2;
+    const int decimali = std::abs(passo - std::round(passo)) < 1e-9             ? 0
+                         : std::abs(passo * 10 - std::round(passo * 10)) < 1e-9 ? 1
+                                                                                : 2;
     asse->setLabelFormat(QStringLiteral("%.%1f").arg(decimali));
 }
 
@@ -303,9 +303,9 @@ QString percentuale(double v, double totale)
 
 // How a pie's slices tell their share.
 enum class Quote {
-    NomiAttorno,   // name and share around the pie
-    SulleFette,    // the share on the slice, or beside it when too narrow
-    NellaLegenda   // the share on the slices wide enough; the legend has them all
+    NomiAttorno, // name and share around the pie
+    SulleFette,  // the share on the slice, or beside it when too narrow
+    NellaLegenda // the share on the slices wide enough; the legend has them all
 };
 
 // A pie of series i, a slice per category with a positive value; each
@@ -458,15 +458,19 @@ void nessunDato(QChart *grafico)
 // A line under the title, inside its centred block.
 void aggiungiSottotitolo(QChart *grafico, const QString &riga)
 {
-    grafico->setTitle(grafico->title().replace(
-        QStringLiteral("</div>"), QStringLiteral("<br><small>") + riga.toHtmlEscaped() + QStringLiteral("</small></div>")));
+    grafico->setTitle(grafico->title().replace(QStringLiteral("</div>"), QStringLiteral("<br><small>")
+                                                                             + riga.toHtmlEscaped()
+                                                                             + QStringLiteral("</small></div>")));
 }
 
 } // namespace
 
 QString testoAltri(int mostrate, int raccolte)
 {
-    return QStringLiteral("Le %1 categorie maggiori; le altre %2 sommate in \"%3\"").arg(mostrate).arg(raccolte).arg(kAltri);
+    return QStringLiteral("Le %1 categorie maggiori; le altre %2 sommate in \"%3\"")
+        .arg(mostrate)
+        .arg(raccolte)
+        .arg(kAltri);
 }
 
 QString titoloGrafico(const SceltaGrafico &scelta, const TestiGrafico &testi)

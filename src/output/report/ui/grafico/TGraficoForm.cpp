@@ -37,7 +37,8 @@ QList<CampoGrafico> campiGrafico(const std::vector<db::Column> &colonne)
 // ---- RadioGroup ----------------------------------------------------------------
 
 RadioGroup::RadioGroup(const QString &title, const QStringList &items, int columns, QWidget *parent)
-    : QGroupBox(title, parent), m_group(new QButtonGroup(this))
+    : QGroupBox(title, parent)
+    , m_group(new QButtonGroup(this))
 {
     auto *g = new QGridLayout(this);
     g->setContentsMargins(8, 4, 8, 4);
@@ -90,7 +91,7 @@ QWidget *nominato(QWidget *w, const char *nome)
     return w;
 }
 
-template<class Controllo>
+template <class Controllo>
 Controllo *controllo(QWidget *padre, const char *nome)
 {
     auto *c = new Controllo(padre);
@@ -102,7 +103,12 @@ Controllo *controllo(QWidget *padre, const char *nome)
 
 TGraficoForm::TGraficoForm(QWidget *owner, const QString &ditta, const QString &dirBin, const QString &dirLavoro,
                            SorgenteStampa &risposta, const QList<CampoGrafico> &campi)
-    : QDialog(owner), m_ditta(ditta), m_dirBin(dirBin), m_dirLavoro(dirLavoro), m_risposta(risposta), m_campi(campi)
+    : QDialog(owner)
+    , m_ditta(ditta)
+    , m_dirBin(dirBin)
+    , m_dirLavoro(dirLavoro)
+    , m_risposta(risposta)
+    , m_campi(campi)
 {
     setObjectName(QStringLiteral("TGraficoForm"));
     setWindowTitle(QStringLiteral("Elaborazione grafici"));
@@ -137,7 +143,8 @@ void TGraficoForm::creaCampi()
 {
     EditDescrizione1 = controllo<QComboBox>(this, "EditDescrizione1");
     EditValore = controllo<QComboBox>(this, "EditValore");
-    ButtonCampiValoriAggiuntivi = bottone(this, "ButtonCampiValoriAggiuntivi", QStringLiteral("&Campi valori aggiunti"));
+    ButtonCampiValoriAggiuntivi =
+        bottone(this, "ButtonCampiValoriAggiuntivi", QStringLiteral("&Campi valori aggiunti"));
     ListBox1 = controllo<QListWidget>(this, "ListBox1");
     ListBox1->setEnabled(false);
     ListBox1->setFixedHeight(65);
@@ -179,8 +186,8 @@ void TGraficoForm::creaTipi()
                                  {QStringLiteral("Orizzontale"), QStringLiteral("Verticale")}, 2, this);
     nominato(RadioGroup3, "RadioGroup3");
     RadioGroup3->setItemIndex(0);
-    RadioGroup4 = new RadioGroup(QStringLiteral("Ordinamento"), {QStringLiteral("Ordina"), QStringLiteral("Originale")},
-                                 2, this);
+    RadioGroup4 =
+        new RadioGroup(QStringLiteral("Ordinamento"), {QStringLiteral("Ordina"), QStringLiteral("Originale")}, 2, this);
     nominato(RadioGroup4, "RadioGroup4");
     RadioGroup4->setItemIndex(0);
 }
@@ -216,9 +223,10 @@ QLayout *TGraficoForm::disponiCampi()
 QLayout *TGraficoForm::disponiTesti()
 {
     auto *testi = new QGridLayout;
-    const std::pair<QPushButton *, QLineEdit *> righe[] = {
-        {ButtonTitolo, EditTitolo}, {ButtonDescrAsseX, EditDescrAsseX},
-        {ButtonDescrAsseY, EditDescrAsseY}, {ButtonDescrAsseZ, EditDescrAsseZ}};
+    const std::pair<QPushButton *, QLineEdit *> righe[] = {{ButtonTitolo, EditTitolo},
+                                                           {ButtonDescrAsseX, EditDescrAsseX},
+                                                           {ButtonDescrAsseY, EditDescrAsseY},
+                                                           {ButtonDescrAsseZ, EditDescrAsseZ}};
     int r = 0;
     for (const auto &riga : righe) {
         // A named copy: older compilers do not capture structured bindings.
@@ -392,7 +400,8 @@ void TGraficoForm::ButtonCancelClick()
 void TGraficoForm::ButtonVisualizzaClick()
 {
     if (EditDescrizione1->currentIndex() < 0 || EditValore->currentIndex() < 0) {
-        platform::warning(QStringLiteral("Dati non sufficienti per la creazione del grafico!\rVerificare e correggere"));
+        platform::warning(
+            QStringLiteral("Dati non sufficienti per la creazione del grafico!\rVerificare e correggere"));
         return;
     }
     const bool xy = RadioGroup1->isEnabled();
@@ -420,14 +429,14 @@ void TGraficoForm::ButtonVisualizzaClick()
         return;
     }
 
-    m_modello = modelloGrafico(!xy, xy ? RadioGroup1->itemIndex() : RadioGroup2->itemIndex(),
-                               RadioGroup3->itemIndex() == 1);
+    m_modello =
+        modelloGrafico(!xy, xy ? RadioGroup1->itemIndex() : RadioGroup2->itemIndex(), RadioGroup3->itemIndex() == 1);
     const std::optional<SceltaGrafico> scelta = sceltaGrafico(m_modello);
     if (!scelta)
         return;
-    auto *finestra = new FinestraGrafico(this, *scelta, raccogliPunti(m_tabella.punti, RadioGroup4->itemIndex() == 1),
-                                         testiGrafico(EditTitolo->text(), EditDescrAsseX->text(),
-                                                      EditDescrAsseY->text(), EditDescrAsseZ->text()));
+    auto *finestra = new FinestraGrafico(
+        this, *scelta, raccogliPunti(m_tabella.punti, RadioGroup4->itemIndex() == 1),
+        testiGrafico(EditTitolo->text(), EditDescrAsseX->text(), EditDescrAsseY->text(), EditDescrAsseZ->text()));
     finestra->show();
     m_ultimo = finestra;
 }
