@@ -1,5 +1,7 @@
 #include "sheets/Cella.h"
 
+#include "core/CellFormat.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
@@ -157,12 +159,12 @@ std::optional<QString> testoNumero(QStringView memorizzato)
 
 QString testoData(const QDate &data)
 {
-    return data.toString(QStringLiteral("dd/MM/yyyy"));
+    return core::dateText(data);
 }
 
 QString testoDataOra(const QDateTime &momento)
 {
-    return momento.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    return core::timestampText(momento);
 }
 
 bool cellaData(double seriale, bool sistema1904, ParteData parte, Cella &cella)
