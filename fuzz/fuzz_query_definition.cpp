@@ -38,7 +38,7 @@ db::Attachment &registry()
                            << QStringLiteral("PAGE_SIZE 4096"));
         db::Transaction t(a);
         YesFeedback quiet;
-        storedqueries::PreparaTabelleRegistro(a, t, quiet);
+        storedqueries::PreparaTabelleRegistro(t, quiet);
         db::executeSql(t, QStringLiteral("CREATE TABLE CLIENTI (CODICE INTEGER NOT NULL PRIMARY KEY, "
                                          "RAGIONESOCIALE VARCHAR(60), CITTA VARCHAR(40), NOTE BLOB SUB_TYPE 1)"));
         t.commit();
