@@ -97,7 +97,7 @@ quint8 parteDelFormato(QStringView codice)
         }
         if (c == u'[') {
             const qsizetype f = codice.indexOf(u']', i + 1);
-            const QStringView dentro = codice.mid(i + 1, f < 0 ? -1 : f - i - 1).toString().toLower();
+            const QString dentro = codice.mid(i + 1, f < 0 ? -1 : f - i - 1).toString().toLower();
             if (!dentro.isEmpty() && (dentro[0] == u'h' || dentro[0] == u'm' || dentro[0] == u's'))
                 ora = true;
             i = f < 0 ? codice.size() : f;
