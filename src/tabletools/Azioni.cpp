@@ -73,18 +73,22 @@ bool datiCompleti(const Azione &a)
     }
 }
 
+QStringList campiAzione(const Azione &a)
+{
+    return {QString::number(a.nriga),
+            a.azione ? QString::number(*a.azione) : QString(),
+            a.descrizione,
+            a.campo1,
+            a.campo2,
+            a.valore1,
+            a.valore2,
+            a.cs};
+}
+
 QString rigaFile(const Azione &a)
 {
-    const QStringList campi = {QString::number(a.nriga),
-                               a.azione ? QString::number(*a.azione) : QString(),
-                               a.descrizione,
-                               a.campo1,
-                               a.campo2,
-                               a.valore1,
-                               a.valore2,
-                               a.cs};
     QString riga;
-    for (const QString &c : campi)
+    for (const QString &c : campiAzione(a))
         riga += c + QLatin1Char(';');
     return riga;
 }

@@ -47,6 +47,9 @@ QStringList controlliAggiunta(int codice, const QString &campo1, const QString &
 // Whether the fields the action needs at run time are there.
 bool datiCompleti(const Azione &a);
 
+// The fields of an action in file order: row, action code, description,
+// fields, values, case; the summary grid shows them in the same columns.
+QStringList campiAzione(const Azione &a);
 // One line of the sequence file ("n;code;caption;c1;c2;v1;v2;cs;").
 QString rigaFile(const Azione &a);
 // The row of a file line with exactly eight values; nullopt otherwise.

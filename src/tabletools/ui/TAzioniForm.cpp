@@ -162,15 +162,7 @@ void TAzioniForm::mostraSequenza()
 {
     GridRiepil->setRowCount(int(m_sequenza.size()));
     for (int r = 0; r < int(m_sequenza.size()); ++r) {
-        const Azione &a = m_sequenza[size_t(r)];
-        const QStringList valori = {QString::number(a.nriga),
-                                    a.azione ? QString::number(*a.azione) : QString(),
-                                    a.descrizione,
-                                    a.campo1,
-                                    a.campo2,
-                                    a.valore1,
-                                    a.valore2,
-                                    a.cs};
+        const QStringList valori = campiAzione(m_sequenza[size_t(r)]);
         for (int c = 0; c < valori.size(); ++c)
             GridRiepil->setItem(r, c, new QTableWidgetItem(valori[c]));
     }
