@@ -96,15 +96,53 @@ QString scaledText(qint64 units, int scale, QChar decimalSeparator)
     return negative ? QLatin1Char('-') + digits : digits;
 }
 
+namespace {
+
+// `n` as `cifre` digits with leading zeros, written at `p`.
+char16_t *cifre(char16_t *p, int n, int cifre)
+{
+    for (int i = cifre - 1; i >= 0; --i) {
+        p[i] = char16_t(u'0' + n % 10);
+        n /= 10;
+    }
+    return p + cifre;
+}
+
+} // namespace
+
 QString dateText(const QDate &date)
 {
-    return date.isValid() ? date.toString(QStringLiteral("dd/MM/yyyy")) : QString();
+    if (!date.isValid())
+        return QString();
+    int anno = 0, mese = 0, giorno = 0;
+    date.getDate(&anno, &mese, &giorno);
+    if (anno < 1 || anno > 9999)
+        return date.toString(QStringLiteral("dd/MM/yyyy"));
+    // Written digit by digit: every date of an export or an import goes
+    // through here, and a format string is read anew at every call.
+    QString t(10, Qt::Uninitialized);
+    char16_t *p = reinterpret_cast<char16_t *>(t.data());
+    p = cifre(p, giorno, 2);
+    *p++ = u'/';
+    p = cifre(p, mese, 2);
+    *p++ = u'/';
+    cifre(p, anno, 4);
+    return t;
 }
 
 QString timeText(const QTime &time)
 {
-    // QTime::toString truncates the milliseconds it is not asked for.
-    return time.isValid() ? time.toString(QStringLiteral("hh:mm:ss")) : QString();
+    // Seconds whole: the milliseconds are not shown.
+    if (!time.isValid())
+        return QString();
+    QString t(8, Qt::Uninitialized);
+    char16_t *p = reinterpret_cast<char16_t *>(t.data());
+    p = cifre(p, time.hour(), 2);
+    *p++ = u':';
+    p = cifre(p, time.minute(), 2);
+    *p++ = u':';
+    cifre(p, time.second(), 2);
+    return t;
 }
 
 QString timestampText(const QDateTime &timestamp)

@@ -12,6 +12,7 @@
 #include <ibase.h>
 
 #include <cstring>
+#include <limits>
 
 namespace vardof::db {
 
@@ -347,6 +348,33 @@ void encodeInto(const QString &text, QByteArray &out)
     }
 }
 
+// 10 to the power `n`, 0 <= n <= 18.
+qint64 powerOfTen(int n)
+{
+    qint64 p = 1;
+    while (n-- > 0)
+        p *= 10;
+    return p;
+}
+
+// The scale an exact number (`units` at `scale` decimals) is sent at: the
+// server's own for an exact numeric column that holds it without losing a
+// digit, so that "0,1" and "1,11" for a NUMERIC(15,2) go as the same type
+// and the message is not built again from one execution to the next; its
+// own otherwise (more decimals than the column keeps, or past 64 bits once
+// scaled), for the server to round or refuse.
+int sentScale(const BoundType &server, qint64 units, int scale)
+{
+    const bool exact = server.type == SQL_SHORT || server.type == SQL_LONG || server.type == SQL_INT64;
+    const int serverDecimals = -server.scale;
+    if (!exact || scale < 0 || serverDecimals < scale || serverDecimals > 18)
+        return -scale;
+    const qint64 factor = powerOfTen(serverDecimals - scale);
+    if (units > std::numeric_limits<qint64>::max() / factor || units < std::numeric_limits<qint64>::min() / factor)
+        return -scale;
+    return server.scale;
+}
+
 // Chooses how one marker is sent, given the server's type and our value.
 BoundType chooseType(const BoundType &server, const BoundType *previous, const FieldValue &value, QByteArray &encoded)
 {
@@ -387,6 +415,7 @@ BoundType chooseType(const BoundType &server, const BoundType *previous, const F
         } else {
             b.type = SQL_INT64;
             b.length = 8;
+            b.scale = sentScale(server, *i, 0);
         }
     } else if (auto dec = std::get_if<Decimal>(&v)) {
         if (serverBlob) {
@@ -395,7 +424,7 @@ BoundType chooseType(const BoundType &server, const BoundType *previous, const F
         } else {
             b.type = SQL_INT64;
             b.length = 8;
-            b.scale = -dec->scale;
+            b.scale = sentScale(server, dec->units, dec->scale);
         }
     } else if (std::holds_alternative<double>(v)) {
         b.type = SQL_DOUBLE;
@@ -496,13 +525,14 @@ void putBlob(unsigned char *p, StatementData &d, const QByteArray &encoded)
     std::memcpy(p, &id, sizeof id);
 }
 
-void putInt64(unsigned char *p, const Value &v)
+// At the scale chosen for it (sentScale: never fewer decimals than its own).
+void putInt64(unsigned char *p, const Value &v, int scale)
 {
     ISC_INT64 x = 0;
     if (auto i = std::get_if<qint64>(&v))
-        x = *i;
+        x = *i * powerOfTen(-scale);
     else if (auto dec = std::get_if<Decimal>(&v))
-        x = dec->units;
+        x = dec->units * powerOfTen(-scale - dec->scale);
     std::memcpy(p, &x, sizeof x);
 }
 
@@ -542,7 +572,7 @@ void putValue(StatementData &d, size_t m, const Value &v)
     switch (d.bound[m].type) {
     case SQL_VARYING: putVarying(p, d.encoded[m]); break;
     case SQL_BLOB: putBlob(p, d, d.encoded[m]); break;
-    case SQL_INT64: putInt64(p, v); break;
+    case SQL_INT64: putInt64(p, v, d.bound[m].scale); break;
     case SQL_DOUBLE: putDouble(p, v); break;
     case SQL_BOOLEAN: putBoolean(p, v); break;
     case SQL_TYPE_DATE: putDate(p, v); break;

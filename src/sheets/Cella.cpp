@@ -187,7 +187,7 @@ bool cellaData(double seriale, bool sistema1904, ParteData parte, Cella &cella)
     switch (parte) {
     case ParteData::Ora:
         cella.tipo = Cella::Ora;
-        cella.testo = ora.toString(QStringLiteral("HH:mm:ss"));
+        cella.testo = core::timeText(ora);
         return true;
     case ParteData::Data:
         if (secondi == 0) {

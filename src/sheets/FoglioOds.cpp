@@ -1,5 +1,6 @@
 #include "sheets/FoglioOds.h"
 
+#include "core/CellFormat.h"
 #include "sheets/ScansioneTag.h"
 
 #include <QDateTime>
@@ -32,7 +33,7 @@ QString testoOra(QStringView durata)
     const int s = int(std::lround(m.capturedView(3).toString().replace(u',', u'.').toDouble()));
     if (h > 23 || mi > 59 || s > 59)
         return QString();
-    return QTime(h, mi, s).toString(QStringLiteral("HH:mm:ss"));
+    return core::timeText(QTime(h, mi, s));
 }
 
 } // namespace

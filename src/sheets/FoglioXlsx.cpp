@@ -4,6 +4,9 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QXmlStreamReader>
+
+#include <string>
 
 namespace vardof::sheets {
 
@@ -53,7 +56,7 @@ QHash<QString, Relazione> relazioni(const QByteArray &xml)
 // Excel writes characters XML cannot hold as "_x000D_".
 QString senzaEscape(QString t)
 {
-    if (!t.contains(QLatin1String("_x")))
+    if (!t.contains(u'_') || !t.contains(QLatin1String("_x")))
         return t;
     QString r;
     r.reserve(t.size());
@@ -135,13 +138,103 @@ quint8 parteIncorporata(int id)
 }
 
 // "BC12" -> 54 (from 0); -1 without letters.
-int colonnaDa(QStringView riferimento)
+int colonnaDa(QByteArrayView riferimento)
 {
     int c = 0;
     qsizetype i = 0;
-    for (; i < riferimento.size() && riferimento[i].isLetter(); ++i)
-        c = c * 26 + (riferimento[i].toUpper().unicode() - 'A' + 1);
+    for (; i < riferimento.size() && i < 4; ++i) {
+        const char l = riferimento[i];
+        if (l >= 'A' && l <= 'Z')
+            c = c * 26 + (l - 'A' + 1);
+        else if (l >= 'a' && l <= 'z')
+            c = c * 26 + (l - 'a' + 1);
+        else
+            break;
+    }
     return i == 0 ? -1 : c - 1;
+}
+
+// The kinds of value a cell's "t" names.
+enum class TipoCella : quint8 { Numero, Condivisa, Testo, Booleano, Errore, DataIso };
+
+TipoCella tipoCella(QByteArrayView t)
+{
+    if (t == "s")
+        return TipoCella::Condivisa;
+    if (t == "inlineStr" || t == "str")
+        return TipoCella::Testo;
+    if (t == "b")
+        return TipoCella::Booleano;
+    if (t == "e")
+        return TipoCella::Errore;
+    if (t == "d")
+        return TipoCella::DataIso;
+    return TipoCella::Numero;
+}
+
+// A comment, a processing instruction or a CDATA section: no element.
+bool nonElemento(QByteArrayView tag)
+{
+    return !tag.isEmpty() && (tag[0] == '!' || tag[0] == '?');
+}
+
+// Goes past the element just opened (`tag`, not one whole), its own
+// elements included.
+bool salta(ScansioneTag &s, QByteArrayView tag)
+{
+    const std::string nome(ScansioneTag::nome(tag).data(), size_t(ScansioneTag::nome(tag).size()));
+    int livello = 1;
+    QByteArrayView t;
+    while (s.prossimo(t)) {
+        if (nonElemento(t) || ScansioneTag::vuoto(t)
+            || !ScansioneTag::stessoNome(ScansioneTag::nome(t), QByteArrayView(nome)))
+            continue;
+        livello += ScansioneTag::chiusura(t) ? -1 : 1;
+        if (livello == 0)
+            return true;
+    }
+    return false;
+}
+
+// The text of the element just opened, up to its closing tag `chiude`
+// (an element holding text only: a value, a run's text).
+bool testoElemento(ScansioneTag &s, QByteArrayView chiude, QString &testo)
+{
+    QByteArrayView t;
+    while (s.prossimo(t)) {
+        ScansioneTag::aggiungiTesto(testo, s.testo());
+        if (ScansioneTag::cdata(t))
+            testo += QString::fromUtf8(ScansioneTag::testoCdata(t));
+        else if (ScansioneTag::chiusura(t) && ScansioneTag::stessoNome(ScansioneTag::nome(t), chiude))
+            return true;
+    }
+    return false;
+}
+
+// The text of a string item just opened (an "si" of the shared strings,
+// an "is" of a cell), up to its closing tag `chiude`: its runs' texts
+// joined, the phonetic reading ("rPh") left out.
+bool testoRicco(ScansioneTag &s, QByteArrayView chiude, QString &testo)
+{
+    int fonetica = 0;
+    QByteArrayView t;
+    while (s.prossimo(t)) {
+        if (nonElemento(t) || ScansioneTag::vuoto(t))
+            continue;
+        const QByteArrayView n = ScansioneTag::nome(t);
+        if (ScansioneTag::chiusura(t)) {
+            if (ScansioneTag::stessoNome(n, chiude))
+                return true;
+            if (ScansioneTag::chiamato(n, "rPh"))
+                --fonetica;
+        } else if (ScansioneTag::chiamato(n, "rPh")) {
+            ++fonetica;
+        } else if (ScansioneTag::chiamato(n, "t") && fonetica == 0) {
+            if (!testoElemento(s, "t", testo))
+                return false;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -258,219 +351,275 @@ bool FoglioXlsx::leggiStringhe()
         m_errore = m_zip.errore();
         return false;
     }
-    QXmlStreamReader x(d);
+    ScansioneTag s(*d);
+    QByteArrayView tag;
     QString corrente;
-    int fonetica = 0;
-    while (!x.atEnd()) {
-        const QXmlStreamReader::TokenType t = x.readNext();
-        if (t == QXmlStreamReader::StartElement) {
-            if (x.name() == QLatin1String("si"))
-                corrente.clear();
-            else if (x.name() == QLatin1String("rPh"))
-                ++fonetica;
-            else if (x.name() == QLatin1String("t") && fonetica == 0)
-                corrente += x.readElementText();
-        } else if (t == QXmlStreamReader::EndElement) {
-            if (x.name() == QLatin1String("si"))
-                m_condivise.push_back(senzaEscape(corrente));
-            else if (x.name() == QLatin1String("rPh"))
-                --fonetica;
+    bool chiusi = false;
+    while (s.prossimo(tag)) {
+        if (nonElemento(tag) || ScansioneTag::chiusura(tag)) {
+            chiusi = chiusi || ScansioneTag::chiamato(ScansioneTag::nome(tag), "sst");
+            continue;
+        }
+        const QByteArrayView n = ScansioneTag::nome(tag);
+        if (ScansioneTag::chiamato(n, "sst") && ScansioneTag::vuoto(tag)) {
+            chiusi = true;
+        } else if (ScansioneTag::chiamato(n, "si")) {
+            corrente.clear();
+            if (!ScansioneTag::vuoto(tag) && !testoRicco(s, "si", corrente))
+                break;
+            m_condivise.push_back(senzaEscape(corrente));
         }
     }
-    if (x.hasError() || !m_zip.errore().isEmpty()) {
-        m_errore = m_zip.errore().isEmpty() ? QStringLiteral("testi condivisi non leggibili: %1").arg(x.errorString())
-                                            : m_zip.errore();
+    if (!m_zip.errore().isEmpty() || !chiusi) {
+        m_errore = m_zip.errore().isEmpty()
+                       ? QStringLiteral("i testi condivisi si interrompono dopo il %1°").arg(m_condivise.size())
+                       : m_zip.errore();
         return false;
+    }
+    return true;
+}
+
+FoglioXlsx::FoglioXlsx() = default;
+FoglioXlsx::~FoglioXlsx() = default;
+
+bool FoglioXlsx::apriFoglio(int indice)
+{
+    m_scansione.reset();
+    m_errore.clear();
+    m_riga = 0;
+    m_datiChiusi = false;
+    QIODevice *d = m_zip.apriVoce(m_parti.value(indice));
+    if (!d) {
+        m_errore = QStringLiteral("manca il foglio \"%1\"").arg(m_nomi.value(indice));
+        return false;
+    }
+    m_scansione = std::make_unique<ScansioneTag>(*d);
+    // A part in another encoding than UTF-8 (which every writer uses) is
+    // told, not misread.
+    QByteArrayView tag;
+    if (m_scansione->prossimo(tag)) {
+        const QByteArrayView prima = m_scansione->testo();
+        const QByteArray codifica = ScansioneTag::nome(tag) == "?xml"
+                                        ? ScansioneTag::attributo(tag, "encoding").toByteArray().toUpper()
+                                        : QByteArray();
+        if (prima.startsWith("\xFF\xFE") || prima.startsWith("\xFE\xFF")
+            || (!codifica.isEmpty() && codifica != "UTF-8")) {
+            m_errore = QStringLiteral("il foglio \"%1\" non è scritto in UTF-8").arg(m_nomi.value(indice));
+            m_scansione.reset();
+            return false;
+        }
+        if (ScansioneTag::chiamato(ScansioneTag::nome(tag), "sheetData"))
+            m_datiChiusi = ScansioneTag::vuoto(tag);
     }
     return true;
 }
 
 bool FoglioXlsx::inizia(int indice, QString &errore)
 {
-    m_xml.reset();
-    m_errore.clear();
-    m_riga = 0;
-    QIODevice *d = m_zip.apriVoce(m_parti.value(indice));
-    if (!d) {
-        errore = QStringLiteral("manca il foglio \"%1\"").arg(m_nomi.value(indice));
-        return false;
-    }
-    m_xml = std::make_unique<QXmlStreamReader>(d);
-    return true;
+    if (apriFoglio(indice))
+        return true;
+    errore = m_errore;
+    return false;
 }
 
 bool FoglioXlsx::fallito()
 {
     if (!m_zip.errore().isEmpty())
         m_errore = m_zip.errore();
-    else if (m_xml->hasError() && m_xml->error() != QXmlStreamReader::NoError)
-        m_errore = QStringLiteral("foglio non leggibile alla riga %1: %2").arg(m_riga + 1).arg(m_xml->errorString());
+    else if (m_scansione && (m_scansione->troncato() || !m_datiChiusi))
+        m_errore = QStringLiteral("il foglio si interrompe dopo la riga %1").arg(m_riga);
+    m_scansione.reset();
     return false;
 }
 
 bool FoglioXlsx::prossima(qint64 &numero, std::vector<Cella> &celle)
 {
-    if (!m_xml)
+    if (!m_scansione)
         return false;
-    QXmlStreamReader &x = *m_xml;
-    while (!x.atEnd()) {
-        if (x.readNext() != QXmlStreamReader::StartElement || x.name() != QLatin1String("row"))
+    bool conValore = false;
+    while (riga(&celle, conValore)) {
+        if (conValore) {
+            numero = m_riga;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool FoglioXlsx::riga(std::vector<Cella> *celle, bool &conValore)
+{
+    ScansioneTag &s = *m_scansione;
+    QByteArrayView tag;
+    while (s.prossimo(tag)) {
+        if (nonElemento(tag))
             continue;
-        const QStringView r = x.attributes().value(QLatin1String("r"));
-        m_riga = r.isEmpty() ? m_riga + 1 : r.toLongLong();
-        for (Cella &c : celle)
-            c.svuota();
+        const QByteArrayView n = ScansioneTag::nome(tag);
+        if (ScansioneTag::chiamato(n, "sheetData")) {
+            m_datiChiusi = ScansioneTag::chiusura(tag) || ScansioneTag::vuoto(tag);
+            continue;
+        }
+        if (!ScansioneTag::chiamato(n, "row") || ScansioneTag::chiusura(tag))
+            continue;
+        bool numerata = false;
+        const QByteArrayView r = ScansioneTag::attributo(tag, "r", &numerata);
+        m_riga = numerata ? r.toLongLong() : m_riga + 1;
+        conValore = false;
+        if (celle)
+            for (Cella &c : *celle)
+                c.svuota();
+        if (ScansioneTag::vuoto(tag))
+            return true;
         int usate = 0;
         int colonna = 0;
-        bool conValore = false;
-        while (!x.atEnd()) {
-            const QXmlStreamReader::TokenType t = x.readNext();
-            if (t == QXmlStreamReader::EndElement && x.name() == QLatin1String("row"))
-                break;
-            if (t == QXmlStreamReader::StartElement && x.name() == QLatin1String("c")) {
-                cella(celle, colonna, conValore);
+        bool chiusa = false;
+        while (!chiusa && s.prossimo(tag)) {
+            if (nonElemento(tag))
+                continue;
+            const QByteArrayView m = ScansioneTag::nome(tag);
+            if (ScansioneTag::chiusura(tag)) {
+                chiusa = ScansioneTag::chiamato(m, "row");
+            } else if (ScansioneTag::chiamato(m, "c")) {
+                if (!cella(tag, celle, colonna, conValore))
+                    return fallito();
                 usate = std::max(usate, colonna);
             }
         }
-        if (x.hasError())
+        if (!chiusa)
             return fallito();
-        if (!conValore)
-            continue;
-        // The row ends at its last cell holding a value.
-        while (usate > 0 && celle[size_t(usate - 1)].tipo == Cella::Vuota)
-            --usate;
-        celle.resize(size_t(usate));
-        numero = m_riga;
+        if (celle) {
+            // The row ends at its last cell holding a value.
+            usate = std::min(usate, int(celle->size()));
+            while (usate > 0 && (*celle)[size_t(usate - 1)].tipo == Cella::Vuota)
+                --usate;
+            celle->resize(size_t(usate));
+        }
         return true;
     }
     return fallito();
 }
 
-void FoglioXlsx::cella(std::vector<Cella> &celle, int &colonna, bool &conValore)
+bool FoglioXlsx::cella(QByteArrayView tag, std::vector<Cella> *celle, int &colonna, bool &conValore)
 {
-    QXmlStreamReader &x = *m_xml;
-    const QXmlStreamAttributes a = x.attributes();
-    const QStringView rif = a.value(QLatin1String("r"));
-    const int daRif = rif.isEmpty() ? -1 : colonnaDa(rif);
-    if (daRif >= 0)
-        colonna = daRif;
-    // Copied: the attributes point into the reader's buffer, which the
-    // cell's own elements overwrite.
-    const QString tipo = a.value(QLatin1String("t")).toString();
-    const int stile = a.value(QLatin1String("s")).toInt();
-    QString valore;
-    bool haValore = false;
-    while (!x.atEnd()) {
-        const QXmlStreamReader::TokenType t = x.readNext();
-        if (t == QXmlStreamReader::EndElement && x.name() == QLatin1String("c"))
-            break;
-        if (t != QXmlStreamReader::StartElement)
-            continue;
-        if (x.name() == QLatin1String("v")) {
-            valore = x.readElementText();
-            haValore = true;
-        } else if (x.name() == QLatin1String("is")) {
-            haValore = true;
-            int fonetica = 0;
-            while (!x.atEnd()) {
-                const QXmlStreamReader::TokenType u = x.readNext();
-                if (u == QXmlStreamReader::EndElement && x.name() == QLatin1String("is"))
-                    break;
-                if (u == QXmlStreamReader::StartElement && x.name() == QLatin1String("rPh"))
-                    ++fonetica;
-                else if (u == QXmlStreamReader::EndElement && x.name() == QLatin1String("rPh"))
-                    --fonetica;
-                else if (u == QXmlStreamReader::StartElement && x.name() == QLatin1String("t") && fonetica == 0)
-                    valore += x.readElementText();
-            }
-            valore = senzaEscape(valore);
-        } else {
-            x.skipCurrentElement(); // a formula: its cached value is the cell's
+    ScansioneTag &s = *m_scansione;
+    TipoCella tipo = TipoCella::Numero;
+    int stile = 0;
+    qsizetype pos = 0;
+    QByteArrayView chiave, valore;
+    while (ScansioneTag::prossimoAttributo(tag, pos, chiave, valore)) {
+        if (ScansioneTag::chiamato(chiave, "r")) {
+            if (const int c = colonnaDa(valore); c >= 0)
+                colonna = c;
+        } else if (ScansioneTag::chiamato(chiave, "t")) {
+            tipo = tipoCella(valore);
+        } else if (ScansioneTag::chiamato(chiave, "s")) {
+            stile = valore.toInt();
         }
     }
     const int qui = colonna++;
+    if (ScansioneTag::vuoto(tag))
+        return true;
+    // From here on the tag's bytes may be gone: the scanner moves on.
+    bool haValore = false;
+    m_valore.resize(0);
+    QByteArrayView t;
+    for (;;) {
+        if (!s.prossimo(t))
+            return false;
+        if (nonElemento(t))
+            continue;
+        const QByteArrayView n = ScansioneTag::nome(t);
+        if (ScansioneTag::chiusura(t)) {
+            if (ScansioneTag::chiamato(n, "c"))
+                break;
+            continue;
+        }
+        const bool intero = ScansioneTag::vuoto(t);
+        if (ScansioneTag::chiamato(n, "v") || ScansioneTag::chiamato(n, "is")) {
+            haValore = true;
+            if (intero)
+                continue;
+            if (!celle                           ? !salta(s, t)
+                : ScansioneTag::chiamato(n, "v") ? !testoElemento(s, "v", m_valore)
+                                                 : !testoRicco(s, "is", m_valore))
+                return false;
+        } else if (!intero && !salta(s, t)) {
+            return false; // a formula: its cached value is the cell's
+        }
+    }
     if (!haValore || qui >= kColonneMassime)
-        return;
+        return true;
     conValore = true;
-    if (size_t(qui) >= celle.size())
-        celle.resize(size_t(qui) + 1);
-    Cella &c = celle[size_t(qui)];
-    if (tipo == QLatin1String("s")) {
+    if (!celle)
+        return true;
+    if (size_t(qui) >= celle->size())
+        celle->resize(size_t(qui) + 1);
+    tipizza((*celle)[size_t(qui)], quint8(tipo), stile, m_valore);
+    return true;
+}
+
+void FoglioXlsx::tipizza(Cella &c, quint8 tipo, int stile, const QString &valore) const
+{
+    switch (TipoCella(tipo)) {
+    case TipoCella::Condivisa: {
         bool ok = false;
         const qsizetype i = valore.toLongLong(&ok);
         c.tipo = Cella::Testo;
         c.testo = ok && i >= 0 && size_t(i) < m_condivise.size() ? m_condivise[size_t(i)] : QString();
-    } else if (tipo == QLatin1String("inlineStr") || tipo == QLatin1String("str")) {
+        return;
+    }
+    case TipoCella::Testo:
         c.tipo = Cella::Testo;
         c.testo = senzaEscape(valore);
-    } else if (tipo == QLatin1String("b")) {
+        return;
+    case TipoCella::Booleano:
         c.tipo = Cella::Booleano;
         c.testo = valore.trimmed() == QLatin1String("1") || valore.trimmed() == QLatin1String("true")
                       ? QStringLiteral("1")
                       : QStringLiteral("0");
-    } else if (tipo == QLatin1String("e")) {
+        return;
+    case TipoCella::Errore:
         c.tipo = Cella::Errore;
         c.testo = valore;
-    } else if (tipo == QLatin1String("d")) {
+        return;
+    case TipoCella::DataIso: {
         // An ISO 8601 date, as some writers store it.
         const QDateTime m = QDateTime::fromString(valore, Qt::ISODate);
         c.tipo = valore.contains(u'T') ? Cella::DataOra : Cella::Data;
         c.testo = !m.isValid() ? valore : c.tipo == Cella::Data ? testoData(m.date()) : testoDataOra(m);
-    } else if (valore.isEmpty()) {
+        return;
+    }
+    case TipoCella::Numero: break;
+    }
+    if (valore.isEmpty()) {
         c.svuota();
+        return;
+    }
+    const quint8 parte = size_t(stile) < m_formatiData.size() ? m_formatiData[size_t(stile)] : 0;
+    bool ok = false;
+    const double seriale = parte ? valore.toDouble(&ok) : 0;
+    if (parte && ok && cellaData(seriale, m_1904, ParteData(parte - 1), c))
+        return;
+    if (std::optional<QString> n = testoNumero(valore)) {
+        c.tipo = Cella::Numero;
+        c.testo = std::move(*n);
     } else {
-        const quint8 parte = size_t(stile) < m_formatiData.size() ? m_formatiData[size_t(stile)] : 0;
-        bool ok = false;
-        const double seriale = parte ? valore.toDouble(&ok) : 0;
-        if (!(parte && ok && cellaData(seriale, m_1904, ParteData(parte - 1), c))) {
-            if (std::optional<QString> n = testoNumero(valore)) {
-                c.tipo = Cella::Numero;
-                c.testo = std::move(*n);
-            } else {
-                c.tipo = Cella::Testo;
-                c.testo = valore;
-            }
-        }
+        c.tipo = Cella::Testo;
+        c.testo = valore;
     }
 }
 
 qint64 FoglioXlsx::ultimaRiga(int indice)
 {
-    m_errore.clear();
-    QIODevice *d = m_zip.apriVoce(m_parti.value(indice));
-    if (!d) {
-        m_errore = QStringLiteral("manca il foglio \"%1\"").arg(m_nomi.value(indice));
+    // The same pass as the rows', without their values: a row counts when
+    // one of its cells holds a value (a "v" or an "is").
+    if (!apriFoglio(indice))
         return -1;
-    }
-    // By bytes: a row counts when one of its cells holds a value (a "v" or
-    // an "is" element), as prossima() reads them.
-    ScansioneTag s(*d);
-    QByteArrayView tag;
-    qint64 riga = 0, ultima = 0;
-    bool inRiga = false, conValore = false;
-    while (s.prossimo(tag)) {
-        const QByteArrayView n = ScansioneTag::nome(tag);
-        if (n == "row") {
-            if (ScansioneTag::chiusura(tag)) {
-                if (inRiga && conValore)
-                    ultima = riga;
-                inRiga = false;
-                continue;
-            }
-            bool c = false;
-            const QByteArrayView r = ScansioneTag::attributo(tag, "r", &c);
-            riga = c ? r.toByteArray().toLongLong() : riga + 1;
-            inRiga = !ScansioneTag::vuoto(tag);
-            conValore = false;
-        } else if (inRiga && !ScansioneTag::chiusura(tag) && (n == "v" || n == "is")) {
-            conValore = true;
-        }
-    }
-    if (!m_zip.errore().isEmpty()) {
-        m_errore = m_zip.errore();
-        return -1;
-    }
-    return ultima;
+    qint64 ultima = 0;
+    bool conValore = false;
+    while (riga(nullptr, conValore))
+        if (conValore)
+            ultima = m_riga;
+    return m_errore.isEmpty() ? ultima : -1;
 }
 
 } // namespace vardof::sheets

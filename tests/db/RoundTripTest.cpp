@@ -4,6 +4,8 @@
 #include "db/Statement.h"
 #include "support/FbFixture.h"
 
+#include <limits>
+
 using namespace vardof::db;
 using vardof::test::FbFixture;
 
@@ -121,6 +123,62 @@ TEST_F(StatementTest, textLongerThanAnEarlierValueStillBinds)
     auto rows = sel.open().fetchAll();
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[2][0], Value(qint64(150)));
+}
+
+// One prepared statement run with exact numbers one after the other, as an
+// import of a spreadsheet sends them: a decimal with fewer decimals than
+// the column, a whole number, one with more decimals (the server rounds),
+// a negative; each comes back as the value written.
+TEST_F(StatementTest, consecutiveExactNumbersComeBackEachAsWritten)
+{
+    exec(QStringLiteral("CREATE TABLE T (ID INTEGER NOT NULL, N NUMERIC(15,2), Q NUMERIC(18,4), I INTEGER, "
+                        "D DOUBLE PRECISION)"));
+    struct Riga
+    {
+        Value scritto;
+        Decimal n; // as NUMERIC(15,2)
+        Decimal q; // as NUMERIC(18,4)
+        qint64 i;  // as INTEGER
+        double d;
+    };
+    const std::vector<Riga> righe{
+        {Value(Decimal{1, 1}), {10, 2}, {1000, 4}, 0, 0.1},
+        {Value(Decimal{111, 2}), {111, 2}, {11100, 4}, 1, 1.11},
+        {Value(qint64(4999)), {499900, 2}, {49990000, 4}, 4999, 4999},
+        {Value(Decimal{1235, 3}), {124, 2}, {12350, 4}, 1, 1.235},
+        {Value(Decimal{-5, 1}), {-50, 2}, {-5000, 4}, -1, -0.5},
+        {Value(Decimal{7, 0}), {700, 2}, {70000, 4}, 7, 7},
+    };
+    Statement ins(tra(), QStringLiteral("INSERT INTO T (ID, N, Q, I, D) VALUES (:ID, :V, :V, :V, :V)"));
+    for (size_t k = 0; k < righe.size(); ++k) {
+        ins.setParam(QStringLiteral("ID"), Value(qint64(k)));
+        ins.setParam(QStringLiteral("V"), righe[k].scritto);
+        ins.execute();
+    }
+    Statement sel(tra(), QStringLiteral("SELECT N, Q, I, D FROM T ORDER BY ID"));
+    const auto letti = sel.open().fetchAll();
+    ASSERT_EQ(letti.size(), righe.size());
+    for (size_t k = 0; k < righe.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(letti[k][0], Value(righe[k].n));
+        EXPECT_EQ(letti[k][1], Value(righe[k].q));
+        EXPECT_EQ(letti[k][2], Value(righe[k].i));
+        EXPECT_DOUBLE_EQ(std::get<double>(*letti[k][3]), righe[k].d);
+    }
+}
+
+// A number that its column's scale would carry past 64 bits is refused by
+// the server, as it was before being scaled: not wrapped around.
+TEST_F(StatementTest, anExactNumberTooLargeForItsColumnIsRefused)
+{
+    exec(QStringLiteral("CREATE TABLE T (N NUMERIC(18,2))"));
+    Statement ins(tra(), QStringLiteral("INSERT INTO T (N) VALUES (:N)"));
+    for (const Value &v : {Value(qint64(std::numeric_limits<qint64>::max() / 10)),
+                           Value(Decimal{std::numeric_limits<qint64>::min() / 2, 1})}) {
+        ins.setParam(QStringLiteral("N"), v);
+        EXPECT_THROW(ins.execute(), Error);
+    }
+    EXPECT_EQ(queryValue(tra(), QStringLiteral("SELECT COUNT(*) FROM T")), Value(qint64(0)));
 }
 
 // One prepared statement run with texts one after the other, as an import

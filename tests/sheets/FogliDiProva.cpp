@@ -53,8 +53,9 @@ void scriviXlsx(const QString &percorso, const QList<FoglioXml> &fogli, const QS
         rels += "<Relationship Id=\"rId" + n + "\" Type=\"" + rel + "worksheet\" Target=\"worksheets/sheet" + n
                 + ".xml\"/>";
         parti << qMakePair(QStringLiteral("xl/worksheets/sheet%1.xml").arg(i + 1),
-                           "<?xml version=\"1.0\"?><worksheet " + ns + "><sheetData>" + fogli[i].righe
-                               + "</sheetData></worksheet>");
+                           fogli[i].intero ? fogli[i].righe
+                                           : "<?xml version=\"1.0\"?><worksheet " + ns + "><sheetData>" + fogli[i].righe
+                                                 + "</sheetData></worksheet>");
     }
     rels += "<Relationship Id=\"rS\" Type=\"" + rel
             + "sharedStrings\" Target=\"sharedStrings.xml\"/>"

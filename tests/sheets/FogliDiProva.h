@@ -22,7 +22,8 @@ void scriviZip(const QString &percorso, const Parti &parti);
 struct FoglioXml
 {
     QString nome;
-    QByteArray righe; // the inside of <sheetData>
+    QByteArray righe;    // the inside of <sheetData>
+    bool intero = false; // `righe` is the whole part, declaration included
 };
 
 // An XLSX: its sheets, the shared strings (each an <si>), the cell formats

@@ -136,6 +136,69 @@ INSTANTIATE_TEST_SUITE_P(
                       DataCase{"44359", false, "data 12/06/2021"}, DataCase{"0", true, "data 01/01/1904"},
                       DataCase{"42897", true, "data 12/06/2021"}, DataCase{"-1", false, "numero -1"}));
 
+// Markup a writer may use that the rows must read through: comments,
+// CDATA, a ">" inside a quoted value, entities and line ends as XML reads
+// them, prefixed names, cells and rows without a reference, shared
+// formulas; the count the same as the rows read.
+struct MarkupCase
+{
+    const char *nome;
+    QByteArray foglio; // the part whole when it starts with "<?xml"
+    QStringList lette;
+};
+
+void PrintTo(const MarkupCase &c, std::ostream *os)
+{
+    *os << c.nome;
+}
+
+class MarkupDelFoglio : public Lettore, public ::testing::WithParamInterface<MarkupCase>
+{ };
+
+TEST_P(MarkupDelFoglio, isReadAsXmlReadsIt)
+{
+    const MarkupCase &c = GetParam();
+    test::scriviXlsx(file("m.xlsx"), {{QStringLiteral("F"), c.foglio, c.foglio.startsWith("<?xml")}});
+    LettoreFoglio l;
+    ASSERT_TRUE(l.apri(file("m.xlsx"))) << qPrintable(l.errore());
+    EXPECT_EQ(l.contaRighe(), c.lette.size()) << qPrintable(l.errore());
+    EXPECT_EQ(righe(l), c.lette);
+    EXPECT_TRUE(l.errore().isEmpty()) << qPrintable(l.errore());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, MarkupDelFoglio,
+    ::testing::Values(
+        MarkupCase{"a row inside a comment",
+                   "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><!-- <row r=\"2\"><c r=\"A2\"><v>2</v></c></row> -->"
+                   "<row r=\"3\"><c r=\"A3\"><v>3</v></c></row><!-- <row r=\"9\"><c r=\"A9\"><v>9</v></c></row> -->",
+                   {"1: numero 1", "2: ", "3: numero 3"}},
+        MarkupCase{"a comment and CDATA inside a text",
+                   "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a<!-- x --><![CDATA[<b> & ]]>c</t></is></c>"
+                   "<c r=\"B1\" t=\"str\"><f>A1</f><v><![CDATA[1 > 0]]></v></c></row>",
+                   {"1: testo a<b> & c | testo 1 > 0"}},
+        MarkupCase{"a > inside a quoted value",
+                   "<row r=\"1\" x:nota='a > b'><c r=\"A1\" t=\"str\" x:nota=\"<c>\"><v>ok</v></c></row>",
+                   {"1: testo ok"}},
+        MarkupCase{"entities and line ends",
+                   "<row r=\"1\"><c r=\"A1\" t=\"str\"><v>&lt;&amp;&#233;&#x20AC;&quot;&apos;&gt; &nbsp;</v></c>"
+                   "<c r=\"B1\" t=\"inlineStr\"><is><t>a\r\nb\rc\nd</t></is></c></row>",
+                   {"1: testo <&é€\"'> &nbsp; | testo a\nb\nc\nd"}},
+        MarkupCase{"prefixed names",
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<x:worksheet "
+                   "xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><x:sheetData>"
+                   "<x:row r=\"1\"><x:c r=\"B1\"><x:v>5</x:v></x:c></x:row></x:sheetData></x:worksheet>",
+                   {"1: vuota  | numero 5"}},
+        MarkupCase{"rows and cells without a reference",
+                   "<row><c><v>1</v></c><c t=\"inlineStr\"><is><t>b</t></is></c></row><row/>"
+                   "<row><c r=\"C3\"><v>3</v></c><c><v>4</v></c></row>",
+                   {"1: numero 1 | testo b", "2: ", "3: vuota  | vuota  | numero 3 | numero 4"}},
+        MarkupCase{"shared formulas and an empty value",
+                   "<row r=\"1\"><c r=\"A1\"><f t=\"shared\" ref=\"A1:A2\" si=\"0\">B1*2</f><v>4</v></c></row>"
+                   "<row r=\"2\"><c r=\"A2\"><f t=\"shared\" si=\"0\"/><v>6</v></c><c r=\"B2\" t=\"str\"><v/></c>"
+                   "</row><row r=\"3\"><c r=\"A3\"><v></v></c></row>",
+                   {"1: numero 4", "2: numero 6 | testo ", "3: "}}));
+
 TEST_F(Lettore, choosesASheetByNameOrNumber)
 {
     test::scriviXlsx(file("due.xlsx"), {{QStringLiteral("Primo"), "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>"},
@@ -278,50 +341,72 @@ TEST_P(Rifiutati, areRefusedWhole)
 
 INSTANTIATE_TEST_SUITE_P(
     Casi, Rifiutati,
-    ::testing::Values(RifiutoCase{"a CSV named xlsx", "listino.xlsx",
-                                  [](const QString &p) { sovrascrivi(p, "CODICE;PREZZO\r\nA;1,50\r\n"); },
-                                  "non è un file XLSX: il contenuto non corrisponde all'estensione"},
-                      RifiutoCase{"an ODS named xlsx", "listino.xlsx",
-                                  [](const QString &p) {
-                                      test::scriviOds(p, {{"F", ""}});
-                                  },
-                                  "non è un file XLSX"},
-                      RifiutoCase{"an XLSX named ods", "listino.ods",
-                                  [](const QString &p) {
-                                      test::scriviXlsx(p, {{"F", ""}});
-                                  },
-                                  "non è un file ODS"},
-                      RifiutoCase{"an XLSX named xls", "listino.xls",
-                                  [](const QString &p) {
-                                      test::scriviXlsx(p, {{"F", ""}});
-                                  },
-                                  "non è un file XLS"},
-                      RifiutoCase{"an empty file", "listino.xlsx", [](const QString &p) { sovrascrivi(p, ""); },
-                                  "è vuoto"},
-                      RifiutoCase{"an encrypted XLSX", "listino.xlsx", [](const QString &p) { test::scriviCifrato(p); },
-                                  "è protetto da password"},
-                      RifiutoCase{"an encrypted ODS", "listino.ods",
-                                  [](const QString &p) {
-                                      test::scriviOds(p, {{"F", ""}}, true);
-                                  },
-                                  "è protetto da password"},
-                      RifiutoCase{"a zip cut short", "listino.xlsx",
-                                  [](const QString &p) {
-                                      grande(p);
-                                      sovrascrivi(p, contenuto(p).left(contenuto(p).size() / 2));
-                                  },
-                                  "è danneggiato o incompleto"},
-                      RifiutoCase{"a damaged sheet", "listino.xlsx",
-                                  [](const QString &p) {
-                                      grande(p);
-                                      QByteArray b = contenuto(p);
-                                      // Inside the sheet's compressed data: its check fails.
-                                      const qsizetype i = b.indexOf("xl/worksheets/sheet1.xml") + 200;
-                                      for (qsizetype k = i; k < i + 40; ++k)
-                                          b[k] = char(b[k] ^ 0x5A);
-                                      sovrascrivi(p, b);
-                                  },
-                                  "è danneggiato o incompleto"}));
+    ::testing::Values(
+        RifiutoCase{"a CSV named xlsx", "listino.xlsx",
+                    [](const QString &p) { sovrascrivi(p, "CODICE;PREZZO\r\nA;1,50\r\n"); },
+                    "non è un file XLSX: il contenuto non corrisponde all'estensione"},
+        RifiutoCase{"an ODS named xlsx", "listino.xlsx",
+                    [](const QString &p) {
+                        test::scriviOds(p, {{"F", ""}});
+                    },
+                    "non è un file XLSX"},
+        RifiutoCase{"an XLSX named ods", "listino.ods",
+                    [](const QString &p) {
+                        test::scriviXlsx(p, {{"F", ""}});
+                    },
+                    "non è un file ODS"},
+        RifiutoCase{"an XLSX named xls", "listino.xls",
+                    [](const QString &p) {
+                        test::scriviXlsx(p, {{"F", ""}});
+                    },
+                    "non è un file XLS"},
+        RifiutoCase{"an empty file", "listino.xlsx", [](const QString &p) { sovrascrivi(p, ""); }, "è vuoto"},
+        RifiutoCase{"an encrypted XLSX", "listino.xlsx", [](const QString &p) { test::scriviCifrato(p); },
+                    "è protetto da password"},
+        RifiutoCase{"an encrypted ODS", "listino.ods",
+                    [](const QString &p) {
+                        test::scriviOds(p, {{"F", ""}}, true);
+                    },
+                    "è protetto da password"},
+        RifiutoCase{"a zip cut short", "listino.xlsx",
+                    [](const QString &p) {
+                        grande(p);
+                        sovrascrivi(p, contenuto(p).left(contenuto(p).size() / 2));
+                    },
+                    "è danneggiato o incompleto"},
+        RifiutoCase{"a damaged sheet", "listino.xlsx",
+                    [](const QString &p) {
+                        grande(p);
+                        QByteArray b = contenuto(p);
+                        // Inside the sheet's compressed data: its check fails.
+                        const qsizetype i = b.indexOf("xl/worksheets/sheet1.xml") + 200;
+                        for (qsizetype k = i; k < i + 40; ++k)
+                            b[k] = char(b[k] ^ 0x5A);
+                        sovrascrivi(p, b);
+                    },
+                    "è danneggiato o incompleto"},
+        RifiutoCase{"a sheet whose rows stop halfway", "listino.xlsx",
+                    [](const QString &p) {
+                        test::scriviXlsx(p, {{"F",
+                                              "<?xml version=\"1.0\"?><worksheet><sheetData>"
+                                              "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\">"
+                                              "<c r=\"A2\"><v>2</v>",
+                                              true}});
+                    },
+                    "è danneggiato o incompleto: il foglio si interrompe dopo la riga 2"},
+        RifiutoCase{"a sheet without the end of its rows", "listino.xlsx",
+                    [](const QString &p) {
+                        test::scriviXlsx(p, {{"F",
+                                              "<?xml version=\"1.0\"?><worksheet><sheetData>"
+                                              "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row>",
+                                              true}});
+                    },
+                    "è danneggiato o incompleto: il foglio si interrompe dopo la riga 1"},
+        RifiutoCase{"a sheet in UTF-16", "listino.xlsx",
+                    [](const QString &p) {
+                        test::scriviXlsx(p, {{"F", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><worksheet/>", true}});
+                    },
+                    "è danneggiato o incompleto: il foglio \"F\" non è scritto in UTF-8"}));
 
 } // namespace
 } // namespace vardof::sheets
