@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <ioapi.h>
 #include <unzip.h>
 
 namespace vardof::sheets {
@@ -16,6 +17,61 @@ QString motivoZip(int rc)
     case UNZ_ERRNO: return QStringLiteral("errore di lettura");
     default: return QStringLiteral("dati compressi danneggiati (codice %1)").arg(rc);
     }
+}
+
+// The archive's file read through QFile, not by minizip's own fopen: its
+// name is the QString the user chose, whatever characters it has (an 8-bit
+// name would lose those outside the system's code page on Windows).
+voidpf ZCALLBACK apriFile(voidpf percorso, const void *, int modo)
+{
+    if ((modo & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ)
+        return nullptr;
+    auto *f = new QFile(*static_cast<const QString *>(percorso));
+    if (!f->open(QIODevice::ReadOnly)) {
+        delete f;
+        return nullptr;
+    }
+    return f;
+}
+
+uLong ZCALLBACK leggiFile(voidpf, voidpf file, void *dati, uLong quanti)
+{
+    const qint64 n = static_cast<QFile *>(file)->read(static_cast<char *>(dati), qint64(quanti));
+    return n < 0 ? 0 : uLong(n);
+}
+
+uLong ZCALLBACK scriviFile(voidpf, voidpf, const void *, uLong)
+{
+    return 0;
+}
+
+ZPOS64_T ZCALLBACK posizioneFile(voidpf, voidpf file)
+{
+    return ZPOS64_T(static_cast<QFile *>(file)->pos());
+}
+
+long ZCALLBACK spostaFile(voidpf, voidpf file, ZPOS64_T scarto, int origine)
+{
+    auto *f = static_cast<QFile *>(file);
+    qint64 da = 0;
+    switch (origine) {
+    case ZLIB_FILEFUNC_SEEK_SET: da = 0; break;
+    case ZLIB_FILEFUNC_SEEK_CUR: da = f->pos(); break;
+    case ZLIB_FILEFUNC_SEEK_END: da = f->size(); break;
+    default: return -1;
+    }
+    return f->seek(da + qint64(scarto)) ? 0 : -1;
+}
+
+int ZCALLBACK chiudiFile(voidpf, voidpf file)
+{
+    delete static_cast<QFile *>(file);
+    return 0;
+}
+
+int ZCALLBACK erroreFile(voidpf, voidpf file)
+{
+    return static_cast<QFile *>(file)->error() == QFileDevice::NoError ? 0 : 1;
 }
 
 } // namespace
@@ -91,7 +147,17 @@ ArchivioZip::~ArchivioZip()
 bool ArchivioZip::apri(const QString &percorso)
 {
     chiudi();
-    m_zip = unzOpen64(QFile::encodeName(percorso).constData());
+    m_percorso = percorso;
+    zlib_filefunc64_def funzioni{};
+    funzioni.zopen64_file = apriFile;
+    funzioni.zread_file = leggiFile;
+    funzioni.zwrite_file = scriviFile;
+    funzioni.ztell64_file = posizioneFile;
+    funzioni.zseek64_file = spostaFile;
+    funzioni.zclose_file = chiudiFile;
+    funzioni.zerror_file = erroreFile;
+    funzioni.opaque = &m_percorso;
+    m_zip = unzOpen2_64(&m_percorso, &funzioni);
     return m_zip != nullptr;
 }
 

@@ -38,6 +38,7 @@ public:
 
 private:
     class Voce;
+    QString m_percorso; // read by the file functions while the archive is open
     void *m_zip = nullptr;
     std::unique_ptr<Voce> m_voce;
     QString m_errore;

@@ -2,8 +2,10 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <QTemporaryFile>
 
 #include <freexl.h>
 
@@ -21,7 +23,17 @@ QString motivoFreexl(int rc)
     }
 }
 
+// Whether the C library's file functions reach `percorso` by its 8-bit
+// name: on Windows, not when it has characters outside the system's code
+// page.
+bool raggiungibile(const QString &percorso)
+{
+    return QFile::decodeName(QFile::encodeName(percorso)) == percorso;
+}
+
 } // namespace
+
+FoglioXls::FoglioXls() = default;
 
 FoglioXls::~FoglioXls()
 {
@@ -31,7 +43,36 @@ FoglioXls::~FoglioXls()
 
 bool FoglioXls::apri(const QString &percorso, QString &errore)
 {
-    const int rc = freexl_open(QFile::encodeName(percorso).constData(), &m_xls);
+    // FreeXL opens its file by an 8-bit name: a name it would not reach is
+    // read from a copy in the temporary folder.
+    QString letto = percorso;
+    if (!raggiungibile(percorso)) {
+        m_copia = std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/vardof-XXXXXX.xls"));
+        QFile origine(percorso);
+        if (!origine.open(QIODevice::ReadOnly) || !m_copia->open()) {
+            errore = QStringLiteral("copia per la lettura non riuscita: %1")
+                         .arg(origine.isOpen() ? m_copia->errorString() : origine.errorString());
+            return false;
+        }
+        while (!origine.atEnd()) {
+            const QByteArray pezzo = origine.read(1 << 20);
+            if (pezzo.isEmpty() || m_copia->write(pezzo) != pezzo.size()) {
+                errore = QStringLiteral("copia per la lettura non riuscita: %1")
+                             .arg(pezzo.isEmpty() ? origine.errorString() : m_copia->errorString());
+                return false;
+            }
+        }
+        m_copia->close();
+        letto = m_copia->fileName();
+        if (!raggiungibile(letto)) {
+            errore = QStringLiteral("il nome del file e quello della cartella temporanea (%1) hanno caratteri che la "
+                                    "lettura dei file XLS non gestisce: spostare il file in una cartella dal nome "
+                                    "semplice")
+                         .arg(QDir::toNativeSeparators(QDir::tempPath()));
+            return false;
+        }
+    }
+    const int rc = freexl_open(QFile::encodeName(letto).constData(), &m_xls);
     if (rc != FREEXL_OK) {
         m_xls = nullptr;
         errore = motivoFreexl(rc);

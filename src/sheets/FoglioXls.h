@@ -7,11 +7,16 @@
 
 #include "sheets/SorgenteFoglio.h"
 
+#include <memory>
+
+class QTemporaryFile;
+
 namespace vardof::sheets {
 
 class FoglioXls : public SorgenteFoglio
 {
 public:
+    FoglioXls();
     ~FoglioXls() override;
     bool apri(const QString &percorso, QString &errore) override;
     QStringList fogli() const override { return m_nomi; }
@@ -20,6 +25,8 @@ public:
     QString errore() const override { return m_errore; }
 
 private:
+    // The copy FreeXL reads when the file's own name cannot be given to it.
+    std::unique_ptr<QTemporaryFile> m_copia;
     const void *m_xls = nullptr;
     QStringList m_nomi;
     quint32 m_righe = 0;
