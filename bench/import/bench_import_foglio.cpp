@@ -4,11 +4,14 @@
 // sheet of N rows whole (count and rows, as the run reads it), each size in
 // a child process of its own, which must not grow with the rows.
 //
-//   bench_import_foglio [--righe N] [--giri N]     the import, XLSX against CSV
+//   bench_import_foglio [--righe N] [--giri N] [--condivise]
+//                                                  the import, XLSX against CSV
 //   bench_import_foglio --memoria N                (child) reads an N-row sheet, prints its peak KB
 //
 // The XLSX is written by libxlsxwriter as the library's own export writes
-// it (constant memory: its texts inline, so no table of shared strings).
+// it (constant memory: its texts inline, so no table of shared strings);
+// with --condivise as a spreadsheet program saves it, every text in the
+// workbook's table of shared strings.
 
 #include "db/Attachment.h"
 #include "db/Statement.h"
@@ -38,6 +41,8 @@ using namespace vardof;
 
 namespace {
 
+bool g_condivise = false;
+
 // The rows of the price list of bench_import: a code, a description, an
 // amount, a quantity, a date, a note.
 void scriviFile(const vardof::bench::TempFolder &dir, qint64 righe, bool csv)
@@ -46,7 +51,7 @@ void scriviFile(const vardof::bench::TempFolder &dir, qint64 righe, bool csv)
     if (csv)
         f.open(QIODevice::WriteOnly);
     lxw_workbook_options o{};
-    o.constant_memory = LXW_TRUE;
+    o.constant_memory = g_condivise ? LXW_FALSE : LXW_TRUE;
     const QByteArray tmp = dir.path().toUtf8();
     o.tmpdir = const_cast<char *>(tmp.constData());
     lxw_workbook *wb =
@@ -146,9 +151,11 @@ int memoria(qint64 righe)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const char *const uso = "uso: bench_import_foglio [--righe N] [--giri N] [--memoria N]";
-    const vardof::bench::Options opzioni(
-        app.arguments(), uso, {QStringLiteral("--righe"), QStringLiteral("--giri"), QStringLiteral("--memoria")});
+    const char *const uso = "uso: bench_import_foglio [--righe N] [--giri N] [--condivise] [--memoria N]";
+    const vardof::bench::Options opzioni(app.arguments(), uso,
+                                         {QStringLiteral("--righe"), QStringLiteral("--giri"), QStringLiteral("--memoria")},
+                                         {QStringLiteral("--condivise")});
+    g_condivise = opzioni.has(QStringLiteral("--condivise"));
     if (opzioni.has(QStringLiteral("--memoria")))
         return memoria(opzioni.number(QStringLiteral("--memoria"), 100000));
     const qint64 righe = opzioni.number(QStringLiteral("--righe"), 300000);
@@ -168,12 +175,15 @@ int main(int argc, char **argv)
         xlsx.push_back(m.secondi);
     const double cpuCsv = vardof::bench::medianOf(misure.at(QStringLiteral("csv")), &Misura::cpu);
     const double cpuXlsx = vardof::bench::medianOf(misure.at(QStringLiteral("xlsx")), &Misura::cpu);
-    std::printf("righe %lld, giri %d, carico prima %s, dopo %s\n", static_cast<long long>(righe), giri,
+    std::printf("righe %lld, giri %d, testi %s, carico prima %s, dopo %s\n", static_cast<long long>(righe), giri,
+                g_condivise ? "condivisi" : "in linea",
                 qPrintable(carico), qPrintable(vardof::bench::loadAverages()));
     std::printf("csv   %s\nxlsx  %s\nrapporto (mediane) %.2f\n", qPrintable(vardof::bench::spread(csv, cpuCsv)),
                 qPrintable(vardof::bench::spread(xlsx, cpuXlsx)),
                 vardof::bench::median(xlsx) / vardof::bench::median(csv));
     for (const qint64 n : {100000LL, 1000000LL}) {
+        if (g_condivise)
+            break; // the table of shared strings grows with the distinct texts: not this measure
         QProcess p;
         p.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--memoria"), QString::number(n)});
         p.waitForFinished(-1);
