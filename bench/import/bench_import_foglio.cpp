@@ -152,9 +152,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const char *const uso = "uso: bench_import_foglio [--righe N] [--giri N] [--condivise] [--memoria N]";
-    const vardof::bench::Options opzioni(app.arguments(), uso,
-                                         {QStringLiteral("--righe"), QStringLiteral("--giri"), QStringLiteral("--memoria")},
-                                         {QStringLiteral("--condivise")});
+    const vardof::bench::Options opzioni(
+        app.arguments(), uso, {QStringLiteral("--righe"), QStringLiteral("--giri"), QStringLiteral("--memoria")},
+        {QStringLiteral("--condivise")});
     g_condivise = opzioni.has(QStringLiteral("--condivise"));
     if (opzioni.has(QStringLiteral("--memoria")))
         return memoria(opzioni.number(QStringLiteral("--memoria"), 100000));
@@ -176,8 +176,7 @@ int main(int argc, char **argv)
     const double cpuCsv = vardof::bench::medianOf(misure.at(QStringLiteral("csv")), &Misura::cpu);
     const double cpuXlsx = vardof::bench::medianOf(misure.at(QStringLiteral("xlsx")), &Misura::cpu);
     std::printf("righe %lld, giri %d, testi %s, carico prima %s, dopo %s\n", static_cast<long long>(righe), giri,
-                g_condivise ? "condivisi" : "in linea",
-                qPrintable(carico), qPrintable(vardof::bench::loadAverages()));
+                g_condivise ? "condivisi" : "in linea", qPrintable(carico), qPrintable(vardof::bench::loadAverages()));
     std::printf("csv   %s\nxlsx  %s\nrapporto (mediane) %.2f\n", qPrintable(vardof::bench::spread(csv, cpuCsv)),
                 qPrintable(vardof::bench::spread(xlsx, cpuXlsx)),
                 vardof::bench::median(xlsx) / vardof::bench::median(csv));
