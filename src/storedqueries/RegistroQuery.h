@@ -117,8 +117,9 @@ bool PostStoQuer(db::Transaction &tra, RigaStoQuer &riga, platform::RunFeedback 
 
 // Gives the row of `codice` the number across databases (its Percorso must
 // name an existing file) and saves it without the check and without the
-// copy. Returns the new number.
-int rinumeraTraDatabase(db::Transaction &tra, int codice, const QString &percorso);
+// copy. Returns the new number; what the numbering has to say goes to
+// `avvisi`.
+int rinumeraTraDatabase(db::Transaction &tra, int codice, const QString &percorso, platform::RunFeedback &avvisi);
 
 // ---- chains ----------------------------------------------------------------------
 

@@ -386,12 +386,16 @@ TEST_F(ImportWindow, interruptConfirmedStopsTheRunAndUndoesIt)
     scegliFile(form, dati);
     ASSERT_TRUE(form.ButtonElabora->isEnabled());
     bool premuto = false;
+    bool rigaFerma = false; // the header choice cannot change under the run
     QTimer::singleShot(0, &form, [&] {
         premuto = form.ButtonInterrompi->isEnabled() && form.avanzamento() != nullptr;
+        rigaFerma = !form.CheckSaltaRiga->isEnabled();
         form.ButtonInterrompiClick();
     });
     form.ButtonElaboraClick();
     EXPECT_TRUE(premuto);
+    EXPECT_TRUE(rigaFerma);
+    EXPECT_TRUE(form.CheckSaltaRiga->isEnabled());
     EXPECT_EQ(services.messages().texts(), (QStringList{"Avviare l'elaborazione?", "Interrompere l'elaborazione?"}));
     EXPECT_EQ(senzaOra(memo(form.MemoRiepilogo)).last(), "- {ora}: acquisizione interrotta");
     EXPECT_EQ(conta("SELECT COUNT(*) FROM ARTICOLI"), 300);

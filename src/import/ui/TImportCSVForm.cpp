@@ -251,10 +251,12 @@ void TImportCSVForm::ButtonElaboraClick()
         return;
     m_inElaborazione = true;
     // A second run, a new script or closing the window in the middle of a
-    // run would pull the parameters and the connection from under it.
+    // run would pull the parameters and the connection from under it; the
+    // header row and the sheet are the run's own until it ends.
     for (QPushButton *b : {ButtonFile, ButtonWizard, ButtonElabora, ButtonChiudi})
         b->setEnabled(false);
     PannelloFoglio->setEnabled(false);
+    CheckSaltaRiga->setEnabled(false);
     Sink sink(*this);
     ImportRun run(m_context->transaction(), m_parametri, m_colonne, m_chiavi);
     OpzioniImport opzioni;
@@ -262,6 +264,7 @@ void TImportCSVForm::ButtonElaboraClick()
     run.esegui(EditFile->text(), CheckSaltaRiga->isChecked(), sink, opzioni, &sink);
     m_inElaborazione = false;
     PannelloFoglio->setEnabled(true);
+    CheckSaltaRiga->setEnabled(true);
     ButtonFile->setEnabled(true);
     ButtonWizard->setEnabled(!EditFile->text().isEmpty());
     ButtonElabora->setEnabled(true);
