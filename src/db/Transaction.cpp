@@ -163,6 +163,15 @@ Transaction::Transaction(Attachment &attachment, const TransactionOptions &optio
 {
 }
 
+Transaction Transaction::onSameAttachment(const Transaction &other, const TransactionOptions &options)
+{
+    Transaction t;
+    t.d = std::make_shared<TransactionImpl>();
+    t.d->attachment = other.d->attachment;
+    t.d->params = options.params();
+    return t;
+}
+
 Transaction::~Transaction() = default;
 Transaction::Transaction(Transaction &&) noexcept = default;
 Transaction &Transaction::operator=(Transaction &&) noexcept = default;

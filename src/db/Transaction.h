@@ -65,6 +65,10 @@ class Transaction
 public:
     explicit Transaction(Attachment &attachment, const QStringList &params = {});
     Transaction(Attachment &attachment, const TransactionOptions &options);
+    // A transaction of its own on the attachment `other` works on: a short
+    // piece of work beside a long one (a table made and filled that the
+    // long one's snapshot could neither make nor see).
+    static Transaction onSameAttachment(const Transaction &other, const TransactionOptions &options);
     ~Transaction();
     Transaction(Transaction &&) noexcept;
     Transaction &operator=(Transaction &&) noexcept;
@@ -100,6 +104,7 @@ public:
     static constexpr int kBuiltInLockTimeout = 10;
 
 private:
+    Transaction() = default;
     std::shared_ptr<detail::TransactionImpl> d;
 };
 

@@ -1,5 +1,12 @@
 // The copy of the answer into a new table of its own database, filled by
 // the server with one INSERT ... SELECT.
+//
+// The table is made, filled and dropped in short transactions of their
+// own, reading what is committed: made inside the answer's snapshot, it
+// clashed with the tables other users made meanwhile (an update conflict
+// on the catalogue), and a table made after a snapshot began is one that
+// snapshot cannot see. A catalogue change that clashes all the same is
+// done again a few times.
 
 #include "output/EsportaTabella.h"
 
@@ -8,6 +15,7 @@
 #include "core/Cp1252.h"
 #include "core/NomeTabella.h"
 #include "db/Catalog.h"
+#include "db/ConflictRetry.h"
 #include "db/Error.h"
 #include "db/Statement.h"
 #include "platform/HostPaths.h"
@@ -41,11 +49,27 @@ QString tipoColonnaTabella(const db::Column &c)
     }
 }
 
+db::Transaction breve(const db::Transaction &tra)
+{
+    return db::Transaction::onSameAttachment(tra, db::TransactionOptions::readCommitted());
+}
+
+// Through the answer's own transaction when that one holds the table (its
+// statement read it).
 void eliminaTabella(db::Transaction &tra, const QString &sqlNome)
 {
-    db::TransactionGuard guard(tra);
-    db::executeSql(tra, QStringLiteral("DROP TABLE ") + sqlNome);
-    guard.confirm();
+    const QString sql = QStringLiteral("DROP TABLE ") + sqlNome;
+    try {
+        db::retryOnConflict([&] {
+            db::Transaction ddl = breve(tra);
+            db::executeSql(ddl, sql);
+            ddl.commit();
+        });
+    } catch (const db::Error &) {
+        db::TransactionGuard guard(tra);
+        db::executeSql(tra, sql);
+        guard.confirm();
+    }
 }
 
 } // namespace
@@ -61,7 +85,10 @@ DestinazioneTabella destinazioneTabella(db::Transaction &tra, const QString &nom
     if (nome.isEmpty())
         return DestinazioneTabella::SenzaNome;
     tra.ensureStarted();
-    if (!db::catalog::relationExists(tra, nome))
+    // What is committed now: a table made after the answer's snapshot
+    // began (an earlier export of the same session) is there all the same.
+    db::Transaction lettura = breve(tra);
+    if (!db::catalog::relationExists(lettura, nome))
         return DestinazioneTabella::Nuova;
     return nome.startsWith(QLatin1String("TMP")) ? DestinazioneTabella::TmpDaSostituire
                                                  : DestinazioneTabella::Esistente;
@@ -121,33 +148,35 @@ bool EsportaTabella::esegui(const QString &nomeDato, const QString &dirLavoro)
     QString insert;
     bool creata = false;
     try {
-        {
-            db::TransactionGuard creazione(tra);
-            cur.apri();
-            QStringList elenco;
-            for (const db::Column &c : cur.colonne())
-                elenco << db::quotedName(c.alias.isEmpty() ? c.name : c.alias) + QLatin1Char(' ')
-                              + tipoColonnaTabella(c);
-            db::executeSql(tra, QStringLiteral("CREATE TABLE ") + sqlNome + QStringLiteral(" (")
-                                    + elenco.join(QStringLiteral(", ")) + QLatin1Char(')'));
-            creazione.confirm();
-        }
+        cur.apri();
+        QStringList elenco;
+        for (const db::Column &c : cur.colonne())
+            elenco << db::quotedName(c.alias.isEmpty() ? c.name : c.alias) + QLatin1Char(' ') + tipoColonnaTabella(c);
+        const QString crea = QStringLiteral("CREATE TABLE ") + sqlNome + QStringLiteral(" (")
+                             + elenco.join(QStringLiteral(", ")) + QLatin1Char(')');
+        db::retryOnConflict([&] {
+            db::Transaction ddl = breve(tra);
+            db::executeSql(ddl, crea);
+            ddl.commit();
+        });
         creata = true;
-        db::TransactionGuard riempimento(tra);
+        db::Transaction riempimento = breve(tra);
         insert = QStringLiteral("INSERT INTO ") + sqlNome + QLatin1Char(' ') + m_risposta.sql.join(QLatin1Char('\n'));
-        db::Statement st(tra, insert, db::ParamStyle::AsWritten);
-        legaParametri(st, m_risposta);
-        st.execute();
-        m_righe = st.rowsAffected();
+        {
+            db::Statement st(riempimento, insert, db::ParamStyle::AsWritten);
+            legaParametri(st, m_risposta);
+            st.execute();
+            m_righe = st.rowsAffected();
+        }
         // A stop asked for while the server filled the table (a signal to the
         // command) keeps nothing of it.
         if (interrotto()) {
             m_righe = 0;
-            riempimento.undo();
+            riempimento.rollback();
             eliminaTabella(tra, sqlNome);
             return false;
         }
-        riempimento.confirm();
+        riempimento.commit();
     } catch (const db::Error &e) {
         try {
             // A table left empty by a failed fill would pass for the export.

@@ -2,6 +2,7 @@
 
 #include "core/TypedInput.h"
 #include "db/Catalog.h"
+#include "db/ConflictRetry.h"
 #include "db/Error.h"
 #include "db/Statement.h"
 #include "db/TypedColumn.h"
@@ -9,7 +10,6 @@
 #include "qbe/Unione.h"
 
 #include <QRegularExpression>
-#include <QThread>
 
 namespace vardof::qbe {
 
@@ -444,25 +444,6 @@ db::Transaction transazioneDdl(db::Attachment &lavoro)
 // holds it (from reading it at the next level) the drop goes through that
 // one instead. Done in the query's snapshot only, the drop clashed with the
 // tables other users created meanwhile.
-// Two users' catalogue changes touch shared system rows: the second waits
-// for the first and, this server version being what it is, is then told of
-// an update conflict even when reading committed data. Such a change is
-// simply done again a few times before the conflict reaches the user.
-template <class Fn>
-void conRipetizioni(Fn fn)
-{
-    for (int tentativo = 1;; ++tentativo) {
-        try {
-            fn();
-            return;
-        } catch (const db::Error &e) {
-            if (!e.isLockConflict() || tentativo >= 10)
-                throw;
-        }
-        QThread::msleep(20UL * unsigned(tentativo));
-    }
-}
-
 bool eliminaSeEsiste(db::Attachment &lavoro, db::Transaction &traLavoro, const QString &nome)
 {
     {
@@ -471,7 +452,7 @@ bool eliminaSeEsiste(db::Attachment &lavoro, db::Transaction &traLavoro, const Q
             return true;
     }
     try {
-        conRipetizioni([&] {
+        db::retryOnConflict([&] {
             db::Transaction ddl = transazioneDdl(lavoro);
             db::executeSql(ddl, QStringLiteral("DROP TABLE ") + nome);
             ddl.commit();
@@ -503,7 +484,7 @@ void TIBFQuerForm::CreaTabellaRisposta(TabRispTmp &risposta)
     eliminaSeEsiste(m_lavoro, m_traLavoro, nome);
     // The rows go in with the same short transaction: the query's snapshot
     // cannot see a table created after it began.
-    conRipetizioni([&] {
+    db::retryOnConflict([&] {
         db::Transaction ddl = transazioneDdl(m_lavoro);
         db::executeSql(ddl, sqlCreaTabellaRisposta(nome, colonne));
         ddl.commit();

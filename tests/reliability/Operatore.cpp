@@ -6,6 +6,9 @@
 //       locks and releases the row CODICE=1 of CLIENTI for SECONDI seconds
 //   reliability_operatore query DATABASE PASSWORD SECONDI UTENTE
 //       runs the query engine on LISTINI and makes the answer table
+//   reliability_operatore esporta DATABASE PASSWORD SECONDI UTENTE
+//       runs the query engine on LISTINI and exports the answer into the
+//       table TMP_ESPORTA<UTENTE>, replacing it
 //   reliability_operatore tieni DATABASE
 //       opens DATABASE (a local file: embedded) and holds it until killed
 //
@@ -16,11 +19,13 @@
 // At the end it prints one line "FATTE n RIFIUTATE n SOVRAPPOSTE n
 // CONFLITTI n ERRORI n" and then one line per error; "APERTO" for tieni once
 // the file is open. CONFLITTI counts answer tables the server refused with an
-// update conflict because another user created a table at the same time.
+// update conflict because another user created a table at the same time;
+// for esporta, the exports that failed for the same reason.
 
 #include "db/Error.h"
 #include "db/Statement.h"
 #include "locks/Semafori.h"
+#include "output/Esportazione.h"
 #include "platform/Formats.h"
 #include "platform/ScriptedMessages.h"
 #include "platform/Services.h"
@@ -28,6 +33,7 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QThread>
 
@@ -195,6 +201,71 @@ int query(db::Attachment &att, int secondi, int utente)
     return stampa(c);
 }
 
+// The export's questions: every replacement agreed to, every message kept.
+class Consenso : public platform::RunFeedback
+{
+public:
+    void line(const QString &) override { }
+    void progress(int) override { }
+    bool interruptRequested() override { return false; }
+    platform::Answer ask(platform::MessageKind, const QString &text, platform::Buttons buttons) override
+    {
+        if (buttons == platform::Buttons::Ok)
+            messaggi << text;
+        return platform::Answer::Yes;
+    }
+    QStringList messaggi;
+};
+
+int esporta(db::Attachment &att, int secondi, int utente)
+{
+    Conti c;
+    platform::ScopedServices servizi;
+    db::Transaction tra(att);
+    const QString tabella = QStringLiteral("TMP_ESPORTA%1").arg(utente);
+    ciclo(secondi, [&] {
+        qbe::TabIntTmp tab;
+        qbe::TabRispTmp risposta;
+        qbe::SessioneQuery sessione;
+        platform::MessageBoxFeedback avvisi;
+        qbe::TIBFQuerForm motore(utente, att, tra, att, tra, tab, QStringLiteral("LISTINI"), sessione, QString(),
+                                 QStringLiteral("DEMO"), avvisi);
+        try {
+            motore.RiempiTabIntTmp(tab, QStringLiteral("LISTINI"));
+            tab.setCondizione(0, QStringLiteral("(CODICELISTINO = 'SOAK')"));
+            if (tra.isActive())
+                tra.rollback();
+            if (!motore.EseguiInterrogazione(tab, QStringLiteral("LISTINI"), risposta)) {
+                c.errori << QStringLiteral("interrogazione: ") + motore.ultimoErrore();
+                return;
+            }
+        } catch (const db::Error &e) {
+            c.errori << QStringLiteral("interrogazione: ") + e.message();
+            return;
+        }
+        output::RispostaDaEsportare r;
+        r.sql = risposta.SQL();
+        r.transazione = &tra;
+        risposta.close();
+        Consenso consenso;
+        output::Esportatore esp(r, consenso);
+        if (esp.CreaCopiaTabellaExportFDB(tabella, QDir::tempPath())) {
+            ++c.fatte;
+        } else {
+            const QString motivo = consenso.messaggi.join(QLatin1Char(' '));
+            if (motivo.contains(QLatin1String("update conflicts")) || motivo.contains(QLatin1String("deadlock"))) {
+                ++c.conflitti;
+                std::fprintf(stderr, "CONFLITTO %s\n", qPrintable(motivo));
+            } else
+                c.errori << QStringLiteral("esportazione: ") + motivo;
+        }
+        for (const QString &t : servizi.messages().texts())
+            c.errori << t;
+        servizi.messages().clear();
+    });
+    return stampa(c);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -232,5 +303,7 @@ int main(int argc, char **argv)
         return blocco(att, secondi, a[5]);
     if (a[1] == QLatin1String("query") && a.size() == 6)
         return query(att, secondi, a[5].toInt());
+    if (a[1] == QLatin1String("esporta") && a.size() == 6)
+        return esporta(att, secondi, a[5].toInt());
     return 2;
 }
