@@ -1,10 +1,12 @@
 #include "output/report/Espressioni.h"
 
 #include "core/CellFormat.h"
+#include "core/SommaEsatta.h"
+#include "core/TypedInput.h"
 
-#include <QLocale>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -29,6 +31,37 @@ QString formattaMaschera(const QString &esatto, double valore, const QString &ma
 
 namespace {
 
+// A number of an expression into an exact total: a value read from a row,
+// a literal or an earlier sum by its exact form, a floating one as it is.
+void aggiungi(core::SommaEsatta &somma, const ValoreReport &v)
+{
+    if (v.esatto)
+        somma.aggiungi(v.esatto);
+    else
+        somma.aggiungi(core::Value(v.numero));
+}
+
+// "12.50" of an expression as the exact 12,50; nullopt past 18 digits.
+std::optional<core::Decimal> letterale(const QString &t)
+{
+    core::Decimal d;
+    bool punto = false;
+    int cifre = 0;
+    for (const QChar c : t) {
+        if (c == QLatin1Char('.')) {
+            if (punto)
+                return std::nullopt;
+            punto = true;
+            continue;
+        }
+        if (++cifre > 18)
+            return std::nullopt;
+        d.units = d.units * 10 + (c.unicode() - '0');
+        d.scale += punto ? 1 : 0;
+    }
+    return d;
+}
+
 class Lettore
 {
 public:
@@ -40,16 +73,32 @@ public:
         if (!v)
             return v;
         spazi();
+        // A run of numbers is one exact total, however many digits it grows to.
+        core::SommaEsatta somma;
+        bool inSomma = false;
         while (i < s.size() && s[i] == QLatin1Char('+')) {
             ++i;
             auto w = termine();
             if (!w)
                 return w;
             if (v->tipo == ValoreReport::Numero && w->tipo == ValoreReport::Numero) {
-                const double n = v->numero + w->numero;
-                v = ValoreReport::diNumero(n, QLocale(QLocale::Italian).toString(n, 'f', 2));
+                // Added exactly, written as the total of a column is: the
+                // digits it has, no thousands points (a mask adds them).
+                if (!inSomma) {
+                    somma = core::SommaEsatta();
+                    aggiungi(somma, *v);
+                    inSomma = true;
+                }
+                aggiungi(somma, *w);
+                const QString t = somma.testo();
+                ValoreReport r = ValoreReport::diNumero(somma.comeDouble(), t);
+                if (somma.esatta())
+                    if (const std::optional<core::Decimal> d = core::readDecimal(t))
+                        r.esatto = core::Value(*d);
+                v = r;
             } else {
                 v = ValoreReport::diTesto(v->testo + w->testo);
+                inSomma = false;
             }
             spazi();
         }
@@ -122,7 +171,10 @@ private:
             while (i < s.size() && (s[i].isDigit() || s[i] == QLatin1Char('.')))
                 ++i;
             const QString t = s.mid(inizio, i - inizio);
-            return ValoreReport::diNumero(t.toDouble(), t);
+            ValoreReport n = ValoreReport::diNumero(t.toDouble(), t);
+            if (const std::optional<core::Decimal> d = letterale(t))
+                n.esatto = core::Value(*d);
+            return n;
         }
         if (!(c.isLetter() || c == QLatin1Char('_') || c == QLatin1Char('@')))
             return fallisci(QStringLiteral("carattere inatteso \"%1\"").arg(c));
@@ -165,10 +217,15 @@ private:
             return ValoreReport::diTesto(formattaMaschera(a[0].testo, a[0].numero, a[1].testo));
         }
         if (f == QLatin1String("str$") && !a.empty()) {
-            const int lunghezza = a.size() > 1 ? int(a[1].numero) : 0;
-            const int decimali = a.size() > 2 ? int(a[2].numero) : 0;
-            const QString t = QString::number(a[0].numero, 'f', decimali);
-            return ValoreReport::diTesto(t.rightJustified(lunghezza, QLatin1Char(' ')).trimmed());
+            // Rounded to its decimals as a mask without thousands points
+            // rounds it, from the exact value when there is one.
+            if (a[0].tipo != ValoreReport::Numero)
+                return ValoreReport::diTesto(a[0].testo);
+            const int decimali = a.size() > 2 ? std::clamp(int(a[2].numero), 0, 18) : 0;
+            const QString maschera =
+                decimali > 0 ? QStringLiteral("&.") + QString(decimali, QLatin1Char('#')) : QStringLiteral("&");
+            const QString esatto = a[0].esatto ? core::cellText(a[0].esatto) : a[0].testo;
+            return ValoreReport::diTesto(formattaMaschera(esatto, a[0].numero, maschera));
         }
         return fallisci(QStringLiteral("funzione %1 non disponibile").arg(nome));
     }
