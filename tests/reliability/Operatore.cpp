@@ -153,7 +153,11 @@ int blocco(db::Attachment &att, int secondi, const QString &testimoni)
     return stampa(c);
 }
 
-int query(db::Attachment &att, int secondi, int utente)
+// For SECONDI seconds: the query on the soak rows of LISTINI, its answer
+// handed to `dopo` with the engine and the transaction that made it. What
+// fails is counted.
+int interroga(db::Attachment &att, int secondi, int utente,
+              const std::function<void(qbe::TIBFQuerForm &, qbe::TabRispTmp &, db::Transaction &, Conti &)> &dopo)
 {
     Conti c;
     // The engine tells failures through boxes: recorded, never waited on.
@@ -174,31 +178,37 @@ int query(db::Attachment &att, int secondi, int utente)
             if (tra.isActive())
                 tra.rollback();
             interrogata = motore.EseguiInterrogazione(tab, QStringLiteral("LISTINI"), risposta);
-            if (interrogata)
-                risposta.fetchAll();
-            else
+            if (!interrogata)
                 c.errori << QStringLiteral("interrogazione: ") + motore.ultimoErrore();
         } catch (const db::Error &e) {
             interrogata = false;
             c.errori << QStringLiteral("interrogazione: ") + e.message();
         }
-        if (interrogata) {
-            // The answer table a chained query reads.
-            try {
-                motore.CreaTabellaRisposta(risposta);
-                ++c.fatte;
-            } catch (const db::Error &e) {
-                if (e.isLockConflict())
-                    ++c.conflitti;
-                else
-                    c.errori << QStringLiteral("tabella di risposta: ") + e.message();
-            }
-        }
+        if (interrogata)
+            dopo(motore, risposta, tra, c);
         for (const QString &t : servizi.messages().texts())
             c.errori << t;
         servizi.messages().clear();
     });
     return stampa(c);
+}
+
+// The answer table a chained query reads.
+int query(db::Attachment &att, int secondi, int utente)
+{
+    return interroga(att, secondi, utente,
+                     [](qbe::TIBFQuerForm &motore, qbe::TabRispTmp &risposta, db::Transaction &, Conti &c) {
+                         try {
+                             risposta.fetchAll();
+                             motore.CreaTabellaRisposta(risposta);
+                             ++c.fatte;
+                         } catch (const db::Error &e) {
+                             if (e.isLockConflict())
+                                 ++c.conflitti;
+                             else
+                                 c.errori << QStringLiteral("tabella di risposta: ") + e.message();
+                         }
+                     });
 }
 
 // The export's questions: every replacement agreed to, every message kept.
@@ -217,53 +227,30 @@ public:
     QStringList messaggi;
 };
 
+// The answer copied into the user's own table, replacing it.
 int esporta(db::Attachment &att, int secondi, int utente)
 {
-    Conti c;
-    platform::ScopedServices servizi;
-    db::Transaction tra(att);
     const QString tabella = QStringLiteral("TMP_ESPORTA%1").arg(utente);
-    ciclo(secondi, [&] {
-        qbe::TabIntTmp tab;
-        qbe::TabRispTmp risposta;
-        qbe::SessioneQuery sessione;
-        platform::MessageBoxFeedback avvisi;
-        qbe::TIBFQuerForm motore(utente, att, tra, att, tra, tab, QStringLiteral("LISTINI"), sessione, QString(),
-                                 QStringLiteral("DEMO"), avvisi);
-        try {
-            motore.RiempiTabIntTmp(tab, QStringLiteral("LISTINI"));
-            tab.setCondizione(0, QStringLiteral("(CODICELISTINO = 'SOAK')"));
-            if (tra.isActive())
-                tra.rollback();
-            if (!motore.EseguiInterrogazione(tab, QStringLiteral("LISTINI"), risposta)) {
-                c.errori << QStringLiteral("interrogazione: ") + motore.ultimoErrore();
+    return interroga(
+        att, secondi, utente, [&](qbe::TIBFQuerForm &, qbe::TabRispTmp &risposta, db::Transaction &tra, Conti &c) {
+            output::RispostaDaEsportare r;
+            r.sql = risposta.SQL();
+            r.transazione = &tra;
+            risposta.close();
+            Consenso consenso;
+            output::Esportatore esp(r, consenso);
+            if (esp.CreaCopiaTabellaExportFDB(tabella, QDir::tempPath())) {
+                ++c.fatte;
                 return;
             }
-        } catch (const db::Error &e) {
-            c.errori << QStringLiteral("interrogazione: ") + e.message();
-            return;
-        }
-        output::RispostaDaEsportare r;
-        r.sql = risposta.SQL();
-        r.transazione = &tra;
-        risposta.close();
-        Consenso consenso;
-        output::Esportatore esp(r, consenso);
-        if (esp.CreaCopiaTabellaExportFDB(tabella, QDir::tempPath())) {
-            ++c.fatte;
-        } else {
             const QString motivo = consenso.messaggi.join(QLatin1Char(' '));
             if (motivo.contains(QLatin1String("update conflicts")) || motivo.contains(QLatin1String("deadlock"))) {
                 ++c.conflitti;
                 std::fprintf(stderr, "CONFLITTO %s\n", qPrintable(motivo));
-            } else
+            } else {
                 c.errori << QStringLiteral("esportazione: ") + motivo;
-        }
-        for (const QString &t : servizi.messages().texts())
-            c.errori << t;
-        servizi.messages().clear();
-    });
-    return stampa(c);
+            }
+        });
 }
 
 } // namespace

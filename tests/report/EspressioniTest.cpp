@@ -50,18 +50,18 @@ TEST_P(Espressioni, giveTheTextOfTheValue)
         << errore.toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Casi, Espressioni,
-    ::testing::Values(EspressioneCase{"1.10 + 2.205", "3,305"}, EspressioneCase{"Page() + 1", "4"},
-                      EspressioneCase{"IMPORTO + 0.01", "10123456789012,13"},
-                      EspressioneCase{"GRANDE + GRANDE + 0.02", "20000000000000000,00"},
-                      EspressioneCase{"VIRGOLA + 0.2", "0,3"},
-                      EspressioneCase{"Fstr$(IMPORTO + 0.01,\"---,---,---,--&.##\",1)", "10.123.456.789.012,13"},
-                      EspressioneCase{"str$(12.345, 6, 2)", "12,35"}, EspressioneCase{"str$(IMPORTO, 20, 1)",
-                                                                                      "10123456789012,1"},
-                      EspressioneCase{"str$(Page(), 2, 0)", "3"},
-                      EspressioneCase{"\"Pagina n° \" + str$(Page(), 2, 0)", "Pagina n° 3"},
-                      EspressioneCase{"NOME + \" \" + IMPORTO", "Rossi 10123456789012,12"},
-                      EspressioneCase{"str$(NOME, 5, 0)", "Rossi"}));
+INSTANTIATE_TEST_SUITE_P(Casi, Espressioni,
+                         ::testing::Values(EspressioneCase{"1.10 + 2.205", "3,305"}, EspressioneCase{"Page() + 1", "4"},
+                                           EspressioneCase{"IMPORTO + 0.01", "10123456789012,13"},
+                                           EspressioneCase{"GRANDE + GRANDE + 0.02", "20000000000000000,00"},
+                                           EspressioneCase{"VIRGOLA + 0.2", "0,3"},
+                                           EspressioneCase{"Fstr$(IMPORTO + 0.01,\"---,---,---,--&.##\",1)",
+                                                           "10.123.456.789.012,13"},
+                                           EspressioneCase{"str$(12.345, 6, 2)", "12,35"},
+                                           EspressioneCase{"str$(IMPORTO, 20, 1)", "10123456789012,1"},
+                                           EspressioneCase{"str$(Page(), 2, 0)", "3"},
+                                           EspressioneCase{"\"Pagina n° \" + str$(Page(), 2, 0)", "Pagina n° 3"},
+                                           EspressioneCase{"NOME + \" \" + IMPORTO", "Rossi 10123456789012,12"},
+                                           EspressioneCase{"str$(NOME, 5, 0)", "Rossi"}));
 
 } // namespace
