@@ -5,7 +5,8 @@
 // The confirmation is answered yes; one line per synchronisation goes to
 // standard output, messages to standard error. SIGINT/SIGTERM stop the copy
 // at its next row: that synchronisation is rolled back (those committed
-// before it stay, each being whole), exit 130/143.
+// before it stay, each being whole), exit 130/143. From the last one's
+// commit on a signal undoes nothing: the run ends as it went.
 
 #include "commands/Commands.h"
 #include "commands/Help.h"
@@ -68,6 +69,7 @@ int commandSync(const QStringList &arguments)
         SyncPrinter printer(feedback);
         const maintenance::EsitoSincro esito = maintenance::eseguiSincronizzazioni(
             context->transaction(), maintenance::aperturaLibreria(feedback), feedback, &printer);
+        puntoDiProva("sincronizzato");
         return esito == maintenance::EsitoSincro::Completata || esito == maintenance::EsitoSincro::Nessuna ? 0 : 1;
     } catch (const db::Error &e) {
         platform::error(e.message());

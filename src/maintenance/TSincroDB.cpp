@@ -244,6 +244,10 @@ void TSincroDB::CopiaRecordMancanti()
         }
         m_transazioneChiavi.reset();
         m_chiavi.disconnect();
+        // From the last copy's commit on, a stop undoes nothing and the run
+        // reports what it did; a stop that came first undoes this copy.
+        if (m_avanzamento && !(m_ultima ? m_avanzamento->commitPoint() : !m_avanzamento->interruptRequested()))
+            throw SincroInterrotta();
         try {
             m_transazioneDestinazione->commitRetaining();
         } catch (const db::Error &e) {
@@ -319,6 +323,7 @@ EsitoSincro eseguiTutte(TSincroDB &sincro, const std::vector<SincroFDB> &list, p
         fase.elaborazione(i + 1, n, platform::percentOf(i + 1, n));
         feedback.keepAlive();
         sincro.carica(s);
+        sincro.setUltima(i == n - 1);
         try {
             sincro.VerificaElaborazione();
             sincro.EseguiElaborazione();

@@ -89,6 +89,10 @@ public:
     // missing rows between two reads at most); may be null. An interrupted
     // copy throws SincroInterrotta with nothing of it committed.
     void setAvanzamento(platform::RunFeedback *feedback) { m_avanzamento = feedback; }
+    // The copy is the run's last: its commit is the run's point of no
+    // return (the feedback's commitPoint()). Before an earlier copy's
+    // commit an interruption asked for meanwhile undoes that copy.
+    void setUltima(bool ultima) { m_ultima = ultima; }
 
     void VerificaElaborazione();
     void EseguiElaborazione();
@@ -118,6 +122,7 @@ private:
     TabelleSincro m_tabelle;
     Metodo m_metodo = Metodo::NelMotore;
     platform::RunFeedback *m_avanzamento = nullptr;
+    bool m_ultima = false;
     qint64 m_copiate = 0;
     Percorso m_percorso = Percorso::Programma;
 };

@@ -121,5 +121,15 @@ for giro in 1 2 3; do
     done
 done
 
+# A signal once the synchronisation's last copy is committed is too late to
+# undo it: the run ends as it went (0), and the next run finds nothing left
+# to copy.
+out=$(VARDOF_PROVA_SEGNALE=sincronizzato "$vardof" --host "$host" sync 2>&1)
+check "sync, signal once committed: exit" 0 $?
+contains "sync, signal once committed: the rows" "record copiati" "$out"
+check "sync, signal once committed: nothing undone" 0 "$(grep -c 'annullat' <<< "$out")"
+out=$("$vardof" --host "$host" sync 2> /dev/null)
+contains "sync after the signal: nothing left to copy" "record copiati 0" "$out"
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -189,10 +189,11 @@ TEST_F(SincroTest, anInterruptionUndoesTheCopyInProgress)
          {TSincroDB::Metodo::ConteggioPerRiga, TSincroDB::Metodo::Confronto, TSincroDB::Metodo::NelMotore}) {
         execOn(m_dest, "DELETE FROM T1");
         RecordingReporter r;
-        // Per row three checks for T1, then two rows of T2; by blocks, T1's
-        // one batch and T2's first; in the engine, T1's one part and T2's
-        // first.
-        r.interruptAfter = metodo == TSincroDB::Metodo::ConteggioPerRiga ? 5 : 1;
+        // Per row three checks for T1 and one before its commit, then two
+        // rows of T2; by blocks, T1's one batch and the check before its
+        // commit, then T2's first; in the engine, T1's one part and the
+        // check before its commit, then T2's first.
+        r.interruptAfter = metodo == TSincroDB::Metodo::ConteggioPerRiga ? 6 : 2;
         EXPECT_EQ(run(r, metodo), EsitoSincro::Interrotta);
         EXPECT_EQ(r.log,
                   (QStringList{metodo == TSincroDB::Metodo::NelMotore
@@ -204,6 +205,26 @@ TEST_F(SincroTest, anInterruptionUndoesTheCopyInProgress)
         EXPECT_EQ(count(m_dest, "SELECT COUNT(*) FROM T1"), 3);
         EXPECT_EQ(count(m_dest, "SELECT COUNT(*) FROM T2"), 0);
     }
+}
+
+// A stop asked for once a synchronisation's rows are all copied, before
+// its commit, undoes it too: nothing of the run stays, the next
+// synchronisation does not start.
+TEST_F(SincroTest, anInterruptionBeforeTheCommitUndoesThatCopy)
+{
+    for (const char *t : {"T1", "T2"}) {
+        execOn(m_origin, QStringLiteral("CREATE TABLE %1 (K INTEGER NOT NULL PRIMARY KEY)").arg(t));
+        execOn(m_dest, QStringLiteral("CREATE TABLE %1 (K INTEGER NOT NULL PRIMARY KEY)").arg(t));
+        execOn(m_origin, QStringLiteral("INSERT INTO %1 VALUES (1)").arg(t));
+    }
+    store(1, "", "T1", "T1");
+    store(2, "", "T2", "T2");
+    RecordingReporter r;
+    r.interruptAfter = 1; // T1's one row read, then the check before its commit
+    EXPECT_EQ(run(r, TSincroDB::Metodo::ConteggioPerRiga), EsitoSincro::Interrotta);
+    EXPECT_EQ(r.log, QStringList{"Elaborazione cod. 1 interrotta: le righe copiate sono state annullate"});
+    EXPECT_EQ(count(m_dest, "SELECT COUNT(*) FROM T1"), 0);
+    EXPECT_EQ(count(m_dest, "SELECT COUNT(*) FROM T2"), 0);
 }
 
 TEST_F(SincroTest, nothingEnabledAndANoAnswerCopyNothing)
