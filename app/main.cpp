@@ -409,6 +409,18 @@ std::unique_ptr<QCoreApplication> makeApplication(int &argc, char **argv, bool e
     return std::make_unique<QCoreApplication>(argc, argv);
 }
 
+// The folders settleHostDir() made, the host folder first: taken away
+// again when the command ends on a usage error with them still empty, so
+// that a mistyped command leaves nothing behind.
+QStringList g_cartelleFatte;
+
+void togliCartelleFatte()
+{
+    for (const QString &cartella : std::as_const(g_cartelleFatte))
+        if (!QDir().rmdir(cartella))
+            break; // not empty: it and the ones above it stay
+}
+
 // The host folder: `host` (from --host), else VARDOF_HOST_DIR, else the
 // default; made when missing.
 void settleHostDir(QString host)
@@ -417,6 +429,13 @@ void settleHostDir(QString host)
         host = QDir(QString::fromLocal8Bit(qgetenv("VARDOF_HOST_DIR"))).absolutePath();
     if (host.isEmpty())
         host = defaultHostDir();
+    for (QString c = QDir::cleanPath(QDir(host).absolutePath()); !QFileInfo::exists(c);) {
+        g_cartelleFatte << c;
+        const QString sopra = QFileInfo(c).path();
+        if (sopra == c)
+            break;
+        c = sopra;
+    }
     QDir().mkpath(host);
     // The library reads the host folder from the environment, as if the host
     // executable stood there.
@@ -452,10 +471,14 @@ int main(int argc, char **argv)
     settleHostDir(host);
     vardof::platform::setLibraryFormats();
 
+    int esito = 0;
     if (entryCall)
-        return callEntry(command, args);
-    if (command == QLatin1String("demo"))
-        return commandDemo(args);
-    // A signal during any command ends it with 130/143.
-    return vardof::app::esitoComando(known->run(args));
+        esito = callEntry(command, args);
+    else if (command == QLatin1String("demo"))
+        esito = commandDemo(args);
+    else // a signal during any command ends it with 130/143
+        esito = vardof::app::esitoComando(known->run(args));
+    if (esito == 2)
+        togliCartelleFatte();
+    return esito;
 }

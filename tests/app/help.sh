@@ -100,6 +100,7 @@ entry word|ShowVardoSQLFormX 1 2 3|argomento in più: "3"|ShowVardoSQLFormX
 entry option|ShowVardoSQLFormX 1 --utente 2|opzione sconosciuta --utente|ShowVardoSQLFormX
 CASI
 check "bad usage opens nothing" no "$([ -e "$host/nessuno/user" ] && echo si || echo no)"
+check "bad usage leaves no host folder behind" no "$([ -e "$host/nessuno" ] && echo si || echo no)"
 
 # The general options anywhere on the line.
 out=$("$vardof" import --help --host "$host/nessuno")
