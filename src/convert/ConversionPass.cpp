@@ -37,14 +37,6 @@ bool ConversionPass::open(QString *error)
         *error = texts::sourceUnreadable(m_options.source, m_reader.errorString());
         return false;
     }
-    // A picture, an archive, a UTF-16 file: refused before the destination
-    // is touched, as every reader of data files refuses it.
-    QString motivo;
-    switch (platform::textFileKind(m_options.source, &motivo)) {
-    case platform::TextFileKind::Text: break;
-    case platform::TextFileKind::NotText: *error = texts::sourceNotText(m_options.source); return false;
-    case platform::TextFileKind::Unreadable: *error = texts::sourceUnreadable(m_options.source, motivo); return false;
-    }
     if (!m_destination.open()) {
         *error = texts::destinationUnwritable(m_options.destination, m_destination.errorString());
         return false;

@@ -118,10 +118,6 @@ inline QString sourceUnreadable(const QString &path, const QString &reason)
 {
     return QStringLiteral("Impossibile leggere il file origine \"%1\": %2").arg(path, reason);
 }
-inline QString sourceNotText(const QString &path)
-{
-    return QStringLiteral("Il file origine \"%1\" non è un file di testo: conversione annullata").arg(path);
-}
 inline QString destinationUnwritable(const QString &path, const QString &reason)
 {
     return QStringLiteral("Impossibile scrivere il file destinazione \"%1\": %2").arg(path, reason);

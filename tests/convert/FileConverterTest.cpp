@@ -414,19 +414,6 @@ TEST_F(Conversion, missingDefinitionStopsBeforeTouchingTheDestination)
     EXPECT_EQ(output(), "old");
 }
 
-// A source that is no text (a picture, an archive, UTF-16) is refused as
-// every reader of data files refuses it, the destination untouched.
-TEST_F(Conversion, aSourceThatIsNoTextIsRefusedBeforeTouchingTheDestination)
-{
-    writeBytes(destination(), "old");
-    const auto result = convert({"[CSV]", "1;P;1;A;"}, QByteArray("\xFF\xFE"
-                                                                  "a\0;\0b\0\r\0\n\0",
-                                                                  12));
-    EXPECT_FALSE(result.completed);
-    EXPECT_EQ(result.error, texts::sourceNotText(source()));
-    EXPECT_EQ(output(), "old");
-}
-
 TEST_F(Conversion, anomaliesFoundBeforeAStopAreStillWrittenToTheFile)
 {
     const auto result = convert({"[CSV]", "1;P;1;N;", "2;B;5;A;"}, "x\r\nx;y;z;w;v;u\r\n");
