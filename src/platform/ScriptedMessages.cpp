@@ -62,8 +62,21 @@ void ScriptedMessages::clear()
     m_recordedInputs.clear();
 }
 
+void ScriptedMessages::setWhileShown(std::function<void()> action)
+{
+    std::lock_guard lock(m_mutex);
+    m_whileShown = std::move(action);
+}
+
 Answer ScriptedMessages::show(MessageKind kind, const QString &caption, const QString &text, Buttons buttons)
 {
+    std::function<void()> mentre;
+    {
+        std::lock_guard lock(m_mutex);
+        mentre = m_whileShown;
+    }
+    if (mentre)
+        mentre();
     std::lock_guard lock(m_mutex);
     m_messages.append({kind, caption, text, buttons});
     if (buttons == Buttons::Ok)

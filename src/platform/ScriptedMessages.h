@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <mutex>
 
 namespace vardof::platform {
@@ -43,6 +44,10 @@ public:
     void queueInput(std::optional<QString> value);
     // What questions get once the queue is empty; Yes unless changed.
     void setDefaultAnswer(Answer answer);
+    // Run while each box would be up, before it is answered: what a real
+    // box does to the window under it (it takes the focus, runs the event
+    // loop) a test can do here. Empty: nothing.
+    void setWhileShown(std::function<void()> action);
 
     QList<RecordedMessage> messages() const;
     QStringList texts() const;
@@ -62,6 +67,7 @@ private:
     std::deque<Answer> m_answers;
     std::deque<std::optional<QString>> m_inputs;
     Answer m_default = Answer::Yes;
+    std::function<void()> m_whileShown;
     QList<RecordedMessage> m_messages;
     QList<RecordedInput> m_recordedInputs;
 };

@@ -2,6 +2,10 @@
 // that reads the grid again does with what was not saved.
 #include "FinestreFixture.h"
 
+#include <QDialog>
+#include <QEventLoop>
+#include <QTimer>
+
 using namespace vardof;
 using namespace vardof::tabletools;
 using vardof::tabletools::finestre::Finestre;
@@ -279,6 +283,48 @@ TEST_F(RigheEditor, closingWithACellBeingTypedIntoAsksToStoreOrDrop)
                   QStringList{QStringLiteral("Ci sono modifiche in corso. Memorizzarle prima di chiudere?")});
         EXPECT_EQ(valori(QStringLiteral("SELECT COUNT(*) FROM CLIENTI WHERE NOME = 'SBAGLIATO'")),
                   QStringList{risposta == platform::Answer::Yes ? QStringLiteral("1") : QStringLiteral("0")});
+    }
+}
+
+// The same with the question's box as a real one behaves: it takes the
+// focus from the cell and runs the event loop while it waits. The cell
+// must neither give its text to the row behind the question nor be gone
+// under the answer (it was: No stored the text, and the window crashed).
+TEST_F(RigheEditor, theQuestionsBoxTakingTheFocusChangesNothing)
+{
+    // Sì last: the row it stores would be the next round's.
+    for (const platform::Answer risposta : {platform::Answer::No, platform::Answer::Cancel, platform::Answer::Yes}) {
+        TFormEdTab w(m_context.get(), 1);
+        apri(w);
+        w.show();
+        w.activateWindow();
+        const QModelIndex cella = w.modello()->index(0, 1);
+        w.DBGrid1->setCurrentIndex(cella);
+        w.DBGrid1->edit(cella);
+        auto *editor = w.DBGrid1->viewport()->findChild<QLineEdit *>();
+        ASSERT_NE(editor, nullptr);
+        editor->setFocus();
+        editor->setText(QStringLiteral("SBAGLIATO"));
+        QDialog riquadro(&w);
+        msg().clear();
+        msg().queueAnswer(risposta);
+        msg().setWhileShown([&riquadro] {
+            riquadro.show();
+            riquadro.activateWindow();
+            riquadro.setFocus();
+            QEventLoop attesa;
+            QTimer::singleShot(50, &attesa, &QEventLoop::quit);
+            attesa.exec();
+            riquadro.hide();
+        });
+        const bool chiude = w.puoChiudere();
+        msg().setWhileShown({});
+        EXPECT_EQ(chiude, risposta != platform::Answer::Cancel);
+        EXPECT_EQ(valori(QStringLiteral("SELECT COUNT(*) FROM CLIENTI WHERE NOME = 'SBAGLIATO'")),
+                  QStringList{risposta == platform::Answer::Yes ? QStringLiteral("1") : QStringLiteral("0")});
+        if (risposta == platform::Answer::Cancel) {
+            EXPECT_EQ(editor->text(), QStringLiteral("SBAGLIATO")) << "the cell goes on being typed into";
+        }
     }
 }
 

@@ -40,6 +40,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -777,13 +778,26 @@ bool TFormEdTab::puoChiudere()
     // A cell being typed into, a new row, a value the server refused: the
     // user says whether they are stored or dropped. Closing never stores
     // them by itself: one may close to abandon a mistaken edit.
-    QWidget *cella = cellaInModifica();
+    QPointer<QWidget> cella = cellaInModifica();
     if (!cella && !m_modello->haModificheNonSalvate())
         return true;
+    // The box takes the focus from the cell, and a cell that loses the
+    // focus gives its text to the row and closes (the grid's delegate
+    // watches it): the question would come after the fact, and the closed
+    // cell would be gone under the answer. The delegate looks away while
+    // the question is up.
+    QAbstractItemDelegate *delegato = cella ? DBGrid1->itemDelegateForIndex(DBGrid1->currentIndex()) : nullptr;
+    if (delegato)
+        cella->removeEventFilter(delegato);
     const platform::Answer risposta =
         platform::confirmYesNoCancel(QStringLiteral("Ci sono modifiche in corso. Memorizzarle prima di chiudere?"));
-    if (risposta == platform::Answer::Cancel)
+    if (delegato && cella)
+        cella->installEventFilter(delegato);
+    if (risposta == platform::Answer::Cancel) {
+        if (cella)
+            cella->setFocus();
         return false;
+    }
     if (risposta == platform::Answer::No) {
         if (cella)
             chiudiCella(cella, false);
