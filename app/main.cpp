@@ -236,6 +236,8 @@ int callEntry(const QString &name, const QStringList &args)
     // SIGTERM or Ctrl+C closes the windows as a user would (a window
     // mid-run takes it as its interruption); a second one ends the process.
     vardof::platform::onInterruptSignal([] {
+        // No box asks anything from here on: nobody is there to answer.
+        vardof::platform::markClosingForSignal();
         // The innermost modal window first (a box over the window), then the rest.
         for (int guard = 0; guard < 20; ++guard) {
             QWidget *modal = QApplication::activeModalWidget();

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QVariant>
 
 #include <atomic>
 #include <chrono>
@@ -151,10 +152,28 @@ bool signalArrived()
     return g_signal.load() > 0 || g_late.load() != 0;
 }
 
+namespace {
+constexpr char kChiusuraPerSegnale[] = "vardofChiusuraPerSegnale";
+} // namespace
+
+void markClosingForSignal()
+{
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->setProperty(kChiusuraPerSegnale, true);
+}
+
+bool closingForSignal()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return signalArrived() || (app && app->property(kChiusuraPerSegnale).toBool());
+}
+
 void resetInterruptSignal()
 {
     g_signal.store(0);
     g_late.store(0);
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->setProperty(kChiusuraPerSegnale, QVariant());
 }
 
 void onInterruptSignal(std::function<void()> callback)

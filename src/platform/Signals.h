@@ -60,6 +60,14 @@ int interruptExitCode();
 // closes the windows, and a window mid-run treats that as its interruption.
 void onInterruptSignal(std::function<void()> callback);
 
+// The windows are being closed because the process was told to end: said
+// by the launcher before it closes them, on the application object that it
+// shares with the library (each has its own copy of this file's state).
+// From then on a message box is not shown and a question takes the answer
+// that stores nothing unmeant (platform/widgets/WidgetMessages.h).
+void markClosingForSignal();
+bool closingForSignal();
+
 // For tests: forget a recorded signal and a settled run.
 void resetInterruptSignal();
 

@@ -1,6 +1,7 @@
 #include "platform/widgets/WidgetMessages.h"
 #include "platform/Clipboard.h"
 #include "platform/Services.h"
+#include "platform/Signals.h"
 #include "platform/widgets/WidgetFileDialogs.h"
 #include "platform/widgets/WidgetPlatform.h"
 
@@ -174,6 +175,33 @@ TEST(WidgetMessages, closingTheWindowAnswersTheEscapeButton)
     whenModalShows([](QWidget *w) { w->close(); });
     WidgetMessages messages;
     EXPECT_EQ(messages.show(Confirmation, {}, QStringLiteral("Procedo?"), Buttons::YesNo), Answer::No);
+}
+
+// Once the process was told to end and its windows are being closed, no
+// box waits for an answer nobody will give: a question gets the answer
+// that stores nothing unmeant and lets the window close.
+TEST(WidgetMessages, noBoxIsShownOnceTheWindowsCloseForASignal)
+{
+    bool mostrato = false;
+    QTimer guardia; // a box that shows all the same is closed, not waited on
+    guardia.setInterval(10);
+    QObject::connect(&guardia, &QTimer::timeout, [&mostrato] {
+        if (QWidget *w = QApplication::activeModalWidget()) {
+            mostrato = true;
+            w->close();
+        }
+    });
+    guardia.start();
+    vardof::platform::markClosingForSignal();
+    WidgetMessages messages;
+    const QString domanda = QStringLiteral("Ci sono modifiche in corso. Memorizzarle prima di chiudere?");
+    EXPECT_EQ(messages.show(Confirmation, {}, domanda, Buttons::YesNoCancel), Answer::No);
+    EXPECT_EQ(messages.show(Confirmation, {}, domanda, Buttons::YesNo), Answer::No);
+    EXPECT_EQ(messages.show(Warning, {}, QStringLiteral("Procedo?"), Buttons::OkCancel), Answer::Cancel);
+    EXPECT_EQ(messages.show(Information, {}, QStringLiteral("Fatto"), Buttons::Ok), Answer::Ok);
+    vardof::platform::resetInterruptSignal();
+    EXPECT_FALSE(mostrato);
+    EXPECT_FALSE(vardof::platform::closingForSignal());
 }
 
 TEST(WidgetMessages, inputBoxHasItalianButtonsAndReturnsTheText)

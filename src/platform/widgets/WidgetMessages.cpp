@@ -1,4 +1,5 @@
 #include "platform/widgets/WidgetMessages.h"
+#include "platform/Signals.h"
 #include "platform/widgets/WindowConventions.h"
 
 #include <QApplication>
@@ -105,6 +106,16 @@ Answer answerFor(const QMessageBox &box, QAbstractButton *clicked)
 
 Answer WidgetMessages::show(MessageKind kind, const QString &caption, const QString &text, Buttons buttons)
 {
+    // Once the process was told to end (Ctrl+C, SIGTERM) and its windows
+    // are being closed, nobody is there to answer: a box would hold the
+    // process until a second signal killed it. A question takes the answer
+    // that stores nothing unmeant and lets the windows close (No, else
+    // Cancel); a message is not shown.
+    if (closingForSignal()) {
+        if (buttonsAllow(buttons, Answer::No))
+            return Answer::No;
+        return buttonsAllow(buttons, Answer::Cancel) ? Answer::Cancel : Answer::Ok;
+    }
     const auto box = buildMessageBox(kind, caption, text, buttons, defaultParent());
     box->exec();
     // Closing the window counts as the escape button.
