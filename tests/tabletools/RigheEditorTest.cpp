@@ -261,6 +261,16 @@ TEST_F(RigheEditor, unsavedRowsAreSavedBeforeTheGridReloadsOrTheWindowCloses)
     EXPECT_EQ(valori(QStringLiteral("SELECT COUNT(*) FROM CLIENTI")), QStringList{QStringLiteral("4")});
 }
 
+// The first row's NOME opened for typing; null when the grid opened no
+// editor.
+QLineEdit *modificaNome(TFormEdTab &w)
+{
+    const QModelIndex cella = w.modello()->index(0, 1);
+    w.DBGrid1->setCurrentIndex(cella);
+    w.DBGrid1->edit(cella);
+    return w.DBGrid1->viewport()->findChild<QLineEdit *>();
+}
+
 // A cell being typed into when the editor closes: stored only on Sì,
 // dropped on No (one closes to abandon a mistaken edit).
 TEST_F(RigheEditor, closingWithACellBeingTypedIntoAsksToStoreOrDrop)
@@ -269,10 +279,7 @@ TEST_F(RigheEditor, closingWithACellBeingTypedIntoAsksToStoreOrDrop)
         TFormEdTab w(m_context.get(), 1);
         apri(w);
         w.show();
-        const QModelIndex cella = w.modello()->index(0, 1);
-        w.DBGrid1->setCurrentIndex(cella);
-        w.DBGrid1->edit(cella);
-        auto *editor = w.DBGrid1->viewport()->findChild<QLineEdit *>();
+        QLineEdit *editor = modificaNome(w);
         ASSERT_NE(editor, nullptr);
         editor->setText(QStringLiteral("SBAGLIATO"));
         msg().clear();
@@ -298,10 +305,7 @@ TEST_F(RigheEditor, theQuestionsBoxTakingTheFocusChangesNothing)
         apri(w);
         w.show();
         w.activateWindow();
-        const QModelIndex cella = w.modello()->index(0, 1);
-        w.DBGrid1->setCurrentIndex(cella);
-        w.DBGrid1->edit(cella);
-        auto *editor = w.DBGrid1->viewport()->findChild<QLineEdit *>();
+        QLineEdit *editor = modificaNome(w);
         ASSERT_NE(editor, nullptr);
         editor->setFocus();
         editor->setText(QStringLiteral("SBAGLIATO"));
