@@ -159,15 +159,15 @@ enum class TipoCella : quint8 { Numero, Condivisa, Testo, Booleano, Errore, Data
 
 TipoCella tipoCella(QByteArrayView t)
 {
-    if (t == "s")
+    if (ScansioneTag::chiamato(t, "s"))
         return TipoCella::Condivisa;
-    if (t == "inlineStr" || t == "str")
+    if (ScansioneTag::chiamato(t, "inlineStr") || ScansioneTag::chiamato(t, "str"))
         return TipoCella::Testo;
-    if (t == "b")
+    if (ScansioneTag::chiamato(t, "b"))
         return TipoCella::Booleano;
-    if (t == "e")
+    if (ScansioneTag::chiamato(t, "e"))
         return TipoCella::Errore;
-    if (t == "d")
+    if (ScansioneTag::chiamato(t, "d"))
         return TipoCella::DataIso;
     return TipoCella::Numero;
 }

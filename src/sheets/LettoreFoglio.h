@@ -1,9 +1,10 @@
 #pragma once
 
 // The one reader of spreadsheets of the imports: an XLSX (Office Open XML)
-// or ODS (OpenDocument) workbook, streamed from its zip through a pull
-// parser, or an old XLS (BIFF) through FreeXL, given as the rows of one
-// sheet, each a vector of typed cells (sheets/Cella.h).
+// or ODS (OpenDocument) workbook, streamed from its zip (an XLSX sheet by
+// the byte scanner of sheets/ScansioneTag.h, an ODS through a pull parser),
+// or an old XLS (BIFF) through FreeXL, given as the rows of one sheet, each
+// a vector of typed cells (sheets/Cella.h).
 //
 // Memory: the rows are read one at a time and only one is kept. What an
 // XLSX holds once for the whole workbook is kept whole: its table of

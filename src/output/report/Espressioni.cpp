@@ -2,7 +2,6 @@
 
 #include "core/CellFormat.h"
 #include "core/SommaEsatta.h"
-#include "core/TypedInput.h"
 
 #include <QStringList>
 
@@ -90,12 +89,8 @@ public:
                     inSomma = true;
                 }
                 aggiungi(somma, *w);
-                const QString t = somma.testo();
-                ValoreReport r = ValoreReport::diNumero(somma.comeDouble(), t);
-                if (somma.esatta())
-                    if (const std::optional<core::Decimal> d = core::readDecimal(t))
-                        r.esatto = core::Value(*d);
-                v = r;
+                // The total's text is exact already: masks and str$ round from it.
+                v = ValoreReport::diNumero(somma.comeDouble(), somma.testo());
             } else {
                 v = ValoreReport::diTesto(v->testo + w->testo);
                 inSomma = false;
