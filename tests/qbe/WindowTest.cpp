@@ -84,6 +84,13 @@ using test::riga;
 using test::rilascia;
 using test::scrivi;
 
+// The preview is up, modal, while it counts its pages: it is acted on once
+// the count is over and the first page is shown.
+bool anteprimaPronta(output::report::FinestraAnteprima *a)
+{
+    return !a->inCorso() && a->paginaCorrente() > 0;
+}
+
 class QueryWindow : public test::FinestraClienti
 {
 protected:
@@ -505,7 +512,7 @@ TEST_F(QueryWindow, theOneRecordFacePrintsThatRecord)
     ASSERT_TRUE(form->singoloRecord());
     const QString pdf = m_dir.file(QStringLiteral("record.pdf"));
     test::whenShown<output::report::TTitStForm>([&](output::report::TTitStForm *o) {
-        test::whenShown<output::report::FinestraAnteprima>([&](output::report::FinestraAnteprima *a) {
+        test::whenReady<output::report::FinestraAnteprima>(anteprimaPronta, [&](output::report::FinestraAnteprima *a) {
             EXPECT_EQ(a->pagine(), 1);
             EXPECT_TRUE(a->salvaPdf(pdf));
             a->reject();
@@ -823,7 +830,7 @@ TEST_F(QueryWindow, thePrintLayoutsLiveUnderTheBinFolder)
     ASSERT_TRUE(form->rispostaVisibile());
     bool anteprima = false;
     test::whenShown<output::report::TTitStForm>([&](output::report::TTitStForm *o) {
-        test::whenShown<output::report::FinestraAnteprima>([&](output::report::FinestraAnteprima *a) {
+        test::whenReady<output::report::FinestraAnteprima>(anteprimaPronta, [&](output::report::FinestraAnteprima *a) {
             anteprima = true;
             a->reject();
         });

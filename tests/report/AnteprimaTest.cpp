@@ -130,6 +130,35 @@ TEST_F(Anteprima, aRunDisablesTheOtherButtonsAndCanBeInterrupted)
     EXPECT_TRUE(a->vaiAPagina(a->pagine()));
 }
 
+// A save or a print asked for while a page is being made waits for nothing
+// and starts nothing: the run going keeps the window as it is.
+TEST_F(Anteprima, noSecondRunStartsWhileOneGoes)
+{
+    TempDir tmp;
+    auto a = apri(3000);
+    int controlli = 0;
+    bool sempreInCorso = true, bottoniSpenti = true;
+    a->controllo = [&] {
+        ++controlli;
+        sempreInCorso = sempreInCorso && a->inCorso();
+        bottoniSpenti = bottoniSpenti && !bottone(*a, "ButtonChiudi")->isEnabled();
+        if (controlli == 2) {
+            EXPECT_FALSE(a->salvaPdf(tmp.file(QStringLiteral("stampa.pdf"))));
+            QPrinter printer(QPrinter::HighResolution);
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(tmp.file(QStringLiteral("stampante.pdf")));
+            EXPECT_FALSE(a->stampaSu(printer));
+        }
+    };
+    EXPECT_TRUE(a->vaiAPagina(a->pagine()));
+    EXPECT_GT(controlli, 2);
+    EXPECT_TRUE(sempreInCorso);
+    EXPECT_TRUE(bottoniSpenti);
+    EXPECT_TRUE(QDir(tmp.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_TRUE(m_servizi.messages().texts().isEmpty());
+    EXPECT_TRUE(bottone(*a, "ButtonChiudi")->isEnabled());
+}
+
 TEST_F(Anteprima, anInterruptedPdfLeavesNoFile)
 {
     TempDir tmp;

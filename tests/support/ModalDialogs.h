@@ -21,16 +21,19 @@ namespace vardof::test {
 // takes, even under the sanitizers.
 inline constexpr int kDialogDeadlineMs = 60'000;
 
-// Runs `act` on the next modal dialog of type T once it is shown. The timer
+// Runs `act` on the next modal dialog of type T once it is shown and
+// `ready` holds for it: a dialog that is up while it still prepares (a
+// preview counting its pages) is acted on only when that is done. The timer
 // that waits is returned: a test that expects no dialog deletes it.
 template <typename T>
-QTimer *whenShown(std::function<void(T *)> act)
+QTimer *whenReady(std::function<bool(T *)> ready, std::function<void(T *)> act)
 {
     auto *timer = new QTimer;
     timer->setInterval(10);
     const QDeadlineTimer deadline(kDialogDeadlineMs);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, act, deadline] {
-        if (auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget())) {
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, ready, act, deadline] {
+        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (dialog && ready(dialog)) {
             timer->stop();
             timer->deleteLater();
             act(dialog);
@@ -42,6 +45,13 @@ QTimer *whenShown(std::function<void(T *)> act)
     });
     timer->start();
     return timer;
+}
+
+// Runs `act` on the next modal dialog of type T once it is shown.
+template <typename T>
+QTimer *whenShown(std::function<void(T *)> act)
+{
+    return whenReady<T>([](T *) { return true; }, std::move(act));
 }
 
 } // namespace vardof::test

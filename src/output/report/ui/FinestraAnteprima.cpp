@@ -280,6 +280,8 @@ void FinestraAnteprima::ButtonInterrompiClick()
 
 bool FinestraAnteprima::stampaSu(QPrinter &printer)
 {
+    if (m_inCorso)
+        return false; // the run going holds the pages; its end is told by it
     Corso corso(*this);
     m_errore.clear();
     // Printing to a file writes it straight away: as a PDF of ours it is
@@ -339,6 +341,8 @@ void FinestraAnteprima::ButtonStampaClick()
 
 bool FinestraAnteprima::salvaPdf(const QString &file)
 {
+    if (m_inCorso)
+        return false;
     QString errore;
     bool ok = false;
     {

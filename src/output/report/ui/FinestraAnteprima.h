@@ -46,6 +46,7 @@ public:
     // Shows page `n` (from 1); false when it cannot be made.
     bool vaiAPagina(int n);
     // Saves the pages to `file` (a PDF); false with the reason shown.
+    // Neither this nor printing starts while another run goes (false).
     bool salvaPdf(const QString &file);
     // Prints every page on `printer`; false with the reason (not shown).
     bool stampaSu(QPrinter &printer);
