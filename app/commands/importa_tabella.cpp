@@ -20,6 +20,7 @@
 #include "commands/Help.h"
 
 #include "db/Catalog.h"
+#include "db/ConflictRetry.h"
 #include "db/Error.h"
 #include "db/Statement.h"
 #include "entry/Context.h"
@@ -137,12 +138,11 @@ QString tabellaDestinazione(db::Transaction &tra, const RichiestaImport &r, bool
     const QStringList esistenti = db::catalog::userTables(tra);
     QString tabella;
     try {
-        tabella = tabletools::preparaTabellaLavoro(tra, r.file, esistenti, r.foglio);
+        tabella = tabletools::preparaTabellaLavoro(tra, r.file, esistenti, r.foglio, &creata);
     } catch (const tabletools::ErroreTracciato &e) {
         printError(QString(e.messaggio()).replace(QLatin1Char('\r'), QLatin1Char('\n')));
         return QString();
     }
-    creata = !esistenti.contains(tabella);
     printLine(creata ? QStringLiteral("Creata la tabella %1").arg(tabella)
                      : QStringLiteral("Tabella %1 già presente, con il tracciato del file").arg(tabella));
     if (creata)
@@ -236,15 +236,19 @@ int commandImportaTabella(const QStringList &arguments)
         const QString tabella = tabellaDestinazione(tra, r, creata);
         if (tabella.isEmpty())
             return 1;
+        // The work table was made in a transaction of its own, by this run
+        // or by another user's a moment ago: the rows go in through a
+        // snapshot begun after it (nothing else is pending).
+        if (r.creaTmp && tra.isActive())
+            tra.commit();
         // Nothing of an interrupted run stays: not even the table it made.
         const auto annullaTabella = [&] {
             if (!creata)
                 return;
             try {
                 if (tra.isActive())
-                    tra.rollbackRetaining();
-                db::executeSql(tra, QStringLiteral("DROP TABLE ") + db::quotedName(tabella));
-                tra.commitRetaining();
+                    tra.rollback();
+                db::changeCatalog(tra, QStringLiteral("DROP TABLE ") + db::quotedName(tabella));
             } catch (const db::Error &e) {
                 printError(QStringLiteral("Impossibile eliminare la tabella %1 creata per l'importazione:\n%2")
                                .arg(tabella, e.message()));

@@ -9,6 +9,8 @@
 // again in step.
 
 #include "db/Error.h"
+#include "db/Statement.h"
+#include "db/Transaction.h"
 
 #include <QRandomGenerator>
 #include <QThread>
@@ -35,6 +37,28 @@ void retryOnConflict(Work work, int attempts = 25)
         const quint32 base = std::min(20U * quint32(attempt), 200U);
         QThread::msleep(base / 2 + QRandomGenerator::global()->bounded(base));
     }
+}
+
+// The catalogue change `sql` (a CREATE or DROP) in a short read-committed
+// transaction of its own on the attachment `beside` works on, committed,
+// done again while it clashes with another user's change. A long snapshot
+// sees the change only once it starts again.
+inline void changeCatalog(const Transaction &beside, const QString &sql)
+{
+    retryOnConflict([&] {
+        Transaction ddl = Transaction::onSameAttachment(beside, TransactionOptions::readCommitted());
+        executeSql(ddl, sql);
+        ddl.commit();
+    });
+}
+
+inline void changeCatalog(Attachment &attachment, const QString &sql)
+{
+    retryOnConflict([&] {
+        Transaction ddl(attachment, TransactionOptions::readCommitted());
+        executeSql(ddl, sql);
+        ddl.commit();
+    });
 }
 
 } // namespace vardof::db

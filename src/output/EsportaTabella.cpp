@@ -60,11 +60,7 @@ void eliminaTabella(db::Transaction &tra, const QString &sqlNome)
 {
     const QString sql = QStringLiteral("DROP TABLE ") + sqlNome;
     try {
-        db::retryOnConflict([&] {
-            db::Transaction ddl = breve(tra);
-            db::executeSql(ddl, sql);
-            ddl.commit();
-        });
+        db::changeCatalog(tra, sql);
     } catch (const db::Error &) {
         db::TransactionGuard guard(tra);
         db::executeSql(tra, sql);
@@ -154,11 +150,7 @@ bool EsportaTabella::esegui(const QString &nomeDato, const QString &dirLavoro)
             elenco << db::quotedName(c.alias.isEmpty() ? c.name : c.alias) + QLatin1Char(' ') + tipoColonnaTabella(c);
         const QString crea = QStringLiteral("CREATE TABLE ") + sqlNome + QStringLiteral(" (")
                              + elenco.join(QStringLiteral(", ")) + QLatin1Char(')');
-        db::retryOnConflict([&] {
-            db::Transaction ddl = breve(tra);
-            db::executeSql(ddl, crea);
-            ddl.commit();
-        });
+        db::changeCatalog(tra, crea);
         creata = true;
         db::Transaction riempimento = breve(tra);
         insert = QStringLiteral("INSERT INTO ") + sqlNome + QLatin1Char(' ') + m_risposta.sql.join(QLatin1Char('\n'));

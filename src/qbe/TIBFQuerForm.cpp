@@ -452,11 +452,7 @@ bool eliminaSeEsiste(db::Attachment &lavoro, db::Transaction &traLavoro, const Q
             return true;
     }
     try {
-        db::retryOnConflict([&] {
-            db::Transaction ddl = transazioneDdl(lavoro);
-            db::executeSql(ddl, QStringLiteral("DROP TABLE ") + nome);
-            ddl.commit();
-        });
+        db::changeCatalog(lavoro, QStringLiteral("DROP TABLE ") + nome);
         return true;
     } catch (const db::Error &) {
     }
@@ -484,11 +480,7 @@ void TIBFQuerForm::CreaTabellaRisposta(TabRispTmp &risposta)
     eliminaSeEsiste(m_lavoro, m_traLavoro, nome);
     // The rows go in with the same short transaction: the query's snapshot
     // cannot see a table created after it began.
-    db::retryOnConflict([&] {
-        db::Transaction ddl = transazioneDdl(m_lavoro);
-        db::executeSql(ddl, sqlCreaTabellaRisposta(nome, colonne));
-        ddl.commit();
-    });
+    db::changeCatalog(m_lavoro, sqlCreaTabellaRisposta(nome, colonne));
     risposta.SQL() = senzaOrderBy(risposta.SQL());
     db::Transaction righe = transazioneDdl(m_lavoro);
     db::executeSql(righe, QStringLiteral("INSERT INTO ") + nome + QLatin1Char('\n') + risposta.testo());

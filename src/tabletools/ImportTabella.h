@@ -212,10 +212,13 @@ QString differenzaTracciato(const TCampoSQLList &file, const TCampoSQLList &tabe
 QString avvisoTracciatoDiverso(const QString &tabella, const QString &differenza);
 
 // Reads the header of `file`, creates the work table or checks the existing
-// one (`esistenti`: the tables the user could pick), commits retaining.
-// Returns the table's name; throws ErroreTracciato with the user's message.
+// one (`esistenti`: the tables the user could pick). The table is made in a
+// transaction of its own, committed: `tra`, a snapshot begun before, cannot
+// see it until it starts again. Returns the table's name, with `creata`
+// telling whether this call made it (and no other user meanwhile); throws
+// ErroreTracciato with the user's message.
 QString preparaTabellaLavoro(db::Transaction &tra, const QString &file, const QStringList &esistenti,
-                             const QString &foglio = QString());
+                             const QString &foglio = QString(), bool *creata = nullptr);
 
 // The fixed text of the "?" button.
 QString testoAiutoTabellaLavoro();

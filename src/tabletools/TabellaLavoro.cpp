@@ -3,6 +3,7 @@
 #include "core/NomeTabella.h"
 
 #include "db/Catalog.h"
+#include "db/ConflictRetry.h"
 #include "db/Error.h"
 #include "db/Statement.h"
 #include "db/Transaction.h"
@@ -10,6 +11,8 @@
 #include "sheets/LettoreFoglio.h"
 
 #include <QFileInfo>
+
+#include <optional>
 
 // The work table a file's header declares ("Import con crea tabella TMP"):
 // its qualifiers, its CREATE TABLE, the check of a table already there.
@@ -262,9 +265,84 @@ QString intestazioneFile(const QString &file, const QString &foglio)
     return intestazione;
 }
 
-QString preparaTabellaLavoro(db::Transaction &tra, const QString &file, const QStringList &esistenti,
-                             const QString &foglio)
+namespace {
+
+void confrontaTracciato(const QString &tabella, const TCampoSQLList &campi, const TCampoSQLList &nelDb)
 {
+    const QString diff = differenzaTracciato(campi, nelDb);
+    if (!diff.isEmpty())
+        throw ErroreTracciato(avvisoTracciatoDiverso(tabella, diff), false);
+}
+
+// The table and its index are made in a short transaction of their own,
+// reading what is committed: made in the caller's snapshot, they clashed
+// with the tables other users made meanwhile (an update conflict on the
+// catalogue). A clash all the same is tried again. A table of the same name
+// that another user made meanwhile (the same file's) is checked as one that
+// was there: false then.
+bool creaTabellaLavoro(db::Transaction &tra, const QString &tabella, const TCampoSQLList &campi)
+{
+    const QString creazione = creazioneTabellaLavoro(tabella, campi);
+    const QString indice = creazioneIndiceLavoro(tabella, campi);
+    bool indiceInCorso = false;
+    std::optional<TCampoSQLList> giaFatta;
+    try {
+        db::retryOnConflict([&] {
+            const auto breve = [&] {
+                return db::Transaction::onSameAttachment(tra, db::TransactionOptions::readCommitted());
+            };
+            const auto fattaDaAltri = [&] {
+                db::Transaction lettura = breve();
+                if (!db::catalog::relationExists(lettura, tabella))
+                    return false;
+                giaFatta.emplace();
+                giaFatta->LeggiStrutturaTabella(lettura, tabella);
+                return true;
+            };
+            indiceInCorso = false;
+            if (fattaDaAltri())
+                return;
+            db::Transaction ddl = breve();
+            try {
+                db::executeSql(ddl, creazione);
+            } catch (const db::Error &e) {
+                // Made by another user at the same moment: the server let
+                // this creation wait for that one and then refused it.
+                if (!e.isLockConflict()) {
+                    ddl.rollback();
+                    if (fattaDaAltri())
+                        return;
+                }
+                throw;
+            }
+            if (!indice.isEmpty()) {
+                indiceInCorso = true;
+                db::executeSql(ddl, indice);
+                indiceInCorso = false;
+            }
+            // The server checks a new table whole when it is committed (a
+            // row too large is refused only then).
+            ddl.commit();
+        });
+    } catch (const db::Error &e) {
+        if (indiceInCorso)
+            throw ErroreTracciato(QStringLiteral("Fallita creazione indice IDX%1:\r%2").arg(tabella, e.message()),
+                                  true);
+        throw ErroreTracciato(QStringLiteral("Fallita creazione tabella %1:\r%2").arg(tabella, e.message()), true);
+    }
+    if (!giaFatta)
+        return true;
+    confrontaTracciato(tabella, campi, *giaFatta);
+    return false;
+}
+
+} // namespace
+
+QString preparaTabellaLavoro(db::Transaction &tra, const QString &file, const QStringList &esistenti,
+                             const QString &foglio, bool *creata)
+{
+    if (creata)
+        *creata = false;
     const TCampoSQLList campi = leggiTracciato(intestazioneFile(file, foglio));
     const QString tabella = nomeTabellaLavoro(file);
     // The name comes from the file's: one the system keeps for its own work
@@ -274,36 +352,15 @@ QString preparaTabellaLavoro(db::Transaction &tra, const QString &file, const QS
                                   + QStringLiteral("\rIl nome della tabella viene dal nome del file: rinominare il "
                                                    "file"),
                               false);
-    if (!esistenti.contains(tabella)) {
-        db::TransactionGuard guard(tra);
-        try {
-            db::executeSql(tra, creazioneTabellaLavoro(tabella, campi));
-        } catch (const db::Error &e) {
-            throw ErroreTracciato(QStringLiteral("Fallita creazione tabella %1:\r%2").arg(tabella, e.message()), true);
-        }
-        const QString indice = creazioneIndiceLavoro(tabella, campi);
-        if (!indice.isEmpty()) {
-            try {
-                db::executeSql(tra, indice);
-            } catch (const db::Error &e) {
-                throw ErroreTracciato(QStringLiteral("Fallita creazione indice IDX%1:\r%2").arg(tabella, e.message()),
-                                      true);
-            }
-        }
-        try {
-            // The server checks a new table whole when it is committed (a
-            // row too large is refused only then).
-            guard.confirm();
-        } catch (const db::Error &e) {
-            throw ErroreTracciato(QStringLiteral("Fallita creazione tabella %1:\r%2").arg(tabella, e.message()), true);
-        }
+    if (esistenti.contains(tabella)) {
+        TCampoSQLList nelDb;
+        nelDb.LeggiStrutturaTabella(tra, tabella);
+        confrontaTracciato(tabella, campi, nelDb);
         return tabella;
     }
-    TCampoSQLList nelDb;
-    nelDb.LeggiStrutturaTabella(tra, tabella);
-    const QString diff = differenzaTracciato(campi, nelDb);
-    if (!diff.isEmpty())
-        throw ErroreTracciato(avvisoTracciatoDiverso(tabella, diff), false);
+    const bool fatta = creaTabellaLavoro(tra, tabella, campi);
+    if (creata)
+        *creata = fatta;
     return tabella;
 }
 

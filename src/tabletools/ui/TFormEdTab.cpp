@@ -344,6 +344,12 @@ bool TFormEdTab::ImpostaTabella(const QString &scritta)
     m_sorgente.reset();
     m_editor.reset();
     try {
+        // The table is read as it is now: a snapshot begun before would not
+        // see one made since (the work table of an import, made in a
+        // transaction of its own, or another user's). Every edit is
+        // committed as it is made: nothing is pending here.
+        if (m_context->transaction().isActive())
+            m_context->transaction().commit();
         const QString tabella = db::catalog::relationName(m_context->transaction(), scritta);
         if (tabella.isEmpty())
             throw db::Error(QStringLiteral("La tabella %1 non esiste").arg(scritta));
