@@ -13,7 +13,7 @@ TEST_F(Finestre, workTableFromAFileIsCreatedAndFilledThroughTheImportWindow)
     {
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("*A10_CODICE;A30_DESCRIZIONE;N2_PREZZO\r\nV1;Vite;0,25\r\nB1;Bullone;x\r\n");
+        f.write("*A10_CODICE;A30_DESCRIZIONE;N2_PREZZO\r\nV1;Vite autofilettante zincata;0,25\r\nB1;Bullone;x\r\n");
     }
     TEdTabIBListTabForm lista(m_context.get());
     m_services.fileDialogs().queueFile(file);
@@ -38,6 +38,14 @@ TEST_F(Finestre, workTableFromAFileIsCreatedAndFilledThroughTheImportWindow)
         QStringLiteral("Importazione effettuata\rRighe importate: 1\rRighe non importate: 1 (vedere il riepilogo)")))
         << msg().texts().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(w.Panel2->text(), QStringLiteral("Record presenti tabella TMP_LISTINOPREZZI : 1    "));
+    // Opened empty, the grid measures its columns again on the rows imported.
+    int descrizione = -1;
+    for (int c = 0; c < w.DBGrid1->model()->columnCount(); ++c)
+        if (w.DBGrid1->model()->headerData(c, Qt::Horizontal).toString() == QLatin1String("DESCRIZIONE"))
+            descrizione = c;
+    ASSERT_GE(descrizione, 0);
+    EXPECT_GE(w.DBGrid1->columnWidth(descrizione),
+              w.DBGrid1->fontMetrics().horizontalAdvance(QStringLiteral("Vite autofilettante zincata")));
 }
 
 // The end of an import says how it went: rows the server refused are

@@ -259,6 +259,15 @@ void TFormEdTab::primoSchermo()
     m_larghezze.clear();
 }
 
+void TFormEdTab::misuraLarghezze()
+{
+    DBGrid1->horizontalHeader()->setResizeContentsPrecision(kRigheSchermo);
+    DBGrid1->resizeColumnsToContents();
+    for (int c = 0; c < m_griglia->columnCount(); ++c)
+        DBGrid1->setColumnWidth(c, std::min(DBGrid1->columnWidth(c), 320));
+    m_larghezzeDaMisurare = m_griglia->rowCount() == 0;
+}
+
 void TFormEdTab::ricordaLarghezze()
 {
     if (!m_sorgente || !m_sorgente->eAperta() || m_sorgente->numeroColonne() == 0)
@@ -283,6 +292,8 @@ bool TFormEdTab::riapri()
         m_modello->azzera();
         m_sorgente->apri();
         primoSchermo();
+        if (m_larghezzeDaMisurare && m_griglia->rowCount() > 0)
+            misuraLarghezze();
         return true;
     } catch (const db::Error &e) {
         aggiornaStato(kSelezionare);
@@ -361,11 +372,7 @@ bool TFormEdTab::ImpostaTabella(const QString &scritta)
         m_sorgente->SQL() = m_editor->statementGriglia();
         m_sorgente->apri();
         primoSchermo();
-        // Widths from the first screen, so that names and addresses read whole.
-        DBGrid1->horizontalHeader()->setResizeContentsPrecision(kRigheSchermo);
-        DBGrid1->resizeColumnsToContents();
-        for (int c = 0; c < m_griglia->columnCount(); ++c)
-            DBGrid1->setColumnWidth(c, std::min(DBGrid1->columnWidth(c), 320));
+        misuraLarghezze();
         // Counting a large table reads all of it: the first screen comes
         // first, the count right after.
         aggiornaStato(QStringLiteral("Record presenti tabella %1 : ...").arg(m_tabella));

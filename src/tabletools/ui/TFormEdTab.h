@@ -145,6 +145,8 @@ private:
     void aggiornaConteggio();
     void primoSchermo();
     void ricordaLarghezze();
+    // Widths from the first screen, so that names and addresses read whole.
+    void misuraLarghezze();
     void costruisciMenuCampi();
     void contoVariato(int differenza);
     // Before a change of every row (no filter set): asks, naming the table
@@ -166,6 +168,9 @@ private:
     std::vector<qbe::RigaInt> m_righeFiltro;
     // Column widths by name, kept while the grid is read again.
     QHash<QString, int> m_larghezze;
+    // The table was empty when opened: its widths fit the headings only and
+    // are measured again on the first rows read (an import's).
+    bool m_larghezzeDaMisurare = false;
     bool m_modificabile = false;
 };
 
