@@ -5,7 +5,8 @@
 // command line alike), before it reaches the server.
 //
 // A name is a plain identifier: letters without accents, digits and "_",
-// a letter first, at most 31 characters; the server then reads it the same
+// a letter first, at most 31 characters, no word of the SQL language
+// ("ORDER", "USER"); the server then reads it the same
 // whether it is written between quotes or not, so every tool (the cleanup
 // of the TMP_ tables among them, which names them bare) can reach it. The
 // work tables the system makes and drops itself (the answers of chained

@@ -60,6 +60,10 @@ INSTANTIATE_TEST_SUITE_P(
         CasoNome{"tmp_duplicati",
                  "Nome della tabella \"tmp_duplicati\" non valido: è riservato al controllo dei duplicati "
                  "dell'importazione"},
+        CasoNome{"order", "Nome della tabella \"order\" non valido: è una parola riservata del linguaggio SQL"},
+        CasoNome{" USER ", "Nome della tabella \"USER\" non valido: è una parola riservata del linguaggio SQL"},
+        CasoNome{"ORDINI", ""}, CasoNome{"USERS", ""},
+        CasoNome{"NOME", ""} /* a keyword the server lets stand as a name */,
         CasoNome{"TMP222",
                  "Nome della tabella \"TMP222\" non valido: è riservato alla copia delle istruzioni SQL memorizzate"}));
 
