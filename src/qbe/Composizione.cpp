@@ -263,7 +263,10 @@ QString nomeRicerca(const QString &nome)
 
 } // namespace
 
-QString ricercaContiene(const QString &nome, const QString &testo, TipoCampo tipo)
+// The characters of a column's text that a contains search reads.
+constexpr int kCaratteriRicerca = 256;
+
+QString ricercaContiene(const QString &nome, const QString &testo, TipoCampo tipo, int lunghezza)
 {
     const QString campo = nomeRicerca(nome);
     const QString testoSql = QStringLiteral("'%") + core::doubledQuotes(testo) + QStringLiteral("%'");
@@ -272,7 +275,7 @@ QString ricercaContiene(const QString &nome, const QString &testo, TipoCampo tip
     // a text blob is compared in upper case on both sides like any other text.
     if (tipo == TipoCampo::BlobBinario)
         return QStringLiteral("(UPPER(") + campo + QStringLiteral(") LIKE (") + testoSql + QStringLiteral("))");
-    if (tipo == TipoCampo::BlobTesto)
+    if (tipo == TipoCampo::BlobTesto || lunghezza > kCaratteriRicerca)
         return QStringLiteral("(UPPER(") + campo + QStringLiteral(") LIKE ") + pattern + QLatin1Char(')');
     return QStringLiteral("(UPPER (CAST(") + campo + QStringLiteral(" AS CHARACTER(256)) ) LIKE ") + pattern
            + QLatin1Char(')');
@@ -322,7 +325,8 @@ QString ricercaSemplice(const QString &nome, const QString &testo, const TipoCol
 {
     if (const std::optional<QString> uguale = ricercaUguale(nome, testo, tipo))
         return *uguale;
-    return ricercaContiene(nome, testo, tipo.classe);
+    const int lunghezza = tipo.valore && tipo.valore->kind == core::ValueType::Text ? tipo.valore->length : 0;
+    return ricercaContiene(nome, testo, tipo.classe, lunghezza);
 }
 
 namespace {

@@ -52,8 +52,11 @@ QString nomeColonnaSql(const QString &colonna);
 QString nomeQualificato(const QString &nome);
 
 // The contains search a plain condition becomes, without the outer
-// parentheses of the WHERE line.
-QString ricercaContiene(const QString &nome, const QString &testo, TipoCampo tipo);
+// parentheses of the WHERE line. `lunghezza`: a text column's characters
+// when known; one longer than the 256 characters the search reads its
+// column as is searched whole, as it is (a longer value would make the
+// server refuse the whole query).
+QString ricercaContiene(const QString &nome, const QString &testo, TipoCampo tipo, int lunghezza = 0);
 
 // What the composition knows of a row's column: its class and, when the
 // column was found, its type as typed values are read for it.

@@ -18,7 +18,7 @@ void QbeDb::SetUpTestSuite()
             "DT DATE, T TIME, TS TIMESTAMP, C CHAR(3), V VARCHAR(20), M BLOB SUB_TYPE 1, BIN BLOB SUB_TYPE 0)",
             "CREATE TABLE NUMERI (N INTEGER NOT NULL PRIMARY KEY, TESTO VARCHAR(20))",
             "CREATE TABLE IMPORTI (ID INTEGER NOT NULL PRIMARY KEY, DATAMOV DATE, DATAORA TIMESTAMP, "
-            "IMPORTO NUMERIC(15,2), PESO DOUBLE PRECISION, QTA INTEGER)",
+            "IMPORTO NUMERIC(15,2), PESO DOUBLE PRECISION, QTA INTEGER, CAUSALE VARCHAR(400))",
         },
         {
             "INSERT INTO ZONE VALUES ('N', 'NORD')",
@@ -42,10 +42,12 @@ void QbeDb::SetUpTestSuite()
             "INSERT INTO TIPI (S) VALUES (NULL)",
             // The 12th of June and the 6th of December, so a day and month
             // swapped find the other row.
-            "INSERT INTO IMPORTI VALUES (1, '2021-06-12', '2021-06-12 10:30:00', 29300.00, 1.5, 1234)",
-            "INSERT INTO IMPORTI VALUES (2, '2021-12-06', '2021-12-06 08:15:00', 1234.50, 0.1, 29300)",
-            "INSERT INTO IMPORTI VALUES (3, '2021-06-13', '2021-06-13 23:59:59', 129300.00, 2, 5)",
-            "INSERT INTO IMPORTI VALUES (4, '2021-06-25', '2021-06-25 00:00:00', 29300.50, 1234.5, 12)",
+            "INSERT INTO IMPORTI VALUES (1, '2021-06-12', '2021-06-12 10:30:00', 29300.00, 1.5, 1234, 'saldo fattura')",
+            // A text past the 256 characters a search once read of its column.
+            "INSERT INTO IMPORTI VALUES (2, '2021-12-06', '2021-12-06 08:15:00', 1234.50, 0.1, 29300, "
+            "LPAD('', 300, 'x') || ' SALDO')",
+            "INSERT INTO IMPORTI VALUES (3, '2021-06-13', '2021-06-13 23:59:59', 129300.00, 2, 5, 'acconto')",
+            "INSERT INTO IMPORTI VALUES (4, '2021-06-25', '2021-06-25 00:00:00', 29300.50, 1234.5, 12, NULL)",
             "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 1000) DO BEGIN "
             "INSERT INTO NUMERI VALUES (:I, 'riga ' || :I); I = I + 1; END END",
         });

@@ -122,6 +122,9 @@ INSTANTIATE_TEST_SUITE_P(Casi, RicercaDigitata, ::testing::Values(
     Caso{"virgolaMobileConMigliaia", "PESO", "1.234,5", "((XX.PESO = 1234.5))", {4}},
     Caso{"interoConPuntoDelleMigliaia", "QTA", "29.300", "((XX.QTA = 29300))", {2}},
     Caso{"interoConDecimaliNulli", "QTA", "1234,00", "((XX.QTA = 1234))", {1}},
+    // A text column longer than the 256 characters read of a column is
+    // searched whole: a longer value made the server refuse the query.
+    Caso{"testoLungo", "CAUSALE", "saldo", "((UPPER(XX.CAUSALE) LIKE UPPER('%saldo%')))", {1, 2}},
     // A raw condition stays as typed; its quoted dates are turned around.
     Caso{"condizioneSqlConData", "DATAMOV", "(DATAMOV = '12/06/2021')", "((XX.DATAMOV = '06/12/2021'))", {1}},
     Caso{"condizioneSqlConPunto", "IMPORTO", "(IMPORTO = 29300.00)", "((IMPORTO = 29300.00))", {1}}));
