@@ -194,7 +194,7 @@ int eseguiComandoSql(const RichiestaSql &r, db::Transaction &tra, tabletools::Is
             QStringLiteral("Istruzione non eseguita: per modificare tutte le righe aggiungere --tutte-le-righe"));
         return 1;
     }
-    const qint64 righe = istruzione.esegui(valori);
+    const qint64 righe = istruzione.eseguiAggiornata(tra, valori);
     if (!commitSeNonInterrotto(tra))
         return 1;
     printLine(tabletools::righeInteressate(righe));

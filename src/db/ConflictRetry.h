@@ -43,20 +43,20 @@ void retryOnConflict(Work work, int attempts = 25)
 // transaction of its own on the attachment `beside` works on, committed,
 // done again while it clashes with another user's change. A long snapshot
 // sees the change only once it starts again.
-inline void changeCatalog(const Transaction &beside, const QString &sql)
+inline void changeCatalog(const Transaction &beside, const QString &sql, ParamStyle style = ParamStyle::AsWritten)
 {
     retryOnConflict([&] {
         Transaction ddl = Transaction::onSameAttachment(beside, TransactionOptions::readCommitted());
-        executeSql(ddl, sql);
+        executeSql(ddl, sql, style);
         ddl.commit();
     });
 }
 
-inline void changeCatalog(Attachment &attachment, const QString &sql)
+inline void changeCatalog(Attachment &attachment, const QString &sql, ParamStyle style = ParamStyle::AsWritten)
 {
     retryOnConflict([&] {
         Transaction ddl(attachment, TransactionOptions::readCommitted());
-        executeSql(ddl, sql);
+        executeSql(ddl, sql, style);
         ddl.commit();
     });
 }

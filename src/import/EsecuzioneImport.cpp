@@ -118,7 +118,9 @@ EsitoImport EsecuzioneImport::esegui()
     //   deletion by reference value permanent (ControlloDuplicati);
     // - the import pass commits once, retaining, after its last line and the
     //   summary (riepilogo); blocks of lines add no commit of their own;
-    // - the final drop of TMP_DUPLICATI commits again (pulizia).
+    // - the final drop of TMP_DUPLICATI ends the transaction (pulizia).
+    // TMP_DUPLICATI itself is made and dropped in short transactions of
+    // its own beside this one (ControlloDuplicati).
     // Every other end (interruption, lost connection, too many failures,
     // rejects not written) rolls back what the passes did.
     try {
@@ -292,7 +294,7 @@ void EsecuzioneImport::pulizia()
         m_duplicati->chiudi();
     if (p.controlloDuplicati) {
         try {
-            ControlloDuplicati(r.m_tra, QString(), r.m_chiavi).elimina();
+            ControlloDuplicati(r.m_tra, QString(), r.m_chiavi).eliminaAFineCorsa();
         } catch (const db::Error &e) {
             m_sink.tell(platform::Warning,
                         QStringLiteral("Impossibile azzerare la tabella di appoggio per il controllo duplicati:\n%1")

@@ -5,6 +5,7 @@
 #include "core/CellFormat.h"
 #include "core/Cp1252.h"
 #include "db/Catalog.h"
+#include "db/ConflictRetry.h"
 #include "db/Error.h"
 #include "db/ResultSet.h"
 #include "db/SqlParams.h"
@@ -130,6 +131,25 @@ std::vector<db::Column> IstruzioneSql::tipiParametri(const QStringList &nomi)
     return tipi;
 }
 
+qint64 IstruzioneSql::eseguiAggiornata(db::Transaction &tra, const ValoriParametri &parametri)
+{
+    if (tipo() != db::StatementKind::Ddl)
+        return esegui(parametri);
+    qint64 righe = 0;
+    db::retryOnConflict([&] {
+        if (tra.isActive())
+            tra.commit();
+        try {
+            righe = esegui(parametri);
+        } catch (const db::Error &) {
+            if (tra.isActive())
+                tra.rollback();
+            throw;
+        }
+    });
+    return righe;
+}
+
 qint64 IstruzioneSql::esegui(const ValoriParametri &parametri)
 {
     db::Statement &st = *m_st;
@@ -169,7 +189,7 @@ qint64 eseguiComando(db::Transaction &tra, const QString &testo, const ValoriPar
 
 qint64 eseguiComando(db::Transaction &tra, IstruzioneSql &istruzione, const ValoriParametri &parametri)
 {
-    const qint64 righe = istruzione.esegui(parametri);
+    const qint64 righe = istruzione.eseguiAggiornata(tra, parametri);
     tra.commit();
     return righe;
 }
@@ -438,9 +458,10 @@ EsitoCopia copiaInTmp222(db::Transaction &tra, const std::vector<db::Column> &co
 {
     EsitoCopia esito;
     try {
-        if (db::catalog::relationExists(tra, kTabellaCopia)) {
-            db::executeSql(tra, QStringLiteral("DROP TABLE TMP222"));
-            tra.commitRetaining();
+        db::Transaction lettura = db::Transaction::onSameAttachment(tra, db::TransactionOptions::readCommitted());
+        if (db::catalog::relationExists(lettura, kTabellaCopia)) {
+            lettura.commit();
+            db::changeCatalog(tra, QStringLiteral("DROP TABLE TMP222"));
         }
     } catch (const db::Error &e) {
         esito.fallito = PassoCopia::Drop;
@@ -456,8 +477,7 @@ EsitoCopia copiaInTmp222(db::Transaction &tra, const std::vector<db::Column> &co
         nomi << db::quotedName(nomeColonna(colonne[i]));
     }
     try {
-        db::executeSql(tra, creazioneCopia(colonne));
-        tra.commitRetaining();
+        db::changeCatalog(tra, creazioneCopia(colonne));
     } catch (const db::Error &e) {
         esito.fallito = PassoCopia::Create;
         esito.messaggio = e.message();
@@ -467,14 +487,15 @@ EsitoCopia copiaInTmp222(db::Transaction &tra, const std::vector<db::Column> &co
         QStringLiteral("INSERT INTO TMP222 (") + nomi.join(QLatin1Char(',')) + QStringLiteral(") VALUES\n(");
     std::vector<db::FieldValue> riga;
     try {
+        db::Transaction righe = db::Transaction::onSameAttachment(tra, db::TransactionOptions::readCommitted());
         while (prossima(riga)) {
             QStringList valori;
             for (int i : copiate)
                 valori << valoreCopia(colonne[size_t(i)], size_t(i) < riga.size() ? riga[size_t(i)] : db::FieldValue());
-            db::executeSql(tra, testa + valori.join(QLatin1Char(',')) + QLatin1Char(')'));
+            db::executeSql(righe, testa + valori.join(QLatin1Char(',')) + QLatin1Char(')'));
             ++esito.righe;
         }
-        tra.commitRetaining();
+        righe.commit();
     } catch (const db::Error &e) {
         esito.fallito = PassoCopia::Insert;
         esito.messaggio = e.message();

@@ -110,6 +110,12 @@ public:
     std::vector<db::Column> tipiParametri(const QStringList &nomi);
     // See eseguiIstruzione() below; the server statement is freed after the run.
     qint64 esegui(const ValoriParametri &parametri = {});
+    // As esegui(), on `tra`, the transaction it was prepared on. A change
+    // of the catalogue (CREATE, ALTER, DROP...) runs in a snapshot begun for
+    // it, what `tra` held committed first, and again after a short wait
+    // while it clashes with another user's: run in a snapshot begun
+    // earlier, it clashed with every table made or dropped since.
+    qint64 eseguiAggiornata(db::Transaction &tra, const ValoriParametri &parametri = {});
 
 private:
     QString m_testo;
@@ -181,9 +187,10 @@ struct EsitoCopia
 };
 
 // Drops TMP222 when it exists, creates it for `colonne` and inserts every
-// row `prossima` gives (false at the end), committing retaining after each
-// of the three steps. Rows inserted before a failing one stay pending in
-// the transaction, as they would in the window.
+// row `prossima` gives (false at the end), each step committed in a
+// transaction of its own beside `tra` (whose snapshot, begun before, does
+// not see the new table; made in it, the table clashed with every table
+// other users made since). A failing row leaves the table empty.
 EsitoCopia copiaInTmp222(db::Transaction &tra, const std::vector<db::Column> &colonne,
                          const std::function<bool(std::vector<db::FieldValue> &)> &prossima);
 // The rows of the query `sql` (its ":NAME" parameters bound from

@@ -3,6 +3,8 @@
 
 #include "ImportTestSupport.h"
 
+#include "db/Statement.h"
+
 #include <gtest/gtest.h>
 
 namespace vardof::importcsv {
@@ -188,6 +190,31 @@ TEST_F(ImportRunTest, threeLinesSharingAKeyWithDuplicateCheck)
     // An empty key is NULL: never a duplicate, and refused by the table.
     EXPECT_TRUE(l[9].startsWith("Errore di INSERT relativo alla riga 5: ")) << l[9].toStdString();
     EXPECT_EQ(l.mid(10), finale(0, 2, 1, 5, 2));
+    EXPECT_EQ(righe("SELECT CODICE, DESCRIZIONE FROM ARTICOLI ORDER BY 1"), (QStringList{"A1|Prima", "A2|Altro"}));
+    EXPECT_EQ(righe("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='TMP_DUPLICATI'"),
+              (QStringList{}));
+}
+
+// Other users make tables while the run goes, before the work table is made
+// and before it is dropped: both go through. Done in the run's snapshot, they
+// were refused as update conflicts.
+TEST_F(ImportRunTest, theDuplicateCheckWorkTableIsMadeAndDroppedWhileOthersMakeTables)
+{
+    const auto c = carica({"[SCRIPT]", "TABELLADESTINAZIONE=ARTICOLI", "CONTROLLODUPLICATI=SI"},
+                          {"A1;Prima", "A2;Altro", "A1;Seconda"});
+    ASSERT_TRUE(c.valido);
+    int altre = 0;
+    sink.suRiga = [&](const QString &riga) {
+        if (!riga.startsWith(QLatin1String("Individuati")) && !riga.endsWith(QLatin1String("Inizio acquisizione file")))
+            return;
+        db::Attachment altra = db::Attachment::attach(dbPath(), vardof::test::adminParams());
+        db::Transaction t(altra);
+        db::executeSql(t, QStringLiteral("CREATE TABLE DEL_COLLEGA%1 (A INTEGER)").arg(++altre));
+        t.commit();
+    };
+    EXPECT_EQ(esegui(c), EsitoImport::Completato);
+    EXPECT_EQ(altre, 2);
+    EXPECT_EQ(sink.messaggi, kBoxOk);
     EXPECT_EQ(righe("SELECT CODICE, DESCRIZIONE FROM ARTICOLI ORDER BY 1"), (QStringList{"A1|Prima", "A2|Altro"}));
     EXPECT_EQ(righe("SELECT RDB$RELATION_NAME FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='TMP_DUPLICATI'"),
               (QStringList{}));

@@ -478,10 +478,13 @@ TEST_F(StoSqlDb, copyOfAResultKeepsValuesAndReplacesAnEarlierCopy)
     const EsitoCopia esito = copia(tra(), QStringLiteral("SELECT t, f, n AS importo, d, ts, b FROM MISTO"));
     ASSERT_TRUE(esito.ok()) << esito.messaggio.toStdString();
     EXPECT_EQ(esito.righe, 2);
-    const auto colonne = db::catalog::columns(tra(), QStringLiteral("TMP222"));
+    // Read as the query window reads it, from a work context of its own.
+    db::Attachment altra = db::Attachment::attach(dbPath(), test::adminParams());
+    db::Transaction fuori(altra);
+    const auto colonne = db::catalog::columns(fuori, QStringLiteral("TMP222"));
     ASSERT_EQ(colonne.size(), 6u);
     EXPECT_EQ(colonne[2].name, QStringLiteral("IMPORTO"));
-    db::Statement st(tra(), QStringLiteral("SELECT T, F, IMPORTO, D, TS, B FROM TMP222 ORDER BY IMPORTO DESC"),
+    db::Statement st(fuori, QStringLiteral("SELECT T, F, IMPORTO, D, TS, B FROM TMP222 ORDER BY IMPORTO DESC"),
                      db::ParamStyle::AsWritten);
     const auto righe = st.open().fetchAll();
     ASSERT_EQ(righe.size(), 2u);
@@ -513,6 +516,34 @@ TEST_F(StoSqlDb, aRowThatDoesNotFitStopsTheCopyAtInsert)
     });
     EXPECT_EQ(esito.fallito, PassoCopia::Insert);
     EXPECT_EQ(esito.righe, 1);
+    EXPECT_EQ(contaDaFuori(QStringLiteral("SELECT COUNT(*) FROM TMP222")), 0) << "half a copy is not kept";
+}
+
+// Another user made a table after the window's transaction began: the
+// catalogue changes of the copy and of a stored command go through all the
+// same. Made in that older snapshot they were refused as update conflicts.
+TEST_F(StoSqlDb, catalogueChangesGoThroughAfterAnotherUserMadeATable)
+{
+    ASSERT_TRUE(copia(tra(), QStringLiteral("SELECT CODICE FROM CLIENTI")).ok());
+    tra().commit();
+    const auto altroUtente = [this](const char *tabella) {
+        db::Attachment altra = db::Attachment::attach(dbPath(), test::adminParams());
+        db::Transaction t(altra);
+        db::executeSql(t, QStringLiteral("CREATE TABLE %1 (A INTEGER)").arg(QLatin1String(tabella)));
+        t.commit();
+    };
+    (void)db::queryValue(tra(), QStringLiteral("SELECT COUNT(*) FROM CLIENTI")); // the window's snapshot begins
+    altroUtente("DEL_COLLEGA1");
+    const EsitoCopia esito = copia(tra(), QStringLiteral("SELECT CODICE, NOME FROM CLIENTI"));
+    EXPECT_TRUE(esito.ok()) << esito.messaggio.toStdString();
+    EXPECT_EQ(contaDaFuori(QStringLiteral("SELECT COUNT(*) FROM TMP222")), 2);
+
+    IstruzioneSql istruzione(tra(), QStringLiteral("ALTER TABLE CLIENTI ADD NOTE VARCHAR(20)"));
+    altroUtente("DEL_COLLEGA2");
+    EXPECT_NO_THROW(eseguiComando(tra(), istruzione));
+    EXPECT_EQ(contaDaFuori(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = "
+                                          "'CLIENTI' AND RDB$FIELD_NAME = 'NOTE'")),
+              1);
 }
 
 // The stored text prepared once answers every question asked before the run
