@@ -29,36 +29,12 @@ ControlloDuplicati::ControlloDuplicati(db::Transaction &tra, const QString &tabe
 {
 }
 
-// The work table is dropped and made in short transactions of its own
-// beside the run's, reading what is committed: done in the run's snapshot,
-// the change clashed with every table another user made or dropped since
-// the run began (an update conflict on the catalogue). The run's own
-// commit points stay where they were.
 void ControlloDuplicati::elimina()
 {
-    if (eliminaSeEsiste())
+    if (db::catalog::relationExists(m_tra, kTabella)) {
+        db::executeSql(m_tra, QStringLiteral("DROP TABLE TMP_DUPLICATI"));
         m_tra.commitRetaining();
-}
-
-void ControlloDuplicati::eliminaAFineCorsa()
-{
-    // The run's transaction held the table (it wrote into it) and would
-    // keep the drop from going through: its work is committed or given
-    // back by now, and it ends.
-    if (m_tra.isActive())
-        m_tra.commit();
-    eliminaSeEsiste();
-}
-
-bool ControlloDuplicati::eliminaSeEsiste()
-{
-    {
-        db::Transaction lettura = db::Transaction::onSameAttachment(m_tra, db::TransactionOptions::readCommitted());
-        if (!db::catalog::relationExists(lettura, kTabella))
-            return false;
     }
-    db::changeCatalog(m_tra, QStringLiteral("DROP TABLE TMP_DUPLICATI"));
-    return true;
 }
 
 void ControlloDuplicati::crea()
@@ -115,8 +91,12 @@ void ControlloDuplicati::crea()
             QStringLiteral("END"),
         }
             .join(u'\n');
+    // Made in a short transaction of its own, reading what is committed:
+    // made in the run's snapshot, the table clashed with every table another
+    // user made since the run began (an update conflict on the catalogue).
+    // The run goes on in a snapshot begun now, which sees it; its commit
+    // points stay where they were.
     db::changeCatalog(m_tra, blocco);
-    // The run goes on in a snapshot begun now, which sees the new table.
     m_tra.commit();
 }
 

@@ -5,8 +5,8 @@
 // columns) and INSERITO, which the import pass sets once the combination's
 // first line went through. The duplicate pass fills it (registra), the
 // import pass asks it (giaImportata) and marks it (marca). The table is
-// dropped and made beside the run's transaction, everything else runs on
-// it; failures throw db::Error with the server's text.
+// made beside the run's transaction, everything else runs on it; failures
+// throw db::Error with the server's text.
 
 #include "import/ImportScript.h"
 
@@ -28,12 +28,8 @@ public:
     // `tabella`: the destination as the catalogue holds it.
     ControlloDuplicati(db::Transaction &tra, const QString &tabella, const QList<TCampo> &chiavi);
 
-    // Drops an old TMP_DUPLICATI, if there, and commits the run's
-    // transaction (retaining).
+    // Drops an old TMP_DUPLICATI, if there, and commits (retaining).
     void elimina();
-    // Drops TMP_DUPLICATI at the end of a run, whose work is committed or
-    // given back: the run's transaction ends first.
-    void eliminaAFineCorsa();
     // Creates it from the catalogue and commits the run's transaction,
     // which starts again seeing it.
     void crea();
@@ -54,8 +50,6 @@ public:
 
 private:
     QStringList condizioni() const;
-    // True when there was one to drop.
-    bool eliminaSeEsiste();
 
     db::Transaction &m_tra;
     const QString m_tabella;

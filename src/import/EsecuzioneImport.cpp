@@ -113,14 +113,14 @@ EsitoImport EsecuzioneImport::esegui()
     EsitoImport esito = EsitoImport::Completato;
     // Commit points of a run, all on the work context's transaction, which
     // starts here afresh (whatever was open is rolled back):
-    // - with the duplicate check, the drop of an old TMP_DUPLICATI and the
-    //   creation of the new one each commit (retaining), which also makes the
-    //   deletion by reference value permanent (ControlloDuplicati);
+    // - with the duplicate check, the drop of an old TMP_DUPLICATI commits
+    //   (retaining) and the creation of the new one, made in a short
+    //   transaction of its own beside this one, commits it and starts it
+    //   again, seeing the new table; either makes the deletion by reference
+    //   value permanent (ControlloDuplicati);
     // - the import pass commits once, retaining, after its last line and the
     //   summary (riepilogo); blocks of lines add no commit of their own;
-    // - the final drop of TMP_DUPLICATI ends the transaction (pulizia).
-    // TMP_DUPLICATI itself is made and dropped in short transactions of
-    // its own beside this one (ControlloDuplicati).
+    // - the final drop of TMP_DUPLICATI commits again (pulizia).
     // Every other end (interruption, lost connection, too many failures,
     // rejects not written) rolls back what the passes did.
     try {
@@ -294,7 +294,7 @@ void EsecuzioneImport::pulizia()
         m_duplicati->chiudi();
     if (p.controlloDuplicati) {
         try {
-            ControlloDuplicati(r.m_tra, QString(), r.m_chiavi).eliminaAFineCorsa();
+            ControlloDuplicati(r.m_tra, QString(), r.m_chiavi).elimina();
         } catch (const db::Error &e) {
             m_sink.tell(platform::Warning,
                         QStringLiteral("Impossibile azzerare la tabella di appoggio per il controllo duplicati:\n%1")
