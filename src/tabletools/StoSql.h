@@ -113,8 +113,8 @@ public:
     // As esegui(), on `tra`, the transaction it was prepared on. A change
     // of the catalogue (CREATE, ALTER, DROP...) runs in a snapshot begun for
     // it, what `tra` held committed first, and again after a short wait
-    // while it clashes with another user's: run in a snapshot begun
-    // earlier, it clashed with every table made or dropped since.
+    // while it clashes with another user's: in a snapshot begun earlier, a
+    // creation clashed with every table another user made since.
     qint64 eseguiAggiornata(db::Transaction &tra, const ValoriParametri &parametri = {});
 
 private:

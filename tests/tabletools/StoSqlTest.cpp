@@ -538,12 +538,11 @@ TEST_F(StoSqlDb, catalogueChangesGoThroughAfterAnotherUserMadeATable)
     EXPECT_TRUE(esito.ok()) << esito.messaggio.toStdString();
     EXPECT_EQ(contaDaFuori(QStringLiteral("SELECT COUNT(*) FROM TMP222")), 2);
 
-    IstruzioneSql istruzione(tra(), QStringLiteral("ALTER TABLE CLIENTI ADD NOTE VARCHAR(20)"));
+    (void)db::queryValue(tra(), QStringLiteral("SELECT COUNT(*) FROM CLIENTI"));
+    IstruzioneSql istruzione(tra(), QStringLiteral("CREATE TABLE MIA (A INTEGER)"));
     altroUtente("DEL_COLLEGA2");
     EXPECT_NO_THROW(eseguiComando(tra(), istruzione));
-    EXPECT_EQ(contaDaFuori(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = "
-                                          "'CLIENTI' AND RDB$FIELD_NAME = 'NOTE'")),
-              1);
+    EXPECT_EQ(contaDaFuori(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'MIA'")), 1);
 }
 
 // The stored text prepared once answers every question asked before the run
