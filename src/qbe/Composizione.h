@@ -53,9 +53,9 @@ QString nomeQualificato(const QString &nome);
 
 // The contains search a plain condition becomes, without the outer
 // parentheses of the WHERE line. `lunghezza`: a text column's characters
-// when known; one longer than the 256 characters the search reads its
-// column as is searched whole, as it is (a longer value would make the
-// server refuse the whole query).
+// when known. A column longer than the 256 characters the search casts a
+// column to is searched as it is: one longer value in it would make the
+// server refuse the whole query.
 QString ricercaContiene(const QString &nome, const QString &testo, TipoCampo tipo, int lunghezza = 0);
 
 // What the composition knows of a row's column: its class and, when the
