@@ -52,13 +52,10 @@ inline void changeCatalog(const Transaction &beside, const QString &sql, ParamSt
     });
 }
 
+// The same on `attachment`: the transaction given only names it and never starts.
 inline void changeCatalog(Attachment &attachment, const QString &sql, ParamStyle style = ParamStyle::AsWritten)
 {
-    retryOnConflict([&] {
-        Transaction ddl(attachment, TransactionOptions::readCommitted());
-        executeSql(ddl, sql, style);
-        ddl.commit();
-    });
+    changeCatalog(Transaction(attachment, TransactionOptions::readCommitted()), sql, style);
 }
 
 } // namespace vardof::db
